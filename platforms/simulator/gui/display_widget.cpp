@@ -1,0 +1,3 @@
+#include "platforms/simulator/gui/display_widget.h"
+
+void DisplayWidget::drawCanvas() {}

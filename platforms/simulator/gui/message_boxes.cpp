@@ -1,0 +1,28 @@
+#include <QApplication>
+#include <QMessageBox>
+#include <QObject>
+
+#include "platforms/simulator/gui/window_helpers.h"
+#include "utils/tracelog/tracelog.h"
+
+namespace {
+
+bool widgets_available() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+void trace_box(const QString& title, const QString& message) {
+  TRACE(SIMUL, "%s: %s", title.toLocal8Bit().constData(), message.toLocal8Bit().constData());
+}
+
+}  // namespace
+
+void showError(const QString& message) {
+  const QString title = QObject::tr("ZUK Simulator: error");
+  if (!widgets_available()) return trace_box(title, message);
+  QMessageBox::critical(nullptr, title, message, QMessageBox::Ok);
+}
+
+void showWarning(const QString& message) {
+  const QString title = QObject::tr("ZUK Simulator: warning");
+  if (!widgets_available()) return trace_box(title, message);
+  QMessageBox::warning(nullptr, title, message, QMessageBox::Ok);
+}

@@ -1,0 +1,3 @@
+#include "platforms/simulator/gui/risk_mgmt_handler.h"
+
+icc_verdict RiskManagmentHandler::askVerdict(int /*again*/) { return verdict; }

@@ -1,0 +1,215 @@
+// Opening, reading, writing, seeking and sizing files.
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "platforms/simulator/simulation/psy_file.h"
+#include "platforms/simulator/simulation/psy_file_path.h"
+#include "platforms/simulator/simulation/psy_file_state.h"
+#include "utils/tracelog/tracelog.h"
+
+namespace zuk::sim {
+namespace {
+
+constexpr std::size_t kMaxModeLength = 4;
+
+// Lists the ten open files when one more is asked for, so that a leak can be
+// found from the trace. Files the trace opens itself must not be counted.
+void report_too_many(const char* fileName, const char* accessMode) {
+  PsyFileState& st = psy_file_state();
+  st.embedded = true;
+  TRACE(SIMUL, "ERR psyFileOpen: too many file already openned, trying to open file: \"%s\" with mode: \"%s\"",
+        fileName, accessMode);
+  for (std::size_t i = 0; i < st.file_infos.size(); ++i) {
+    const FileInfo& info = st.file_infos[i];
+    TRACE(SIMUL, "%02d: mode = \"%s\", file = \"%s\"", static_cast<int>(i), info.mode.c_str(),
+          info.filename.c_str());
+  }
+  st.embedded = false;
+}
+
+// A stream that was read from must be repositioned before it is written to.
+std::FILE* stream_for_write(OpenFile& file) {
+  if (file.last_read) {
+    std::fseek(file.stream.get(), 0, SEEK_CUR);
+    file.last_read = false;
+  }
+  return file.stream.get();
+}
+
+std::FILE* stream_for_read(OpenFile& file) {
+  file.last_read = true;
+  return file.stream.get();
+}
+
+int16_t write_all(uint32_t fid, const void* buffer, std::size_t length) {
+  OpenFile* file = psy_file_state().files.find(fid);
+  if (file == nullptr) return PSY_FILE_ERR_BAD_FID;
+  if (length == 0) return 0;
+  if (buffer == nullptr) return ERR_INVALID_PARAMETER;
+  std::FILE* f = stream_for_write(*file);
+  std::size_t written = std::fwrite(buffer, 1, length, f);
+  // Flushed at once so that the file survives an abrupt end of the program.
+  bool flushed = std::fflush(f) == 0;
+  if (written < length || !flushed) {
+    psy_file_note_errno();
+    return PSY_FILE_ERR_DISK_FULL;
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace zuk::sim
+
+using namespace zuk::sim;
+
+uint32_t psyFileOpen(const char* fileName, const char* accessMode) {
+  PsyFileState& st = psy_file_state();
+  auto host = convert_path(fileName, psy_file);
+  if (!host) {
+    st.last_error = static_cast<int16_t>(host.error());
+    return 0;
+  }
+  if (accessMode == nullptr) {
+    st.last_error = ERR_INVALID_PARAMETER;
+    return 0;
+  }
+  // All files of the terminal are binary.
+  std::string mode(accessMode);
+  if (mode.find('b') == std::string::npos) mode += 'b';
+
+  if (st.open_count >= PSY_FILE_MAX_OPEN && !st.embedded) {
+    report_too_many(fileName, accessMode);
+    st.last_error = PSY_FILE_ERR_TOO_MANY_OPEN;
+    return 0;
+  }
+
+  Stream stream(std::fopen(host->c_str(), mode.c_str()));
+  if (!stream) {
+    psy_file_note_errno();
+    return 0;
+  }
+  // This host lets a directory be opened for reading; the terminal does not.
+  struct stat host_stat {};
+  if (fstat(fileno(stream.get()), &host_stat) == 0 && S_ISDIR(host_stat.st_mode)) {
+    st.last_error = PSY_FILE_ERR_ACCESS;
+    return 0;
+  }
+  OpenFile file{std::move(stream)};
+  if (!st.embedded) {
+    for (std::size_t i = 0; i < st.file_infos.size() && file.slot < 0; ++i) {
+      if (!st.file_infos[i].used) file.slot = static_cast<int>(i);
+    }
+  }
+  int slot = file.slot;
+  uint32_t fid = st.files.add(std::move(file));
+  if (slot >= 0) {
+    FileInfo& info = st.file_infos[slot];
+    info.used = true;
+    info.fid = fid;
+    info.mode = mode.substr(0, kMaxModeLength);
+    info.filename = std::string(fileName).substr(0, PSY_FILE_MAX_PATH);
+    ++st.open_count;
+  }
+  return fid;
+}
+
+int16_t psyFileClose(uint32_t fid) {
+  PsyFileState& st = psy_file_state();
+  auto file = st.files.take(fid);
+  if (!file) return PSY_FILE_ERR_BAD_FID;
+  if (file->slot >= 0) {
+    st.file_infos[file->slot] = FileInfo{};
+    --st.open_count;
+  }
+  if (std::fclose(file->stream.release()) != 0) {
+    psy_file_note_errno();
+    return PSY_FILE_ERR_BAD_FID;
+  }
+  return 0;
+}
+
+int16_t psyFileRead(uint32_t fid, void* buffer, uint16_t* length) {
+  if (psy_file_state().files.find(fid) == nullptr) return PSY_FILE_ERR_BAD_FID;
+  if (length == nullptr) return ERR_INVALID_PARAMETER;
+  uint32_t count = *length;
+  int16_t rc = psyFileRead32(fid, buffer, &count);
+  // When nothing was read the caller's count stays as it was.
+  if (rc == 0) *length = static_cast<uint16_t>(count);
+  return rc;
+}
+
+int16_t psyFileRead32(uint32_t fid, void* buffer, uint32_t* length) {
+  OpenFile* file = psy_file_state().files.find(fid);
+  if (file == nullptr) return PSY_FILE_ERR_BAD_FID;
+  if (length == nullptr || (buffer == nullptr && *length != 0)) return ERR_INVALID_PARAMETER;
+  std::size_t count = *length == 0 ? 0 : std::fread(buffer, 1, *length, stream_for_read(*file));
+  *length = static_cast<uint32_t>(count);
+  return count == 0 ? PSY_FILE_ERR_BAD_FID : 0;
+}
+
+int16_t psyFileWrite(uint32_t fid, const void* buffer, uint16_t length) {
+  return write_all(fid, buffer, length);
+}
+
+int16_t psyFileWrite32(uint32_t fid, const void* buffer, uint32_t length) {
+  return write_all(fid, buffer, length);
+}
+
+int32_t psyFileSeek(uint32_t fid, int32_t offset, uint16_t fromWhere) {
+  OpenFile* file = psy_file_state().files.find(fid);
+  if (file == nullptr) return PSY_FILE_ERR_BAD_FID;
+  std::FILE* f = file->stream.get();
+  file->last_read = false;
+  off_t here = ftello(f);
+  if (here < 0 || fseeko(f, 0, SEEK_END) != 0) return PSY_FILE_ERR_BAD_FID;
+  off_t size = ftello(f);
+  // Every failure below leaves the position at the end of the file.
+  long long target;
+  switch (fromWhere) {
+    case PSY_FILE_SEEK_SET:
+      target = offset;
+      break;
+    case PSY_FILE_SEEK_CUR:
+      target = static_cast<long long>(here) + offset;
+      break;
+    case PSY_FILE_SEEK_END:
+      target = static_cast<long long>(size) + offset;
+      break;
+    default:
+      return PSY_FILE_ERR_BAD_ORIGIN;
+  }
+  if (target < 0 || target > size || target > INT32_MAX) return PSY_FILE_ERR_OUT_OF_RANGE;
+  if (fseeko(f, static_cast<off_t>(target), SEEK_SET) != 0) {
+    fseeko(f, 0, SEEK_END);
+    return PSY_FILE_ERR_OUT_OF_RANGE;
+  }
+  return static_cast<int32_t>(target);
+}
+
+int16_t psyFileChSize(uint32_t fid, uint32_t newLength) {
+  PsyFileState& st = psy_file_state();
+  OpenFile* file = st.files.find(fid);
+  if (file == nullptr) return PSY_FILE_ERR_BAD_FID;
+  std::FILE* f = file->stream.get();
+  int fd = fileno(f);
+  off_t position = ftello(f);
+  if (fd < 0 || position < 0 || std::fflush(f) != 0) return PSY_FILE_ERR_BAD_FID;
+  if (ftruncate(fd, static_cast<off_t>(newLength)) != 0) {
+    int error = errno;
+    psy_file_note_errno();
+    if (error == EBADF) return PSY_FILE_ERR_BAD_FID;
+    if (error == EINVAL) return PSY_FILE_ERR_ACCESS;
+    return ERR_SYS_RESOURCE_PB;
+  }
+  // Repositioning also drops read-ahead data that the size change made stale.
+  if (position > static_cast<off_t>(newLength)) position = static_cast<off_t>(newLength);
+  file->last_read = false;
+  if (fseeko(f, position, SEEK_SET) != 0) return PSY_FILE_ERR_BAD_FID;
+  return 0;
+}

@@ -1,0 +1,23 @@
+// Chip-card reader.
+#include <array>
+
+#include "platforms/simulator/simulation/smc.h"
+
+namespace {
+
+std::array<bool, 2> result_ready{};
+
+}  // namespace
+
+std::int16_t smcResultCheck(std::uint32_t /*handle*/, std::uint32_t event) {
+  if (event >= result_ready.size()) return ERR_INVALID_EVENT;
+  return result_ready[event] ? 0 : ERR_UNAVAILABLE;
+}
+
+namespace sim::test_hooks {
+
+void smc_set_result_ready(std::uint32_t event, bool ready) {
+  if (event < result_ready.size()) result_ready[event] = ready;
+}
+
+}  // namespace sim::test_hooks

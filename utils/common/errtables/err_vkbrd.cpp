@@ -1,0 +1,12 @@
+// Texts of the virtual keyboard codes.
+#include "utils/common/errtables/err_tables.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::array<err2str, 0> kRows{};
+
+}  // namespace
+
+constinit const err2str_table err2str_vkbrd{kRows};
