@@ -35,3 +35,43 @@ function(zuk_bench target)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# Fuzzing. With -DZUK_FUZZ=ON (clang only) every object is built with
+# libFuzzer's coverage instrumentation, so that the fuzzers see into the
+# libraries they call.
+if(ZUK_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "ZUK_FUZZ needs clang: configure with CXX=clang++ CC=clang")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_link_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# zuk_fuzz(<name> SOURCES <entry.cpp> ... [DEPS ...] CORPUS <dir>)
+# A fuzz entry point for one reader of untrusted input. SOURCES define
+#   extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+# which must accept any bytes and return 0.
+# - With ZUK_FUZZ=ON, <name> is a libFuzzer binary. Best configured with
+#   -DZUK_SANITIZE=ON; run it on a scratch copy of the corpus, e.g.
+#   cp -r <dir> /tmp/c && build/.../<name> /tmp/c -max_total_time=60
+# - With ZUK_TESTS=ON, the same entry point is also linked with a small
+#   driver (cmake/fuzz_replay_main.cpp) into <name>_replay, and the CTest test
+#   <name>_replay feeds it every file below CORPUS (checked in; an empty
+#   corpus fails). Under ZUK_SANITIZE the seeds, and any crashing input added
+#   to CORPUS later, thus run under the sanitizers with the unit tests.
+function(zuk_fuzz name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SOURCES OR NOT ARG_CORPUS)
+    message(FATAL_ERROR "zuk_fuzz(${name}) needs SOURCES and CORPUS")
+  endif()
+  if(ZUK_FUZZ)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  endif()
+  if(ZUK_TESTS)
+    add_executable(${name}_replay ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
+    target_link_libraries(${name}_replay PRIVATE ${ARG_DEPS})
+    add_test(NAME ${name}_replay COMMAND ${name}_replay ${ARG_CORPUS})
+  endif()
+endfunction()

@@ -1,37 +1,137 @@
-// Interim trace sink: lines go to the standard error stream until the trace
-// file, clock prefix and system-log copy are wired up.
 #include "utils/tracelog/tracelog.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+
+#include "platforms/terminal/task_ident.h"
+#include "utils/common/common_globals.h"
+#include "utils/tracelog/err_description.h"
+#include "utils/tracelog/tracelog_state.h"
 
 trace_module_list __trace_module = MAIN_APP;
 
 namespace {
 
-void emit(const char* fmt, va_list ap) {
-  std::vfprintf(stderr, fmt, ap);
-  std::fputc('\n', stderr);
+err_description_writer_fn err_description_writer = nullptr;
+
+struct time_of_day {
+  int hours, minutes, seconds, millis;
+};
+
+time_of_day local_time_of_day() {
+  uint64_t hundredths = 0;
+  if (tracelog().clock(&hundredths) != 0) hundredths = 0;  // a line without its time beats no line
+  const uint64_t secs = hundredths / 100;
+  return time_of_day{static_cast<int>(secs / 3600 % 24), static_cast<int>(secs / 60 % 60),
+                     static_cast<int>(secs % 60), static_cast<int>(hundredths % 100 * 10)};
+}
+
+bool on_main_task() {
+  uint32_t id = 0;
+  return PsyTaskIdentThis(&id) == 0 && id == mainTaskID;
+}
+
+// Holds the re-entrance flag for one line; `taken` is false when a line was
+// already under way, and the new one is then dropped.
+class ActiveLine {
+ public:
+  ActiveLine() : taken_(!tracelog().tracelog_active) {
+    if (taken_) tracelog().tracelog_active = true;
+  }
+  ~ActiveLine() {
+    if (taken_) tracelog().tracelog_active = false;
+  }
+  ActiveLine(const ActiveLine&) = delete;
+  ActiveLine& operator=(const ActiveLine&) = delete;
+  bool taken() const { return taken_; }
+
+ private:
+  bool taken_;
+};
+
+void post(bool to_err_description, unsigned long severity, trace_module_list module, const char* fmt,
+          va_list ap) {
+  if (!on_main_task()) {
+    tracelog_violation(fmt);
+    return;
+  }
+  ActiveLine line;
+  if (!line.taken()) return;
+  const char* text = tracelog_post_va(severity, module, fmt, ap);
+  if (to_err_description && severity == 2 && err_description_writer != nullptr) err_description_writer(text);
 }
 
 }  // namespace
 
+err_description_writer_fn tracelog_set_err_description_writer(err_description_writer_fn fn) {
+  err_description_writer_fn previous = err_description_writer;
+  err_description_writer = fn;
+  return previous;
+}
+
+char* tracelog_trace_string(char** trc, char* buffer, unsigned long severity, trace_module_list module,
+                            const char* fmt, va_list ap) {
+  const time_of_day t = local_time_of_day();
+  const char* module_name = tracelog_module_name(module);
+  const char* severity_text = tracelog_severity(severity);
+
+  int prefix = std::snprintf(buffer, TRACE_LINE_SIZE, "%2.2d:%2.2d:%2.2d.%3.3d %6s %4s ", t.hours, t.minutes,
+                             t.seconds, t.millis, module_name, severity_text);
+  if (prefix < 0) prefix = 0;
+  buffer[prefix] = '\0';
+  if (fmt != nullptr) {
+    std::vsnprintf(buffer + prefix, TRACE_LINE_SIZE - static_cast<std::size_t>(prefix), fmt, ap);
+  }
+
+  put_to_file(buffer);
+  std::fprintf(stderr, "%s\n", buffer);
+
+  // The printer form: no milliseconds, and the message on a line of its own.
+  char head[TRACE_LINE_SIZE];
+  const int head_len = std::snprintf(head, sizeof head, "%2.2d:%2.2d:%2.2d %6s %4s\n", t.hours, t.minutes,
+                                     t.seconds, module_name, severity_text);
+  const std::size_t message_len = std::strlen(buffer + prefix);
+  // The short head is 4 characters shorter than the prefix, so the message
+  // only moves towards the start and always fits.
+  std::memmove(buffer + head_len, buffer + prefix, message_len + 1);
+  std::memcpy(buffer, head, static_cast<std::size_t>(head_len));
+  if (trc != nullptr) *trc = buffer + head_len;
+  return buffer;
+}
+
+char* tracelog_post_va(unsigned long severity, trace_module_list module, const char* fmt, va_list ap) {
+  TraceLog& log = tracelog();
+  char* message = nullptr;
+  tracelog_trace_string(&message, log.trace_buf, severity, module, fmt, ap);
+  if (log.syslog(severity, tracelog_module_name(module), message) != 0) tracelog_print_format(log.trace_buf);
+  return log.trace_buf;
+}
+
 void __trace_impl(const char* fmt, ...) {
+  if (!on_main_task()) {
+    tracelog_violation(fmt);
+    return;
+  }
+  ActiveLine line;
+  if (!line.taken()) return;
+  char buffer[TRACE_LINE_SIZE];
   va_list ap;
   va_start(ap, fmt);
-  emit(fmt, ap);
+  tracelog_trace_string(nullptr, buffer, TRACE_NO_SEVERITY, __trace_module, fmt, ap);
   va_end(ap);
 }
 
-void tracelog_post(unsigned long, trace_module_list, const char* fmt, ...) {
+void tracelog_post(unsigned long severity, trace_module_list module, const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  emit(fmt, ap);
+  post(false, severity, module, fmt, ap);
   va_end(ap);
 }
 
-void tracelog_cv_post(unsigned long, trace_module_list, const char* fmt, ...) {
+void tracelog_cv_post(unsigned long severity, trace_module_list module, const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  emit(fmt, ap);
+  post(true, severity, module, fmt, ap);
   va_end(ap);
 }

@@ -5,13 +5,12 @@
 
 #include <string>
 
+#include "tests/utils/tracelog/trace_fixture.h"
+
 namespace {
 
-class LogError : public testing::Test {
+class LogError : public TraceTest {
  protected:
-  void SetUp() override { cvbr_error_code = 0; }
-  void TearDown() override { cvbr_error_code = 0; }
-
   static std::string posted(const err_descr& descr) {
     testing::internal::CaptureStderr();
     log_error(&descr, CV_UTILS);

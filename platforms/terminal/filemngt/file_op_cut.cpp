@@ -1,0 +1,71 @@
+#include "platforms/terminal/filemngt/file_op_cut.h"
+
+namespace zuk::terminal {
+namespace {
+
+struct CutState {
+  int remaining = -1;  // changing calls left before the cut; -1: none planned
+  bool once = false;   // only the call at the cut point fails
+  bool cut = false;
+  int changes = 0;
+  int paused = 0;  // CutPause depth; kept across plans
+};
+
+CutState& cut_state() {
+  static CutState state;
+  return state;
+}
+
+void plan(int count, bool once) {
+  const int paused = cut_state().paused;
+  cut_state() = CutState{};
+  cut_state().paused = paused;
+  cut_state().remaining = count;
+  cut_state().once = once;
+}
+
+}  // namespace
+
+void fileop_cut_after(int count) {
+  plan(count < 0 ? 0 : count, false);
+}
+
+void fileop_fail_once_after(int count) {
+  plan(count < 0 ? 0 : count, true);
+}
+
+void fileop_cut_clear() {
+  plan(-1, false);
+}
+
+int fileop_changes() {
+  return cut_state().changes;
+}
+
+bool fileop_cut_happened() {
+  return cut_state().cut;
+}
+
+CutVerdict fileop_cut_check() {
+  CutState& st = cut_state();
+  if (st.paused > 0) return CutVerdict::pass;
+  ++st.changes;
+  if (st.cut) return st.once ? CutVerdict::pass : CutVerdict::refuse;
+  if (st.remaining < 0) return CutVerdict::pass;
+  if (st.remaining > 0) {
+    --st.remaining;
+    return CutVerdict::pass;
+  }
+  st.cut = true;
+  return st.once ? CutVerdict::refuse : CutVerdict::tear;
+}
+
+CutPause::CutPause() {
+  ++cut_state().paused;
+}
+
+CutPause::~CutPause() {
+  --cut_state().paused;
+}
+
+}  // namespace zuk::terminal

@@ -1,0 +1,40 @@
+// Test seam of the file wrappers: a power cut, or one failing call, in the
+// middle of file work.
+//
+// Changing calls are file creation, opening with "w" or "a", writing, size
+// changes, renaming, removal and directory creation and removal. After
+// fileop_cut_after(n), n changing calls work; the next one is cut (a write
+// puts only the first half of its bytes on disk, any other call does
+// nothing) and fails with -34500, and so does every changing call after it,
+// without touching the disk, until fileop_cut_clear(). Reads keep working.
+// After fileop_fail_once_after(n) only that one call fails, doing nothing.
+#pragma once
+
+namespace zuk::terminal {
+
+void fileop_cut_after(int count);
+void fileop_fail_once_after(int count);
+// Power back: every call works again; the count of changing calls restarts.
+void fileop_cut_clear();
+// Changing calls made (or refused) since the last clear.
+int fileop_changes();
+// True once the cut point (or the failing call) was reached.
+bool fileop_cut_happened();
+
+enum class CutVerdict { pass, tear, refuse };
+
+// While one lives, changing calls are neither counted nor cut: the wrappers
+// hold one around their own traces, whose file writes are not the work under
+// test.
+class CutPause {
+ public:
+  CutPause();
+  ~CutPause();
+  CutPause(const CutPause&) = delete;
+  CutPause& operator=(const CutPause&) = delete;
+};
+
+// Called by each changing wrapper before it acts.
+CutVerdict fileop_cut_check();
+
+}  // namespace zuk::terminal

@@ -1,0 +1,7 @@
+#include "platforms/terminal/task_ident.h"
+
+#include "platforms/simulator/simulation/psy.h"
+
+int PsyTaskIdentThis(uint32_t* id) {
+  return psyTaskIdentThis(id);
+}
