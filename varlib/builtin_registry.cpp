@@ -35,7 +35,7 @@ void VarlibRegisterSpecial(const tml_special_var* special) {
   varlib_glob.specials.push_back(special);
   tml_var* var = VarlibLookup(system_scope, special->name);
   if (var == nullptr || var->op == special->special_ops || var->type != special->type) return;
-  if (!special->dup && special->value != nullptr) {
+  if (!special->dup && (special->value != nullptr || special->capability != nullptr)) {
     var->value.reset();
     var->prev_value.reset();
   }

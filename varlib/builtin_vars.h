@@ -39,3 +39,11 @@ void var_init_specials();
 
 // The registered built-in of that name, or null.
 const tml_special_var* var_find_special(std::string_view name);
+
+// Marks the system scope, which holds cvbr.unique_id, as modified and in
+// need of saving, so that the next commit stores the counter.
+void VarlibUniqueIdReset();
+
+// Forgets what the built-ins keep through a run, as a power-on does: the
+// unique-id counter and the terminal information read once.
+void varlib_builtins_reset();

@@ -1,14 +1,8 @@
+#include "utils/common/calendar.h"
 #include "varlib/datetime.h"
 #include "varlib/varlib_errors.h"
 
 namespace {
-
-bool leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int month_days(int month, int year) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && leap_year(year) ? 29 : kDays[month - 1];
-}
 
 bool empty_date(const tml_datetime& dt) {
   return dt.year == 0 && dt.month == 0 && dt.day == 0 && dt.hours == 0 && dt.min == 0 && dt.sec == 0;
@@ -19,7 +13,7 @@ bool empty_date(const tml_datetime& dt) {
 int ValidateDatetime(const tml_datetime* dt) {
   if (dt == nullptr || empty_date(*dt)) return 0;
   if (dt->month == 0 || dt->month > 12) return VARLIB_ERR_DATE_MONTH;
-  if (dt->day == 0 || dt->day > month_days(dt->month, dt->year)) return VARLIB_ERR_DATE_DAY;
+  if (dt->day == 0 || dt->day > days_in_month(dt->month, dt->year)) return VARLIB_ERR_DATE_DAY;
   if (dt->hours > 24) return VARLIB_ERR_DATE_HOUR;
   if (dt->min > 59) return VARLIB_ERR_DATE_MINUTES;
   if (dt->sec > 59) return VARLIB_ERR_DATE_SECONDS;

@@ -133,10 +133,10 @@ int save_classes(tml_scope* scope, int classes) {
   return finish_pending_save(id);
 }
 
-// One record into a new variable; its value, when the record has one, read
-// by the variable's own load operation.
-zuk::Result<std::unique_ptr<tml_var>> read_record(std::span<const uint8_t> file, std::size_t at,
-                                                  std::size_t next_size, uint32_t* next) {
+// One record into a new variable of `scope`; its value, when the record has
+// one, read by the variable's own load operation (which may mark the scope).
+zuk::Result<std::unique_ptr<tml_var>> read_record(tml_scope* scope, std::span<const uint8_t> file,
+                                                  std::size_t at, std::size_t next_size, uint32_t* next) {
   Reader in(file, at);
   const auto link = next_size == kNextSizeV2 ? std::optional<uint32_t>(in.get16()) : in.get32();
   const auto type = in.get8();
@@ -156,6 +156,7 @@ zuk::Result<std::unique_ptr<tml_var>> read_record(std::span<const uint8_t> file,
   var->attr = *attr;
   var->name = std::string(*name);
   if (!formatter->empty()) var->formatter = std::string(*formatter);
+  var->scope = scope;
   var_init_op(var.get());
   if (end > in.pos()) {
     const int rc = var->op->var_load(var.get(), file.subspan(in.pos(), end - in.pos()));
@@ -185,7 +186,7 @@ int load_scope(tml_scope* scope, char letter) {
   uint32_t offset = kFirstRecordOffset;
   while (offset != 0 && offset < file.size()) {
     uint32_t next = 0;
-    auto var = read_record(file, offset, next_size, &next);
+    auto var = read_record(scope, file, offset, next_size, &next);
     if (!var) return var.error();
     if (next != 0 && next <= offset) return VARLIB_ERR_FILE_READ;
     if (const tml_var* earlier = VarlibLookup(scope, (*var)->name.c_str())) {

@@ -175,9 +175,16 @@ int VarlibAddToScope(tml_scope* scope, const char* name, tml_variable_type type,
   const char* source_formatter = formatter;
   if (old != nullptr) {
     if ((old->attr & VAR_PERM_OWNER_READ) != 0) {
-      if (const int rc = old->op->var_read(old, &source); rc < 0) return fail(rc);
-      source_type = old->type;
-      source_formatter = old->formatter_cstr();
+      const void* kept = nullptr;
+      const int rc = old->op->var_read(old, &kept);
+      // A built-in that cannot be read (cvbr.beep) has no value to keep: it
+      // is declared again as if new.
+      if (rc < 0 && old->special == nullptr) return fail(rc);
+      if (rc >= 0) {
+        source = kept;
+        source_type = old->type;
+        source_formatter = old->formatter_cstr();
+      }
     }
     if (old->var_class() != var_class) scope->save_all_vars = true;
   }

@@ -37,9 +37,13 @@ const char* bxml_value_entry(const bxml_dictionary& dict, unsigned token) {
   return entry(dict.attrvalue2str, dict.attrvalue_count, token - BXML_FIRST_VALUE_TOKEN);
 }
 
-void set_dictionary(const bxml_dictionary* dict) { bxml_glob.dict = dict != nullptr ? dict : &tml_dictionary; }
+void set_dictionary(const bxml_dictionary* dict) {
+  bxml_glob.dict = dict != nullptr ? dict : &tml_dictionary;
+}
 
-const bxml_dictionary* get_dictionary() { return bxml_glob.dict; }
+const bxml_dictionary* get_dictionary() {
+  return bxml_glob.dict;
+}
 
 const char* get_element_name(uint16_t code) {
   const char* name = bxml_element_entry(*bxml_glob.dict, code);
@@ -51,11 +55,17 @@ const char* get_attribute_name(uint16_t code) {
   return name != nullptr ? name : "unknown";
 }
 
-void parse_set_codepage(uint8_t val) { bxml_glob.code_page = val; }
+void parse_set_codepage(uint8_t val) {
+  bxml_glob.code_page = val;
+}
 
-uint8_t parse_get_codepage() { return bxml_glob.code_page; }
+uint8_t parse_get_codepage() {
+  return bxml_glob.code_page;
+}
 
-void bxml_reset() { bxml_glob = bxml_module{}; }
+void bxml_reset() {
+  bxml_glob = bxml_module{};
+}
 
 void parser_init(tml_parser_state* ps, uint8_t* data, std::size_t len, const char* uri) {
   ps->content = data;

@@ -35,11 +35,11 @@ inline constexpr uint8_t bxml_header[4] = {0x03, 0x01, 0x04, 0x00};
 inline constexpr int BXML_ELEM_END = 1;
 
 // Patterns of parse_length_str: which forms of a length are allowed.
-inline constexpr int BXML_LEN_PLAIN = 1;     // a bare number of pixels
-inline constexpr int BXML_LEN_PX = 2;        // a number followed by "px"
-inline constexpr int BXML_LEN_SHARE = 4;     // a number followed by "*"
-inline constexpr int BXML_LEN_PERCENT = 8;   // a number followed by "%"
-inline constexpr int BXML_LEN_AUTO = 16;     // the word "auto"
+inline constexpr int BXML_LEN_PLAIN = 1;    // a bare number of pixels
+inline constexpr int BXML_LEN_PX = 2;       // a number followed by "px"
+inline constexpr int BXML_LEN_SHARE = 4;    // a number followed by "*"
+inline constexpr int BXML_LEN_PERCENT = 8;  // a number followed by "%"
+inline constexpr int BXML_LEN_AUTO = 16;    // the word "auto"
 
 // Length codes: 0xFFFF automatic; bits 15-14 the unit; bits 13-0 the value.
 inline constexpr uint16_t BXML_LENGTH_AUTO = 0xFFFF;
@@ -52,19 +52,19 @@ struct tml_private;
 
 // State of one document being read; owned by the caller.
 struct tml_parser_state {
-  uint8_t* content;      // start of the document (not owned)
-  uint8_t* p;            // read position
-  uint8_t* iter_marker;  // position of the log-record iteration
-  uint8_t* limit;        // one past the document's last byte
+  uint8_t* content;                   // start of the document (not owned)
+  uint8_t* p;                         // read position
+  uint8_t* iter_marker;               // position of the log-record iteration
+  uint8_t* limit;                     // one past the document's last byte
   char base_url[URL_MAX_LENGTH + 1];  // base address, for relative links
-  uint8_t* buf_start;    // a compiler's output buffer: start,
-  uint8_t* buf;          // write position
-  uint8_t* buf_limit;    // and one past its end (not owned)
-  tml_scope* scope;      // the scope that compiled logic refers to
-  tml_private* attrs;    // the compiler's own document state
-  uint32_t elem_off;     // offset from content of the last element peeked
-  uint16_t elem_last;    // code of the last element peeked; 65535 before any
-  uint16_t attr_last;    // code of the last attribute; 65535 at start, 255 after a peek
+  uint8_t* buf_start;                 // a compiler's output buffer: start,
+  uint8_t* buf;                       // write position
+  uint8_t* buf_limit;                 // and one past its end (not owned)
+  tml_scope* scope;                   // the scope that compiled logic refers to
+  tml_private* attrs;                 // the compiler's own document state
+  uint32_t elem_off;                  // offset from content of the last element peeked
+  uint16_t elem_last;                 // code of the last element peeked; 65535 before any
+  uint16_t attr_last;                 // code of the last attribute; 65535 at start, 255 after a peek
 };
 
 // Starts a document of `len` bytes at `data` (the header is not skipped) with

@@ -5,6 +5,7 @@
 
 #include "browser/tmlparse/bxml_dictionary.h"
 
+// clang-format off
 // Element names, codes 5 upward.
 #define TML_ELEMENT_LIST(X)                                                                          \
   X(a) X(baddata) X(base) X(br) X(call_func) X(card) X(col) X(colgroup) X(dd) X(defaults) X(display) \
@@ -81,6 +82,7 @@ enum tml_attrvalue : uint8_t {
   attrvalue_tml_first_ = 0x7F,
   TML_ATTRVALUE_LIST(TML_ENUM_ATTRVALUE_)
 };
+// clang-format on
 
 #undef TML_ENUM_ELEMENT_
 #undef TML_ENUM_ATTRIBUTE_

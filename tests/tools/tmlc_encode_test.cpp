@@ -27,8 +27,9 @@ Bytes with_str_i(Bytes out, std::string_view text) {
 
 TEST(TmlcEncode, PostOfOneStringVariable) {
   const std::string date = "12 03 2024 10:11:12 GMT";
-  const Bytes bytes = encode_ok("<tmlpost post_id=\"1\" date=\"" + date +
-                                "\" itid=\"T1\">\n  <postvar name=\"x\" type=\"string\" value=\"abc\"/>\n</tmlpost>\n");
+  const Bytes bytes =
+      encode_ok("<tmlpost post_id=\"1\" date=\"" + date +
+                "\" itid=\"T1\">\n  <postvar name=\"x\" type=\"string\" value=\"abc\"/>\n</tmlpost>\n");
   Bytes expected = hex("03 01 04 00 F8 3A");
   expected = with_str_i(expected, "1");
   expected.push_back(0x12);
@@ -56,7 +57,8 @@ TEST_P(ByteExamples, EncodeExactly) {
 INSTANTIATE_TEST_SUITE_P(
     Documents, ByteExamples,
     testing::Values(
-        ByteCase{"log record", "<?header?><logrec><postvar name=\"x\" type=\"string\" value=\"abc\"/></logrec>",
+        ByteCase{"log record",
+                 "<?header?><logrec><postvar name=\"x\" type=\"string\" value=\"abc\"/></logrec>",
                  "5B A7 20 03 78 00 33 99 36 03 61 62 63 00 01 01"},
         ByteCase{"log post header and footer", "<log name=\"n\" uri=\"/u\" _force=\"content\"/>",
                  "03 01 04 00 DC 20 03 6E 00 34 03 2F 75 00 01 01"},
@@ -66,13 +68,15 @@ INSTANTIATE_TEST_SUITE_P(
         ByteCase{"explicit page", "<?header?><_stream><?page 1?><trans_new/></_stream>", "00 01 05"},
         ByteCase{"string", "<?header?><_stream>abc</_stream>", "03 61 62 63 00"},
         ByteCase{"two children and a string", "<?header?><p><br/>x<hr/></p>", "65 08 03 78 00 1E 01"},
-        ByteCase{"call with the display control", "<?header?><call id=\"pay\" type=\"{tok:0xB7}\" _a68=\"{tok:0xBC}\"/>",
+        ByteCase{"call with the display control",
+                 "<?header?><call id=\"pay\" type=\"{tok:0xB7}\" _a68=\"{tok:0xBC}\"/>",
                  "00 01 89 19 03 70 61 79 00 33 B7 44 BC 01"},
         ByteCase{"decimal and hex codes", "<?header?><_e0x3E _a0x44=\"{tok:188}\"/>", "BE 44 BC 01"},
         ByteCase{"token text kept as string", "<?header?><vardcl type=\"string\" value=\"{str:string}\"/>",
                  "BB 33 99 36 03 73 74 72 69 6E 67 00 01"},
         ByteCase{"opaque value", "<?header?><vardcl value=\"{opaque:47 49}\"/>", "BB 36 C3 02 47 49 01"},
-        ByteCase{"raw value", "<?header?><vardcl value=\"{raw:}\" name=\"{raw:03 00}\"/>", "BB 36 20 03 00 01"},
+        ByteCase{"raw value", "<?header?><vardcl value=\"{raw:}\" name=\"{raw:03 00}\"/>",
+                 "BB 36 20 03 00 01"},
         ByteCase{"latin-1 text", "<?header?><p>caf&#xE9; &#xA0;</p>", "65 03 63 61 66 E9 20 A0 00 01"},
         ByteCase{"repeated attribute", "<?header?><postvar name=\"a\" _a32.2=\"b\" _a0x20.3=\"c\"/>",
                  "A7 20 03 61 00 20 03 62 00 20 03 63 00 01"},
@@ -102,12 +106,14 @@ TEST(TmlcEncode, EveryDictionaryNameIsItsCode) {
     const std::string name = tml_dictionary.attr2name[i];
     if (name == "unknown") continue;
     EXPECT_EQ((Bytes{0x85, static_cast<uint8_t>(i + 5), 0x03, 0x00, 0x01}),
-              encode_ok("<?header?><a " + name + "=\"\"/>")) << name;
+              encode_ok("<?header?><a " + name + "=\"\"/>"))
+        << name;
   }
   for (int32_t i = 0; i < tml_dictionary.attrvalue_count; ++i) {
     const std::string text = tml_dictionary.attrvalue2str[i];
     EXPECT_EQ((Bytes{0x85, attr_type, static_cast<uint8_t>(0x80 + i), 0x01}),
-              encode_ok("<?header?><a type=\"" + text + "\"/>")) << text;
+              encode_ok("<?header?><a type=\"" + text + "\"/>"))
+        << text;
   }
 }
 
@@ -126,25 +132,25 @@ TEST_P(Refusals, SayWhatAndWhere) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, Refusals,
-    testing::Values(
-        RefusalCase{"<tml>\n<p>\xE2\x82\xAC</p></tml>", "line 2: character U+20AC is not in Latin-1"},
-        RefusalCase{"<tml>\n\n<p align=\"\xF0\x9F\x98\x80\"/></tml>", "line 3: character U+1F600 is not in Latin-1"},
-        RefusalCase{"<tml><bogus/></tml>", "line 1: unknown element <bogus>"},
-        RefusalCase{"<tml><unknown/></tml>", "unknown element <unknown>"},
-        RefusalCase{"<tml>\n<p bogus=\"1\"/></tml>", "line 2: unknown attribute bogus"},
-        RefusalCase{"<p unknown=\"1\"/>", "unknown attribute unknown"},
-        RefusalCase{"<p _a1=\"1\"/>", "unknown attribute _a1"},
-        RefusalCase{"<p _a256=\"1\"/>", "unknown attribute _a256"},
-        RefusalCase{"<_e0x40/>", "unknown element"},
-        RefusalCase{"<p align=\"{foo:1}\"/>", "unknown value kind {foo:}"},
-        RefusalCase{"<p align=\"{tok:0x10}\"/>", "{tok:} takes a value token"},
-        RefusalCase{"<p align=\"{raw:0}\"/>", "bad hexadecimal bytes in {raw:}"},
-        RefusalCase{"<p align=\"{str\"/>", "{kind:...}"},
-        RefusalCase{"<p _force=\"all\"/>", "_force takes"},
-        RefusalCase{"<p><?bogus?></p>", "unknown instruction <?bogus?>"},
-        RefusalCase{"<p><?page 256?></p>", "<?page?> takes"},
-        RefusalCase{"<p/><?header?>", "<?header?> must come once"},
-        RefusalCase{"<?header?><_e0x1/>", "global token"},
-        RefusalCase{"<p></a>", "XML:"}));
+    testing::Values(RefusalCase{"<tml>\n<p>\xE2\x82\xAC</p></tml>",
+                                "line 2: character U+20AC is not in Latin-1"},
+                    RefusalCase{"<tml>\n\n<p align=\"\xF0\x9F\x98\x80\"/></tml>",
+                                "line 3: character U+1F600 is not in Latin-1"},
+                    RefusalCase{"<tml><bogus/></tml>", "line 1: unknown element <bogus>"},
+                    RefusalCase{"<tml><unknown/></tml>", "unknown element <unknown>"},
+                    RefusalCase{"<tml>\n<p bogus=\"1\"/></tml>", "line 2: unknown attribute bogus"},
+                    RefusalCase{"<p unknown=\"1\"/>", "unknown attribute unknown"},
+                    RefusalCase{"<p _a1=\"1\"/>", "unknown attribute _a1"},
+                    RefusalCase{"<p _a256=\"1\"/>", "unknown attribute _a256"},
+                    RefusalCase{"<_e0x40/>", "unknown element"},
+                    RefusalCase{"<p align=\"{foo:1}\"/>", "unknown value kind {foo:}"},
+                    RefusalCase{"<p align=\"{tok:0x10}\"/>", "{tok:} takes a value token"},
+                    RefusalCase{"<p align=\"{raw:0}\"/>", "bad hexadecimal bytes in {raw:}"},
+                    RefusalCase{"<p align=\"{str\"/>", "{kind:...}"},
+                    RefusalCase{"<p _force=\"all\"/>", "_force takes"},
+                    RefusalCase{"<p><?bogus?></p>", "unknown instruction <?bogus?>"},
+                    RefusalCase{"<p><?page 256?></p>", "<?page?> takes"},
+                    RefusalCase{"<p/><?header?>", "<?header?> must come once"},
+                    RefusalCase{"<?header?><_e0x1/>", "global token"}, RefusalCase{"<p></a>", "XML:"}));
 
 }  // namespace

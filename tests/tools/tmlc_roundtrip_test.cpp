@@ -79,26 +79,26 @@ TEST_P(OddDocuments, DumpThenEncodeGivesTheBytesBack) {
 INSTANTIATE_TEST_SUITE_P(
     Bytes, OddDocuments,
     testing::Values("", "03 01", "03 01 04 00", "03 01 6A 00 45 01", "00 01 45 01",
-                    "03 01 04 00 00 00 45 01",               // a switch to the page in force
-                    "45 00 01 01",                           // a switch before END
-                    "45 00 01 00 00 08 01",                  // two switches in a row
-                    "45 00 01 45 00 00 08 01 01",            // page 1 inside page 0 and back
-                    "85 01", "45 01", "C5 01 01",            // lists with their bit and nothing in them
+                    "03 01 04 00 00 00 45 01",                    // a switch to the page in force
+                    "45 00 01 01",                                // a switch before END
+                    "45 00 01 00 00 08 01",                       // two switches in a row
+                    "45 00 01 45 00 00 08 01 01",                 // page 1 inside page 0 and back
+                    "85 01", "45 01", "C5 01 01",                 // lists with their bit and nothing in them
                     "A7 20 03 61 00 20 03 62 00 20 03 63 00 01",  // one attribute three times
-                    "85 20 01",                              // an attribute without value
-                    "85 15 03 00 39 03 00 44 BC 05 B7 01",   // placeholders, code 68, unnamed token
-                    "85 05 03 6C 65 66 74 00 01",            // a token's text as a string
-                    "85 20 03 7B 78 7D 00 01",               // a string that looks like a directive
+                    "85 20 01",                                   // an attribute without value
+                    "85 15 03 00 39 03 00 44 BC 05 B7 01",        // placeholders, code 68, unnamed token
+                    "85 05 03 6C 65 66 74 00 01",                 // a token's text as a string
+                    "85 20 03 7B 78 7D 00 01",                    // a string that looks like a directive
                     "85 20 03 09 0A 0D 22 26 3C 80 A0 FF 00 01",  // characters XML would change
-                    "85 20 03 61 1F 07 00 01",               // characters XML cannot hold
-                    "45 03 61 1F 00 01", "45 03 00 01", "45 03 61 00 03 62 00 01",
-                    "45 03 20 00 01", "45 03 0D 00 01", "45 03 20 0A 09 00 01", "45 03 61 0D 0A 62 00 01",
+                    "85 20 03 61 1F 07 00 01",                    // characters XML cannot hold
+                    "45 03 61 1F 00 01", "45 03 00 01", "45 03 61 00 03 62 00 01", "45 03 20 00 01",
+                    "45 03 0D 00 01", "45 03 20 0A 09 00 01", "45 03 61 0D 0A 62 00 01",
                     "45 03 80 A0 FF 26 00 01",
-                    "85 36 C3 80 01 41 01",                  // an opaque length longer than needed
-                    "45 C3 01 41 C3 00 01",                  // opaque content
-                    "01 45 01", "08 08 03 61 00 01",          // a stray END, several items
-                    "02 04 44 01 42 01",                     // tags with codes below 5
-                    "03 01 04 00 08 01 FF",                  // bytes after the root
+                    "85 36 C3 80 01 41 01",           // an opaque length longer than needed
+                    "45 C3 01 41 C3 00 01",           // opaque content
+                    "01 45 01", "08 08 03 61 00 01",  // a stray END, several items
+                    "02 04 44 01 42 01",              // tags with codes below 5
+                    "03 01 04 00 08 01 FF",           // bytes after the root
                     "3F 7F 01 00 02 3F"));
 
 // Whatever the bytes, a dump re-encodes to them, followed at most by the
@@ -130,7 +130,8 @@ TEST(TmlcDump, AnyBytesReadBack) {
   const Bytes alphabet = hex("00 01 02 03 05 08 20 45 61 85 8B AF B7 C3 C5 E5 FF 0D 1F A0");
   for (int round = 0; round < 3000; ++round) {
     Bytes bytes(random() % 64);
-    for (uint8_t& b : bytes) b = random() % 4 == 0 ? static_cast<uint8_t>(random()) : alphabet[random() % alphabet.size()];
+    for (uint8_t& b : bytes)
+      b = random() % 4 == 0 ? static_cast<uint8_t>(random()) : alphabet[random() % alphabet.size()];
     if (round % 2 == 0) bytes.insert(bytes.begin(), {0x03, 0x01, 0x04, 0x00});
     expect_prefix_round_trip(bytes, "round " + std::to_string(round));
     if (HasFatalFailure()) return;
@@ -156,8 +157,10 @@ TEST(TmlcDump, DeepNestingIsCutRaw) {
 
 TEST(TmlcDump, HeaderModes) {
   const Bytes bytes = hex("03 61 00");
-  EXPECT_NE(std::string::npos, dump(bytes, tml(), tmlc::HeaderMode::No).find("<?header?>\n<_stream>a</_stream>"));
-  EXPECT_NE(std::string::npos, dump(bytes, tml(), tmlc::HeaderMode::Yes).find("<?header 03 61 00?>\n<_stream/>"));
+  EXPECT_NE(std::string::npos,
+            dump(bytes, tml(), tmlc::HeaderMode::No).find("<?header?>\n<_stream>a</_stream>"));
+  EXPECT_NE(std::string::npos,
+            dump(bytes, tml(), tmlc::HeaderMode::Yes).find("<?header 03 61 00?>\n<_stream/>"));
 }
 
 }  // namespace

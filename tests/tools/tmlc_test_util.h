@@ -12,7 +12,9 @@ namespace tmlc_test {
 
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes hex(std::string_view text) { return tmlc::parse_hex(text).value(); }
+inline Bytes hex(std::string_view text) {
+  return tmlc::parse_hex(text).value();
+}
 
 inline std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -24,7 +26,11 @@ inline Bytes read_bytes(const std::string& path) {
   return {text.begin(), text.end()};
 }
 
-inline const tmlc::Vocabulary& tml() { return *tmlc::find_vocabulary("tml"); }
-inline const tmlc::Vocabulary& iml() { return *tmlc::find_vocabulary("iml"); }
+inline const tmlc::Vocabulary& tml() {
+  return *tmlc::find_vocabulary("tml");
+}
+inline const tmlc::Vocabulary& iml() {
+  return *tmlc::find_vocabulary("iml");
+}
 
 }  // namespace tmlc_test

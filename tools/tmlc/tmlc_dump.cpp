@@ -15,7 +15,9 @@ constexpr int kMaxDepth = 1000;
 
 const std::vector<uint8_t> kStandardHeader(std::begin(bxml_header), std::end(bxml_header));
 
-bool is_tag(uint8_t b) { return b != BXML_SWITCH_PAGE && b != BXML_END && b != BXML_STR_I && b != BXML_OPAQUE; }
+bool is_tag(uint8_t b) {
+  return b != BXML_SWITCH_PAGE && b != BXML_END && b != BXML_STR_I && b != BXML_OPAQUE;
+}
 
 class Parser {
  public:
@@ -23,8 +25,8 @@ class Parser {
 
   Document run(HeaderMode mode) {
     Document doc;
-    const bool header = mode == HeaderMode::Yes ||
-                        (mode == HeaderMode::Auto && !bytes_.empty() && bytes_[0] == BXML_STR_I);
+    const bool header =
+        mode == HeaderMode::Yes || (mode == HeaderMode::Auto && !bytes_.empty() && bytes_[0] == BXML_STR_I);
     doc.header.clear();
     if (header) {
       pos_ = std::min<std::size_t>(4, bytes_.size());
@@ -39,13 +41,14 @@ class Parser {
   std::size_t size() const { return bytes_.size(); }
 
   std::vector<uint8_t> slice(std::size_t from, std::size_t to) const {
-    return {bytes_.begin() + static_cast<std::ptrdiff_t>(from), bytes_.begin() + static_cast<std::ptrdiff_t>(to)};
+    return {bytes_.begin() + static_cast<std::ptrdiff_t>(from),
+            bytes_.begin() + static_cast<std::ptrdiff_t>(to)};
   }
 
   // The rest of the document from `from` on, after a note of what went wrong.
   void tail(std::vector<Node>& out, std::size_t from, const std::string& what) {
-    note(out, what + " at offset " + std::to_string(pos_) + "; the bytes from offset " + std::to_string(from) +
-                  " on follow raw");
+    note(out, what + " at offset " + std::to_string(pos_) + "; the bytes from offset " +
+                  std::to_string(from) + " on follow raw");
     Node raw;
     raw.kind = Node::Kind::Raw;
     raw.data = slice(from, size());
@@ -91,8 +94,8 @@ class Parser {
       if (stopped_) return false;
       if (pos_ >= size()) {
         if (parent == nullptr) return true;
-        note(out, "the document ends inside <" + element_name(v_, parent->code) +
-                      "> (re-encoding closes it)");
+        note(out,
+             "the document ends inside <" + element_name(v_, parent->code) + "> (re-encoding closes it)");
         stopped_ = true;
         return false;
       }
@@ -234,9 +237,8 @@ class Parser {
 
 // Bytes that XML 1.0 cannot hold, not even as character references.
 bool representable(std::span<const uint8_t> text) {
-  return std::none_of(text.begin(), text.end(), [](uint8_t c) {
-    return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
-  });
+  return std::none_of(text.begin(), text.end(),
+                      [](uint8_t c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; });
 }
 
 // Text that the encoder takes for layout unless it is written as CDATA.
@@ -382,7 +384,8 @@ class Writer {
     }
     if (node.force_attrs || node.force_content) {
       out_ += std::string(" _force=\"") + (node.force_attrs ? "attrs" : "") +
-              (node.force_attrs && node.force_content ? " " : "") + (node.force_content ? "content" : "") + "\"";
+              (node.force_attrs && node.force_content ? " " : "") + (node.force_content ? "content" : "") +
+              "\"";
     }
     if (node.children.empty()) {
       out_ += "/>";
@@ -408,7 +411,8 @@ class Writer {
       std::size_t p = 1;
       while (value[p] & 0x80) ++p;
       const std::span<const uint8_t> data(value.data() + p + 1, value.size() - p - 1);
-      if (encode_uintvar(static_cast<uint32_t>(data.size())).size() != p) return "{raw:" + format_hex(value) + "}";
+      if (encode_uintvar(static_cast<uint32_t>(data.size())).size() != p)
+        return "{raw:" + format_hex(value) + "}";
       return "{opaque:" + format_hex(data) + "}";
     }
     const char* name = bxml_value_entry(*v_.dict, first);
@@ -431,7 +435,9 @@ Document parse_wbxml(std::span<const uint8_t> bytes, const Vocabulary& vocabular
   return Parser(bytes, vocabulary).run(header);
 }
 
-std::string write_xml(const Document& doc, const Vocabulary& vocabulary) { return Writer(vocabulary).run(doc); }
+std::string write_xml(const Document& doc, const Vocabulary& vocabulary) {
+  return Writer(vocabulary).run(doc);
+}
 
 std::string dump(std::span<const uint8_t> bytes, const Vocabulary& vocabulary, HeaderMode header) {
   return write_xml(parse_wbxml(bytes, vocabulary, header), vocabulary);

@@ -18,9 +18,13 @@ struct Refusal {
   std::string message;
 };
 
-[[noreturn]] void refuse(long line, std::string message) { throw Refusal{line, std::move(message)}; }
+[[noreturn]] void refuse(long line, std::string message) {
+  throw Refusal{line, std::move(message)};
+}
 
-std::string utf8(QStringView text) { return text.toString().toStdString(); }
+std::string utf8(QStringView text) {
+  return text.toString().toStdString();
+}
 
 // The Latin-1 bytes of a text; characters beyond U+00FF are refused.
 std::vector<uint8_t> latin1(QStringView text, long line) {
@@ -70,7 +74,8 @@ std::vector<uint8_t> value_bytes(const Vocabulary& v, QStringView value, long li
     return inline_string(latin1(value, line));
   }
   const qsizetype colon = value.indexOf(u':');
-  if (!value.endsWith(u'}') || colon < 0) refuse(line, "a value beginning with { must be {kind:...}: " + utf8(value));
+  if (!value.endsWith(u'}') || colon < 0)
+    refuse(line, "a value beginning with { must be {kind:...}: " + utf8(value));
   const QStringView kind = value.sliced(1, colon - 1);
   const QStringView payload = value.sliced(colon + 1, value.size() - colon - 2);
   if (kind == u"str") return inline_string(latin1(payload, line));
@@ -155,7 +160,8 @@ class Reader {
         continue;
       }
       const auto attr_code_value = attr_code(v_, utf8(attr_name));
-      if (!attr_code_value) refuse(line(), "unknown attribute " + utf8(attr_name) + " in the " + v_.id + " dictionary");
+      if (!attr_code_value)
+        refuse(line(), "unknown attribute " + utf8(attr_name) + " in the " + v_.id + " dictionary");
       node.attrs.push_back({*attr_code_value, value_bytes(v_, attr.value(), line())});
     }
     container().push_back(std::move(node));
@@ -170,8 +176,9 @@ class Reader {
     const Node& node = *open_.back();
     const uint8_t tag = tag_byte(node);
     if (tag == BXML_SWITCH_PAGE || tag == BXML_END || tag == BXML_STR_I || tag == BXML_OPAQUE) {
-      refuse(node.line, "element code " + std::to_string(node.code) +
-                            " with these bits gives a tag byte that is a global token; write it with <?raw?>");
+      refuse(node.line,
+             "element code " + std::to_string(node.code) +
+                 " with these bits gives a tag byte that is a global token; write it with <?raw?>");
     }
     open_.pop_back();
   }
@@ -187,7 +194,8 @@ class Reader {
 
   void flush_text() {
     if (text_kept_) {
-      if (open_.empty() && !in_stream_) refuse(text_line_, "text outside the root element; wrap the body in <_stream>");
+      if (open_.empty() && !in_stream_)
+        refuse(text_line_, "text outside the root element; wrap the body in <_stream>");
       Node node;
       node.kind = Node::Kind::Text;
       node.data = std::move(text_);

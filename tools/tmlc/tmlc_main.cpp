@@ -17,7 +17,8 @@
 //   condition, param, arg. Any code: _e<code>, the page in the high byte
 //   (_e0x105 is page 1 code 5). A switch of code page is written before an
 //   element of another page than the one in force.
-// - An attribute is named by the dictionary, or _a<code> (_a68, _a0x44). The
+// - An attribute is named by the dictionary, or _a<code> (_a68, _a0x44; any
+//   byte but END, so that garbled lists can be written too). The
 //   placeholders named "unknown" are reached only as _a21 and _a57. The same
 //   code again in one list: _a<code>.<k> (any k, so that XML sees new names).
 // - The special attribute _force="attrs content" sets the attribute-list or
@@ -34,13 +35,22 @@
 //   character references). Text, CDATA and references that meet (comments
 //   in between are ignored) form one string; any instruction ends it.
 // - Instructions in content: <?raw HEX?> writes bytes as they are (<?raw?>
-//   only separates two strings); <?opaque HEX?> writes OPAQUE; <?page N?>
-//   writes a switch to code page N.
+//   only separates two strings; page switches inside raw bytes are not
+//   followed by the encoder, use <?page?>); <?opaque HEX?> writes OPAQUE;
+//   <?page N?> writes a switch to code page N.
 // - <_stream> as the root holds a body of several items (records, text,
-//   raw bytes) where XML would allow only one root element.
+//   raw bytes) where XML would allow only one root element. Instructions
+//   after the root element write what follows it (an image library's data).
 // - HEX is pairs of hexadecimal digits, blanks allowed between the pairs.
 // - Text is Latin-1 in the documents: a character outside it is refused
 //   with its line.
+//
+// dump reads a 4-byte header when the first byte is 03 (--header overrides)
+// and then the body; after the root element of a document with a header,
+// the rest is written as <?raw?>. Where the bytes stop making items (a
+// truncated or garbled document) it writes a comment and the rest as
+// <?raw?>; encoding that dump gives the bytes back followed by the ENDs of
+// the elements left open.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -111,6 +121,7 @@ int main(int argc, char** argv) {
   const std::string& command = args[i];
   const std::string& in_path = args[i + 1];
   const std::string out_path = args.size() - i == 3 ? args[i + 2] : "-";
+  if (command != "encode" && command != "dump") return usage();
 
   std::string input;
   if (!read_all(in_path, &input)) {
@@ -121,14 +132,13 @@ int main(int argc, char** argv) {
   if (command == "encode") {
     const tmlc::EncodeResult result = tmlc::encode(input, *vocabulary);
     if (!result.ok()) {
-      std::fprintf(stderr, "tmlc: %s:%s\n", in_path.c_str(), result.error.substr(4).c_str());
+      std::fprintf(stderr, "tmlc: %s:%s\n", in_path.c_str(), result.error.substr(5).c_str());
       return 1;
     }
     output.assign(result.bytes.begin(), result.bytes.end());
-  } else if (command == "dump") {
-    output = tmlc::dump(std::span(reinterpret_cast<const uint8_t*>(input.data()), input.size()), *vocabulary, header);
   } else {
-    return usage();
+    output = tmlc::dump(std::span(reinterpret_cast<const uint8_t*>(input.data()), input.size()), *vocabulary,
+                        header);
   }
   if (!write_all(out_path, output)) {
     std::fprintf(stderr, "tmlc: cannot write %s\n", out_path.c_str());

@@ -12,12 +12,18 @@ namespace {
 
 // TML elements known to the compiler only by their enumerators.
 constexpr NamedCode kTmlExtraElements[] = {
-    {element_strtemplate, "strtemplate"},     {element_submit_log, "submit_log"},
-    {element_trans_new, "trans_new"},         {element_trans_submit, "trans_submit"},
-    {element_trans_confirm, "trans_confirm"}, {element_trans_rec, "trans_rec"},
-    {element_call, "call"},                   {element_interface, "interface"},
-    {element_retval, "retval"},               {element_condition, "condition"},
-    {element_param, "param"},                 {element_arg, "arg"},
+    {element_strtemplate, "strtemplate"},
+    {element_submit_log, "submit_log"},
+    {element_trans_new, "trans_new"},
+    {element_trans_submit, "trans_submit"},
+    {element_trans_confirm, "trans_confirm"},
+    {element_trans_rec, "trans_rec"},
+    {element_call, "call"},
+    {element_interface, "interface"},
+    {element_retval, "retval"},
+    {element_condition, "condition"},
+    {element_param, "param"},
+    {element_arg, "arg"},
 };
 
 constexpr Vocabulary kVocabularies[] = {
@@ -26,7 +32,9 @@ constexpr Vocabulary kVocabularies[] = {
 };
 
 // Table entries named "unknown" are placeholders that no name should reach.
-bool usable(const char* name) { return name != nullptr && std::strcmp(name, "unknown") != 0; }
+bool usable(const char* name) {
+  return name != nullptr && std::strcmp(name, "unknown") != 0;
+}
 
 bool is_xml_name(std::string_view name) {
   if (name.empty()) return false;

@@ -10,8 +10,8 @@ struct ElemCase {
   const char* what;
   std::vector<uint8_t> bytes;
   int result;
-  std::size_t p_after;   // offset of p afterwards
-  const char* name;      // get_element_name of the result, or null
+  std::size_t p_after;  // offset of p afterwards
+  const char* name;     // get_element_name of the result, or null
 };
 
 class GetElemTable : public testing::TestWithParam<ElemCase> {};
@@ -90,17 +90,17 @@ TEST(ParserInit, SetsTheStartState) {
 // An element with attributes (one of each value kind), two child elements
 // and a string, followed by a marker byte.
 std::vector<uint8_t> element_with_children() {
-  std::vector<uint8_t> doc{0xE5};                    // a, attributes and content
+  std::vector<uint8_t> doc{0xE5};  // a, attributes and content
   const auto name = attr_str(attr_name, "x");
   doc.insert(doc.end(), name.begin(), name.end());
   doc.insert(doc.end(), {attr_type, attrvalue_string});
   doc.insert(doc.end(), {attr_value, BXML_OPAQUE, 0x02, 0x01, 0x03});  // bytes that look like tokens
   doc.push_back(BXML_END);
-  doc.push_back(0x08);                               // br, empty
+  doc.push_back(0x08);  // br, empty
   append_str_i(doc, "text");
   doc.insert(doc.end(), {0x00, 0x01, 0x45, 0x01});  // trans_new with empty content
   doc.push_back(BXML_END);
-  doc.push_back(0x2A);                               // marker: the next element
+  doc.push_back(0x2A);  // marker: the next element
   return doc;
 }
 
@@ -123,7 +123,7 @@ TEST(EatElem, EveryTruncationIsTheEndOfTheDocument) {
 
 TEST(EatElem, DeepNestingNeedsNoStack) {
   constexpr std::size_t kDepth = 200000;
-  std::vector<uint8_t> bytes(kDepth, 0x45);          // a with content, nested
+  std::vector<uint8_t> bytes(kDepth, 0x45);  // a with content, nested
   bytes.insert(bytes.end(), kDepth, BXML_END);
   BxmlDoc doc(bytes);
   EXPECT_EQ(0, eat_elem(&doc.ps));
@@ -152,12 +152,13 @@ TEST_P(EatAttrTable, StepsOverOneValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, EatAttrTable,
-    testing::Values(AttrCase{"value token", {0x33, 0x99, 0x01}, 0, 2},
-                    AttrCase{"inline string", {0x20, 0x03, 'a', 0x00, 0x01}, 0, 4},
-                    AttrCase{"opaque", {0x36, 0xC3, 0x02, 0x01, 0x01, 0x01}, 0, 5},
-                    AttrCase{"unterminated string", {0x20, 0x03, 'a'}, BXML_ERR_UNEXPECTED_END, 0},
-                    AttrCase{"opaque longer than the document", {0x36, 0xC3, 0x03, 0x01}, BXML_ERR_UNEXPECTED_END, 0},
-                    AttrCase{"no value", {0x20}, BXML_ERR_UNEXPECTED_END, 0},
-                    AttrCase{"not a value", {0x20, 0x01}, BXML_ERR_GET_STRING, 0}));
+    testing::Values(
+        AttrCase{"value token", {0x33, 0x99, 0x01}, 0, 2},
+        AttrCase{"inline string", {0x20, 0x03, 'a', 0x00, 0x01}, 0, 4},
+        AttrCase{"opaque", {0x36, 0xC3, 0x02, 0x01, 0x01, 0x01}, 0, 5},
+        AttrCase{"unterminated string", {0x20, 0x03, 'a'}, BXML_ERR_UNEXPECTED_END, 0},
+        AttrCase{"opaque longer than the document", {0x36, 0xC3, 0x03, 0x01}, BXML_ERR_UNEXPECTED_END, 0},
+        AttrCase{"no value", {0x20}, BXML_ERR_UNEXPECTED_END, 0},
+        AttrCase{"not a value", {0x20, 0x01}, BXML_ERR_GET_STRING, 0}));
 
 }  // namespace

@@ -106,7 +106,9 @@ struct IntCase {
   uint32_t value;
 };
 
-std::vector<uint8_t> int_attr(std::string_view text) { return attr_str(attr_size, text); }
+std::vector<uint8_t> int_attr(std::string_view text) {
+  return attr_str(attr_size, text);
+}
 
 class ParseIntTable : public testing::TestWithParam<IntCase> {};
 
@@ -120,8 +122,7 @@ TEST_P(ParseIntTable, ReadsAnUnsignedNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, ParseIntTable,
-    testing::Values(IntCase{"number", int_attr("12"), 0, 12},
-                    IntCase{"zero", int_attr("0"), 0, 0},
+    testing::Values(IntCase{"number", int_attr("12"), 0, 12}, IntCase{"zero", int_attr("0"), 0, 0},
                     IntCase{"largest", int_attr("4294967295"), 0, 4294967295u},
                     IntCase{"too large", int_attr("4294967296"), BXML_ERR_GET_INT, 0},
                     IntCase{"many digits", int_attr("99999999999999999999999"), BXML_ERR_GET_INT, 0},
@@ -153,26 +154,18 @@ constexpr int kAll = BXML_LEN_PLAIN | BXML_LEN_PX | BXML_LEN_SHARE | BXML_LEN_PE
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, LengthTable,
-    testing::Values(LengthCase{"12", 1, 0, 12},
-                    LengthCase{"12px", 1, BXML_ERR_LENGTH, 0},
-                    LengthCase{"12px", 3, 0, 12},
-                    LengthCase{"12", 2, BXML_ERR_LENGTH, 0},
-                    LengthCase{"50%", 8, 0, 0x4032},
-                    LengthCase{"50%", 1, BXML_ERR_LENGTH, 0},
-                    LengthCase{"3*", 4, 0, 0x8003},
-                    LengthCase{"auto", 16, 0, 0xFFFF},
-                    LengthCase{"auto", 15, BXML_ERR_LENGTH, 0},
-                    LengthCase{"16383", 1, 0, 16383},
-                    LengthCase{"16383%", 8, 0, 0x7FFF},
-                    LengthCase{"16384", 1, BXML_ERR_LENGTH, 0},
+    testing::Values(LengthCase{"12", 1, 0, 12}, LengthCase{"12px", 1, BXML_ERR_LENGTH, 0},
+                    LengthCase{"12px", 3, 0, 12}, LengthCase{"12", 2, BXML_ERR_LENGTH, 0},
+                    LengthCase{"50%", 8, 0, 0x4032}, LengthCase{"50%", 1, BXML_ERR_LENGTH, 0},
+                    LengthCase{"3*", 4, 0, 0x8003}, LengthCase{"auto", 16, 0, 0xFFFF},
+                    LengthCase{"auto", 15, BXML_ERR_LENGTH, 0}, LengthCase{"16383", 1, 0, 16383},
+                    LengthCase{"16383%", 8, 0, 0x7FFF}, LengthCase{"16384", 1, BXML_ERR_LENGTH, 0},
                     LengthCase{"16384", kAll, BXML_ERR_LENGTH, 0},
                     LengthCase{"16384px", kAll, BXML_ERR_LENGTH, 0},
                     LengthCase{"99999999999999999999", kAll, BXML_ERR_LENGTH, 0},
                     LengthCase{"12%%", kAll, BXML_ERR_LENGTH, 0},
-                    LengthCase{"12pt", kAll, BXML_ERR_LENGTH, 0},
-                    LengthCase{"px", kAll, BXML_ERR_LENGTH, 0},
-                    LengthCase{"-1", kAll, BXML_ERR_LENGTH, 0},
-                    LengthCase{"", kAll, BXML_ERR_LENGTH, 0}));
+                    LengthCase{"12pt", kAll, BXML_ERR_LENGTH, 0}, LengthCase{"px", kAll, BXML_ERR_LENGTH, 0},
+                    LengthCase{"-1", kAll, BXML_ERR_LENGTH, 0}, LengthCase{"", kAll, BXML_ERR_LENGTH, 0}));
 
 TEST(ParseLength, ReadsTheAttributeValue) {
   BxmlDoc doc(attr_str(attr_width, "12px"));
@@ -207,10 +200,8 @@ TEST_P(UintvarTable, ReadsSevenBitGroups) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, UintvarTable,
-    testing::Values(UintvarCase{{0x81, 0x01}, 0, 129, 2},
-                    UintvarCase{{0x05, 0x99}, 0, 5, 1},
-                    UintvarCase{{0x00}, 0, 0, 1},
-                    UintvarCase{{0x80, 0x80, 0x05}, 0, 5, 3},
+    testing::Values(UintvarCase{{0x81, 0x01}, 0, 129, 2}, UintvarCase{{0x05, 0x99}, 0, 5, 1},
+                    UintvarCase{{0x00}, 0, 0, 1}, UintvarCase{{0x80, 0x80, 0x05}, 0, 5, 3},
                     UintvarCase{{0x8F, 0xFF, 0xFF, 0xFF, 0x7F}, 0, 0xFFFFFFFF, 5},
                     UintvarCase{{0x90, 0x80, 0x80, 0x80, 0x00}, BXML_ERR_GET_INT, 0, 0},
                     UintvarCase{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, BXML_ERR_GET_INT, 0, 0},

@@ -34,7 +34,8 @@ int read_attribute(tml_parser_state* ps) {
       ++ps->p;
       const char* text = nullptr;
       const int rc = parse_string(ps, &text, code & 0x0F);
-      if (rc == 0 && std::strlen(text) > 0 && (code & 0x0F) != 0 && std::strlen(text) > (code & 0x0F)) std::abort();
+      if (rc == 0 && std::strlen(text) > 0 && (code & 0x0F) != 0 && std::strlen(text) > (code & 0x0F))
+        std::abort();
       return rc;
     }
     case 3: {

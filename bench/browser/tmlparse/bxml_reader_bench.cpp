@@ -1,0 +1,136 @@
+// The reader's speed over a 64 KiB page, in tokens per second, beside a
+// plain scan of the same bytes as the floor of what any reader can do.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "browser/tmlparse/bxml_reader.h"
+#include "browser/tmlparse/tml_dictionary.h"
+
+namespace {
+
+constexpr std::size_t kDocumentSize = 64 * 1024;
+
+void str_i(std::vector<uint8_t>& out, std::string_view text) {
+  out.push_back(BXML_STR_I);
+  out.insert(out.end(), text.begin(), text.end());
+  out.push_back(0);
+}
+
+void attr(std::vector<uint8_t>& out, uint8_t code, std::string_view text) {
+  out.push_back(code);
+  str_i(out, text);
+}
+
+// <tml> with screens of a paragraph, a table row and an input each, until
+// the document reaches 64 KiB.
+std::vector<uint8_t> page() {
+  std::vector<uint8_t> doc(std::begin(bxml_header), std::end(bxml_header));
+  doc.push_back(0x40 | element_tml);
+  for (int screen = 0; doc.size() < kDocumentSize - 200; ++screen) {
+    doc.push_back(0xC0 | element_screen);
+    char id[16];
+    std::snprintf(id, sizeof id, "s%d", screen);
+    attr(doc, attr_id, id);
+    attr(doc, attr_cancel, "#idle");
+    doc.push_back(BXML_END);
+    doc.push_back(0x80 | element_next);
+    char next[16];
+    std::snprintf(next, sizeof next, "#s%d", screen + 1);
+    attr(doc, attr_uri, next);
+    doc.push_back(BXML_END);
+    doc.push_back(0x40 | element_display);
+    doc.push_back(0xC0 | element_p);
+    doc.insert(doc.end(), {attr_align, attrvalue_center, BXML_END});
+    str_i(doc, "Amount to pay");
+    doc.push_back(element_br);
+    str_i(doc, "Insert or swipe the card");
+    doc.push_back(BXML_END);
+    doc.push_back(0xC0 | element_table);
+    attr(doc, attr_width, "100%");
+    doc.push_back(BXML_END);
+    doc.push_back(0x40 | element_tr);
+    for (const char* cell : {"EUR", "12.50"}) {
+      doc.push_back(0x40 | element_td);
+      str_i(doc, cell);
+      doc.push_back(BXML_END);
+    }
+    doc.insert(doc.end(), {BXML_END, BXML_END});
+    doc.push_back(0x80 | element_input);
+    doc.insert(doc.end(), {attr_type, attrvalue_number});
+    attr(doc, attr_name, "tmlvar:amount");
+    doc.push_back(BXML_END);
+    doc.insert(doc.end(), {BXML_END, BXML_END});
+  }
+  doc.push_back(BXML_END);
+  doc.resize(kDocumentSize, 0);  // padding after the root; the walk stops at the root's end
+  return doc;
+}
+
+// Walks one element as a compiler does; counts every token read.
+int walk(tml_parser_state* ps, int64_t* tokens) {
+  if (get_elem(ps) < 0) return -1;
+  const uint8_t tag = *ps->p++;
+  ++*tokens;
+  if ((tag & BXML_TAG_ATTRS) != 0) {
+    while (*ps->p != BXML_END) {
+      ps->attr_last = *ps->p++;
+      const char* value = nullptr;
+      if (parse_string(ps, &value, 0) != 0) return -1;
+      *tokens += 2;
+    }
+    ++ps->p;
+    ++*tokens;
+  }
+  if ((tag & BXML_TAG_CONTENT) != 0) {
+    for (;;) {
+      if (ps->p >= ps->limit) return -1;
+      if (*ps->p == BXML_END) break;
+      if (*ps->p == BXML_STR_I) {
+        const char* text = nullptr;
+        if (parse_string(ps, &text, 0) != 0) return -1;
+        ++*tokens;
+      } else if (walk(ps, tokens) != 0) {
+        return -1;
+      }
+    }
+    ++ps->p;
+    ++*tokens;
+  }
+  return 0;
+}
+
+void BM_ReaderWalk(benchmark::State& state) {
+  std::vector<uint8_t> doc = page();
+  int64_t tokens = 0;
+  for (auto _ : state) {
+    tml_parser_state ps{};
+    parser_init(&ps, doc.data(), doc.size(), nullptr);
+    ps.p += sizeof bxml_header;
+    if (walk(&ps, &tokens) != 0) state.SkipWithError("walk failed");
+    benchmark::DoNotOptimize(ps.p);
+  }
+  state.SetItemsProcessed(tokens);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+  state.SetLabel("items = tokens");
+}
+BENCHMARK(BM_ReaderWalk);
+
+void BM_ByteScan(benchmark::State& state) {
+  const std::vector<uint8_t> doc = page();
+  for (auto _ : state) {
+    // Counts the END tokens' bytes: one compare per byte, nothing skipped.
+    std::size_t ends = 0;
+    for (const uint8_t b : doc) ends += b == BXML_END;
+    benchmark::DoNotOptimize(ends);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+  state.SetLabel("items = bytes");
+}
+BENCHMARK(BM_ByteScan);
+
+}  // namespace

@@ -1,0 +1,69 @@
+// cvbr.unique_id: a counter that hands out a new number at every read and is
+// saved with its scope. Saves are rare, so a load starts 250 above the value
+// saved last: numbers handed out after that save and lost with the power are
+// never handed out again. Past 250 reads without a save, reads fail.
+#include <cstring>
+
+#include "utils/common/byte_order.h"
+#include "utils/tracelog/tracelog.h"
+#include "varlib/builtin_ops.h"
+#include "varlib/builtin_vars.h"
+#include "varlib/varlib.h"
+
+namespace {
+
+// Reads after a save from which the scope asks to be saved again, and after
+// which reads fail.
+constexpr uint32_t kSaveSoon = 200;
+constexpr uint32_t kGap = 250;
+
+void mark_for_saving(tml_scope* scope) {
+  if (scope == nullptr) return;
+  scope->modified = true;
+  scope->need_sync = true;
+}
+
+int unique_id_read(tml_var* var, const void** value) {
+  builtin_state_t& st = builtin_state;
+  ++st.unique_id;
+  // The same 32 bits, seen as the variable's signed integer.
+  *value = &st.unique_id;
+  const uint64_t n = st.unique_id;
+  const uint64_t saved = st.unique_id_saved;
+  if (n < saved + kSaveSoon) return 0;
+  if (n > saved + kGap) return VARLIB_ERR_UNIQUE_ID;
+  tml_scope* scope = var->scope != nullptr ? var->scope : system_scope;
+  TRACE(VARLIB, "Modified Scope %s var=%s", VarlibGetService(scope), var->name.c_str());
+  mark_for_saving(scope);
+  return 0;
+}
+
+int unique_id_save(tml_var*, std::span<uint8_t> out) {
+  if (out.data() != nullptr) {
+    if (out.size() < 4) return VARLIB_ERR_FILE_WRITE;
+    zuk::le::write32(out, 0, builtin_state.unique_id);
+    builtin_state.unique_id_saved = builtin_state.unique_id;
+  }
+  return 4;
+}
+
+int unique_id_load(tml_var* var, std::span<const uint8_t> in) {
+  if (in.size() < 4) return VARLIB_ERR_FILE_READ;
+  // Only the first load of a run: later ones find a counter ahead of the file.
+  if (builtin_state.unique_id == 0) {
+    builtin_state.unique_id = zuk::le::read32(in) + kGap;
+    builtin_state.unique_id_saved = builtin_state.unique_id;
+    mark_for_saving(var->scope);
+  }
+  return 4;
+}
+
+}  // namespace
+
+constinit const tml_var_op builtin_unique_id_ops{unique_id_read,  builtin_take_nothing, builtin_no_step,
+                                                 builtin_no_step, builtin_no_step,      unique_id_save,
+                                                 unique_id_load,  var_generic_free};
+
+void VarlibUniqueIdReset() {
+  mark_for_saving(system_scope);
+}
