@@ -1,0 +1,47 @@
+// The page cache as the markup compiler and the renderer reach it: linked
+// resources to fetch, and the cached data of an address.
+#pragma once
+
+#include <cstdint>
+
+#include "utils/common/list.h"
+#include "utils/common/url.h"
+
+// The cache holds nothing for the address.
+inline constexpr int32_t HTTP_ERR_NOT_CACHED = -32402;
+
+// Kinds of linked resource (`rev`).
+inline constexpr uint8_t HTTP_LINK_STYLESHEET = 1;
+inline constexpr uint8_t HTTP_LINK_TML = 2;
+inline constexpr uint8_t HTTP_LINK_IMAGE_LIB = 3;
+inline constexpr uint8_t HTTP_LINK_UNKNOWN = 255;
+
+// One resource to fetch. Callers allocate it zero-filled and fill `href`.
+struct tml_resource_struct {
+  list_head list;                  // node of the caller's list
+  list_head list2;                 // node used by the fetcher
+  char href[URL_MAX_LENGTH] = {};  // the address, zero-terminated, at most 127 characters
+  uint8_t rev = 0;                 // HTTP_LINK_*; 0 from the renderer
+  int ref = 0;                     // the cache's own reference; 0 from the renderer
+};
+
+// Fetches one linked document (a style sheet) into the cache; an embedded
+// address is installed from the embedded files instead. 0 or a negative code.
+int http_retrieve_link(tml_resource_struct* link);
+
+// The current service's cached data of `uri` (without its fragment; for a TML
+// document the compiled screen the fragment names). Hands over a copy in
+// *data, allocated with std::malloc for the caller to std::free, and returns
+// its length (0 allowed; *data may then be null). A negative code when the
+// address is not cached (HTTP_ERR_NOT_CACHED) or cannot be read.
+int http_uri2data(const char* uri, uint8_t** data);
+
+// Answers that replace the cache's, for tests of its callers: a null member
+// leaves that call to the cache.
+struct http_fetch_hooks {
+  int (*retrieve_link)(tml_resource_struct* link) = nullptr;
+  int (*uri2data)(const char* uri, uint8_t** data) = nullptr;
+};
+
+// Installs `hooks` and returns the previous ones.
+http_fetch_hooks http_set_fetch_hooks(http_fetch_hooks hooks);

@@ -1,0 +1,38 @@
+// Fuzz entry point of the image-library index reader: any bytes as a library.
+// An accepted library must split exactly into its images, and the document
+// must come back untouched either way.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "browser/http/cache_screens.h"
+#include "browser/tmlparse/iml_parse.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // An exact-size copy, so that the sanitizers see any read past the end.
+  const std::vector<uint8_t> doc(data, data + size);
+
+  iml_index index;
+  const int index_len = iml_read(doc.data(), doc.size(), "/vas/lib/images.lib", &index);
+  if (index_len >= 0) {
+    if (static_cast<std::size_t>(index_len) >= size) std::abort();
+    if (index.data_size != size - static_cast<std::size_t>(index_len)) std::abort();
+    for (const iml_image& image : index.images) {
+      if (image.size < IML_IMAGE_HEADER_SIZE || std::strlen(image.name) > IML_NAME_MAX) std::abort();
+    }
+  }
+
+  cache_elem elem;
+  const int registered = iml_parse(doc.data(), doc.size(), nullptr, &elem);
+  if (registered >= 0) {
+    if (registered != index_len || elem.table.size != index.data_size) std::abort();
+    if (elem.table.screens.size() != index.images.size()) std::abort();
+  } else if (index_len < 0 && !elem.table.screens.empty()) {
+    std::abort();  // a refused index registers nothing
+  }
+
+  if (std::memcmp(doc.data(), data, size) != 0) std::abort();
+  return 0;
+}
