@@ -55,3 +55,17 @@ int builtin_take_nothing(tml_var* var, ValueBuffer& value, int add);
 int builtin_no_step(tml_var* var);
 int builtin_no_encoding(tml_var* var, std::span<uint8_t> out);
 int builtin_no_load(tml_var* var, std::span<const uint8_t> in);
+
+// The table of a built-in that keeps no value of its own: `read` and
+// `write`, no undo copy and no file encoding.
+constexpr tml_var_op builtin_no_value_ops(int (*read)(tml_var*, const void**),
+                                          int (*write)(tml_var*, ValueBuffer&, int) = builtin_take_nothing) {
+  return {read,
+          write,
+          builtin_no_step,
+          builtin_no_step,
+          builtin_no_step,
+          builtin_no_encoding,
+          builtin_no_load,
+          var_generic_free};
+}

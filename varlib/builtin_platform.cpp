@@ -39,21 +39,9 @@ int beep_write(tml_var*, ValueBuffer& value, int) {
   return VAR_WRITE_NOTHING_TAKEN;
 }
 
-constexpr tml_var_op no_value(int (*read)(tml_var*, const void**),
-                              int (*write)(tml_var*, ValueBuffer&, int)) {
-  return {read,
-          write,
-          builtin_no_step,
-          builtin_no_step,
-          builtin_no_step,
-          builtin_no_encoding,
-          builtin_no_load,
-          var_generic_free};
-}
-
 }  // namespace
 
-constinit const tml_var_op builtin_datetime_ops = no_value(datetime_read, builtin_take_nothing);
+constinit const tml_var_op builtin_datetime_ops = builtin_no_value_ops(datetime_read);
 constinit const tml_var_op builtin_connection_state_ops =
-    no_value(connection_state_read, connection_state_write);
-constinit const tml_var_op builtin_beep_ops = no_value(beep_read, beep_write);
+    builtin_no_value_ops(connection_state_read, connection_state_write);
+constinit const tml_var_op builtin_beep_ops = builtin_no_value_ops(beep_read, beep_write);

@@ -29,17 +29,6 @@ namespace {
 
 constexpr const char* kUnknown = "unknown";
 
-constexpr tml_var_op read_only(int (*read)(tml_var*, const void**)) {
-  return {read,
-          builtin_take_nothing,
-          builtin_no_step,
-          builtin_no_step,
-          builtin_no_step,
-          builtin_no_encoding,
-          builtin_no_load,
-          var_generic_free};
-}
-
 int fixed_read(tml_var* var, const void** value) {
   *value = var->special->value;
   return 0;
@@ -112,16 +101,17 @@ int connection_text_read(tml_var*, const void** value) {
 
 }  // namespace
 
-constinit const tml_var_op builtin_fixed_ops = read_only(fixed_read);
-constinit const tml_var_op builtin_capability_ops = read_only(capability_read);
-constinit const tml_var_op builtin_os_ops = read_only(terminal_text_read<0>);
-constinit const tml_var_op builtin_appversion_ops = read_only(terminal_text_read<1>);
-constinit const tml_var_op builtin_part_number_ops = read_only(terminal_text_read<2>);
-constinit const tml_var_op builtin_serial_number_ops = read_only(terminal_text_read<3>);
-constinit const tml_var_op builtin_model_ops = read_only(terminal_text_read<4>);
-constinit const tml_var_op builtin_printer_status_ops = read_only(printer_status_read);
-constinit const tml_var_op builtin_cvgw_ip_ops = read_only(connection_text_read<net_get_cvgw_ip>);
-constinit const tml_var_op builtin_local_ip_ops = read_only(connection_text_read<net_get_local_ip>);
+constinit const tml_var_op builtin_fixed_ops = builtin_no_value_ops(fixed_read);
+constinit const tml_var_op builtin_capability_ops = builtin_no_value_ops(capability_read);
+constinit const tml_var_op builtin_os_ops = builtin_no_value_ops(terminal_text_read<0>);
+constinit const tml_var_op builtin_appversion_ops = builtin_no_value_ops(terminal_text_read<1>);
+constinit const tml_var_op builtin_part_number_ops = builtin_no_value_ops(terminal_text_read<2>);
+constinit const tml_var_op builtin_serial_number_ops = builtin_no_value_ops(terminal_text_read<3>);
+constinit const tml_var_op builtin_model_ops = builtin_no_value_ops(terminal_text_read<4>);
+constinit const tml_var_op builtin_printer_status_ops = builtin_no_value_ops(printer_status_read);
+constinit const tml_var_op builtin_cvgw_ip_ops = builtin_no_value_ops(connection_text_read<net_get_cvgw_ip>);
+constinit const tml_var_op builtin_local_ip_ops =
+    builtin_no_value_ops(connection_text_read<net_get_local_ip>);
 
 void varlib_builtins_reset() {
   builtin_state.reset();

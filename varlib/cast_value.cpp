@@ -170,8 +170,7 @@ int date_to_string(void* out, int size, const void* value, const char* formatter
 int date_to_int(void* out, int size, const void* value, const char*) {
   const auto* dt = static_cast<const tml_datetime*>(value);
   if (const int bad = ValidateDatetime(dt); bad < 0) return bad;
-  const s_datetime fields{dt->year, dt->month, dt->day, dt->hours, dt->min, dt->sec, dt->msec, dt->zone};
-  const uint32_t seconds = date_sec_sinc_epoch(&fields);
+  const uint32_t seconds = date_sec_sinc_epoch(dt);
   // From 2038 on the count no longer fits an integer variable.
   if (seconds > static_cast<uint32_t>(INT32_MAX)) return VARLIB_ERR_PROHIBITED_CAST;
   const int32_t result = static_cast<int32_t>(seconds);

@@ -37,18 +37,9 @@ int VarlibGetCurrentDatetime(tml_datetime* dt) {
 
 void SecSinceEpoch2Date(tml_datetime* dt, uint32_t sec) {
   const int zone = VarlibGetCurrentTimezone();
-  s_datetime local{};
   // West of GMT the first hours of 1970 would fall into 1969.
   if (zone >= 0 || static_cast<int64_t>(sec) >= -zone * 3600LL)
-    sec_since_epoch_date(&local, sec, zone);
+    sec_since_epoch_date(dt, sec, zone);
   else
-    local = s_datetime{1970, 1, 1, 0, 0, 0, 0, 0};
-  dt->year = local.year;
-  dt->month = local.month;
-  dt->day = local.day;
-  dt->hours = local.hours;
-  dt->min = local.min;
-  dt->sec = local.sec;
-  dt->msec = 0;
-  dt->zone = static_cast<int8_t>(zone);
+    *dt = tml_datetime{1970, 1, 1, 0, 0, 0, 0, static_cast<int8_t>(zone)};
 }

@@ -38,17 +38,8 @@ int token_width(frmt_type type) {
 }
 
 void add_literal(frmt_array& array, std::size_t offset) {
-  auto& items = array.items;
   ++array.len_asis;
-  if (!items.empty() && items.back().type == FRMT_PATT && items.back().offset + items.back().length == offset) {
-    ++items.back().length;
-    return;
-  }
-  frmt_item item;
-  item.type = FRMT_PATT;
-  item.offset = static_cast<uint16_t>(offset);
-  item.length = 1;
-  items.push_back(item);
+  frmt_add_literal(array.items, offset);
 }
 
 // The string mask of a date being typed: digit positions for the numbers,

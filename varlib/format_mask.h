@@ -3,6 +3,7 @@
 // mask again for every key.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -75,6 +76,10 @@ struct frmt_mask {
 };
 
 using frmt_mask_ptr = std::shared_ptr<const frmt_mask>;
+
+// Adds the literal character at `offset` of the mask text to `items`: it
+// joins the last item when that is the literal right before it.
+void frmt_add_literal(std::vector<frmt_item>& items, std::size_t offset);
 
 // Parsers; -33113 for an invalid formatter. The text must not be empty.
 zuk::Result<frmt_mask_ptr> frmt_parse_string(std::string_view text);

@@ -19,18 +19,7 @@ class ItemList {
     item.hidden = hidden;
     items_.push_back(item);
   }
-  void literal(std::size_t offset) {
-    if (!items_.empty() && items_.back().type == FRMT_PATT &&
-        items_.back().offset + items_.back().length == offset) {
-      ++items_.back().length;
-      return;
-    }
-    frmt_item item;
-    item.type = FRMT_PATT;
-    item.offset = static_cast<uint16_t>(offset);
-    item.length = 1;
-    items_.push_back(item);
-  }
+  void literal(std::size_t offset) { frmt_add_literal(items_, offset); }
   void sign() { position(FRMT_SIGN, false); }
   void repeat_mark(frmt_type type, bool hidden) {
     position(type, hidden);
@@ -79,6 +68,19 @@ bool string_escapable(char c) {
 bool int_escapable(char c) { return c == '0' || c == '\\' || c == '^' || c == '*' || c == '-'; }
 
 }  // namespace
+
+void frmt_add_literal(std::vector<frmt_item>& items, std::size_t offset) {
+  if (!items.empty() && items.back().type == FRMT_PATT &&
+      items.back().offset + items.back().length == offset) {
+    ++items.back().length;
+    return;
+  }
+  frmt_item item;
+  item.type = FRMT_PATT;
+  item.offset = static_cast<uint16_t>(offset);
+  item.length = 1;
+  items.push_back(item);
+}
 
 zuk::Result<frmt_mask_ptr> frmt_parse_string(std::string_view text) {
   if (too_long(text)) return kInvalid;

@@ -133,12 +133,27 @@ int save_classes(tml_scope* scope, int classes) {
   return finish_pending_save(id);
 }
 
+// One record of a class file: its variable and the offset of the record
+// after it (0 after the last).
+struct file_record {
+  std::unique_ptr<tml_var> var;
+  uint32_t next;
+};
+
+// The link to the next record: 2 bytes in version 2 files, 4 since.
+std::optional<uint32_t> read_link(Reader& in, std::size_t next_size) {
+  if (next_size != kNextSizeV2) return in.get32();
+  const auto link = in.get16();
+  if (!link) return std::nullopt;
+  return *link;
+}
+
 // One record into a new variable of `scope`; its value, when the record has
 // one, read by the variable's own load operation (which may mark the scope).
-zuk::Result<std::unique_ptr<tml_var>> read_record(tml_scope* scope, std::span<const uint8_t> file,
-                                                  std::size_t at, std::size_t next_size, uint32_t* next) {
+zuk::Result<file_record> read_record(tml_scope* scope, std::span<const uint8_t> file, std::size_t at,
+                                     std::size_t next_size) {
   Reader in(file, at);
-  const auto link = next_size == kNextSizeV2 ? std::optional<uint32_t>(in.get16()) : in.get32();
+  const auto link = read_link(in, next_size);
   const auto type = in.get8();
   const auto attr = in.get16();
   if (!link || !type || !attr) return zuk::Error{VARLIB_ERR_FILE_READ};
@@ -165,8 +180,7 @@ zuk::Result<std::unique_ptr<tml_var>> read_record(tml_scope* scope, std::span<co
       return zuk::Error{rc};
     }
   }
-  *next = *link;
-  return var;
+  return file_record{std::move(var), *link};
 }
 
 int load_scope(tml_scope* scope, char letter) {
@@ -185,19 +199,20 @@ int load_scope(tml_scope* scope, char letter) {
   std::unordered_set<const tml_var*> this_file;
   uint32_t offset = kFirstRecordOffset;
   while (offset != 0 && offset < file.size()) {
-    uint32_t next = 0;
-    auto var = read_record(scope, file, offset, next_size, &next);
-    if (!var) return var.error();
+    auto record = read_record(scope, file, offset, next_size);
+    if (!record) return record.error();
+    const uint32_t next = record->next;
+    std::unique_ptr<tml_var>& var = record->var;
     if (next != 0 && next <= offset) return VARLIB_ERR_FILE_READ;
-    if (const tml_var* earlier = VarlibLookup(scope, (*var)->name.c_str())) {
+    if (const tml_var* earlier = VarlibLookup(scope, var->name.c_str())) {
       if (this_file.count(earlier) != 0) {
-        (*var)->op->var_free(var->get());
+        var->op->var_free(var.get());
         return VARLIB_ERR_ADD_VAR;
       }
-      (*var)->op->var_free(var->get());  // a record of an earlier class wins
+      var->op->var_free(var.get());  // a record of an earlier class wins
     } else {
-      const tml_var* added = var->get();
-      if (!varlib_index_insert(scope, *var)) return VARLIB_ERR_ADD_VAR;
+      const tml_var* added = var.get();
+      if (!varlib_index_insert(scope, var)) return VARLIB_ERR_ADD_VAR;
       this_file.insert(added);
     }
     offset = next;

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "utils/common/calendar.h"
 #include "utils/common/list.h"
 
 enum tml_variable_type {
@@ -33,18 +34,9 @@ struct tml_opaque {
 };
 inline constexpr std::size_t TML_OPAQUE_HEAD = sizeof(tml_opaque);
 
-// Date and time. zone: hours east of GMT, -12 to 13. All zero is the empty date.
-struct tml_datetime {
-  uint16_t year;
-  uint8_t month;
-  uint8_t day;
-  uint8_t hours;
-  uint8_t min;
-  uint8_t sec;
-  uint16_t msec;
-  int8_t zone;
-};
-static_assert(sizeof(tml_datetime) == 12);
+// Date and time: the calendar's record (zone: hours east of GMT, -12 to 13;
+// all zero is the empty date).
+using tml_datetime = s_datetime;
 
 // Permission bits of tml_var::attr, in the order R W X R W of a declaration.
 inline constexpr uint16_t VAR_PERM_OWNER_READ = 16;

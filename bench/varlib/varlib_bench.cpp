@@ -2,20 +2,16 @@
 // variables, beside the same operations on a std::map of texts, and the time
 // to save and load that scope.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "browser/services/services.h"
-#include "platforms/simulator/simulation/psy_file_state.h"
-#include "utils/common/common_globals.h"
-#include "utils/tracelog/tracelog_state.h"
+#include "bench/varlib/bench_store.h"
 #include "varlib/var_files.h"
 #include "varlib/varlib.h"
 
@@ -37,45 +33,21 @@ std::vector<std::string> names(const char* prefix) {
 const std::vector<std::string> kIntNames = names("cvbr.int");
 const std::vector<std::string> kStringNames = names("cvbr.text");
 
-// One store in a temporary directory for the whole run, with one service
-// scope of 1000 variables. They are volatile: a changed non-volatile
-// variable also writes a trace line, which would be timed instead.
-class Store {
+// The run's store, with one service scope of 1000 variables. They are
+// volatile: a changed non-volatile variable also writes a trace line, which
+// would be timed instead.
+class Store : public BenchStore {
  public:
-  Store() {
-    namespace fs = std::filesystem;
-    std::string tmpl = (fs::temp_directory_path() / "varlibbenchXXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
-    root_ = tmpl;
-    fs::current_path(root_);
-    zuk::sim::psy_file_reset();
-    mainTaskID = 0;
-    TraceLog& log = tracelog();
-    log.syslog = [](unsigned long, const char*, const char*) { return 0; };
-    log.print = [](const char*) { return 0; };
-    if (VarlibInit(0) != 0) std::abort();
-    auto scope = VarlibCreateScope("BENCH");
-    if (!scope) std::abort();
-    scope_ = *scope;
+  Store() : BenchStore("varlibbench") {
     for (int i = 0; i < kHalf; ++i) {
       const int32_t n = i;
       const std::string text = "value " + std::to_string(i);
-      VarlibAddToScope(scope_, kIntNames[i].c_str(), TML_VAR_INT, &n, TML_VAR_INT, 24, 1, nullptr);
-      VarlibAddToScope(scope_, kStringNames[i].c_str(), TML_VAR_STRING, text.c_str(), TML_VAR_STRING, 24, 1,
+      VarlibAddToScope(scope(), kIntNames[i].c_str(), TML_VAR_INT, &n, TML_VAR_INT, 24, 1, nullptr);
+      VarlibAddToScope(scope(), kStringNames[i].c_str(), TML_VAR_STRING, text.c_str(), TML_VAR_STRING, 24, 1,
                        nullptr);
     }
-    if (VarlibCommit(scope_) != 0) std::abort();
+    if (VarlibCommit(scope()) != 0) std::abort();
   }
-  ~Store() {
-    VarlibClose();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-  tml_scope* scope() const { return scope_; }
-
- private:
-  std::filesystem::path root_;
-  tml_scope* scope_ = nullptr;
 };
 
 Store& store() {

@@ -10,15 +10,6 @@ bool tag_ok(ScrCursor& c, uint8_t tag) {
   return c.ok();
 }
 
-scr_valref_view valref(ScrCursor& c) {
-  auto v = scr_read_valref(c);
-  if (!v) {
-    c.fail();
-    return {};
-  }
-  return *v;
-}
-
 template <std::size_t N>
 std::span<const uint8_t, N> fixed(ScrCursor& c) {
   static const uint8_t zeros[N] = {};
@@ -65,8 +56,8 @@ zuk::Result<scr_image_view> scr_read_image(ScrCursor& c) {
     v.data = blockdata(c);
     v.align = c.u8();
     v.valign = c.u8();
-    v.src = valref(c);
-    v.alt = valref(c);
+    v.src = scr_read_valref_or_empty(c);
+    v.alt = scr_read_valref_or_empty(c);
   }
   return done(c, std::move(v));
 }
@@ -85,7 +76,7 @@ zuk::Result<scr_anchor_view> scr_read_anchor(ScrCursor& c) {
   if (tag_ok(c, SCR_TAG_ANCHOR)) {
     v.data = blockdata(c);
     v.end = c.u16();
-    v.href = valref(c);
+    v.href = scr_read_valref_or_empty(c);
     if (!end_ok(c, v.end)) c.fail();
   }
   return done(c, std::move(v));
@@ -96,7 +87,7 @@ zuk::Result<scr_variable_view> scr_read_variable(ScrCursor& c) {
   if (tag_ok(c, SCR_TAG_GETVAR)) {
     v.format = format(c);
     v.name = c.str();
-    v.value_format = valref(c);
+    v.value_format = scr_read_valref_or_empty(c);
   }
   return done(c, std::move(v));
 }
@@ -106,8 +97,8 @@ zuk::Result<scr_baddata_view> scr_read_baddata(ScrCursor& c) {
   if (tag_ok(c, SCR_TAG_BADDATA)) {
     v.end = c.u16();
     v.max = c.u8();
-    v.next = valref(c);
-    v.timeout = valref(c);
+    v.next = scr_read_valref_or_empty(c);
+    v.timeout = scr_read_valref_or_empty(c);
     if (!end_ok(c, v.end)) c.fail();
   }
   return done(c, std::move(v));
@@ -124,7 +115,7 @@ zuk::Result<scr_input_view> scr_read_input(ScrCursor& c) {
     v.cols = c.u8();
     v.name = c.str();
     v.formatter = c.str();
-    for (scr_valref_view& value : v.values) value = valref(c);
+    for (scr_valref_view& value : v.values) value = scr_read_valref_or_empty(c);
     v.alt = c.str();
     if (!end_ok(c, v.end)) c.fail();
   }
@@ -168,7 +159,7 @@ zuk::Result<scr_list_view> scr_read_list(ScrCursor& c) {
     v.look = look(c);
     v.name = c.str();
     v.formatter = c.str();
-    v.value = valref(c);
+    v.value = scr_read_valref_or_empty(c);
   }
   return done(c, std::move(v));
 }

@@ -21,16 +21,6 @@ zuk::Result<KindSection> kind_section(std::span<const uint8_t> image, ScrType ty
   return KindSection{header->kind_props, scr_section_end(image, SCR_HDR_KIND_PROPS)};
 }
 
-// A value reference, failing the whole read through the cursor.
-scr_valref_view valref(ScrCursor& c) {
-  auto v = scr_read_valref(c);
-  if (!v) {
-    c.fail();
-    return {};
-  }
-  return *v;
-}
-
 scr_nextsc_view nextsc(ScrCursor& c) {
   auto v = scr_read_nextsc(c);
   if (!v) {
@@ -57,10 +47,10 @@ zuk::Result<scr_screen_props_view> scr_read_screen_props(std::span<const uint8_t
   ScrCursor c(image, header->screen_props);
   scr_screen_props_view v;
   (void)c.str();  // the empty string that opens the properties
-  v.menu = valref(c);
-  v.cancel = valref(c);
-  v.beep = valref(c);
-  v.timeout = valref(c);
+  v.menu = scr_read_valref_or_empty(c);
+  v.cancel = scr_read_valref_or_empty(c);
+  v.beep = scr_read_valref_or_empty(c);
+  v.timeout = scr_read_valref_or_empty(c);
   v.next = nextsc(c);
   v.error = nextsc(c);
   v.background.address = c.str();
@@ -128,8 +118,8 @@ zuk::Result<scr_submit_view> scr_read_submit(std::span<const uint8_t> image) {
   if (!section) return Error{section.error()};
   ScrCursor c(image, section->start);
   scr_submit_view v;
-  v.tgt = valref(c);
-  v.desc = valref(c);
+  v.tgt = scr_read_valref_or_empty(c);
+  v.desc = scr_read_valref_or_empty(c);
   v.cache = c.u8();
   v.ansexp = c.u8();
   v.econn = nextsc(c);
@@ -152,9 +142,9 @@ zuk::Result<scr_trans_view> scr_read_trans(std::span<const uint8_t> image) {
   scr_trans_view v;
   v.command = c.u8();
   switch (v.command) {
-    case SCR_TRANS_NEW: v.type = valref(c); break;
+    case SCR_TRANS_NEW: v.type = scr_read_valref_or_empty(c); break;
     case SCR_TRANS_SUBMIT:
-      v.tgt = valref(c);
+      v.tgt = scr_read_valref_or_empty(c);
       v.econn = nextsc(c);
       (void)c.u8();  // content byte: always posted variables
       if (!c.ok()) break;
@@ -173,16 +163,16 @@ zuk::Result<scr_call_view> scr_read_call(std::span<const uint8_t> image) {
   if (!section) return Error{section.error()};
   ScrCursor c(image, section->start);
   scr_call_view v;
-  v.id = valref(c);
+  v.id = scr_read_valref_or_empty(c);
   v.type = c.u8();
   v.display = c.u8();
-  v.password = valref(c);
+  v.password = scr_read_valref_or_empty(c);
   const uint8_t args = c.u8();
   const uint8_t retvals = c.u8();
   for (unsigned i = 0; c.ok() && i < args; ++i) {
     scr_call_arg_view arg;
     arg.id = c.str();
-    arg.value = valref(c);
+    arg.value = scr_read_valref_or_empty(c);
     v.args.push_back(arg);
   }
   for (unsigned i = 0; c.ok() && i < retvals; ++i) {

@@ -58,6 +58,9 @@ struct scr_valref_view {
 // Reads the value reference at the cursor; SCR_ERR_BAD_IMAGE for an unknown
 // type byte or one that runs past the image.
 zuk::Result<scr_valref_view> scr_read_valref(ScrCursor& c);
+// The same for readers of whole records, which check the cursor once at the
+// end: an empty view when it fails, the failure left in the cursor.
+scr_valref_view scr_read_valref_or_empty(ScrCursor& c);
 // The size of the value reference at `pos` without reading it; 0 for an
 // unknown type byte or one that runs past the image.
 std::size_t scr_valref_size(std::span<const uint8_t> image, std::size_t pos);

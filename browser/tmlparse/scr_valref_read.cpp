@@ -24,6 +24,15 @@ zuk::Result<scr_valref_view> scr_read_valref(ScrCursor& c) {
   return v;
 }
 
+scr_valref_view scr_read_valref_or_empty(ScrCursor& c) {
+  auto v = scr_read_valref(c);
+  if (!v) {
+    c.fail();
+    return {};
+  }
+  return *v;
+}
+
 std::size_t scr_valref_size(std::span<const uint8_t> image, std::size_t pos) {
   ScrCursor c(image, pos);
   if (!scr_read_valref(c).ok()) return 0;

@@ -144,7 +144,7 @@ TEST_F(Access, ExistsTypeAndFormatter) {
   posted.clear();
   EXPECT_EQ(TML_VAR_ERROR, VarlibGetType(service, "none"));
   ASSERT_FALSE(posted.empty());
-  EXPECT_EQ(0u, posted.back().find("(-33106) Variable absent.")) << posted.back();
+  EXPECT_EQ(0u, posted.back().message.find("(-33106) Variable absent.")) << posted.back().message;
   EXPECT_EQ(TML_VAR_ERROR, VarlibGetType(nullptr, "own"));
 
   EXPECT_STREQ("-0*", VarlibGetFormatter(service, "own").value());

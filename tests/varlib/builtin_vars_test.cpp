@@ -331,9 +331,9 @@ TEST_F(BuiltinVars, TerminalIdentityStaysWhileOfflinePostsAreStored) {
     offline_storage_size = c.offline;
     EXPECT_EQ(c.rc, write_string("terminal.itid", c.written)) << c.password << " " << c.offline;
     EXPECT_EQ(c.expected, sys_string("terminal.itid"));
-    const bool warned = !posted.empty() && posted.back().find(
-                                               "ITID isn't changed because of off-line posts "
-                                               "presence.") != std::string::npos;
+    const bool warned =
+        !posted.empty() && posted.back().message.find(
+                               "ITID isn't changed because of off-line posts presence.") != std::string::npos;
     EXPECT_EQ(c.rc == VAR_WRITE_NOTHING_TAKEN, warned);
   }
 }

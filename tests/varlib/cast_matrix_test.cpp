@@ -73,6 +73,20 @@ struct CastCase {
   std::string expected;  // the value, when result is positive
 };
 
+// The size and the result of one conversion, and the value it wrote.
+void expect_cast(CastCase c) {
+  SCOPED_TRACE(c.what);
+  const void* data = c.source.data();
+  EXPECT_EQ(c.size, VarlibGetCastSize(data, c.source.type, c.target, c.formatter));
+  std::vector<uint8_t> out(64, 0xEE);
+  const int rc =
+      VarlibCastValue(out.data(), static_cast<int>(out.size()), c.target, data, c.source.type, c.formatter);
+  EXPECT_EQ(c.result, rc);
+  if (rc > 0) {
+    EXPECT_EQ(c.expected, show(out.data(), c.target));
+  }
+}
+
 class CastMatrix : public FixedZoneTest {};
 
 constexpr int kHead = static_cast<int>(TML_OPAQUE_HEAD);
@@ -109,18 +123,7 @@ TEST_F(CastMatrix, EveryPairOfTypes) {
       {"date to date", Value::of_date(may24), TML_VAR_DATE, nullptr, 12, 12, "2012-05-24 14:05:09.000 zone 2"},
   };
   ASSERT_EQ(16u, cases.size());
-  for (CastCase c : cases) {
-    SCOPED_TRACE(c.what);
-    const void* data = c.source.data();
-    EXPECT_EQ(c.size, VarlibGetCastSize(data, c.source.type, c.target, c.formatter));
-    std::vector<uint8_t> out(64, 0xEE);
-    const int rc = VarlibCastValue(out.data(), static_cast<int>(out.size()), c.target, data, c.source.type,
-                                   c.formatter);
-    EXPECT_EQ(c.result, rc);
-    if (rc > 0) {
-      EXPECT_EQ(c.expected, show(out.data(), c.target));
-    }
-  }
+  for (const CastCase& c : cases) expect_cast(c);
 }
 
 TEST_F(CastMatrix, EdgeCases) {
@@ -170,18 +173,7 @@ TEST_F(CastMatrix, EdgeCases) {
       {"invalid mask", Value::of_string("abc"), TML_VAR_STRING, "*c", VARLIB_ERR_INVALID_FORMATTER,
        VARLIB_ERR_INVALID_FORMATTER, ""},
   };
-  for (CastCase c : cases) {
-    SCOPED_TRACE(c.what);
-    const void* data = c.source.data();
-    EXPECT_EQ(c.size, VarlibGetCastSize(data, c.source.type, c.target, c.formatter));
-    std::vector<uint8_t> out(64, 0xEE);
-    const int rc = VarlibCastValue(out.data(), static_cast<int>(out.size()), c.target, data, c.source.type,
-                                   c.formatter);
-    EXPECT_EQ(c.result, rc);
-    if (rc > 0) {
-      EXPECT_EQ(c.expected, show(out.data(), c.target));
-    }
-  }
+  for (const CastCase& c : cases) expect_cast(c);
 }
 
 TEST_F(CastMatrix, TypesOutsideTheMatrix) {

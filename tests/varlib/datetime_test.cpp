@@ -2,11 +2,9 @@
 // zones, and the current time zone with its fallback.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
-#include <optional>
 #include <string>
 
+#include "tests/utils/common/scoped_tz.h"
 #include "tests/varlib/varlib_fixture.h"
 #include "utils/common/calendar.h"
 #include "varlib/datetime.h"
@@ -140,25 +138,11 @@ TEST(DatetimeCompare, AcrossTimeZones) {
 // -12..13, so the platform cannot tell its zone.
 class DatetimeZone : public VarlibTest {
  protected:
-  void SetUp() override {
-    if (const char* tz = std::getenv("TZ")) saved_tz_ = tz;
-    VarlibTest::SetUp();
-  }
-  void TearDown() override {
-    VarlibTest::TearDown();
-    if (saved_tz_) {
-      setenv("TZ", saved_tz_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  static void use_tz(const char* tz) {
-    setenv("TZ", tz, 1);
-    tzset();
-  }
+  static void use_tz(const char* tz) { ScopedTz::use(tz); }
   static constexpr const char* kNoPlatformZone = "<+14>-14";
-  std::optional<std::string> saved_tz_;
+
+ private:
+  ScopedTz saved_tz_;
 };
 
 TEST_F(DatetimeZone, PlatformZoneWinsOverTheVariable) {
@@ -179,7 +163,7 @@ TEST_F(DatetimeZone, FallbackToTheVariableWithinRange) {
     ASSERT_EQ(0, VarlibWrite(system_scope, "cvbr.time_zone", &c.configured));
     EXPECT_EQ(c.zone, VarlibGetCurrentTimezone()) << c.configured;
   }
-  EXPECT_TRUE(posted.empty()) << posted.front();  // a missing setting is no error
+  EXPECT_TRUE(posted.empty()) << posted.front().message;  // a missing setting is no error
 }
 
 TEST_F(DatetimeZone, CurrentDatetimeCarriesTheZone) {

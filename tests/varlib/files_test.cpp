@@ -54,7 +54,9 @@ class FileImage {
   }
   // Header with a valid CRC over everything after it.
   Bytes file(uint16_t version) const {
-    Bytes out{static_cast<uint8_t>(version), static_cast<uint8_t>(version >> 8), 0, 0};
+    Bytes out;
+    out.reserve(4 + b_.size());
+    out.insert(out.end(), {static_cast<uint8_t>(version), static_cast<uint8_t>(version >> 8), 0, 0});
     out.insert(out.end(), b_.begin(), b_.end());
     const uint16_t crc = crc_xmodem(out.data() + 4, out.size() - 4);
     out[2] = static_cast<uint8_t>(crc);

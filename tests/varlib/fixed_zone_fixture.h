@@ -4,11 +4,9 @@
 #pragma once
 
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
-#include <optional>
 #include <string>
 
+#include "tests/utils/common/scoped_tz.h"
 #include "tests/varlib/varlib_fixture.h"
 
 class FixedZoneTest : public VarlibTest {
@@ -36,23 +34,7 @@ class FixedZoneTest : public VarlibTest {
     return out;
   }
 
- protected:
-  void SetUp() override {
-    if (const char* tz = std::getenv("TZ")) saved_tz_ = tz;
-    setenv("TZ", "<+02>-2", 1);
-    tzset();
-    VarlibTest::SetUp();
-  }
-
-  void TearDown() override {
-    VarlibTest::TearDown();
-    if (saved_tz_)
-      setenv("TZ", saved_tz_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
  private:
-  std::optional<std::string> saved_tz_;
+  // Set before the store starts, put back after it has closed.
+  ScopedTz zone_{"<+02>-2"};
 };

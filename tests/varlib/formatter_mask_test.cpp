@@ -156,7 +156,7 @@ TEST_F(FormatterMask, InvalidMasksAreRefused) {
     EXPECT_EQ(c.code, VarlibFormatterValidate(c.mask, c.type));
     if (c.code != 0) {
       ASSERT_EQ(1u, posted.size());
-      EXPECT_EQ(0u, posted[0].find("(-33113) Invalid formatter.")) << posted[0];
+      EXPECT_EQ(0u, posted[0].message.find("(-33113) Invalid formatter.")) << posted[0].message;
     } else {
       EXPECT_TRUE(posted.empty());
     }

@@ -143,7 +143,7 @@ TEST_F(Scopes, ErrorResetWritesTheErrVariables) {
   EXPECT_EQ(VARLIB_ERR_ABSENT, cvbr_error_code);
   EXPECT_NE(std::string::npos, read_string(system_scope, "err.description").find("(-33104) Incorrect scope."));
   ASSERT_FALSE(posted.empty());
-  EXPECT_EQ("(-33104) Incorrect scope.", posted.back());
+  EXPECT_EQ("(-33104) Incorrect scope.", posted.back().message);
 
   VarlibClose();  // the hooks go with the store
   cvbr_errlow(0);

@@ -90,7 +90,7 @@ class UndoCommit : public VarlibTest, public ::testing::WithParamInterface<TypeC
 
 TEST_P(UndoCommit, UndoRestoresCommitKeeps) {
   for (const int vltile : {256, 512, 1024}) {
-    const std::string name = "v" + std::to_string(vltile);
+    const std::string name = std::string("v").append(std::to_string(vltile));
     declare(name.c_str(), vltile);
     ASSERT_EQ(0, VarlibCommit(scope));
 

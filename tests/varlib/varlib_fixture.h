@@ -23,8 +23,14 @@
 
 class VarlibTest : public ::testing::Test {
  protected:
-  // Messages of the posted trace lines, in order.
-  static inline std::vector<std::string> posted;
+  struct Posted {
+    unsigned long severity;
+    std::string module;
+    std::string message;
+  };
+
+  // The posted trace lines, in order.
+  static inline std::vector<Posted> posted;
 
   void SetUp() override {
     namespace fs = std::filesystem;
@@ -45,8 +51,8 @@ class VarlibTest : public ::testing::Test {
       return 0;
     };
     log.print = [](const char*) { return 0; };
-    log.syslog = [](unsigned long, const char*, const char* message) {
-      posted.emplace_back(message);
+    log.syslog = [](unsigned long severity, const char* module, const char* message) {
+      posted.push_back({severity, module, message});
       return 0;
     };
     service_set_current_id(nullptr);

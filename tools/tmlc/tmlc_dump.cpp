@@ -323,12 +323,12 @@ class Writer {
           out_ += "<?raw?>";  // keeps two strings apart
         }
       } else {
-        out_ += "\n" + std::string(static_cast<std::size_t>(indent), ' ');
+        out_.append("\n").append(static_cast<std::size_t>(indent), ' ');
       }
       node_text(node, indent);
       previous = &node;
     }
-    if (!mixed) out_ += "\n" + std::string(static_cast<std::size_t>(indent - 2), ' ');
+    if (!mixed) out_.append("\n").append(static_cast<std::size_t>(indent - 2), ' ');
   }
 
   void node_text(const Node& node, int indent) {
@@ -375,12 +375,13 @@ class Writer {
 
   void element(const Node& node, int indent) {
     const std::string name = element_name(v_, node.code);
-    out_ += "<" + name;
+    out_.append("<").append(name);
     std::vector<uint8_t> seen;
     for (const Attribute& attr : node.attrs) {
       seen.push_back(attr.code);
       const int occurrence = static_cast<int>(std::count(seen.begin(), seen.end(), attr.code));
-      out_ += " " + attr_name(v_, attr.code, occurrence) + "=\"" + value_text(attr.value) + "\"";
+      out_.append(" ").append(attr_name(v_, attr.code, occurrence)).append("=\"");
+      out_.append(value_text(attr.value)).append("\"");
     }
     if (node.force_attrs || node.force_content) {
       out_ += std::string(" _force=\"") + (node.force_attrs ? "attrs" : "") +

@@ -116,7 +116,7 @@ std::string attr_name(const Vocabulary& v, uint8_t code, int occurrence) {
   const char* name = bxml_attr_entry(*v.dict, code);
   if (occurrence == 1 && usable(name) && is_xml_name(name)) return name;
   std::string numeric = "_a" + std::to_string(code);
-  if (occurrence > 1) numeric += "." + std::to_string(occurrence);
+  if (occurrence > 1) numeric.append(".").append(std::to_string(occurrence));
   return numeric;
 }
 

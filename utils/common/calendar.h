@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+// Date and time; zone in hours east of UTC. All zero is the empty date. The
+// variable store names it tml_datetime (and takes zones -12 to 13).
 struct s_datetime {
   uint16_t year;
   uint8_t month;
@@ -13,8 +15,9 @@ struct s_datetime {
   uint8_t min;
   uint8_t sec;
   uint16_t msec;
-  int8_t zone;  // hours from UTC
+  int8_t zone;
 };
+static_assert(sizeof(s_datetime) == 12);
 
 // Days before each month (1..12) in a common year; index 0 holds 0.
 inline constexpr std::array<uint16_t, 13> month2days = {0,   0,   31,  59,  90,  120, 151,

@@ -1,18 +1,13 @@
 // Evaluation rates of "exp:" values: plain arithmetic, function calls,
 // assignments, names read from the store, and growing expression lengths.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "platforms/simulator/simulation/psy_file_state.h"
-#include "utils/common/common_globals.h"
+#include "bench/varlib/bench_store.h"
 #include "utils/exp/exp.h"
-#include "utils/tracelog/tracelog_state.h"
-#include "varlib/varlib.h"
 
 namespace {
 
@@ -33,44 +28,19 @@ void evaluate(benchmark::State& state, const std::string& expr, tml_scope* scope
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(expr.size()));
 }
 
-// One store in a temporary directory for the whole run, with a service scope
-// holding three integer variables.
-class Store {
+// The run's store, its service scope holding three integer variables.
+class Store : public BenchStore {
  public:
-  Store() {
-    namespace fs = std::filesystem;
-    std::string tmpl = (fs::temp_directory_path() / "expbenchXXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
-    root_ = tmpl;
-    fs::current_path(root_);
-    zuk::sim::psy_file_reset();
-    mainTaskID = 0;
-    TraceLog& log = tracelog();
-    log.syslog = [](unsigned long, const char*, const char*) { return 0; };
-    log.print = [](const char*) { return 0; };
-    if (VarlibInit(0) != 0) std::abort();
-    auto scope = VarlibCreateScope("BENCH");
-    if (!scope) std::abort();
-    scope_ = *scope;
+  Store() : BenchStore("expbench") {
     declare("amount", 12500);
     declare("rate", 7);
     declare("fee", 150);
   }
-  ~Store() {
-    VarlibClose();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-
-  tml_scope* scope() const { return scope_; }
 
  private:
   void declare(const char* name, int32_t value) {
-    if (VarlibAddToScope(scope_, name, TML_VAR_INT, &value, TML_VAR_INT, 24, 512, nullptr) < 0) std::abort();
+    if (VarlibAddToScope(scope(), name, TML_VAR_INT, &value, TML_VAR_INT, 24, 512, nullptr) < 0) std::abort();
   }
-
-  std::filesystem::path root_;
-  tml_scope* scope_ = nullptr;
 };
 
 Store& store() {

@@ -100,7 +100,7 @@ Result<std::string> convert_path(const char* path, psy_filetype kind) {
   if (kind != psy_dir) {
     if (last == "." || last == "..") return Error{PSY_FILE_ERR_BAD_NAME};
     dir = host.substr(0, slash);
-    if (dir.empty()) dir = "/";
+    if (dir.empty()) dir.push_back('/');
   }
 
   std::string canon = canonical_directory(dir);

@@ -30,7 +30,9 @@ inline void append_str_i(std::vector<uint8_t>& out, std::string_view text) {
 
 // An attribute start byte followed by an inline string value.
 inline std::vector<uint8_t> attr_str(uint8_t code, std::string_view text) {
-  std::vector<uint8_t> out{code};
+  std::vector<uint8_t> out;
+  out.reserve(text.size() + 3);
+  out.push_back(code);
   append_str_i(out, text);
   return out;
 }

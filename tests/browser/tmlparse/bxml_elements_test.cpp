@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "browser/tmlparse/bxml_errors.h"
 #include "browser/tmlparse/tml_dictionary.h"
 #include "tests/browser/tmlparse/bxml_doc.h"
@@ -123,8 +125,8 @@ TEST(EatElem, EveryTruncationIsTheEndOfTheDocument) {
 
 TEST(EatElem, DeepNestingNeedsNoStack) {
   constexpr std::size_t kDepth = 200000;
-  std::vector<uint8_t> bytes(kDepth, 0x45);  // a with content, nested
-  bytes.insert(bytes.end(), kDepth, BXML_END);
+  std::vector<uint8_t> bytes(2 * kDepth, BXML_END);
+  std::fill_n(bytes.begin(), kDepth, 0x45);  // a with content, nested
   BxmlDoc doc(bytes);
   EXPECT_EQ(0, eat_elem(&doc.ps));
   EXPECT_EQ(bytes.size(), doc.offset());

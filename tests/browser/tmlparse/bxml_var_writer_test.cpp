@@ -29,7 +29,9 @@ class VarWriter : public VarlibTest {
   }
 
   static Bytes str_i(std::string_view text) {
-    Bytes out{0x03};
+    Bytes out;
+    out.reserve(text.size() + 2);
+    out.push_back(0x03);
     out.insert(out.end(), text.begin(), text.end());
     out.push_back(0);
     return out;

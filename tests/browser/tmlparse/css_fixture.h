@@ -1,15 +1,11 @@
-// A fresh run per style-sheet test: a temporary directory as the simulated
-// file system's root, the posted trace lines recorded, a palette terminal
+// A fresh run per style-sheet test: the store fixture's temporary root and
+// recorded trace lines (the store itself not started), a palette terminal
 // with a known palette, and a page cache that serves the sheets in `sheets`.
 #pragma once
-
-#include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -19,13 +15,10 @@
 #include "browser/tmlparse/css_palette.h"
 #include "browser/tmlparse/css_sheet.h"
 #include "browser/tmlparse/css_style.h"
-#include "platforms/simulator/simulation/psy_file_state.h"
 #include "platforms/terminal/hmiopt/hmi_graphic.h"
-#include "utils/common/common_globals.h"
+#include "tests/varlib/varlib_fixture.h"
 #include "utils/common/container_of.h"
-#include "utils/common/errors.h"
 #include "utils/common/terminal_info.h"
-#include "utils/tracelog/tracelog_state.h"
 
 // The test palette: black, white and the transparent key first, red at
 // kRedIndex (unless removed), a duplicate at kTwinIndex, greys elsewhere
@@ -54,15 +47,10 @@ inline HmiPalette test_palette(bool with_red) {
   return p;
 }
 
-class CssTest : public ::testing::Test {
+class CssTest : public VarlibTest {
  protected:
-  struct Posted {
-    unsigned long severity;
-    std::string module;
-    std::string message;
-  };
+  CssTest() { start_store_ = false; }
 
-  static inline std::vector<Posted> posted;
   static inline int palette_reads = 0;
   static inline int palette_result = 0;
   static inline bool palette_has_red = true;
@@ -72,29 +60,7 @@ class CssTest : public ::testing::Test {
   static inline std::vector<std::string> fetched;
 
   void SetUp() override {
-    namespace fs = std::filesystem;
-    previous_ = fs::current_path();
-    std::string tmpl = (fs::temp_directory_path() / "cssXXXXXX").string();
-    ASSERT_NE(nullptr, mkdtemp(tmpl.data()));
-    root_ = fs::canonical(tmpl);
-    fs::current_path(root_);
-    zuk::sim::psy_file_reset();
-
-    mainTaskID = 0;  // the simulated platform runs everything as task 0
-    cvbr_error_code = 0;
-    posted.clear();
-    TraceLog& log = tracelog();
-    log.reset();
-    log.clock = [](uint64_t* t) {
-      *t = 0;
-      return 0;
-    };
-    log.print = [](const char*) { return 0; };
-    log.syslog = [](unsigned long severity, const char* module, const char* message) {
-      posted.push_back({severity, module, message});
-      return 0;
-    };
-
+    VarlibTest::SetUp();
     terminal_info_reset();
     COLOR_BLACK = kBlack;
     COLOR_WHITE = kWhite;
@@ -116,12 +82,7 @@ class CssTest : public ::testing::Test {
     http_set_fetch_hooks({});
     css_palette_reset();
     terminal_info_reset();
-    tracelog().reset();
-    cvbr_error_code = 0;
-    zuk::sim::psy_file_reset();
-    std::filesystem::current_path(previous_);
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
+    VarlibTest::TearDown();
   }
 
   static int read_palette(int type, HmiPalette* palette) {
@@ -165,8 +126,4 @@ class CssTest : public ::testing::Test {
   }
 
   list_head rules;
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path root_;
 };

@@ -32,7 +32,9 @@ Bytes cat(std::initializer_list<Bytes> parts) {
 
 // <img .../> with the attribute bytes given.
 Bytes img(const Bytes& attrs) {
-  Bytes out{kImg};
+  Bytes out;
+  out.reserve(attrs.size() + 2);
+  out.push_back(kImg);
   append(out, attrs);
   out.push_back(BXML_END);
   return out;

@@ -2,32 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
-#include <optional>
-#include <string>
+
+#include "tests/utils/common/scoped_tz.h"
 
 namespace {
 
 // Runs the test body under a fixed host time zone.
 class TimeZone : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* tz = std::getenv("TZ")) saved_ = tz;
-  }
-  void TearDown() override {
-    if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  static void use(const char* tz) {
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  std::optional<std::string> saved_;
+  static void use(const char* tz) { ScopedTz::use(tz); }
+
+ private:
+  ScopedTz saved_;
 };
 
 TEST_F(TimeZone, WholeHoursTowardZeroIntoTheArgument) {

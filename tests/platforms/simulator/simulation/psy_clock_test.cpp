@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 
 #include "platforms/simulator/simulation/psy.h"
 #include "platforms/simulator/simulation/psy_state.h"
+#include "tests/utils/common/scoped_tz.h"
 
 namespace {
 
@@ -74,20 +73,10 @@ TEST(PsyTicks, FirstCallIsTheOrigin) {
 // Sets the time zone for one test and restores it.
 class WithZone : public ::testing::Test {
  protected:
-  void TearDown() override {
-    if (old_)
-      setenv("TZ", old_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-  void set_zone(const char* zone) {
-    if (const char* tz = std::getenv("TZ")) old_ = tz;
-    setenv("TZ", zone, 1);
-  }
+  static void set_zone(const char* zone) { ScopedTz::use(zone); }
 
  private:
-  std::optional<std::string> old_;
+  ScopedTz saved_;
 };
 
 using PsyLocalTime = WithZone;

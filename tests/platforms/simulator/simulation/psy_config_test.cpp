@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -14,7 +15,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes text(const std::string& s, std::size_t size) {
   Bytes out(size, 0);
-  std::copy(s.begin(), s.end(), out.begin());
+  std::copy_n(s.begin(), std::min(s.size(), size), out.begin());
   return out;
 }
 
