@@ -7,7 +7,7 @@ source scripts/packages.sh
 zuk_install_packages
 
 build=build-sanitize
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZUK_SANITIZE=ON
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZUK_SANITIZE=ON -DZUK_WERROR=ON -DZUK_BENCH=OFF
 cmake --build "$build"
 
 export QT_QPA_PLATFORM=offscreen

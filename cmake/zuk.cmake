@@ -1,6 +1,18 @@
 # Shared build settings and helpers for every module.
 
-add_compile_options(-Wall -Wextra)
+add_compile_options(-Wall -Wextra -Wnon-virtual-dtor -Woverloaded-virtual -Wsuggest-override -Wshadow)
+option(ZUK_WERROR "Treat warnings as errors" OFF)
+if(ZUK_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+# A compiler cache, when the machine has one, makes rebuilds of an unchanged
+# tree nearly free.
+find_program(ZUK_CCACHE ccache)
+if(ZUK_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_C_COMPILER_LAUNCHER ${ZUK_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${ZUK_CCACHE})
+endif()
 
 if(ZUK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -15,18 +27,74 @@ function(zuk_library target)
   add_library(${target} STATIC ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  set_property(GLOBAL APPEND PROPERTY ZUK_LIBRARIES ${target})
 endfunction()
 
-# zuk_test(<target> SOURCES ... [DEPS ...] [ENV ...])
-# One GoogleTest executable, registered case by case with CTest.
+# Writes the links between the project's libraries, as configured, for the
+# layer check (cmake/layer_check.cmake) that CTest runs.
+function(zuk_write_link_graph path)
+  get_property(libraries GLOBAL PROPERTY ZUK_LIBRARIES)
+  set(text "")
+  foreach(lib IN LISTS libraries)
+    string(APPEND text "library ${lib}\n")
+    get_target_property(multiplicity ${lib} LINK_INTERFACE_MULTIPLICITY)
+    if(multiplicity)
+      string(APPEND text "multiplicity ${lib}\n")
+    endif()
+    get_target_property(links ${lib} LINK_LIBRARIES)
+    foreach(dep IN LISTS links)
+      if(dep)
+        string(APPEND text "link ${lib} ${dep}\n")
+      endif()
+    endforeach()
+  endforeach()
+  file(WRITE ${path} "${text}")
+endfunction()
+
+# The GoogleTest headers, parsed once for every test program: each test
+# target reuses this precompiled header.
+function(zuk_gtest_pch)
+  if(TARGET zuk_gtest_pch)
+    return()
+  endif()
+  # An executable like the tests, so that it is compiled with their flags
+  # (position-independent, which Qt's tests require anyway).
+  add_executable(zuk_gtest_pch ${PROJECT_SOURCE_DIR}/cmake/gtest_pch.cpp)
+  set_target_properties(zuk_gtest_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_link_libraries(zuk_gtest_pch PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+  target_precompile_headers(zuk_gtest_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+endfunction()
+
+# zuk_test(<target> [TOOLKIT] SOURCES ... [DEPS ...] [ENV ...] [SHARDS n])
+# One GoogleTest executable, registered with CTest as one test (starting a
+# process per case costs far more than the cases), or as n shards of it that
+# CTest runs side by side. TOOLKIT: the test links Qt, whose flags differ, so
+# it precompiles the headers for itself.
 function(zuk_test target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "TOOLKIT" "SHARDS" "SOURCES;DEPS;ENV" ${ARGN})
+  zuk_gtest_pch()
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${target}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${ARG_ENV}"
-    DISCOVERY_TIMEOUT 60)
+  if(ARG_TOOLKIT)
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  else()
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_precompile_headers(${target} REUSE_FROM zuk_gtest_pch)
+  endif()
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  if(ARG_SHARDS EQUAL 1)
+    add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "${ARG_ENV}")
+  else()
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${target}_${shard} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${target}_${shard} PROPERTIES ENVIRONMENT
+        "${ARG_ENV};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  endif()
 endfunction()
 
 # zuk_bench(<target> SOURCES ... [DEPS ...]): built with the project, never run by CTest.

@@ -6,7 +6,7 @@
 #include "network/media/net_connection.h"
 #include "platforms/terminal/hmiopt/hmi_printer.h"
 #include "platforms/terminal/terminfo/terminfo.h"
-#include "utils/common/terminal_info.h"
+#include "platforms/terminal/terminfo/terminal_info.h"
 #include "varlib/builtin_ops.h"
 #include "varlib/builtin_vars.h"
 

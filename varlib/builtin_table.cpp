@@ -3,7 +3,7 @@
 
 #include "platforms/terminal/hmiopt/hmi_display.h"
 #include "utils/common/common_globals.h"
-#include "utils/common/terminal_info.h"
+#include "platforms/terminal/terminfo/terminal_info.h"
 #include "varlib/builtin_ops.h"
 #include "varlib/builtin_vars.h"
 

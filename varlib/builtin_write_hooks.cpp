@@ -32,7 +32,7 @@ int itid_write(tml_var* var, ValueBuffer& value, int add) {
     if (current != nullptr && std::strcmp(current, static_cast<const char*>(value.get())) != 0) {
       const auto offline = varlib_peek_int(system_scope, "cvbr.offline.size");
       if (offline && *offline != 0) {
-        tracelog_post(1, VARLIB, "%s", cvbr_strerror(VARLIB_ERR_ITID));
+        tracelog_post(1, trace_module_list::VARLIB, "%s", cvbr_strerror(VARLIB_ERR_ITID));
         return VAR_WRITE_NOTHING_TAKEN;
       }
     }

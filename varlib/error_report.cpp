@@ -10,7 +10,7 @@
 #include "varlib/varlib.h"
 
 int VarlibErr(int code) {
-  tracelog_cv_post(2, VARLIB, "(%d) %s", code, cvbr_errlow(code));
+  tracelog_cv_post(2, trace_module_list::VARLIB, "(%d) %s", code, cvbr_errlow(code));
   return code;
 }
 
@@ -107,7 +107,7 @@ std::string varlib_err_line(int code, const char* name, const char* fmt, const v
 int VarlibErrPrepare(int code, const char* name, const char* fmt, const void* data,
                      tml_variable_type type, tml_variable_type cast_type) {
   const std::string line = varlib_err_line(code, name, fmt, data, type, cast_type);
-  tracelog_cv_post(2, VARLIB, "%s", line.c_str());
+  tracelog_cv_post(2, trace_module_list::VARLIB, "%s", line.c_str());
   return code;
 }
 

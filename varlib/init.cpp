@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "platforms/terminal/filemngt/file_op.h"
+#include "platforms/terminal/terminfo/terminfo.h"
 #include "utils/common/common_globals.h"
 #include "utils/common/errors.h"
-#include "utils/common/file_io.h"
+#include "utils/files/file_io.h"
 #include "utils/common/var_text_reader.h"
 #include "utils/tracelog/err_description.h"
 #include "varlib/builtin_vars.h"
@@ -48,7 +49,13 @@ bool read_var_text(var_scope_ref where, const char* name, std::span<char> out) {
   return true;
 }
 
+int write_system_text(const char* name, const char* value) {
+  if (system_scope == nullptr) return 0;
+  return VarlibCast(system_scope, name, value, TML_VAR_STRING, nullptr, 0);
+}
+
 void install_hooks(bool on) {
+  terminfo_set_var_writer(on ? write_system_text : nullptr);
   cvbr_set_err_vars_reset(on ? varlib_write_err_reset : nullptr);
   tracelog_set_err_description_writer(on ? write_err_description : nullptr);
   common_set_var_text_reader(on ? read_var_text : nullptr);

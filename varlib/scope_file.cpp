@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platforms/terminal/filemngt/file_op.h"
-#include "utils/common/file_io.h"
-#include "utils/common/rfile.h"
+#include "utils/files/file_io.h"
+#include "utils/files/rfile.h"
 #include "varlib/builtin_vars.h"
 #include "varlib/var_db_file.h"
 #include "varlib/var_file_format.h"

@@ -5,8 +5,8 @@
 
 #include "platforms/terminal/crypto/crypto.h"
 #include "platforms/terminal/filemngt/file_op.h"
-#include "utils/common/file_io.h"
-#include "utils/common/rfile.h"
+#include "utils/files/file_io.h"
+#include "utils/files/rfile.h"
 #include "utils/tracelog/tracelog.h"
 #include "varlib/var_file_format.h"
 #include "varlib/varlib_errors.h"

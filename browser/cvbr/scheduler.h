@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "varlib/varlib_types.h"
+#include "utils/common/tml_values.h"
 
 // No slot has the name asked for.
 inline constexpr int32_t SCHDL_ERR_NO_SLOT = -32653;

@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "browser/tmlparse/page_cache.h"
+
 // Failure codes of the screen table.
-inline constexpr int32_t HTTP_ERR_MEMORY = -32400;
 inline constexpr int32_t HTTP_ERR_DATA_FILE_OPEN = -32406;
 inline constexpr int32_t HTTP_ERR_SCREEN_EXISTS = -32431;
 

@@ -4,26 +4,7 @@
 
 #include <cstdint>
 
-#include "utils/common/list.h"
-#include "utils/common/url.h"
-
-// The cache holds nothing for the address.
-inline constexpr int32_t HTTP_ERR_NOT_CACHED = -32402;
-
-// Kinds of linked resource (`rev`).
-inline constexpr uint8_t HTTP_LINK_STYLESHEET = 1;
-inline constexpr uint8_t HTTP_LINK_TML = 2;
-inline constexpr uint8_t HTTP_LINK_IMAGE_LIB = 3;
-inline constexpr uint8_t HTTP_LINK_UNKNOWN = 255;
-
-// One resource to fetch. Callers allocate it zero-filled and fill `href`.
-struct tml_resource_struct {
-  list_head list;                  // node of the caller's list
-  list_head list2;                 // node used by the fetcher
-  char href[URL_MAX_LENGTH] = {};  // the address, zero-terminated, at most 127 characters
-  uint8_t rev = 0;                 // HTTP_LINK_*; 0 from the renderer
-  int ref = 0;                     // the cache's own reference; 0 from the renderer
-};
+#include "browser/tmlparse/page_cache.h"
 
 // Fetches one linked document (a style sheet) into the cache; an embedded
 // address is installed from the embedded files instead. 0 or a negative code.

@@ -17,7 +17,7 @@
 inline constexpr char CSS_EMBEDDED_URI[] = "emb://embedded.css";
 
 // Loads the embedded sheet, then every link of `link_list`
-// (tml_resource_struct, browser/http/http_cache.h) that is a style sheet, in
+// (tml_resource_struct, page_cache.h) that is a style sheet, in
 // list order, each fetched through the page cache first, appending their
 // rules to `css_list`. 0, or the first failure: BXML_ERR_CSS_HTTP when a
 // link cannot be fetched, else as load_css_file.

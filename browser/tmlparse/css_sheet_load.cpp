@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "browser/http/http_cache.h"
 #include "browser/tmlparse/bxml_errors.h"
 #include "browser/tmlparse/bxml_trace.h"
 #include "browser/tmlparse/css_sheet.h"
+#include "browser/tmlparse/page_cache.h"
 #include "utils/common/container_of.h"
 
 namespace {
@@ -19,7 +19,7 @@ struct free_deleter {
 
 int load_css_file(const char* uri, list_head* css_list) {
   uint8_t* raw = nullptr;
-  const int len = http_uri2data(uri, &raw);
+  const int len = page_cache_uri2data(uri, &raw);
   const std::unique_ptr<uint8_t, free_deleter> data(raw);
   if (len < 0) return BXML_FAIL(BXML_ERR_CSS_READ);
   if (len == 0 || data == nullptr) return 0;
@@ -33,7 +33,7 @@ int css_load(list_head* link_list, list_head* css_list) {
   for (list_head* node = link_list->next; node != link_list; node = node->next) {
     tml_resource_struct* link = ZUK_CONTAINER_OF(node, tml_resource_struct, list);
     if (link->rev != HTTP_LINK_STYLESHEET) continue;
-    int rc = http_retrieve_link(link);
+    int rc = page_cache_retrieve_link(link);
     if (rc < 0) {
       rc = BXML_FAIL(BXML_ERR_CSS_HTTP);
     } else {

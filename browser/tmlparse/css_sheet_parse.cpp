@@ -56,7 +56,7 @@ class SheetReport {
     written_ = true;
     // The error texts hold "%s" for the address and "%d" for the line and,
     // where it matters, the position; a surplus argument is not read.
-    tracelog_post(0, TML_PARSER, cvbr_errlow(f.code), uri_, line, f.pos);
+    tracelog_post(0, trace_module_list::TML_PARSER, cvbr_errlow(f.code), uri_, line, f.pos);
   }
 
  private:

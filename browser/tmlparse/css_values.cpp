@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "browser/tmlparse/css_palette.h"
-#include "utils/common/terminal_info.h"
+#include "platforms/terminal/terminfo/terminal_info.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "browser/http/cache_screens.h"
 #include "browser/tmlparse/bxml_errors.h"
 #include "browser/tmlparse/bxml_reader.h"
 #include "browser/tmlparse/bxml_trace.h"
 #include "browser/tmlparse/iml_dictionary.h"
+#include "browser/tmlparse/page_cache.h"
 
 namespace {
 
@@ -143,7 +143,7 @@ int iml_parse(const uint8_t* content, std::size_t content_len, const char* uri, 
   const int index_len = iml_read(content, content_len, uri, &index);
   if (index_len < 0) return BXML_FAIL(index_len);
   for (const iml_image& image : index.images) {
-    if (http_store_tml(cache_data, image.name, nullptr, image.size) != 0) return BXML_FAIL(BXML_ERR_SCREEN_UPDATE);
+    if (page_cache_store_part(cache_data, image.name, nullptr, image.size) != 0) return BXML_FAIL(BXML_ERR_SCREEN_UPDATE);
   }
   return index_len;
 }

@@ -1,5 +1,5 @@
 // The compiled logic of a screen image as the records that the variable
-// store runs (varlib/compiled_logic.h): the loader's hand-off. The bytes are
+// store runs (varlib/logic/compiled_logic.h): the loader's hand-off. The bytes are
 // read by the readers of scr_logic.h and scr_valref.h; this only maps their
 // views onto owned records.
 #pragma once
@@ -10,7 +10,7 @@
 
 #include "browser/tmlparse/scr_logic.h"
 #include "utils/common/result.h"
-#include "varlib/compiled_logic.h"
+#include "varlib/logic/compiled_logic.h"
 
 // The run time's operation for an image's operation code; SCR_ERR_BAD_OPERATION
 // for a code above 10.

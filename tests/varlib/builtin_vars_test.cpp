@@ -11,7 +11,7 @@
 #include "platforms/terminal/hmiopt/hmi_printer.h"
 #include "tests/varlib/varlib_fixture.h"
 #include "utils/common/pw_error_codes.h"
-#include "utils/common/terminal_info.h"
+#include "platforms/terminal/terminfo/terminal_info.h"
 #include "varlib/builtin_vars.h"
 #include "varlib/datetime.h"
 #include "varlib/var_ops.h"

@@ -1,6 +1,6 @@
 // Global records that many modules read: the system scope, the main task,
 // the room for stored offline posts and the secured-mode test. The terminal's
-// model description lives in terminal_info.h.
+// model description lives in the platform layer (terminfo/terminal_info.h).
 #pragma once
 
 #include <cstdint>

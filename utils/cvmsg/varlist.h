@@ -17,7 +17,7 @@
 #include <span>
 
 #include "utils/common/error_codes.h"
-#include "varlib/varlib_types.h"
+#include "utils/common/tml_values.h"
 
 enum io_variable_type : std::uint16_t {
   IO_VAR_INT = 0,

@@ -10,6 +10,8 @@ struct tracelog_elem {
   const char* name;
 };
 
+using enum trace_module_list;
+
 // Indexed by the module's value; each name fits the 6 places of the line.
 constexpr std::array<tracelog_elem, 38> tracelog_elem_list = {{
     {AUDIO, "AUDIO"},       {CFGM, "CFGM"},

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "utils/common/terminal_info.h"
 #include "utils/tracelog/tracelog.h"
 #include "utils/tracelog/tracelog_state.h"
 
@@ -47,7 +46,7 @@ void tracelog_print(const char* str) {
 }
 
 void tracelog_print_format(const char* str) {
-  if (str == nullptr || (terminal_info.capabilities & HW_PRINTER) == 0) return;
+  if (str == nullptr || !tracelog().has_printer()) return;
   for_each_line<TRACE_LINE_SIZE>(str, [](const char* line) { tracelog_print(line); });
 }
 

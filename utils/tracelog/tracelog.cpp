@@ -4,12 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platforms/terminal/task_ident.h"
 #include "utils/common/common_globals.h"
 #include "utils/tracelog/err_description.h"
 #include "utils/tracelog/tracelog_state.h"
 
-trace_module_list __trace_module = MAIN_APP;
+trace_module_list __trace_module = trace_module_list::MAIN_APP;
 
 namespace {
 
@@ -29,7 +28,7 @@ time_of_day local_time_of_day() {
 
 bool on_main_task() {
   uint32_t id = 0;
-  return PsyTaskIdentThis(&id) == 0 && id == mainTaskID;
+  return tracelog().task_id(&id) == 0 && id == mainTaskID;
 }
 
 // Holds the re-entrance flag for one line; `taken` is false when a line was

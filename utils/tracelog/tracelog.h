@@ -12,7 +12,12 @@
 #include <cstdarg>
 #include <cstddef>
 
-enum trace_module_list {
+// Scoped, so that short names such as SSL clash with nothing a module
+// includes; TRACE takes the bare name. A scoped name cannot hide another, so
+// -Wshadow's complaint about one (SSL after <openssl/ssl.h>) is silenced.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+enum class trace_module_list {
   AUDIO = 0,
   CFGM = 1,
   FPM = 2,
@@ -52,6 +57,7 @@ enum trace_module_list {
   WRAPPER = 36,
   TRANS = 37,
 };
+#pragma GCC diagnostic pop
 
 // Module of plain traces; every trace site sets it just before __trace_impl.
 extern trace_module_list __trace_module;
@@ -113,8 +119,8 @@ void tracelog_print(const char* str);
 void tracelog_violation(const char* fmt);
 
 // Sets the module and traces, as every trace site does.
-#define TRACE(module, ...)     \
-  do {                         \
-    __trace_module = (module); \
-    __trace_impl(__VA_ARGS__); \
+#define TRACE(module, ...)                        \
+  do {                                            \
+    __trace_module = trace_module_list::module;   \
+    __trace_impl(__VA_ARGS__);                    \
   } while (0)

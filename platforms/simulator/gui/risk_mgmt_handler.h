@@ -3,7 +3,7 @@
 
 #include <QObject>
 
-#include "platforms/simulator/gui/sim_glue.h"
+#include "platforms/simulator/gui/glue/sim_glue.h"
 
 class RiskManagmentHandler : public QObject {
  public:

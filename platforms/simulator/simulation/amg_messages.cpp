@@ -1,5 +1,6 @@
 // Inter-application messages.
-#include "platforms/simulator/simulation/amg.h"
+#include "platforms/simulator/simulation/api/amg.h"
+#include "platforms/simulator/simulation/test_hooks.h"
 
 namespace {
 
@@ -9,8 +10,8 @@ bool message_queued = false;
 
 std::int16_t amgCheckQueue(std::uint32_t /*handle*/) { return message_queued ? 0 : 2; }
 
-namespace sim::test_hooks {
+namespace zuk::sim::test_hooks {
 
 void amg_set_message_queued(bool queued) { message_queued = queued; }
 
-}  // namespace sim::test_hooks
+}  // namespace zuk::sim::test_hooks

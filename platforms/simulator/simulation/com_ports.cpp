@@ -1,5 +1,6 @@
 // Serial ports.
-#include "platforms/simulator/simulation/com.h"
+#include "platforms/simulator/simulation/api/com.h"
+#include "platforms/simulator/simulation/test_hooks.h"
 
 std::uint32_t g_com_handle = 0;
 
@@ -13,8 +14,8 @@ std::int16_t comResultCheck(std::uint32_t /*handle*/, std::uint32_t /*event*/) {
   return result_ready ? 0 : ERR_UNAVAILABLE;
 }
 
-namespace sim::test_hooks {
+namespace zuk::sim::test_hooks {
 
 void com_set_result_ready(bool ready) { result_ready = ready; }
 
-}  // namespace sim::test_hooks
+}  // namespace zuk::sim::test_hooks

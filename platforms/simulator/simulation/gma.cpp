@@ -1,4 +1,4 @@
-#include "platforms/simulator/simulation/gma.h"
+#include "platforms/simulator/simulation/gma_state.h"
 
 #include <algorithm>
 #include <span>
@@ -6,7 +6,7 @@
 
 #include "utils/common/byte_order.h"
 
-namespace sim {
+namespace zuk::sim {
 
 std::array<std::uint8_t, GMA_STRUCT_HEADER_SIZE> serialize_gma_header(const gmaStructHeader_t& header) {
   std::array<std::uint8_t, GMA_STRUCT_HEADER_SIZE> out{};
@@ -48,13 +48,13 @@ GmaState& gma_state() {
   return state;
 }
 
-}  // namespace sim
+}  // namespace zuk::sim
 
 namespace {
 
 // The replies the caller is pointed at; they live as long as the program.
-std::array<std::uint8_t, GEN_PLUGIN_COMM_PG_NAME_SIZE> g_pg_name = sim::make_pg_name_reply();
-std::array<std::uint8_t, GMA_MSG_START_CONNECT_REPLY_SIZE> g_conn_reply = sim::make_start_connect_reply();
+std::array<std::uint8_t, GEN_PLUGIN_COMM_PG_NAME_SIZE> g_pg_name = zuk::sim::make_pg_name_reply();
+std::array<std::uint8_t, GMA_MSG_START_CONNECT_REPLY_SIZE> g_conn_reply = zuk::sim::make_start_connect_reply();
 
 }  // namespace
 
@@ -80,7 +80,7 @@ std::int16_t gmaMsgGenerateHeader(gmaStructHeader_t* header, std::uint32_t strTy
 }
 
 std::int16_t gmaPgMsgSendMsg(std::uint32_t /*handle*/, const std::uint8_t* data, std::uint16_t length) {
-  sim::GmaState& state = sim::gma_state();
+  zuk::sim::GmaState& state = zuk::sim::gma_state();
   if (state.g_is_request != 0) return GMA_PG_MSG_INTERNAL_ERROR;
   // The identifier is read from the message: it must hold at least that.
   if (data == nullptr || length < 4) return ERR_INVALID_PARAMETER;
@@ -91,7 +91,7 @@ std::int16_t gmaPgMsgSendMsg(std::uint32_t /*handle*/, const std::uint8_t* data,
 
 std::int16_t gmaPgMsgReceiveMsg(std::uint32_t* /*handle*/, std::uint8_t** buff, std::uint16_t* /*length*/,
                                 std::uint32_t /*timeout*/) {
-  sim::GmaState& state = sim::gma_state();
+  zuk::sim::GmaState& state = zuk::sim::gma_state();
   if (state.g_is_request == 0) return GMA_PG_MSG_TIMEOUT;
   if (buff == nullptr) return ERR_INVALID_PARAMETER;
   const std::uint32_t id = state.g_struct_id;

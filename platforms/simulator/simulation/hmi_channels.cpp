@@ -1,7 +1,8 @@
 // Display, keyboard and touch channels.
 #include <array>
 
-#include "platforms/simulator/simulation/hmi.h"
+#include "platforms/simulator/simulation/api/hmi.h"
+#include "platforms/simulator/simulation/test_hooks.h"
 
 namespace {
 
@@ -14,10 +15,10 @@ std::int16_t hmiResultCheck(std::uint32_t handle) {
   return ERR_UNAVAILABLE;
 }
 
-namespace sim::test_hooks {
+namespace zuk::sim::test_hooks {
 
 void hmi_set_result_ready(std::uint32_t handle, bool ready) {
   if (handle < HMI_HANDLE_COUNT) result_ready[handle] = ready;
 }
 
-}  // namespace sim::test_hooks
+}  // namespace zuk::sim::test_hooks

@@ -1,5 +1,6 @@
 // Secure PIN entry.
-#include "platforms/simulator/simulation/ssa.h"
+#include "platforms/simulator/simulation/api/ssa.h"
+#include "platforms/simulator/simulation/test_hooks.h"
 
 namespace {
 
@@ -9,8 +10,8 @@ bool result_ready = false;
 
 std::int16_t ssaSecResultCheck(std::uint32_t /*handle*/) { return result_ready ? 0 : ERR_UNAVAILABLE; }
 
-namespace sim::test_hooks {
+namespace zuk::sim::test_hooks {
 
 void ssa_set_result_ready(bool ready) { result_ready = ready; }
 
-}  // namespace sim::test_hooks
+}  // namespace zuk::sim::test_hooks

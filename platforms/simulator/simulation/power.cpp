@@ -1,5 +1,6 @@
 // Power and battery channels.
-#include "platforms/simulator/simulation/por.h"
+#include "platforms/simulator/simulation/api/por.h"
+#include "platforms/simulator/simulation/test_hooks.h"
 
 namespace {
 
@@ -11,8 +12,8 @@ std::int16_t porResultCheck(std::uint32_t /*handle*/, std::uint32_t /*event*/) {
   return result_ready ? 0 : ERR_NOT_OPEN;
 }
 
-namespace sim::test_hooks {
+namespace zuk::sim::test_hooks {
 
 void por_set_result_ready(bool ready) { result_ready = ready; }
 
-}  // namespace sim::test_hooks
+}  // namespace zuk::sim::test_hooks

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <memory>
 
-#include "platforms/simulator/simulation/psy.h"
+#include "platforms/simulator/simulation/api/psy.h"
 #include "platforms/simulator/simulation/psy_state.h"
 
 namespace {
@@ -24,7 +24,7 @@ std::uint32_t psyGetTicks() {
   // Counted on a monotonic clock, so that a step of the wall clock or a
   // change to summer time cannot make the platform's time-outs jump.
   const auto now = std::chrono::steady_clock::now();
-  auto& origin = sim::psy_system().app_start_timer;
+  auto& origin = zuk::sim::psy_system().app_start_timer;
   if (!origin) {
     origin = now;
     return 0;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platforms/simulator/simulation/psy.h"
+#include "platforms/simulator/simulation/api/psy.h"
 #include "platforms/simulator/simulation/terminal_identity.h"
 
 namespace {
@@ -30,7 +30,7 @@ void put_terminated(std::span<std::uint8_t> field, std::string_view text) {
 }
 
 void put_manufacturing_controls(std::span<std::uint8_t, sizeof(psyManufacturingControls_t)> out) {
-  const sim::TerminalIdentity& id = sim::terminal_identity();
+  const zuk::sim::TerminalIdentity& id = zuk::sim::terminal_identity();
   put_terminated(out.subspan(offsetof(psyManufacturingControls_t, terminalManufacturerId), 7),
                  text_of(id.manufacturer_id));
   put_terminated(out.subspan(offsetof(psyManufacturingControls_t, terminalSerialNb), 13), text_of(id.serial));
@@ -45,7 +45,7 @@ void put_manufacturing_controls(std::span<std::uint8_t, sizeof(psyManufacturingC
 std::int16_t psyCfgIdentify(psyStaticConfig_t type, std::uint16_t length, void* pBuffer) {
   if (pBuffer == nullptr) return ERR_INVALID_PARAMETER;
   const std::span<std::uint8_t> out(static_cast<std::uint8_t*>(pBuffer), length);
-  const sim::TerminalIdentity& id = sim::terminal_identity();
+  const zuk::sim::TerminalIdentity& id = zuk::sim::terminal_identity();
   switch (type) {
     case PSY_PROGRAM_NAME:
       if (length != PSY_HARD_CONFIG_SIZE) return ERR_INVALID_PARAMETER;
@@ -73,7 +73,7 @@ std::int16_t psyCfgIdentify(psyStaticConfig_t type, std::uint16_t length, void* 
 std::int16_t psyPhysicalAppNameGet(char* applicationName) {
   if (applicationName == nullptr) return ERR_INVALID_PARAMETER;
   put_terminated(std::span(reinterpret_cast<std::uint8_t*>(applicationName), 13),
-                 text_of(sim::terminal_identity().app_name));
+                 text_of(zuk::sim::terminal_identity().app_name));
   return 0;
 }
 

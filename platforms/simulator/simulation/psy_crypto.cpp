@@ -1,7 +1,7 @@
 // CRC, the shared SHA-1 context and the random numbers.
 #include <span>
 
-#include "platforms/simulator/simulation/psy.h"
+#include "platforms/simulator/simulation/api/psy.h"
 #include "platforms/simulator/simulation/psy_state.h"
 
 namespace {
@@ -28,19 +28,19 @@ std::int16_t psyCryCrcCalculate(const void* dataInPtr, std::uint32_t dataInLengt
 }
 
 std::int16_t psyCryShaChainInit() {
-  sim::psy_system().ctx.init();
+  zuk::sim::psy_system().ctx.init();
   return 0;
 }
 
 std::int16_t psyCryShaChainCalculate(const void* dataInPtr, std::uint32_t dataInLength) {
   if (dataInPtr == nullptr && dataInLength != 0) return ERR_INVALID_PARAMETER;
-  sim::psy_system().ctx.update(bytes(dataInPtr, dataInLength));
+  zuk::sim::psy_system().ctx.update(bytes(dataInPtr, dataInLength));
   return 0;
 }
 
 std::int16_t psyCryShaChainResult(void* dataOutPtr) {
   if (dataOutPtr == nullptr) return ERR_INVALID_PARAMETER;
-  sim::psy_system().ctx.result(
+  zuk::sim::psy_system().ctx.result(
       std::span<std::uint8_t, PSY_SHA_DIGEST_SIZE>(static_cast<std::uint8_t*>(dataOutPtr), PSY_SHA_DIGEST_SIZE));
   return 0;
 }

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platforms/simulator/simulation/psy_file.h"
+#include "platforms/simulator/simulation/api/psy_file.h"
 #include "platforms/simulator/simulation/psy_file_path.h"
 #include "platforms/simulator/simulation/psy_file_state.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "platforms/simulator/simulation/psy_file.h"
+#include "platforms/simulator/simulation/api/psy_file.h"
 #include "platforms/simulator/simulation/psy_file_path.h"
 #include "platforms/simulator/simulation/psy_file_state.h"
 #include "utils/tracelog/tracelog.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "platforms/simulator/gui/sim_glue.h"
-#include "platforms/simulator/simulation/psy_file.h"
+#include "platforms/simulator/gui/glue/sim_glue.h"
+#include "platforms/simulator/simulation/api/psy_file.h"
 #include "platforms/simulator/simulation/psy_file_path.h"
 #include "platforms/simulator/simulation/psy_file_state.h"
 

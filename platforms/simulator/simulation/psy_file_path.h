@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platforms/simulator/simulation/psy_file.h"
+#include "platforms/simulator/simulation/api/psy_file.h"
 #include "utils/common/result.h"
 
 namespace zuk::sim {

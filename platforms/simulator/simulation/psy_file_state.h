@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platforms/simulator/simulation/psy_file.h"
+#include "platforms/simulator/simulation/api/psy_file.h"
 #include "platforms/simulator/simulation/psy_file_handles.h"
 
 namespace zuk::sim {

@@ -1,6 +1,6 @@
 #include "platforms/simulator/simulation/psy_state.h"
 
-namespace sim {
+namespace zuk::sim {
 
 void PsySystem::reset() {
   app_start_timer.reset();
@@ -13,4 +13,4 @@ PsySystem& psy_system() {
   return system;
 }
 
-}  // namespace sim
+}  // namespace zuk::sim

@@ -9,7 +9,7 @@
 
 #include "platforms/simulator/simulation/sha1_chain.h"
 
-namespace sim {
+namespace zuk::sim {
 
 enum psy_auto_reply : int { PSY_TIMER_PERIODIC = 0, PSY_TIMER_ONE_SHOT = 1 };
 
@@ -34,4 +34,4 @@ struct PsySystem {
 
 PsySystem& psy_system();
 
-}  // namespace sim
+}  // namespace zuk::sim

@@ -3,20 +3,20 @@
 #include <cstdint>
 #include <limits>
 
-#include "platforms/simulator/gui/sim_glue.h"
-#include "platforms/simulator/simulation/psy.h"
+#include "platforms/simulator/gui/glue/sim_glue.h"
+#include "platforms/simulator/simulation/api/psy.h"
 #include "platforms/simulator/simulation/psy_state.h"
 #include "platforms/simulator/simulation/psy_timers.h"
 
 namespace {
 
 std::int16_t start_timer(std::uint32_t delay, std::uint32_t eventBits, std::uint32_t* timerId,
-                         sim::psy_auto_reply kind) {
+                         zuk::sim::psy_auto_reply kind) {
   // Each event bit has exactly one timer: the lowest set bit picks it.
   const auto slot = static_cast<std::size_t>(std::countr_zero(eventBits));
-  if (slot >= sim::kPsyTimerCount) return PSY_ERR_EVENT_BITS_FORBIDDEN;
+  if (slot >= zuk::sim::kPsyTimerCount) return PSY_ERR_EVENT_BITS_FORBIDDEN;
   if (delay >= 0x80000000u) return ERR_SYS_RESOURCE_PB;
-  auto& timer = sim::psy_system().psy_timers[slot];
+  auto& timer = zuk::sim::psy_system().psy_timers[slot];
   timer.delay = delay;
   timer.cnt = static_cast<std::int32_t>(delay);
   timer.event_bit = eventBits;
@@ -38,20 +38,20 @@ std::int16_t psyTimerWakeAfter(std::uint32_t delay) {
 }
 
 std::int16_t psyTimerEventAfter(std::uint32_t delay, std::uint32_t eventBits, std::uint32_t* timerId) {
-  return start_timer(delay, eventBits, timerId, sim::PSY_TIMER_ONE_SHOT);
+  return start_timer(delay, eventBits, timerId, zuk::sim::PSY_TIMER_ONE_SHOT);
 }
 
 std::int16_t psyTimerEventEvery(std::uint32_t delay, std::uint32_t eventBits, std::uint32_t* timerId) {
-  return start_timer(delay, eventBits, timerId, sim::PSY_TIMER_PERIODIC);
+  return start_timer(delay, eventBits, timerId, zuk::sim::PSY_TIMER_PERIODIC);
 }
 
 std::int16_t psyTimerCancel(std::uint32_t timerId) {
   // An identifier outside 1..8 names no timer and changes nothing.
-  if (timerId >= 1 && timerId <= sim::kPsyTimerCount) sim::psy_system().psy_timers[timerId - 1].delay = 0;
+  if (timerId >= 1 && timerId <= zuk::sim::kPsyTimerCount) zuk::sim::psy_system().psy_timers[timerId - 1].delay = 0;
   return 0;
 }
 
-namespace sim {
+namespace zuk::sim {
 
 std::uint32_t fire_due_timers() {
   std::uint32_t result = 0;
@@ -75,4 +75,4 @@ void count_down_timers(int slept) {
   }
 }
 
-}  // namespace sim
+}  // namespace zuk::sim

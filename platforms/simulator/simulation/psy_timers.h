@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace sim {
+namespace zuk::sim {
 
 // Fires every started timer whose count has run out; returns the OR of
 // their event bits with PSY_EVENT_RECEIVED, or 0.
@@ -13,4 +13,4 @@ std::uint32_t fire_due_timers();
 // Takes slept ticks off every started timer.
 void count_down_timers(int slept);
 
-}  // namespace sim
+}  // namespace zuk::sim

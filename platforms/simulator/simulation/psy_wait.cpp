@@ -2,16 +2,16 @@
 // waits for any device, timer, PIN entry or inter-application message. It
 // polls the simulated channels and sleeps between passes, so that the windows
 // stay alive and their hooks can make a channel ready.
-#include "platforms/simulator/gui/sim_glue.h"
-#include "platforms/simulator/simulation/amg.h"
-#include "platforms/simulator/simulation/com.h"
-#include "platforms/simulator/simulation/hmi.h"
-#include "platforms/simulator/simulation/mag.h"
-#include "platforms/simulator/simulation/por.h"
-#include "platforms/simulator/simulation/psy.h"
+#include "platforms/simulator/gui/glue/sim_glue.h"
+#include "platforms/simulator/simulation/api/amg.h"
+#include "platforms/simulator/simulation/api/com.h"
+#include "platforms/simulator/simulation/api/hmi.h"
+#include "platforms/simulator/simulation/api/mag.h"
+#include "platforms/simulator/simulation/api/por.h"
+#include "platforms/simulator/simulation/api/psy.h"
 #include "platforms/simulator/simulation/psy_timers.h"
-#include "platforms/simulator/simulation/smc.h"
-#include "platforms/simulator/simulation/ssa.h"
+#include "platforms/simulator/simulation/api/smc.h"
+#include "platforms/simulator/simulation/api/ssa.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ std::uint32_t poll_sources(std::uint32_t peripheralIds, std::uint32_t flags) {
   }
   if (flags & PSY_WAIT_ON_EVENT) {
     if (ssaSecResultCheck(0) == 0) result |= PSY_EVENT_RECEIVED | SSA_WAIT;
-    result |= sim::fire_due_timers();
+    result |= zuk::sim::fire_due_timers();
   }
   if ((flags & PSY_WAIT_ON_AM) && amgCheckQueue(0) == 0) result |= PSY_AM_RECEIVED;
   if ((peripheralIds & COM_WAIT) && comResultCheck(g_com_handle, kAnyEvent) == 0) result |= COM_WAIT;
@@ -60,6 +60,6 @@ std::uint32_t psyPeripheralResultWait(std::uint32_t peripheralIds, std::uint32_t
       left -= slept;
     }
     // Timers run only while somebody waits here.
-    sim::count_down_timers(slept);
+    zuk::sim::count_down_timers(slept);
   }
 }

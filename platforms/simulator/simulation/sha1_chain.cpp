@@ -4,7 +4,7 @@
 
 #include <new>
 
-namespace sim {
+namespace zuk::sim {
 
 void Sha1Chain::Free::operator()(evp_md_ctx_st* ctx) const { EVP_MD_CTX_free(ctx); }
 
@@ -28,4 +28,4 @@ void Sha1Chain::result(std::span<std::uint8_t, kDigestSize> out) {
   init();
 }
 
-}  // namespace sim
+}  // namespace zuk::sim

@@ -8,7 +8,7 @@
 
 struct evp_md_ctx_st;
 
-namespace sim {
+namespace zuk::sim {
 
 class Sha1Chain {
  public:
@@ -32,4 +32,4 @@ class Sha1Chain {
   std::unique_ptr<evp_md_ctx_st, Free> ctx_;
 };
 
-}  // namespace sim
+}  // namespace zuk::sim

@@ -1,7 +1,8 @@
 // Chip-card reader.
 #include <array>
 
-#include "platforms/simulator/simulation/smc.h"
+#include "platforms/simulator/simulation/api/smc.h"
+#include "platforms/simulator/simulation/test_hooks.h"
 
 namespace {
 
@@ -14,10 +15,10 @@ std::int16_t smcResultCheck(std::uint32_t /*handle*/, std::uint32_t event) {
   return result_ready[event] ? 0 : ERR_UNAVAILABLE;
 }
 
-namespace sim::test_hooks {
+namespace zuk::sim::test_hooks {
 
 void smc_set_result_ready(std::uint32_t event, bool ready) {
   if (event < result_ready.size()) result_ready[event] = ready;
 }
 
-}  // namespace sim::test_hooks
+}  // namespace zuk::sim::test_hooks

@@ -1,10 +1,10 @@
 #include "platforms/simulator/simulation/terminal_identity.h"
 
-namespace sim {
+namespace zuk::sim {
 
 TerminalIdentity& terminal_identity() {
   static TerminalIdentity identity;
   return identity;
 }
 
-}  // namespace sim
+}  // namespace zuk::sim

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace sim {
+namespace zuk::sim {
 
 struct TerminalIdentity {
   std::optional<std::string> model;
@@ -27,4 +27,4 @@ struct TerminalIdentity {
 
 TerminalIdentity& terminal_identity();
 
-}  // namespace sim
+}  // namespace zuk::sim

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platforms/simulator/simulation/psy.h"
+#include "platforms/simulator/simulation/api/psy.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platforms/simulator/simulation/psy_file.h"
+#include "platforms/simulator/simulation/api/psy_file.h"
 #include "platforms/terminal/filemngt/file_op_cut.h"
 #include "utils/tracelog/tracelog.h"
 

@@ -5,15 +5,19 @@
 #include <cstring>
 #include <string_view>
 
-#include "platforms/simulator/simulation/gma.h"
-#include "platforms/simulator/simulation/psy.h"
+#include "platforms/simulator/simulation/api/gma.h"
+#include "platforms/simulator/simulation/api/psy.h"
+#include "utils/common/entry.h"
 
 namespace {
 
 constexpr std::size_t kModelLength = 4;
 constexpr std::size_t kAppNameLength = 12;
 
-terminfo_var_writer var_writer = nullptr;
+// Before the store starts there is nowhere to write, and nothing is.
+int no_store(const char*, const char*) { return 0; }
+
+zuk::Entry<int(const char*, const char*)> var_writer{"terminfo_var_writer", no_store, zuk::EntryNeed::required};
 
 using Identification = std::array<char, sizeof(psyManufacturingControls_t)>;
 
@@ -98,7 +102,6 @@ int TermInfoBattLevel(uint8_t* level) {
 }
 
 int TermInfoCheckLibs() {
-  if (var_writer == nullptr) return 0;
   for (const char* name : {"terminal.has_netlib", "terminal.has_ssllib"}) {
     if (const int rc = var_writer(name, "Y"); rc < 0) return rc;
   }
@@ -110,7 +113,5 @@ int TermInfoIsIngetrust() {
 }
 
 terminfo_var_writer terminfo_set_var_writer(terminfo_var_writer fn) {
-  const terminfo_var_writer previous = var_writer;
-  var_writer = fn;
-  return previous;
+  return var_writer.install(fn);
 }

@@ -1,14 +1,14 @@
 // Terminal information: the terminal's identity (operating-system version,
 // model, part and serial numbers, application name) read from the platform's
 // identification record, its battery level, and the model description
-// `terminal_info` (utils/common/terminal_info.h). Failures, including a
+// `terminal_info` (platforms/terminal/terminfo/terminal_info.h). Failures, including a
 // buffer too small for the text and its NUL, give TERMINFO_ERR_FAILED (-34541).
 #pragma once
 
 #include <cstdint>
 
 #include "utils/common/pw_error_codes.h"
-#include "utils/common/terminal_info.h"
+#include "platforms/terminal/terminfo/terminal_info.h"
 
 // The first two bytes of the platform's version as "%02x.%02x"; len > 5.
 int TermInfoGetOSVersion(char* buf, int len);
@@ -37,7 +37,7 @@ int TermInfoCheckLibs();
 int TermInfoIsIngetrust();
 
 // Writes a text into a variable of the system scope; 0 or a negative code.
-// The variable store installs it when it starts; until then
+// The variable store installs it when it starts (VarlibInit); until then
 // TermInfoCheckLibs writes nothing.
 using terminfo_var_writer = int (*)(const char* name, const char* value);
 

@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "browser/http/http_cache.h"
+#include "browser/http/http_init.h"
 #include "browser/tmlparse/css_palette.h"
 #include "browser/tmlparse/css_sheet.h"
 #include "browser/tmlparse/css_style.h"
 #include "platforms/terminal/hmiopt/hmi_graphic.h"
 #include "tests/varlib/varlib_fixture.h"
 #include "utils/common/container_of.h"
-#include "utils/common/terminal_info.h"
+#include "platforms/terminal/terminfo/terminal_info.h"
 
 // The test palette: black, white and the transparent key first, red at
 // kRedIndex (unless removed), a duplicate at kTwinIndex, greys elsewhere
@@ -73,6 +74,7 @@ class CssTest : public VarlibTest {
     sheets.clear();
     unreachable.clear();
     fetched.clear();
+    http_init(0);
     http_set_fetch_hooks({retrieve_link, uri2data});
     list_init(&rules);
   }

@@ -7,6 +7,8 @@
 
 namespace {
 
+using enum trace_module_list;
+
 struct ValueCase {
   const char* decl;
   css_property_type prop;

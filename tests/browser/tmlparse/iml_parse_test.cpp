@@ -9,11 +9,21 @@
 #include <vector>
 
 #include "browser/http/cache_screens.h"
+#include "browser/http/http_init.h"
 #include "browser/tmlparse/bxml_errors.h"
 #include "browser/tmlparse/iml_dictionary.h"
 #include "tests/browser/tmlparse/bxml_doc.h"
 
 namespace {
+
+// The page cache registers the images of a library it stores; it is
+// started as power-on starts it, once the program runs.
+class PageCacheStarted : public ::testing::Environment {
+ public:
+  void SetUp() override { ASSERT_EQ(0, http_init(0)); }
+};
+[[maybe_unused]] const ::testing::Environment* const page_cache =
+    ::testing::AddGlobalTestEnvironment(new PageCacheStarted);
 
 using Bytes = std::vector<uint8_t>;
 

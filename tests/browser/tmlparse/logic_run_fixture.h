@@ -14,7 +14,7 @@
 #include "browser/tmlparse/scr_logic_records.h"
 #include "tests/browser/tmlparse/scr_out_fixture.h"
 #include "tests/varlib/fixed_zone_fixture.h"
-#include "varlib/compiled_logic.h"
+#include "varlib/logic/compiled_logic.h"
 
 // One item of a settings section: a setting, or a condition with its settings.
 struct SettingSrc {

@@ -5,7 +5,7 @@
 #include "tests/browser/tmlparse/logic_run_fixture.h"
 #include "utils/exp/exp.h"
 #include "utils/scripts/scripts.h"
-#include "varlib/valref.h"
+#include "varlib/logic/valref.h"
 
 namespace {
 

@@ -14,11 +14,11 @@ class TermInfo : public ::testing::Test {
   void SetUp() override { clear(); }
   void TearDown() override { clear(); }
   static void clear() {
-    sim::terminal_identity().reset();
+    zuk::sim::terminal_identity().reset();
     terminal_info_reset();
     terminfo_set_var_writer(nullptr);
   }
-  static void reference(const char* text) { sim::terminal_identity().reference_id = text; }
+  static void reference(const char* text) { zuk::sim::terminal_identity().reference_id = text; }
   static std::string model(int* rc, int size = 33) {
     char buf[64] = {};
     *rc = TermInfoGetTerminalModel(buf, size);
@@ -106,7 +106,7 @@ TEST_F(TermInfo, EveryModelIsFoundByItsName) {
 }
 
 TEST_F(TermInfo, IdentityTexts) {
-  sim::TerminalIdentity& id = sim::terminal_identity();
+  zuk::sim::TerminalIdentity& id = zuk::sim::terminal_identity();
   id.serial = "  123456789";
   id.reference_id = " PN-12345";
   id.version_id = 0x0A03;

@@ -9,6 +9,8 @@
 
 namespace {
 
+using enum trace_module_list;
+
 class LogError : public TraceTest {
  protected:
   static std::string posted(const err_descr& descr) {

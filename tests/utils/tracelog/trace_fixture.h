@@ -14,9 +14,10 @@
 #include <vector>
 
 #include "platforms/simulator/simulation/psy_file_state.h"
+#include "platforms/terminal/trace_sinks.h"
 #include "utils/common/common_globals.h"
 #include "utils/common/errors.h"
-#include "utils/common/terminal_info.h"
+#include "platforms/terminal/terminfo/terminal_info.h"
 #include "utils/tracelog/err_description.h"
 #include "utils/tracelog/tracelog.h"
 #include "utils/tracelog/tracelog_state.h"
@@ -65,7 +66,7 @@ class TraceTest : public ::testing::Test {
     terminal_info_reset();
     mainTaskID = 0;
     cvbr_error_code = 0;
-    __trace_module = MAIN_APP;
+    __trace_module = trace_module_list::MAIN_APP;
     zuk::sim::psy_file_reset();
     std::filesystem::current_path(previous_);
     std::error_code ec;
@@ -76,6 +77,7 @@ class TraceTest : public ::testing::Test {
   static void start_run() {
     TraceLog& log = tracelog();
     log.reset();
+    tracelog_platform_init();
     log.clock = [](uint64_t* t) {
       *t = now;
       return clock_result;

@@ -12,6 +12,8 @@
 
 namespace {
 
+using enum trace_module_list;
+
 using testing::ElementsAre;
 
 class Trace : public TraceTest {};
@@ -24,6 +26,17 @@ TEST_F(Trace, PlainLineHasTheFixedPrefix) {
   EXPECT_EQ("09:05:03.470    RNM      abc\n", file_content());
   EXPECT_TRUE(printed.empty());
   EXPECT_TRUE(syslog_records.empty());
+}
+
+TEST_F(Trace, BeforePowerOnLinesGoToStandardErrorOnly) {
+  tracelog().reset();  // no platform sinks yet
+  testing::internal::CaptureStderr();
+  TRACE(RNM, "early");
+  tracelog_post(2, RNM, "posted");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(std::string::npos, err.find("    RNM      early\n"));
+  EXPECT_NE(std::string::npos, err.find("    RNM  ERR posted\n"));
+  EXPECT_FALSE(std::filesystem::exists(trace_file()));
 }
 
 TEST_F(Trace, TimeIsTheTimeOfDayOfTheLocalClock) {
@@ -50,7 +63,7 @@ TEST_F(Trace, TimeIsTheTimeOfDayOfTheLocalClock) {
 TEST_F(Trace, ModuleAndSeverityColumns) {
   struct Case {
     unsigned long severity;
-    int module;
+    trace_module_list module;
     const char* prefix;
   };
   const Case cases[] = {
@@ -58,14 +71,14 @@ TEST_F(Trace, ModuleAndSeverityColumns) {
       {1, HTTP_PARSER, "00:00:00.000  HTTPP WARN "},
       {2, WRAPPER, "00:00:00.000 PFWRAP  ERR "},
       {3, PERIPHERAL, "00:00:00.000    PER      "},
-      {7, 38, "00:00:00.000  UNDEF      "},
+      {7, static_cast<trace_module_list>(38), "00:00:00.000  UNDEF      "},
       {TRACE_NO_SEVERITY, TRANS, "00:00:00.000  TRANS      "},
       {0, FPM_PERIPHERAL, "00:00:00.000 FPMPER INFO "},
   };
   for (const Case& c : cases) {
     start_run();
     tracelog_post(c.severity, static_cast<trace_module_list>(c.module), "m");
-    EXPECT_EQ(std::string(c.prefix) + "m\n", file_content()) << c.module;
+    EXPECT_EQ(std::string(c.prefix) + "m\n", file_content()) << static_cast<int>(c.module);
   }
   EXPECT_STREQ("UNDEF", tracelog_module_name(static_cast<trace_module_list>(38)));
   EXPECT_STREQ("", tracelog_severity(7));

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platforms/simulator/simulation/psy_file.h"
+#include "platforms/simulator/simulation/api/psy_file.h"
 #include "platforms/simulator/simulation/psy_file_state.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "browser/tmlparse/css_sheet.h"
 #include "browser/tmlparse/css_style.h"
 #include "utils/common/container_of.h"
-#include "utils/common/terminal_info.h"
+#include "platforms/terminal/terminfo/terminal_info.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "platforms/simulator/gui/qt_glue.h"
+
 namespace {
 
 class ApplicationEnvironment : public ::testing::Environment {
@@ -14,8 +16,12 @@ class ApplicationEnvironment : public ::testing::Environment {
     static char name[] = "test_simgui";
     static char* argv[] = {name, nullptr};
     app_ = std::make_unique<QApplication>(argc, argv);
+    sim_glue_install_windows();
   }
-  void TearDown() override { app_.reset(); }
+  void TearDown() override {
+    sim_glue_remove_windows();
+    app_.reset();
+  }
 
  private:
   std::unique_ptr<QApplication> app_;

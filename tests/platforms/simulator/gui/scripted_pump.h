@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "platforms/simulator/gui/event_pump.h"
+#include "platforms/simulator/gui/glue/event_pump.h"
 
 class ScriptedPump : public SimEventPump {
  public:

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platforms/simulator/gui/sim_glue.h"
+#include "platforms/simulator/gui/glue/sim_glue.h"
 #include "tests/platforms/simulator/gui/temp_dir_fixture.h"
 #include "tests/platforms/simulator/gui/wave_file.h"
 

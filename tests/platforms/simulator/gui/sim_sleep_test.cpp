@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "platforms/simulator/gui/sim_glue.h"
+#include "platforms/simulator/gui/glue/sim_glue.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platforms/simulator/gui/event_pump.h"
+#include "platforms/simulator/gui/glue/event_pump.h"
 
 class FakeEventPump : public SimEventPump {
  public:

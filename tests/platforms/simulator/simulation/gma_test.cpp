@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platforms/simulator/simulation/gma.h"
+#include "platforms/simulator/simulation/gma_state.h"
 
 namespace {
 
@@ -11,24 +11,24 @@ using Bytes = std::vector<std::uint8_t>;
 
 class Gma : public ::testing::Test {
  protected:
-  void SetUp() override { sim::gma_state().reset(); }
+  void SetUp() override { zuk::sim::gma_state().reset(); }
 
   static int send(std::uint32_t id) {
     gmaStructHeader_t header{};
     gmaMsgGenerateHeader(&header, id, 0);
-    const auto bytes = sim::serialize_gma_header(header);
+    const auto bytes = zuk::sim::serialize_gma_header(header);
     return gmaPgMsgSendMsg(0, bytes.data(), static_cast<std::uint16_t>(bytes.size()));
   }
 };
 
 TEST_F(Gma, RepliesAreExactBytes) {
-  const auto name = sim::make_pg_name_reply();
+  const auto name = zuk::sim::make_pg_name_reply();
   static_assert(sizeof(name) == 28);
   EXPECT_EQ(Bytes(name.begin(), name.end()),
             (Bytes{0xD1, 0x07, 0x00, 0x00, 0x14, 0x00, 0xFE, 0x00, 0x00, 'c', 'o', 'm', 'm', 'E',
                    't',  'h',  0,    0,    0,    0,    0,    0,    0,    0,    0,   0,   0,   0}));
 
-  const auto conn = sim::make_start_connect_reply();
+  const auto conn = zuk::sim::make_start_connect_reply();
   static_assert(sizeof(conn) == 12);
   EXPECT_EQ(Bytes(conn.begin(), conn.end()),
             (Bytes{0xD3, 0x07, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00}));
@@ -37,7 +37,7 @@ TEST_F(Gma, RepliesAreExactBytes) {
 TEST_F(Gma, GeneratesHeaders) {
   gmaStructHeader_t header{1, 1, 1, 1};
   ASSERT_EQ(gmaMsgGenerateHeader(&header, 2000, 99), 0);
-  EXPECT_EQ(sim::serialize_gma_header(header), (std::array<std::uint8_t, 8>{0xD0, 0x07, 0, 0, 4, 0, 254, 0}));
+  EXPECT_EQ(zuk::sim::serialize_gma_header(header), (std::array<std::uint8_t, 8>{0xD0, 0x07, 0, 0, 4, 0, 254, 0}));
   ASSERT_EQ(gmaMsgGenerateHeader(&header, 2002, 4), 0);
   EXPECT_EQ(header.id, 2002u);
   EXPECT_EQ(header.length, 8);
@@ -47,7 +47,7 @@ TEST_F(Gma, NameRequestGetsTheNameReplyOnce) {
   ASSERT_EQ(send(2000), 0);
   std::uint8_t* reply = nullptr;
   ASSERT_EQ(gmaPgMsgReceiveMsg(nullptr, &reply, nullptr, 0), 0);
-  const auto expected = sim::make_pg_name_reply();
+  const auto expected = zuk::sim::make_pg_name_reply();
   EXPECT_EQ(Bytes(reply, reply + 28), Bytes(expected.begin(), expected.end()));
   EXPECT_EQ(gmaPgMsgReceiveMsg(nullptr, &reply, nullptr, 0), GMA_PG_MSG_TIMEOUT);
 }
@@ -56,7 +56,7 @@ TEST_F(Gma, ConnectRequestGetsTheConnectReply) {
   ASSERT_EQ(send(2002), 0);
   std::uint8_t* reply = nullptr;
   ASSERT_EQ(gmaPgMsgReceiveMsg(nullptr, &reply, nullptr, 0), 0);
-  const auto expected = sim::make_start_connect_reply();
+  const auto expected = zuk::sim::make_start_connect_reply();
   EXPECT_EQ(Bytes(reply, reply + 12), Bytes(expected.begin(), expected.end()));
 }
 
@@ -78,7 +78,7 @@ TEST_F(Gma, MessageTooShortForAnIdIsRefused) {
   const std::uint8_t two[] = {0xD0, 0x07};
   EXPECT_EQ(gmaPgMsgSendMsg(0, two, 2), ERR_INVALID_PARAMETER);
   EXPECT_EQ(gmaPgMsgSendMsg(0, nullptr, 8), ERR_INVALID_PARAMETER);
-  EXPECT_EQ(sim::gma_state().g_is_request, 0);
+  EXPECT_EQ(zuk::sim::gma_state().g_is_request, 0);
 }
 
 TEST_F(Gma, FixedAnswers) {

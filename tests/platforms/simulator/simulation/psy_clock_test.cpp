@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "platforms/simulator/simulation/psy.h"
+#include "platforms/simulator/simulation/api/psy.h"
 #include "platforms/simulator/simulation/psy_state.h"
 #include "tests/utils/common/scoped_tz.h"
 
@@ -65,7 +65,7 @@ TEST_F(PsyForcedUpdate, FailsWhenTheFileCannotBeOpened) {
 }
 
 TEST(PsyTicks, FirstCallIsTheOrigin) {
-  sim::psy_system().reset();
+  zuk::sim::psy_system().reset();
   EXPECT_EQ(psyGetTicks(), 0u);
   EXPECT_LT(psyGetTicks(), 100u * 60u);  // counted from that origin, not from 1970
 }

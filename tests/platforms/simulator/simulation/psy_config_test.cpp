@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platforms/simulator/simulation/psy.h"
+#include "platforms/simulator/simulation/api/psy.h"
 #include "platforms/simulator/simulation/terminal_identity.h"
 
 namespace {
@@ -27,11 +27,11 @@ Bytes concat(std::initializer_list<Bytes> parts) {
 
 class PsyConfig : public ::testing::Test {
  protected:
-  void SetUp() override { sim::terminal_identity().reset(); }
-  void TearDown() override { sim::terminal_identity().reset(); }
+  void SetUp() override { zuk::sim::terminal_identity().reset(); }
+  void TearDown() override { zuk::sim::terminal_identity().reset(); }
 
   static void fill_identity() {
-    sim::TerminalIdentity& id = sim::terminal_identity();
+    zuk::sim::TerminalIdentity& id = zuk::sim::terminal_identity();
     id.program_name = "ZUKPROGRAM";
     id.prk_name = "PRK_NAME_LONGER_THAN_12";
     id.manufacturer_id = "MANUF";
@@ -86,8 +86,8 @@ TEST_F(PsyConfig, WritesTheIdentity) {
 
 TEST_F(PsyConfig, CutsLongTextsToTheirFieldsWithTheTerminator) {
   fill_identity();
-  sim::terminal_identity().manufacturer_id = "ABCDEFGHIJ";
-  sim::terminal_identity().serial = "1234567890123456";
+  zuk::sim::terminal_identity().manufacturer_id = "ABCDEFGHIJ";
+  zuk::sim::terminal_identity().serial = "1234567890123456";
   const auto [rc, bytes] = identify(PSY_MANUFACTURING_CONTROLS, 41);
   ASSERT_EQ(rc, 0);
   EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 20), concat({text("ABCDEF", 7), text("123456789012", 13)}));

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platforms/simulator/simulation/psy.h"
+#include "platforms/simulator/simulation/api/psy.h"
 #include "platforms/simulator/simulation/psy_state.h"
 
 namespace {
@@ -46,7 +46,7 @@ TEST(PsyCrc, RefusesATable) {
 
 class PsySha : public ::testing::Test {
  protected:
-  void SetUp() override { sim::psy_system().reset(); }
+  void SetUp() override { zuk::sim::psy_system().reset(); }
 
   static void feed(std::string_view data) {
     ASSERT_EQ(psyCryShaChainCalculate(data.data(), static_cast<std::uint32_t>(data.size())), 0);

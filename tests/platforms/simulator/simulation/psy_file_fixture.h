@@ -12,7 +12,7 @@
 #include <iterator>
 #include <string>
 
-#include "platforms/simulator/simulation/psy_file.h"
+#include "platforms/simulator/simulation/api/psy_file.h"
 #include "platforms/simulator/simulation/psy_file_state.h"
 
 class PsyFileTest : public ::testing::Test {

@@ -2,19 +2,20 @@
 
 #include <cstdint>
 
-#include "platforms/simulator/simulation/psy.h"
+#include "platforms/simulator/simulation/api/psy.h"
 #include "platforms/simulator/simulation/psy_state.h"
 #include "tests/platforms/simulator/simulation/channel_hooks.h"
 #include "tests/platforms/simulator/simulation/fake_event_pump.h"
+#include "platforms/simulator/simulation/test_hooks.h"
 
 namespace {
 
-using namespace sim::test_hooks;
+using namespace zuk::sim::test_hooks;
 
 class PsyWait : public ::testing::Test {
  protected:
   void SetUp() override {
-    sim::psy_system().reset();
+    zuk::sim::psy_system().reset();
     clear_channel_results();
   }
   void TearDown() override { clear_channel_results(); }
@@ -86,7 +87,7 @@ TEST_F(PsyWait, ReportsEverySelectedSourceReadyInTheSamePass) {
   ssa_set_result_ready(true);
   amg_set_message_queued(true);
   ASSERT_EQ(psyTimerEventAfter(0x7FFFFFFF, EVENT_7, nullptr), 0);
-  sim::psy_system().psy_timers[7].cnt = 0;  // due now
+  zuk::sim::psy_system().psy_timers[7].cnt = 0;  // due now
 
   const std::uint32_t devices = HMI_WAIT | MAG_WAIT | SMC_WAIT | COM_WAIT | POR_WAIT;
   EXPECT_EQ(psyPeripheralResultWait(devices, 0, PSY_WAIT_ON_EVENT | PSY_WAIT_ON_AM),

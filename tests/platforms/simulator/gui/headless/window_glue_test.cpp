@@ -1,17 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <filesystem>
 #include <string>
 
-#include "platforms/simulator/gui/sim_glue.h"
 #include "platforms/simulator/gui/window_globals.h"
 #include "platforms/simulator/gui/window_helpers.h"
-
-// The browser engine's shut-down, as sim_exit sees it.
-int CvbrTerminate() {
-  std::fputs("browser terminated\n", stderr);
-  return 0;
-}
+#include "tests/platforms/simulator/gui/temp_dir_fixture.h"
 
 namespace {
 
@@ -26,12 +20,7 @@ TEST(VerifyVisibility, KeepsWindowsOnTheDesktop) {
   sinfo = {0, 0};
 }
 
-TEST(WindowGlue, WithoutWindowsNothingIsShown) {
-  unsigned char line[48] = {0xFF};
-  print_line(line);
-  EXPECT_EQ(icc_risk_mgmt_ask(0), ICC_DECLINE);  // nobody to answer
-  clearQClipboard();
-}
+TEST(WindowGlue, ClipboardWithoutWindows) { clearQClipboard(); }
 
 TEST(WindowGlue, BoxesWithoutWidgetsGoToTheTrace) {
   ::testing::internal::CaptureStderr();
@@ -42,8 +31,15 @@ TEST(WindowGlue, BoxesWithoutWidgetsGoToTheTrace) {
   EXPECT_NE(trace.find("ZUK Simulator: warning: nor here"), std::string::npos);
 }
 
-TEST(SimExitDeathTest, TerminatesTheBrowserAndExitsWithTheCode) {
-  EXPECT_EXIT(sim_exit(3), ::testing::ExitedWithCode(3), "browser terminated");
+using QtRmdir = InTempDir;
+
+TEST_F(QtRmdir, ReadOnlyFileStopsTheRemoval) {
+  std::filesystem::create_directories("tree/sub");
+  touch("tree/sub/locked");
+  std::filesystem::permissions("tree/sub/locked", std::filesystem::perms::owner_read | std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+  EXPECT_FALSE(QT_rmdir(QString::fromStdString((dir() / "tree").string()), true));
+  EXPECT_TRUE(std::filesystem::exists("tree/sub/locked"));
 }
+
 
 }  // namespace

@@ -1,0 +1,12 @@
+#include "browser/http/http_init.h"
+
+#include "browser/http/cache_screens.h"
+#include "browser/http/http_cache.h"
+#include "browser/tmlparse/page_cache.h"
+
+int http_init(int /*upgrade_flag*/) {
+  page_cache_retrieve_link.install(http_retrieve_link);
+  page_cache_uri2data.install(http_uri2data);
+  page_cache_store_part.install(http_store_tml);
+  return 0;
+}
