@@ -113,6 +113,16 @@ if(ZUK_FUZZ)
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link)
   add_link_options(-fsanitize=fuzzer-no-link)
+
+  # fuzz_targets.txt in the build directory lists every fuzz target, one
+  # line each, tab-separated: name, binary, corpus directory. scripts/fuzz.sh
+  # reads it, so that a new zuk_fuzz call needs no other list.
+  set_property(GLOBAL PROPERTY ZUK_FUZZ_TARGETS "")
+  function(zuk_write_fuzz_targets)
+    get_property(lines GLOBAL PROPERTY ZUK_FUZZ_TARGETS)
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz_targets.txt CONTENT "${lines}")
+  endfunction()
+  cmake_language(DEFER CALL zuk_write_fuzz_targets)
 endif()
 
 # zuk_fuzz(<name> SOURCES <entry.cpp> ... [DEPS ...] CORPUS <dir>)
@@ -122,6 +132,7 @@ endif()
 # - With ZUK_FUZZ=ON, <name> is a libFuzzer binary. Best configured with
 #   -DZUK_SANITIZE=ON; run it on a scratch copy of the corpus, e.g.
 #   cp -r <dir> /tmp/c && build/.../<name> /tmp/c -max_total_time=60
+#   scripts/fuzz.sh does so for every target.
 # - With ZUK_TESTS=ON, the same entry point is also linked with a small
 #   driver (cmake/fuzz_replay_main.cpp) into <name>_replay, and the CTest test
 #   <name>_replay feeds it every file below CORPUS (checked in; an empty
@@ -136,6 +147,7 @@ function(zuk_fuzz name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_property(GLOBAL APPEND_STRING PROPERTY ZUK_FUZZ_TARGETS "${name}\t$<TARGET_FILE:${name}>\t${ARG_CORPUS}\n")
   endif()
   if(ZUK_TESTS)
     add_executable(${name}_replay ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)

@@ -47,6 +47,8 @@ struct ByteCase {
   const char* bytes;
 };
 
+void PrintTo(const ByteCase& c, std::ostream* os) { *os << c.what; }
+
 class ByteExamples : public testing::TestWithParam<ByteCase> {};
 
 TEST_P(ByteExamples, EncodeExactly) {
@@ -121,6 +123,8 @@ struct RefusalCase {
   const char* xml;
   const char* error;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << testing::PrintToString(c.xml); }
 
 class Refusals : public testing::TestWithParam<RefusalCase> {};
 

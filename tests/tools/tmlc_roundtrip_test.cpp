@@ -35,6 +35,8 @@ struct FileCase {
   const char* dict;
 };
 
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.file; }
+
 class Fixtures : public testing::TestWithParam<FileCase> {};
 
 TEST_P(Fixtures, EncodeDumpEncodeGivesTheSameBytes) {

@@ -63,6 +63,8 @@ const TypeCase kTypes[] = {
      }},
 };
 
+void PrintTo(const TypeCase& c, std::ostream* os) { *os << c.label; }
+
 class UndoCommit : public VarlibTest, public ::testing::WithParamInterface<TypeCase> {
  protected:
   void SetUp() override {
@@ -142,7 +144,7 @@ TEST_P(UndoCommit, CommittedValuesSurviveARestart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, UndoCommit, ::testing::ValuesIn(kTypes),
-                         [](const auto& p) { return std::string(p.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 class Flags : public VarlibTest {};
 

@@ -16,6 +16,8 @@ struct ElemCase {
   const char* name;     // get_element_name of the result, or null
 };
 
+void PrintTo(const ElemCase& c, std::ostream* os) { *os << c.what; }
+
 class GetElemTable : public testing::TestWithParam<ElemCase> {};
 
 TEST_P(GetElemTable, PeeksTheElement) {
@@ -142,6 +144,8 @@ struct AttrCase {
   int result;
   std::size_t p_after;
 };
+
+void PrintTo(const AttrCase& c, std::ostream* os) { *os << c.what; }
 
 class EatAttrTable : public testing::TestWithParam<AttrCase> {};
 

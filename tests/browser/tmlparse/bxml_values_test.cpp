@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -18,6 +19,8 @@ struct StringCase {
   const char* text;  // expected text on success
   std::size_t p_after;
 };
+
+void PrintTo(const StringCase& c, std::ostream* os) { *os << c.what; }
 
 class ParseStringTable : public testing::TestWithParam<StringCase> {};
 
@@ -110,6 +113,8 @@ std::vector<uint8_t> int_attr(std::string_view text) {
   return attr_str(attr_size, text);
 }
 
+void PrintTo(const IntCase& c, std::ostream* os) { *os << c.what; }
+
 class ParseIntTable : public testing::TestWithParam<IntCase> {};
 
 TEST_P(ParseIntTable, ReadsAnUnsignedNumber) {
@@ -140,6 +145,10 @@ struct LengthCase {
   int result;
   uint16_t code;
 };
+
+void PrintTo(const LengthCase& c, std::ostream* os) {
+  *os << testing::PrintToString(c.text) << " pattern " << c.pattern;
+}
 
 class LengthTable : public testing::TestWithParam<LengthCase> {};
 
@@ -186,6 +195,15 @@ struct UintvarCase {
   uint32_t value;
   std::size_t p_after;
 };
+
+void PrintTo(const UintvarCase& c, std::ostream* os) {
+  *os << "bytes";
+  for (const uint8_t b : c.bytes) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, " %02X", b);
+    *os << hex;
+  }
+}
 
 class UintvarTable : public testing::TestWithParam<UintvarCase> {};
 

@@ -62,6 +62,13 @@ struct WeightCase {
   uint16_t width;
 };
 
+// The element as a selector: "p.#" has an empty class and id, "p" none.
+void PrintTo(const WeightCase& c, std::ostream* os) {
+  *os << c.el;
+  if (c.cls != nullptr) *os << '.' << c.cls;
+  if (c.id != nullptr) *os << '#' << c.id;
+}
+
 class CssWeight : public CssTest, public testing::WithParamInterface<WeightCase> {};
 
 TEST_P(CssWeight, StrongerSelectorWinsWhateverTheOrder) {

@@ -1,3 +1,5 @@
+#include <iomanip>
+
 #include "tests/browser/tmlparse/css_fixture.h"
 
 namespace {
@@ -6,6 +8,10 @@ struct ColourCase {
   uint32_t rgb;
   int index;
 };
+
+void PrintTo(const ColourCase& c, std::ostream* os) {
+  *os << "0x" << std::hex << std::uppercase << std::setfill('0') << std::setw(6) << c.rgb;
+}
 
 class CssColour : public CssTest, public testing::WithParamInterface<ColourCase> {};
 

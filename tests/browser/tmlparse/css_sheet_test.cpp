@@ -15,6 +15,8 @@ struct ValueCase {
   uint32_t value;
 };
 
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << testing::PrintToString(c.decl); }
+
 class CssValue : public CssTest, public testing::WithParamInterface<ValueCase> {};
 
 TEST_P(CssValue, OneDeclarationGivesOneProperty) {
@@ -60,6 +62,8 @@ struct FrameCase {
   css_property_type first;
   uint16_t top, right, bottom, left;
 };
+
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << testing::PrintToString(c.decl); }
 
 class CssFrame : public CssTest, public testing::WithParamInterface<FrameCase> {};
 
@@ -107,6 +111,8 @@ struct FaultCase {
   const char* message;  // the posted text, address "/s.css"
   int code;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << testing::PrintToString(c.sheet); }
 
 class CssFault : public CssTest, public testing::WithParamInterface<FaultCase> {};
 

@@ -1,12 +1,17 @@
 // The image readers over damaged images: every byte changed, every length
-// cut. Nothing may be read outside the image (the sanitizers watch), and
+// cut. Each reader reads or refuses with its own code, nothing may be read
+// or handed out from outside the image (the sanitizers watch the reads), and
 // every chain must end.
 #include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
 
 #include "browser/tmlparse/scr_body.h"
 #include "browser/tmlparse/scr_header.h"
 #include "browser/tmlparse/scr_table.h"
 #include "tests/browser/tmlparse/scr_out_fixture.h"
+#include "tests/browser/tmlparse/scr_reader_check.h"
 #include "tests/varlib/varlib_fixture.h"
 
 namespace {
@@ -82,42 +87,12 @@ Bytes logic_image(std::vector<std::size_t>* records) {
   return out.written();
 }
 
-void read_logic(std::span<const uint8_t> image) {
-  (void)scr_read_settings(image);
-  (void)scr_read_strtemplates(image);
-  (void)scr_read_logrecs(image);
-  (void)scr_read_screen_props(image);
-  (void)scr_read_submit(image);
-  (void)scr_read_form(image);
-  (void)scr_read_trans(image);
-  (void)scr_read_call(image);
-  (void)scr_read_callfunc(image);
-}
-
-// Every body reader at position `pos`.
-void read_body_at(std::span<const uint8_t> image, std::size_t pos) {
-  const auto each = [&](auto reader) {
-    ScrCursor c(image, pos);
-    (void)reader(c);
-  };
-  each(scr_read_block);
-  each(scr_read_image);
-  each(scr_read_text);
-  each(scr_read_anchor);
-  each(scr_read_variable);
-  each(scr_read_baddata);
-  each(scr_read_input);
-  each(scr_read_hr);
-  each(scr_read_button);
-  each(scr_read_logview);
-  each(scr_read_list);
-  each(scr_read_pininput);
-  each(scr_read_table);
-  each(scr_read_table_row);
-  each(scr_read_table_cell);
-  each(scr_read_valref);
-  each(scr_read_binop);
-  each(scr_read_nextsc);
+// What the readers make of `image`, reading records at `positions`.
+std::string check_readers(std::span<const uint8_t> image, std::span<const std::size_t> positions) {
+  ScrReaderCheck check(image);
+  check.sections();
+  for (std::size_t pos : positions) check.records_at(pos);
+  return check.fault();
 }
 
 TEST_F(ScrDamaged, ReadersStayInsideDamagedImages) {
@@ -127,18 +102,19 @@ TEST_F(ScrDamaged, ReadersStayInsideDamagedImages) {
   ASSERT_TRUE(scr_read_settings(image).ok());
   ScrCursor body(image, records.front());
   ASSERT_TRUE(scr_read_block(body).ok());
+  ASSERT_EQ("", check_readers(image, records));
   for (std::size_t i = 0; i < image.size(); ++i) {
     for (const uint8_t v : {0x00, 0x01, 0x09, 0x14, 0xFF}) {
       Bytes damaged = image;
       damaged[i] = v;
-      read_logic(damaged);
-      for (std::size_t pos : records) read_body_at(damaged, pos);
+      ASSERT_EQ("", check_readers(damaged, records)) << "byte " << i << " set to " << int{v};
     }
     // Cut short, with the stored length made to match.
     Bytes cut(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(i));
     if (cut.size() >= SCR_HEADER_SIZE) zuk::le::write16(cut, SCR_HDR_LENGTH, static_cast<uint16_t>(cut.size()));
-    read_logic(cut);
-    for (std::size_t pos = 0; pos <= cut.size(); ++pos) read_body_at(cut, pos);
+    std::vector<std::size_t> every(cut.size() + 1);
+    std::iota(every.begin(), every.end(), std::size_t{0});
+    ASSERT_EQ("", check_readers(cut, every)) << "cut to " << i << " bytes";
   }
 }
 

@@ -28,6 +28,8 @@ struct Case {
   const char* result;  // null: the evaluation fails
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << testing::PrintToString(c.expr); }
+
 class ExpValue : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ExpValue, Evaluates) {

@@ -1,6 +1,7 @@
 // Fuzz entry point of the image-library index reader: any bytes as a library.
 // An accepted library must split exactly into its images, and the document
 // must come back untouched either way.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();  // a refused index registers nothing
   }
 
-  if (std::memcmp(doc.data(), data, size) != 0) std::abort();
+  // std::equal, not memcmp: the copy of an empty input has no storage at all.
+  if (!std::equal(doc.begin(), doc.end(), data)) std::abort();
   return 0;
 }

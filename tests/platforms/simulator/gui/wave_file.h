@@ -1,12 +1,13 @@
-// A short, valid PCM wave file of silence, for the beep tests.
+// A valid PCM wave file of silence, 0.1 s long unless told otherwise, for the
+// beep tests.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 
-inline void write_wave(const std::filesystem::path& file) {
-  constexpr std::uint32_t kSamples = 800;  // 0.1 s at 8 kHz
+inline void write_wave(const std::filesystem::path& file, std::uint32_t milliseconds = 100) {
+  const std::uint32_t samples = milliseconds * 8;  // at 8 kHz
   std::ofstream out(file, std::ios::binary);
   auto u32 = [&out](std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.put(static_cast<char>(v >> (8 * i)));
@@ -16,7 +17,7 @@ inline void write_wave(const std::filesystem::path& file) {
     out.put(static_cast<char>(v >> 8));
   };
   out << "RIFF";
-  u32(36 + kSamples * 2);
+  u32(36 + samples * 2);
   out << "WAVEfmt ";
   u32(16);
   u16(1);      // PCM
@@ -26,6 +27,6 @@ inline void write_wave(const std::filesystem::path& file) {
   u16(2);      // block size
   u16(16);     // bits per sample
   out << "data";
-  u32(kSamples * 2);
-  for (std::uint32_t i = 0; i < kSamples; ++i) u16(0);
+  u32(samples * 2);
+  for (std::uint32_t i = 0; i < samples; ++i) u16(0);
 }
