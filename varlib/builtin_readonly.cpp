@@ -7,10 +7,17 @@
 #include "platforms/terminal/hmiopt/hmi_printer.h"
 #include "platforms/terminal/terminfo/terminfo.h"
 #include "platforms/terminal/terminfo/terminal_info.h"
+#include "utils/common/module_state.h"
 #include "varlib/builtin_ops.h"
 #include "varlib/builtin_vars.h"
 
 builtin_state_t builtin_state;
+
+namespace {
+
+const zuk::StateReset reset_builtins{"varlib_builtins", [] { varlib_builtins_reset(); }};
+
+}  // namespace
 
 int builtin_take_nothing(tml_var*, ValueBuffer&, int) {
   return VAR_WRITE_NOTHING_TAKEN;

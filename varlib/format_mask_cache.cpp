@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "utils/common/module_state.h"
 #include "varlib/format_mask.h"
 #include "varlib/formatter_defaults.h"
 #include "varlib/varlib_errors.h"
@@ -57,3 +58,10 @@ zuk::Result<frmt_mask_ptr> frmt_compile(tml_variable_type type, const char* form
 void frmt_cache_clear() {
   for (TypeCache& cache : caches()) cache.clear();
 }
+
+namespace {
+
+// Clears the resetting thread's cache, the one the store runs on.
+const zuk::StateReset reset_format_masks{"format_mask_cache", [] { frmt_cache_clear(); }};
+
+}  // namespace

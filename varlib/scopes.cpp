@@ -5,6 +5,7 @@
 #include "browser/services/services.h"
 #include "utils/common/common_globals.h"
 #include "utils/common/errors.h"
+#include "utils/common/module_state.h"
 #include "utils/logger/ulog_scope.h"
 #include "utils/tracelog/tracelog.h"
 #include "varlib/var_files.h"
@@ -15,6 +16,9 @@
 varlib_glob_t varlib_glob;
 
 namespace {
+
+// Every scope is forgotten with the service list; the files stay on disk.
+const zuk::StateReset reset_varlib_glob{"varlib_glob", [] { varlib_glob_reset(); }};
 
 // At most two closed scopes stay in memory.
 constexpr int kParkedMax = 3;

@@ -9,12 +9,11 @@
 
 #include <cstdint>
 
+// system_scope: the "SYST" scope; null before VarlibInit and after VarlibClose.
+#include "utils/common/common_globals.h"
 #include "utils/common/result.h"
 #include "varlib/varlib_errors.h"
 #include "varlib/varlib_types.h"
-
-// The "SYST" scope; null before VarlibInit and after VarlibClose.
-extern tml_scope* system_scope;
 
 inline constexpr const char* VARLIB_SYSTEM_SERVICE = "SYST";
 

@@ -4,9 +4,13 @@
 #include <cstring>
 #include <string_view>
 
+#include "utils/common/module_state.h"
+
 schdl_item g_slots[SCHDL_SLOTS];
 
 namespace {
+
+const zuk::StateReset reset_scheduler{"scheduler", [] { schdl_reset(); }};
 
 // Day names in bit order.
 constexpr std::array<std::string_view, 7> kDayNames = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};

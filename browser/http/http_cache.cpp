@@ -1,8 +1,12 @@
 #include "browser/http/http_cache.h"
 
+#include "utils/common/module_state.h"
+
 namespace {
 
 http_fetch_hooks fetch_hooks;
+
+const zuk::StateReset reset_fetch_hooks{"http_fetch_hooks", [] { fetch_hooks = {}; }};
 
 }  // namespace
 

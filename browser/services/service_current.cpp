@@ -2,17 +2,29 @@
 #include <string>
 
 #include "browser/services/services.h"
+#include "utils/common/module_state.h"
 
 namespace {
 
-std::string current_id;
-bool has_current = false;
+// None is active at power-on.
+struct CurrentService {
+  std::string id;
+  bool active = false;
+
+  void reset() { *this = CurrentService{}; }
+};
+
+CurrentService current_service;
+
+const zuk::StateReset reset_current_service{"current_service", [] { current_service.reset(); }};
 
 }  // namespace
 
-const char* ServiceGetCurrent() { return has_current ? current_id.c_str() : nullptr; }
+const char* ServiceGetCurrent() {
+  return current_service.active ? current_service.id.c_str() : nullptr;
+}
 
 void service_set_current_id(const char* id) {
-  has_current = id != nullptr;
-  current_id = id != nullptr ? id : "";
+  current_service.active = id != nullptr;
+  current_service.id = id != nullptr ? id : "";
 }

@@ -2,6 +2,7 @@
 // name look-ups and parser_init.
 #include "browser/tmlparse/bxml_reader.h"
 #include "browser/tmlparse/tml_dictionary.h"
+#include "utils/common/module_state.h"
 
 namespace {
 
@@ -13,6 +14,8 @@ struct bxml_module {
 };
 
 bxml_module bxml_glob;
+
+const zuk::StateReset reset_bxml{"bxml_reader", [] { bxml_reset(); }};
 
 const char* entry(const char* const* table, int32_t count, unsigned index) {
   if (table == nullptr || index >= static_cast<uint32_t>(count < 0 ? 0 : count)) return nullptr;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "utils/common/module_state.h"
+
 namespace {
 
 constexpr int kFixedColors = 40;  // palette entries matched exactly
@@ -21,6 +23,8 @@ struct css_palette_state {
 };
 
 css_palette_state palette_glob;
+
+const zuk::StateReset reset_css_palette{"css_palette", [] { css_palette_reset(); }};
 
 bool load_table() {
   HmiPalette palette{};

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "utils/common/err_registry.h"
+#include "utils/common/module_state.h"
 
 int32_t cvbr_error_code = 0;
 
@@ -11,6 +12,12 @@ namespace {
 
 char unknown_text[64];
 err_vars_reset_fn err_vars_reset = nullptr;
+
+const zuk::StateReset reset_errors{"errors", [] {
+                                     cvbr_error_code = 0;
+                                     unknown_text[0] = '\0';
+                                     err_vars_reset = nullptr;
+                                   }};
 
 }  // namespace
 

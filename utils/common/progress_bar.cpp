@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "utils/common/module_state.h"
 #include "utils/common/var_text_reader.h"
 
 ProgBar progbar;
@@ -9,6 +10,11 @@ ProgBar progbar;
 namespace {
 
 const ProgBarDisplay* display = nullptr;
+
+const zuk::StateReset reset_progress_bar{"progress_bar", [] {
+                                           progbar.reset();
+                                           display = nullptr;
+                                         }};
 
 constexpr const char* kDefaultMessage = "Processing ...";
 

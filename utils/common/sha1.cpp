@@ -4,12 +4,15 @@
 
 #include "utils/common/byte_order.h"
 #include "utils/common/digest_blocks.h"
+#include "utils/common/module_state.h"
 
 using zuk::digest::rotl;
 
 sha1_state g_Hash;
 
 namespace {
+
+const zuk::StateReset reset_sha1_chain{"sha1_chain", [] { g_Hash.init(); }};
 
 // Round r of 80, with the message schedule kept as a rolling window of 16
 // words; unrolled by the compiler so that the variables rotate for free.

@@ -1,8 +1,12 @@
 #include "utils/common/var_text_reader.h"
 
+#include "utils/common/module_state.h"
+
 namespace {
 
 var_text_reader_fn reader = nullptr;
+
+const zuk::StateReset reset_var_text_reader{"var_text_reader", [] { reader = nullptr; }};
 
 }  // namespace
 

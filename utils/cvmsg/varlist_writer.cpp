@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "utils/common/byte_order.h"
+#include "utils/common/module_state.h"
 #include "utils/cvmsg/raw_bytes.h"
 #include "utils/cvmsg/varlist.h"
 #include "utils/cvmsg/varlist_items.h"
@@ -53,6 +54,12 @@ varlist_writer& iomsg_writer() {
   static varlist_writer writer;
   return writer;
 }
+
+namespace {
+
+const zuk::StateReset reset_iomsg_writer{"iomsg_writer", [] { iomsg_writer().reset(); }};
+
+}  // namespace
 
 int iomsg_put(void* message, unsigned max_size, unsigned offset, const char* var_name, io_variable_type var_type,
               const void* var_data) {

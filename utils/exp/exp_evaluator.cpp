@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "utils/common/module_state.h"
 #include "utils/exp/exp_functions.h"
 #include "utils/exp/exp_lexer.h"
 #include "utils/exp/exp_limits.h"
@@ -326,3 +327,9 @@ ExpEvaluator& exp_evaluator() {
   static ExpEvaluator evaluator;
   return evaluator;
 }
+
+namespace {
+
+const zuk::StateReset reset_exp_evaluator{"exp_evaluator", [] { exp_evaluator().reset(); }};
+
+}  // namespace

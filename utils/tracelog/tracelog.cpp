@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "utils/common/common_globals.h"
+#include "utils/common/module_state.h"
 #include "utils/tracelog/err_description.h"
 #include "utils/tracelog/tracelog_state.h"
 
@@ -13,6 +14,9 @@ trace_module_list __trace_module = trace_module_list::MAIN_APP;
 namespace {
 
 err_description_writer_fn err_description_writer = nullptr;
+
+const zuk::StateReset reset_err_description_writer{"err_description_writer",
+                                                   [] { err_description_writer = nullptr; }};
 
 struct time_of_day {
   int hours, minutes, seconds, millis;

@@ -3,6 +3,8 @@
 #include <cassert>
 #include <cstring>
 
+#include "utils/common/module_state.h"
+
 namespace {
 
 struct ResultBuffer {
@@ -14,6 +16,14 @@ ResultBuffer& result_buffer() {
   static ResultBuffer buffer;
   return buffer;
 }
+
+// The text is forgotten; the generation still moves on, so that a text
+// resolved before the reset never passes for a current one.
+const zuk::StateReset reset_result_buffer{"valref_result_buffer", [] {
+                                            ResultBuffer& b = result_buffer();
+                                            b.text[0] = '\0';
+                                            ++b.generation;
+                                          }};
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Inter-application messages.
 #include "platforms/simulator/simulation/api/amg.h"
 #include "platforms/simulator/simulation/test_hooks.h"
+#include "utils/common/module_state.h"
 
 namespace {
 
@@ -15,3 +16,10 @@ namespace zuk::sim::test_hooks {
 void amg_set_message_queued(bool queued) { message_queued = queued; }
 
 }  // namespace zuk::sim::test_hooks
+
+namespace {
+
+const zuk::StateReset reset_amg_messages{"amg_messages",
+                                         [] { zuk::sim::test_hooks::amg_set_message_queued(false); }};
+
+}  // namespace

@@ -1,6 +1,7 @@
 // Serial ports.
 #include "platforms/simulator/simulation/api/com.h"
 #include "platforms/simulator/simulation/test_hooks.h"
+#include "utils/common/module_state.h"
 
 std::uint32_t g_com_handle = 0;
 
@@ -19,3 +20,12 @@ namespace zuk::sim::test_hooks {
 void com_set_result_ready(bool ready) { result_ready = ready; }
 
 }  // namespace zuk::sim::test_hooks
+
+namespace {
+
+const zuk::StateReset reset_com_ports{"com_ports", [] {
+                                        g_com_handle = 0;
+                                        zuk::sim::test_hooks::com_set_result_ready(false);
+                                      }};
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "utils/common/byte_order.h"
+#include "utils/common/module_state.h"
 
 namespace zuk::sim {
 
@@ -55,6 +56,13 @@ namespace {
 // The replies the caller is pointed at; they live as long as the program.
 std::array<std::uint8_t, GEN_PLUGIN_COMM_PG_NAME_SIZE> g_pg_name = zuk::sim::make_pg_name_reply();
 std::array<std::uint8_t, GMA_MSG_START_CONNECT_REPLY_SIZE> g_conn_reply = zuk::sim::make_start_connect_reply();
+
+// A caller may have written into the replies it was pointed at.
+const zuk::StateReset reset_gma{"gma", [] {
+                                  zuk::sim::gma_state().reset();
+                                  g_pg_name = zuk::sim::make_pg_name_reply();
+                                  g_conn_reply = zuk::sim::make_start_connect_reply();
+                                }};
 
 }  // namespace
 

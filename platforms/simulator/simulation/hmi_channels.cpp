@@ -3,6 +3,7 @@
 
 #include "platforms/simulator/simulation/api/hmi.h"
 #include "platforms/simulator/simulation/test_hooks.h"
+#include "utils/common/module_state.h"
 
 namespace {
 
@@ -22,3 +23,12 @@ void hmi_set_result_ready(std::uint32_t handle, bool ready) {
 }
 
 }  // namespace zuk::sim::test_hooks
+
+namespace {
+
+const zuk::StateReset reset_hmi_channels{"hmi_channels", [] {
+                                           for (std::uint32_t handle = 0; handle < HMI_HANDLE_COUNT; ++handle)
+                                             zuk::sim::test_hooks::hmi_set_result_ready(handle, false);
+                                         }};
+
+}  // namespace

@@ -1,6 +1,7 @@
 // Magnetic stripe reader.
 #include "platforms/simulator/simulation/api/mag.h"
 #include "platforms/simulator/simulation/test_hooks.h"
+#include "utils/common/module_state.h"
 
 namespace {
 
@@ -15,3 +16,10 @@ namespace zuk::sim::test_hooks {
 void mag_set_result_ready(bool ready) { result_ready = ready; }
 
 }  // namespace zuk::sim::test_hooks
+
+namespace {
+
+const zuk::StateReset reset_mag_reader{"mag_reader",
+                                       [] { zuk::sim::test_hooks::mag_set_result_ready(false); }};
+
+}  // namespace

@@ -1,6 +1,7 @@
 // Secure PIN entry.
 #include "platforms/simulator/simulation/api/ssa.h"
 #include "platforms/simulator/simulation/test_hooks.h"
+#include "utils/common/module_state.h"
 
 namespace {
 
@@ -15,3 +16,9 @@ namespace zuk::sim::test_hooks {
 void ssa_set_result_ready(bool ready) { result_ready = ready; }
 
 }  // namespace zuk::sim::test_hooks
+
+namespace {
+
+const zuk::StateReset reset_pin_entry{"pin_entry", [] { zuk::sim::test_hooks::ssa_set_result_ready(false); }};
+
+}  // namespace

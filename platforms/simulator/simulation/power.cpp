@@ -1,6 +1,7 @@
 // Power and battery channels.
 #include "platforms/simulator/simulation/api/por.h"
 #include "platforms/simulator/simulation/test_hooks.h"
+#include "utils/common/module_state.h"
 
 namespace {
 
@@ -17,3 +18,9 @@ namespace zuk::sim::test_hooks {
 void por_set_result_ready(bool ready) { result_ready = ready; }
 
 }  // namespace zuk::sim::test_hooks
+
+namespace {
+
+const zuk::StateReset reset_power{"power", [] { zuk::sim::test_hooks::por_set_result_ready(false); }};
+
+}  // namespace

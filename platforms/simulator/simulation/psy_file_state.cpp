@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "utils/common/module_state.h"
+
 namespace zuk::sim {
 
 PsyFileState& psy_file_state() {
@@ -10,6 +12,13 @@ PsyFileState& psy_file_state() {
 }
 
 void psy_file_reset() { psy_file_state() = PsyFileState{}; }
+
+namespace {
+
+// Open files and searches are closed; the files under the root stay on disk.
+const StateReset reset_psy_files{"psy_files", [] { psy_file_reset(); }};
+
+}  // namespace
 
 int16_t psy_file_code_for_errno(int host_errno) {
   switch (host_errno) {

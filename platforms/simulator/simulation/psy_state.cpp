@@ -1,5 +1,7 @@
 #include "platforms/simulator/simulation/psy_state.h"
 
+#include "utils/common/module_state.h"
+
 namespace zuk::sim {
 
 void PsySystem::reset() {
@@ -12,5 +14,11 @@ PsySystem& psy_system() {
   static PsySystem system;
   return system;
 }
+
+namespace {
+
+const StateReset reset_psy_system{"psy_system", [] { psy_system().reset(); }};
+
+}  // namespace
 
 }  // namespace zuk::sim

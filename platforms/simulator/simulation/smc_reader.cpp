@@ -3,6 +3,7 @@
 
 #include "platforms/simulator/simulation/api/smc.h"
 #include "platforms/simulator/simulation/test_hooks.h"
+#include "utils/common/module_state.h"
 
 namespace {
 
@@ -22,3 +23,13 @@ void smc_set_result_ready(std::uint32_t event, bool ready) {
 }
 
 }  // namespace zuk::sim::test_hooks
+
+namespace {
+
+// Both events of api/smc.h: card removal, insertion or command.
+const zuk::StateReset reset_smc_reader{"smc_reader", [] {
+                                         zuk::sim::test_hooks::smc_set_result_ready(0, false);
+                                         zuk::sim::test_hooks::smc_set_result_ready(1, false);
+                                       }};
+
+}  // namespace

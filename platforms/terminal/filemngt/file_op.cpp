@@ -4,6 +4,7 @@
 
 #include "platforms/simulator/simulation/api/psy_file.h"
 #include "platforms/terminal/filemngt/file_op_cut.h"
+#include "utils/common/module_state.h"
 #include "utils/tracelog/tracelog.h"
 
 using zuk::terminal::CutPause;
@@ -29,6 +30,8 @@ namespace {
 // Set when the test seam refused a call, so that the caller asking why gets
 // the refusal rather than an older platform error.
 bool refused_by_cut = false;
+
+const zuk::StateReset reset_file_op{"file_op", [] { refused_by_cut = false; }};
 
 // Platform file result to the wrappers' codes.
 int convert(int rc) {

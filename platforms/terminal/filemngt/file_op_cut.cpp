@@ -1,5 +1,7 @@
 #include "platforms/terminal/filemngt/file_op_cut.h"
 
+#include "utils/common/module_state.h"
+
 namespace zuk::terminal {
 namespace {
 
@@ -23,6 +25,9 @@ void plan(int count, bool once) {
   cut_state().remaining = count;
   cut_state().once = once;
 }
+
+// Power back, as fileop_cut_clear; a CutPause still alive keeps its depth.
+const StateReset reset_file_cut{"fileop_cut", [] { plan(-1, false); }};
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "platforms/terminal/hmiopt/hmi_printer.h"
 
+#include "utils/common/module_state.h"
 #include "utils/common/pw_error_codes.h"
 
 // No printer channel is ever opened yet, so the printer cannot be reached.
@@ -11,17 +12,25 @@ int HmiPrinterPrint(const char*) {
 namespace {
 
 // The answer of the status request (see hmi_printer_status_set).
-int status_result = HMI_ERR_PRINTER_NOT_AVAILABLE;
-uint16_t status_value = 0;
+struct PrinterStatus {
+  int result = HMI_ERR_PRINTER_NOT_AVAILABLE;
+  uint16_t value = 0;
+
+  void reset() { *this = PrinterStatus{}; }
+};
+
+PrinterStatus printer_status;
+
+const zuk::StateReset reset_hmi_printer{"hmi_printer", [] { printer_status.reset(); }};
 
 }  // namespace
 
 int HmiPrinterGetStatus(uint16_t* status) {
-  if (status_result == 0 && status != nullptr) *status = status_value;
-  return status_result;
+  if (printer_status.result == 0 && status != nullptr) *status = printer_status.value;
+  return printer_status.result;
 }
 
 void hmi_printer_status_set(int result, uint16_t status) {
-  status_result = result;
-  status_value = status;
+  printer_status.result = result;
+  printer_status.value = status;
 }
