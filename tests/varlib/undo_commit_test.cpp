@@ -142,7 +142,7 @@ TEST_P(UndoCommit, CommittedValuesSurviveARestart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, UndoCommit, ::testing::ValuesIn(kTypes),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& p) { return std::string(p.param.label); });
 
 class Flags : public VarlibTest {};
 

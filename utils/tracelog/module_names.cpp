@@ -22,7 +22,7 @@ constexpr std::array<tracelog_elem, 38> tracelog_elem_list = {{
     {NET_MEDIA, "MEDIA"},   {LNET_COMMON, "LNET"},
     {LNET_MODEM, "MODEM"},  {LNET_ETH, "ETH"},
     {LNET_COM, "COM"},      {LNET_GPRS, "GPRS"},
-    {SSL, "SSL"},           {SIMUL, "SIMUL"},
+    {SSL_LAYER, "SSL"},     {SIMUL, "SIMUL"},
     {PERIPHERAL, "PER"},    {IMG, "IMG"},
     {HMI, "HMI"},           {FPM_PERIPHERAL, "FPMPER"},
     {IMG_LIB, "IMGLIB"},    {PAM, "PAM"},

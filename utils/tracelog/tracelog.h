@@ -33,7 +33,7 @@ enum trace_module_list {
   LNET_ETH = 17,
   LNET_COM = 18,
   LNET_GPRS = 19,
-  SSL = 20,
+  SSL_LAYER = 20,  // not SSL, which the TLS library declares as its connection type
   SIMUL = 21,
   PERIPHERAL = 22,
   IMG = 23,
