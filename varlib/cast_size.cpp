@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "utils/common/base64.h"
+#include "utils/common/char_class.h"
 #include "utils/common/hex_codec.h"
 #include "varlib/cast.h"
 #include "varlib/cast_support.h"
@@ -13,13 +14,11 @@
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+using zuk::is_space;
 
 bool base64_symbol(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
-
-bool has_formatter(const char* formatter) { return formatter != nullptr && *formatter != '\0'; }
 
 // Size of a text formatted as `type`, or plainly copied without a formatter.
 int text_size(const char* text, tml_variable_type type, const char* formatter) {
@@ -74,7 +73,7 @@ std::size_t varlib_opaque_text_bytes(std::string_view text, opaq_format format) 
     // One byte per blank-separated number.
     bool in_number = false;
     for (char c : text) {
-      const bool blank = is_blank(c);
+      const bool blank = is_space(c);
       if (!blank && !in_number) ++count;
       in_number = !blank;
     }

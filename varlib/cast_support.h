@@ -8,6 +8,9 @@
 
 #include "varlib/cast.h"
 
+// Whether a formatter is given: neither null nor empty.
+inline bool has_formatter(const char* formatter) { return formatter != nullptr && *formatter != '\0'; }
+
 // Whether the matrix converts `valtype` to `targtype` (both 0 to 3).
 bool varlib_cast_allowed(int valtype, int targtype);
 

@@ -25,8 +25,7 @@ namespace {
 // null source is replaced by its type's empty value first), the formatter.
 using converter = int (*)(void* out, int size, const void* value, const char* formatter);
 
-const char* text_of(const void* value) { return static_cast<const char*>(value); }
-bool has_formatter(const char* formatter) { return formatter != nullptr && *formatter != '\0'; }
+const char* string_chars(const void* value) { return static_cast<const char*>(value); }
 
 int put_fixed(void* out, int size, const void* value, std::size_t n) {
   if (out == nullptr || size < static_cast<int>(n)) return 0;
@@ -66,7 +65,7 @@ int copy_date(void* out, int size, const void* value, const char*) {
 }
 
 int copy_string(void* out, int size, const void* value, const char* formatter) {
-  return put_formatted(out, size, text_of(value), TML_VAR_STRING, formatter);
+  return put_formatted(out, size, string_chars(value), TML_VAR_STRING, formatter);
 }
 
 int copy_opaque(void* out, int size, const void* value, const char*) {
@@ -95,7 +94,7 @@ int int_to_date(void* out, int size, const void* value, const char*) {
 }
 
 int string_to_int(void* out, int size, const void* value, const char* formatter) {
-  const char* text = text_of(value);
+  const char* text = string_chars(value);
   std::string bare;
   if (has_formatter(formatter)) {
     const int room = FormattedSize(text, formatter, TML_VAR_INT, 0);
@@ -136,7 +135,7 @@ int string_to_date(void* out, int size, const void* value, const char* formatter
 
 int string_to_opaque(void* out, int size, const void* value, const char* formatter) {
   if (out == nullptr || size < static_cast<int>(TML_OPAQUE_HEAD)) return 0;
-  const std::string_view text = text_of(value);
+  const std::string_view text = string_chars(value);
   const opaq_format format = varlib_opaque_format(formatter);
   std::size_t room = static_cast<std::size_t>(size) - TML_OPAQUE_HEAD;
   room = std::min<std::size_t>(room, UINT16_MAX);

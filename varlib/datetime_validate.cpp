@@ -2,16 +2,8 @@
 #include "varlib/datetime.h"
 #include "varlib/varlib_errors.h"
 
-namespace {
-
-bool empty_date(const tml_datetime& dt) {
-  return dt.year == 0 && dt.month == 0 && dt.day == 0 && dt.hours == 0 && dt.min == 0 && dt.sec == 0;
-}
-
-}  // namespace
-
 int ValidateDatetime(const tml_datetime* dt) {
-  if (dt == nullptr || empty_date(*dt)) return 0;
+  if (dt == nullptr || is_empty_date(*dt)) return 0;
   if (dt->month == 0 || dt->month > 12) return VARLIB_ERR_DATE_MONTH;
   if (dt->day == 0 || dt->day > days_in_month(dt->month, dt->year)) return VARLIB_ERR_DATE_DAY;
   if (dt->hours > 24) return VARLIB_ERR_DATE_HOUR;

@@ -39,7 +39,7 @@ bool opaque_formatter_valid(const char* formatter) {
          std::strcmp(formatter, "hex") == 0;
 }
 
-const char* text_of(const void* data) { return data == nullptr ? "" : static_cast<const char*>(data); }
+const char* text_or_empty(const void* data) { return data == nullptr ? "" : static_cast<const char*>(data); }
 
 }  // namespace
 
@@ -60,7 +60,7 @@ int Format(const void* inp_data, const char* formatter, tml_variable_type type, 
 
   if (type == TML_VAR_DATE && (mode & FRMT_MODE_FORMAT) == 0) {
     tml_datetime dt{};
-    if (const int rc = frmt_date_parse(**mask, text_of(inp_data), mode, &dt, &hint); rc < 0) return rc;
+    if (const int rc = frmt_date_parse(**mask, text_or_empty(inp_data), mode, &dt, &hint); rc < 0) return rc;
     if (measure) return input ? hint : static_cast<int>(sizeof dt);
     if (out_data == nullptr || out_size < static_cast<int>(sizeof dt)) return VARLIB_ERR_FORMATTING;
     std::memcpy(out_data, &dt, sizeof dt);
@@ -73,7 +73,7 @@ int Format(const void* inp_data, const char* formatter, tml_variable_type type, 
     rc = frmt_date_format(**mask, *dt, mode, text);
     hint = FRMT_NEXT_FULL;
   } else {
-    rc = frmt_walk(**mask, text_of(inp_data), mode, text, &hint);
+    rc = frmt_walk(**mask, text_or_empty(inp_data), mode, text, &hint);
   }
   if (rc < 0) return rc;
   if (measure) return input ? hint : static_cast<int>(text.size() + 1);
@@ -89,7 +89,7 @@ int FormattedSize(const void* data, const char* formatter, tml_variable_type typ
     if ((mode & FRMT_MODE_FORMAT) == 0) return static_cast<int>(sizeof(tml_datetime));
     return frmt_date_size(**mask, mode);
   }
-  return frmt_walk_size(**mask, text_of(data), mode);
+  return frmt_walk_size(**mask, text_or_empty(data), mode);
 }
 
 namespace {
@@ -121,7 +121,7 @@ constexpr uint8_t kTypingMode = FRMT_MODE_INPUT | FRMT_MODE_FORMAT;
 int VarlibFormatString(char* outstr, const char* instr, tml_variable_type type, const char* formatter,
                        uint8_t dont_hide, uint8_t dont_validate) {
   if (formatter == nullptr) return FRMT_NEXT_FULL;
-  const char* text = text_of(instr);
+  const char* text = text_or_empty(instr);
   if (type == TML_VAR_INT && long_str_overflow(text) != 0) return FRMT_INT_OVERFLOW;
   uint8_t mode = kTypingMode;
   if (dont_hide != 0) mode |= FRMT_MODE_DONT_HIDE_LAST;
@@ -142,7 +142,7 @@ int VarlibFormatStringSize(const char* instr, tml_variable_type type, const char
   // Sized for the larger of the modes VarlibFormatString may use.
   auto typed = typed_text_mask(type, formatter, kTypingMode | FRMT_MODE_DONT_VALIDATE_LAST);
   if (!typed) return report(typed.error(), formatter, type);
-  return frmt_walk_size(*typed->mask, text_of(instr), typed->mode);
+  return frmt_walk_size(*typed->mask, text_or_empty(instr), typed->mode);
 }
 
 int VarlibFormatterValidate(const char* formatter, tml_variable_type type) {
@@ -178,7 +178,7 @@ int VarlibDatePureUnformat(tml_datetime* dt, const char* str, const char* format
   auto mask = frmt_compile(TML_VAR_DATE, formatter);
   if (!mask) return report(mask.error(), formatter, TML_VAR_DATE);
   constexpr uint8_t kMode = FRMT_MODE_SKIP_LITERALS | FRMT_MODE_INPUT;
-  if (const int rc = frmt_date_parse(**mask, text_of(str), kMode, dt, nullptr); rc < 0)
+  if (const int rc = frmt_date_parse(**mask, text_or_empty(str), kMode, dt, nullptr); rc < 0)
     return report(rc, formatter, TML_VAR_DATE);
   return 0;
 }

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "utils/common/calendar.h"
+#include "utils/common/char_class.h"
 #include "varlib/datetime.h"
 #include "varlib/format_engine.h"
 #include "varlib/formatter.h"
@@ -9,11 +11,7 @@
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool empty_date(const tml_datetime& dt) {
-  return dt.year == 0 && dt.month == 0 && dt.day == 0 && dt.hours == 0 && dt.min == 0 && dt.sec == 0;
-}
+using zuk::is_digit;
 
 bool number_token(frmt_type type) { return type >= FRMT_YYYY && type <= FRMT_SS; }
 
@@ -70,7 +68,7 @@ bool is_prefix_of(std::string_view part, std::string_view whole) { return whole.
 
 int frmt_date_format(const frmt_mask& mask, const tml_datetime& dt, uint8_t mode, std::string& out) {
   out.clear();
-  if (empty_date(dt)) return 0;
+  if (is_empty_date(dt)) return 0;
   const tml_datetime d = shown_date(mask, dt);
   for (const frmt_item& item : mask.left.items) {
     switch (item.type) {

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr zuk::Error kInvalid{VARLIB_ERR_INVALID_FORMATTER};
+constexpr zuk::Error kInvalidMask{VARLIB_ERR_INVALID_FORMATTER};
 
 // Builds the items of one mask; literal characters next to each other join
 // into one item.
@@ -83,7 +83,7 @@ void frmt_add_literal(std::vector<frmt_item>& items, std::size_t offset) {
 }
 
 zuk::Result<frmt_mask_ptr> frmt_parse_string(std::string_view text) {
-  if (too_long(text)) return kInvalid;
+  if (too_long(text)) return kInvalidMask;
   auto mask = std::make_shared<frmt_mask>();
   mask->type = TML_VAR_STRING;
   mask->text = text;
@@ -103,18 +103,18 @@ zuk::Result<frmt_mask_ptr> frmt_parse_string(std::string_view text) {
         for (int n = text[i] - '0'; n > 0; --n) list.position(type, hidden);
         ++i;
       } else if (i < text.size() && text[i] == '*') {
-        if (list.has_repeat()) return kInvalid;  // one repeated position per mask
+        if (list.has_repeat()) return kInvalidMask;  // one repeated position per mask
         list.repeat_mark(type, hidden);
         ++i;
       } else {
         list.position(type, hidden);
       }
     } else if (c == '\\') {
-      if (i + 1 >= text.size() || !string_escapable(text[i + 1])) return kInvalid;
+      if (i + 1 >= text.size() || !string_escapable(text[i + 1])) return kInvalidMask;
       list.literal(i + 1);
       i += 2;
     } else {
-      if (c == '*' && i == 0) return kInvalid;  // a repeat of nothing
+      if (c == '*' && i == 0) return kInvalidMask;  // a repeat of nothing
       list.literal(i);
       ++i;
     }
@@ -131,7 +131,7 @@ zuk::Result<frmt_mask_ptr> frmt_parse_string(std::string_view text) {
 }
 
 zuk::Result<frmt_mask_ptr> frmt_parse_int(std::string_view text) {
-  if (too_long(text)) return kInvalid;
+  if (too_long(text)) return kInvalidMask;
   auto mask = std::make_shared<frmt_mask>();
   mask->type = TML_VAR_INT;
   mask->text = text;
@@ -155,19 +155,19 @@ zuk::Result<frmt_mask_ptr> frmt_parse_int(std::string_view text) {
       if (c == '0') {
         list.position(FRMT_NUM, false);
       } else {
-        if (list.has_repeat()) return kInvalid;
+        if (list.has_repeat()) return kInvalidMask;
         list.repeat_mark(FRMT_NUM, false);
       }
     } else if (c == '-') {
-      return kInvalid;
+      return kInvalidMask;
     } else if (c == '\\') {
-      if (i + 1 >= text.size() || !int_escapable(text[i + 1])) return kInvalid;
+      if (i + 1 >= text.size() || !int_escapable(text[i + 1])) return kInvalidMask;
       list.literal(++i);
     } else {
       list.literal(i);
     }
   }
-  if (mask->sign_allowed && !digits) return kInvalid;
+  if (mask->sign_allowed && !digits) return kInvalidMask;
 
   if (mask->reversed) {
     // Applied from the right: the walk runs over the reversed text with the
@@ -183,7 +183,7 @@ zuk::Result<frmt_mask_ptr> frmt_parse_int(std::string_view text) {
     const auto is_digit = [](const frmt_item& item) { return item.type == FRMT_NUM; };
     const auto at = items.begin() + static_cast<std::ptrdiff_t>(list.repeat_at());
     if (std::any_of(at + 1, items.end(), is_digit) && std::none_of(items.begin(), at, is_digit))
-      return kInvalid;
+      return kInvalidMask;
   }
   split(list, *mask);
   return frmt_mask_ptr(std::move(mask));

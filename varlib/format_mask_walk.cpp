@@ -3,13 +3,14 @@
 // literals; unformatting expects the literals at their place and drops them.
 #include <algorithm>
 
+#include "utils/common/char_class.h"
 #include "varlib/format_engine.h"
 #include "varlib/formatter.h"
 #include "varlib/varlib_errors.h"
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using zuk::is_digit;
 
 // An integer's text without its leading "-".
 struct Prepared {

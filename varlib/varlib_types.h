@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "utils/common/c_free.h"
 #include "utils/common/list.h"
 #include "utils/common/tml_values.h"
 
@@ -33,10 +34,7 @@ inline constexpr uint16_t VAR_CLASS_ALL = VAR_CLASS_PERSISTENT | VAR_CLASS_VOLAT
 
 // An owned value: int32_t, characters, tml_opaque with its bytes, or
 // tml_datetime, allocated with malloc so that C callers can hand buffers over.
-struct ValueFree {
-  void operator()(void* p) const { std::free(p); }
-};
-using ValueBuffer = std::unique_ptr<void, ValueFree>;
+using ValueBuffer = std::unique_ptr<void, zuk::CFree>;
 
 struct tml_var;
 struct tml_scope;

@@ -7,20 +7,13 @@
 #include "browser/tmlparse/bxml_trace.h"
 #include "browser/tmlparse/css_sheet.h"
 #include "browser/tmlparse/page_cache.h"
+#include "utils/common/c_free.h"
 #include "utils/common/container_of.h"
-
-namespace {
-
-struct free_deleter {
-  void operator()(uint8_t* p) const { std::free(p); }
-};
-
-}  // namespace
 
 int load_css_file(const char* uri, list_head* css_list) {
   uint8_t* raw = nullptr;
   const int len = page_cache_uri2data(uri, &raw);
-  const std::unique_ptr<uint8_t, free_deleter> data(raw);
+  const std::unique_ptr<uint8_t, zuk::CFree> data(raw);
   if (len < 0) return BXML_FAIL(BXML_ERR_CSS_READ);
   if (len == 0 || data == nullptr) return 0;
   const int rc = parse_css(std::string_view(reinterpret_cast<const char*>(data.get()), static_cast<std::size_t>(len)),

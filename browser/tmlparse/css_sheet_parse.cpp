@@ -7,6 +7,7 @@
 #include "browser/tmlparse/css_sheet.h"
 #include "browser/tmlparse/css_style.h"
 #include "browser/tmlparse/css_values.h"
+#include "utils/common/char_class.h"
 #include "utils/common/container_of.h"
 #include "utils/common/errors.h"
 #include "utils/tracelog/tracelog.h"
@@ -15,9 +16,7 @@ namespace {
 
 constexpr std::string_view kFocus = ":focus";
 
-constexpr bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-}
+using zuk::is_space;
 
 std::string_view trim_left(std::string_view s) {
   while (!s.empty() && is_space(s.front())) s.remove_prefix(1);

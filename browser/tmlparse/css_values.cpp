@@ -6,6 +6,7 @@
 
 #include "browser/tmlparse/css_palette.h"
 #include "platforms/terminal/terminfo/terminal_info.h"
+#include "utils/common/char_class.h"
 
 namespace {
 
@@ -57,13 +58,8 @@ constexpr css_property_entry kProps[] = {
 };
 static_assert(std::size(kProps) == CSS_PROPERTY_COUNT);
 
-constexpr bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-}
-
-constexpr bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
+using zuk::is_digit;
+using zuk::is_space;
 
 // A decimal number of at most `max` at the start of `text`, and its digits
 // taken off `text`; none when `text` does not start with a digit or the

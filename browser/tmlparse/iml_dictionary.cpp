@@ -2,9 +2,9 @@
 
 namespace {
 
-constexpr const char* kElements[] = {"table", "img"};
-constexpr const char* kAttributes[] = {"name", "size"};
+constexpr const char* kImlElements[] = {"table", "img"};
+constexpr const char* kImlAttributes[] = {"name", "size"};
 
 }  // namespace
 
-constinit const bxml_dictionary iml_dictionary = bxml_make_dictionary(kElements, {}, kAttributes);
+constinit const bxml_dictionary iml_dictionary = bxml_make_dictionary(kImlElements, {}, kImlAttributes);

@@ -7,14 +7,12 @@
 #include "browser/tmlparse/scr_date.h"
 #include "browser/tmlparse/scr_out.h"
 #include "browser/tmlparse/scr_valref.h"
+#include "utils/common/c_free.h"
 #include "varlib/cast.h"
 
 namespace {
 
-struct FreeValue {
-  void operator()(void* p) const { std::free(p); }
-};
-using Converted = std::unique_ptr<void, FreeValue>;
+using Converted = std::unique_ptr<void, zuk::CFree>;
 
 int write_text_ref(tml_parser_state* ps, valref_type type, const char* text) {
   ScrRollback undo(ps);

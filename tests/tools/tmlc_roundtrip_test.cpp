@@ -19,7 +19,7 @@ using tmlc_test::read_bytes;
 using tmlc_test::read_file;
 using tmlc_test::tml;
 
-Bytes encode_ok(const std::string& xml, const tmlc::Vocabulary& v) {
+Bytes encode_ok_with(const std::string& xml, const tmlc::Vocabulary& v) {
   const tmlc::EncodeResult r = tmlc::encode(xml, v);
   EXPECT_TRUE(r.ok()) << r.error << "\n" << xml;
   return r.bytes;
@@ -41,10 +41,10 @@ class Fixtures : public testing::TestWithParam<FileCase> {};
 
 TEST_P(Fixtures, EncodeDumpEncodeGivesTheSameBytes) {
   const tmlc::Vocabulary& v = *tmlc::find_vocabulary(GetParam().dict);
-  const Bytes first = encode_ok(read_file(std::string(TMLC_DATA_DIR) + "/" + GetParam().file), v);
+  const Bytes first = encode_ok_with(read_file(std::string(TMLC_DATA_DIR) + "/" + GetParam().file), v);
   const std::string text = dump(first, v);
-  EXPECT_EQ(first, encode_ok(text, v)) << text;
-  EXPECT_EQ(text, dump(encode_ok(text, v), v));
+  EXPECT_EQ(first, encode_ok_with(text, v)) << text;
+  EXPECT_EQ(text, dump(encode_ok_with(text, v), v));
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, Fixtures,
@@ -53,13 +53,13 @@ INSTANTIATE_TEST_SUITE_P(Data, Fixtures,
 
 TEST(TmlcDump, ImageLibraryReadsBackAsWritten) {
   const std::string source = read_file(std::string(TMLC_DATA_DIR) + "/imglib.xml");
-  const std::string text = dump(encode_ok(source, iml()), iml());
+  const std::string text = dump(encode_ok_with(source, iml()), iml());
   EXPECT_NE(std::string::npos, text.find("<table>\n  <img name=\"a.bmp\" size=\"3\"/>")) << text;
   EXPECT_NE(std::string::npos, text.find("</table>\n<?raw 01 02 03 04 05?>")) << text;
 }
 
 TEST(TmlcDump, TheReaderSkipsWhatTheToolWrites) {
-  Bytes page = encode_ok(read_file(std::string(TMLC_DATA_DIR) + "/page.xml"), tml());
+  Bytes page = encode_ok_with(read_file(std::string(TMLC_DATA_DIR) + "/page.xml"), tml());
   tml_parser_state ps{};
   bxml_reset();
   parser_init(&ps, page.data(), page.size(), nullptr);
@@ -75,7 +75,7 @@ class OddDocuments : public testing::TestWithParam<const char*> {};
 TEST_P(OddDocuments, DumpThenEncodeGivesTheBytesBack) {
   const Bytes bytes = hex(GetParam());
   const std::string text = dump(bytes);
-  EXPECT_EQ(bytes, encode_ok(text, tml())) << text;
+  EXPECT_EQ(bytes, encode_ok_with(text, tml())) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,7 +117,7 @@ void expect_prefix_round_trip(const Bytes& bytes, const std::string& what) {
 }
 
 TEST(TmlcDump, TruncatedDocumentsReadBackAsFarAsTheyGo) {
-  const Bytes page = encode_ok(read_file(std::string(TMLC_DATA_DIR) + "/page.xml"), tml());
+  const Bytes page = encode_ok_with(read_file(std::string(TMLC_DATA_DIR) + "/page.xml"), tml());
   for (std::size_t len = 0; len <= page.size(); ++len) {
     expect_prefix_round_trip(Bytes(page.begin(), page.begin() + static_cast<std::ptrdiff_t>(len)),
                              "first " + std::to_string(len) + " bytes");

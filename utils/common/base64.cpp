@@ -4,6 +4,8 @@
 #include <array>
 #include <climits>
 
+#include "utils/common/char_class.h"
+
 namespace {
 
 constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -23,9 +25,7 @@ constexpr std::array<signed char, 256> kDecode = make_decode_table();
 
 int sextet(char c) { return kDecode[static_cast<unsigned char>(c)]; }
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+using zuk::is_space;
 
 }  // namespace
 
@@ -75,7 +75,7 @@ int base64_decode(std::string_view b64str, std::span<std::uint8_t> bin) {
   std::size_t i = 0;
   for (; i < b64str.size() && written < cap; ++i) {
     const char c = b64str[i];
-    if (is_blank(c)) continue;
+    if (is_space(c)) continue;
     if (c == '=') break;
     const int v = sextet(c);
     if (v == kNotInAlphabet) return -1;
@@ -91,10 +91,10 @@ int base64_decode(std::string_view b64str, std::span<std::uint8_t> bin) {
   if (i < b64str.size()) {
     // Padding: one more "=" at most, then only white space.
     ++i;
-    while (i < b64str.size() && is_blank(b64str[i])) ++i;
+    while (i < b64str.size() && is_space(b64str[i])) ++i;
     if (i < b64str.size() && b64str[i] == '=') ++i;
     for (; i < b64str.size(); ++i) {
-      if (!is_blank(b64str[i])) return -1;
+      if (!is_space(b64str[i])) return -1;
     }
   }
   if (acc != 0) return -1;

@@ -19,6 +19,12 @@ struct s_datetime {
 };
 static_assert(sizeof(s_datetime) == 12);
 
+// Whether `dt` is the empty date: year to seconds all 0, whatever its
+// milliseconds and zone.
+inline bool is_empty_date(const s_datetime& dt) {
+  return dt.year == 0 && dt.month == 0 && dt.day == 0 && dt.hours == 0 && dt.min == 0 && dt.sec == 0;
+}
+
 // Days before each month (1..12) in a common year; index 0 holds 0.
 inline constexpr std::array<uint16_t, 13> month2days = {0,   0,   31,  59,  90,  120, 151,
                                                         181, 212, 243, 273, 304, 334};

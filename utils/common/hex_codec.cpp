@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <climits>
 
+#include "utils/common/char_class.h"
+
 namespace {
 
 constexpr std::string_view kDigits = "0123456789abcdef";
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+using zuk::is_space;
 
 int digit_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -64,11 +64,11 @@ int hex_decode(std::string_view hexstr, std::span<std::uint8_t> bin) {
   std::size_t written = 0;
   std::size_t at = 0;
   while (written < cap) {
-    while (at < hexstr.size() && is_blank(hexstr[at])) ++at;
+    while (at < hexstr.size() && is_space(hexstr[at])) ++at;
     if (at == hexstr.size()) break;
     const int value = read_number(hexstr, at);
     if (value < 0 || value > 255) return -1;
-    if (at < hexstr.size() && !is_blank(hexstr[at])) return -1;
+    if (at < hexstr.size() && !is_space(hexstr[at])) return -1;
     bin[written++] = static_cast<std::uint8_t>(value);
   }
   return static_cast<int>(written);

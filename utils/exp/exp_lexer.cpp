@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "utils/common/char_class.h"
+
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using zuk::is_digit;
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Exponents beyond this overflow or underflow a double anyway.

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platforms/terminal/filemngt/file_op.h"
+#include "utils/common/c_free.h"
 #include "utils/common/error_codes.h"
 #include "utils/files/file_io.h"
 
@@ -15,10 +16,6 @@ constexpr int kNotFound = 1;
 constexpr int kNoMemory = -1;
 constexpr int kMissing = -2;
 constexpr int kBroken = -3;
-
-struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
-};
 
 int found(void* key_record, const void* record, uint32_t record_size, uint16_t* index, uint32_t at) {
   std::memcpy(key_record, record, record_size);
@@ -51,7 +48,7 @@ int file_record_bin_search_fd(uint32_t fid, void* key_record, uint32_t record_si
   uint32_t count = 0;
   if (file_get_records_count_fd(fid, record_size, &count) < 0) return kBroken;
   if (count == 0) return kNotFound;
-  std::unique_ptr<void, FreeDeleter> record(std::malloc(record_size));
+  std::unique_ptr<void, zuk::CFree> record(std::malloc(record_size));
   if (!record) return kNoMemory;
   // Compares the key with record `at`; false when it cannot be read.
   int order = 0;
@@ -106,7 +103,7 @@ int file_record_memory_serial_search(const char* filename, void* key_record, uin
   uint32_t size = 0;
   if (rc == 0) rc = file_read_fd(fid, &data, &size);
   FileOpFileClose(fid);
-  std::unique_ptr<void, FreeDeleter> owned(data);
+  std::unique_ptr<void, zuk::CFree> owned(data);
   if (rc == COMMON_ERR_MEMORY) return kNoMemory;
   if (rc < 0) return kBroken;
   if (size == 0) return kMissing;

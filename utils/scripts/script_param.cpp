@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "utils/common/base64.h"
+#include "utils/common/char_class.h"
 #include "utils/scripts/scripts.h"
 #include "varlib/varlib.h"
 
@@ -14,7 +15,7 @@ namespace {
 constexpr std::size_t kIntegerMaxChars = 15;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using zuk::is_digit;
 
 zuk::Error syntax() { return zuk::Error{SCRIPT_ERR_SYNTAX}; }
 

@@ -87,7 +87,7 @@ int run_assign(setvar_ctx& ctx, var_operation op, const operand_data& lo) {
       VarlibCast(ctx.scope, ctx.varname, lo.data, lo.type, formatter, op == SETVAR_SET ? 1 : 0));
 }
 
-std::string_view text_of(const void* data) {
+std::string_view view_or_empty(const void* data) {
   return data != nullptr ? static_cast<const char*>(data) : "";
 }
 int32_t int_of(const void* data) {
@@ -152,8 +152,8 @@ int run_binary(setvar_ctx& ctx, var_operation op, operand_data* lo, operand_data
       return setvar_ctx::written(VarlibWrite(ctx.scope, ctx.varname, &result));
     }
     case TML_VAR_STRING: {
-      const std::string result = minus ? cut_text(text_of(lo->data), int_of(ro->data))
-                                       : std::string(text_of(lo->data)).append(text_of(ro->data));
+      const std::string result = minus ? cut_text(view_or_empty(lo->data), int_of(ro->data))
+                                       : std::string(view_or_empty(lo->data)).append(view_or_empty(ro->data));
       return setvar_ctx::written(VarlibWrite(ctx.scope, ctx.varname, result.c_str()));
     }
     default: {

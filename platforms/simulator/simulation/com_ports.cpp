@@ -7,17 +7,17 @@ std::uint32_t g_com_handle = 0;
 
 namespace {
 
-bool result_ready = false;
+bool com_result_ready = false;
 
 }  // namespace
 
 std::int16_t comResultCheck(std::uint32_t /*handle*/, std::uint32_t /*event*/) {
-  return result_ready ? 0 : ERR_UNAVAILABLE;
+  return com_result_ready ? 0 : ERR_UNAVAILABLE;
 }
 
 namespace zuk::sim::test_hooks {
 
-void com_set_result_ready(bool ready) { result_ready = ready; }
+void com_set_result_ready(bool ready) { com_result_ready = ready; }
 
 }  // namespace zuk::sim::test_hooks
 

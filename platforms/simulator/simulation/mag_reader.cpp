@@ -5,15 +5,15 @@
 
 namespace {
 
-bool result_ready = false;
+bool mag_result_ready = false;
 
 }  // namespace
 
-std::int16_t magResultCheck(std::uint32_t /*handle*/) { return result_ready ? 0 : ERR_UNAVAILABLE; }
+std::int16_t magResultCheck(std::uint32_t /*handle*/) { return mag_result_ready ? 0 : ERR_UNAVAILABLE; }
 
 namespace zuk::sim::test_hooks {
 
-void mag_set_result_ready(bool ready) { result_ready = ready; }
+void mag_set_result_ready(bool ready) { mag_result_ready = ready; }
 
 }  // namespace zuk::sim::test_hooks
 

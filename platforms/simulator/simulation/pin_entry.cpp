@@ -5,15 +5,15 @@
 
 namespace {
 
-bool result_ready = false;
+bool ssa_result_ready = false;
 
 }  // namespace
 
-std::int16_t ssaSecResultCheck(std::uint32_t /*handle*/) { return result_ready ? 0 : ERR_UNAVAILABLE; }
+std::int16_t ssaSecResultCheck(std::uint32_t /*handle*/) { return ssa_result_ready ? 0 : ERR_UNAVAILABLE; }
 
 namespace zuk::sim::test_hooks {
 
-void ssa_set_result_ready(bool ready) { result_ready = ready; }
+void ssa_set_result_ready(bool ready) { ssa_result_ready = ready; }
 
 }  // namespace zuk::sim::test_hooks
 

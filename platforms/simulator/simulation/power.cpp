@@ -5,17 +5,17 @@
 
 namespace {
 
-bool result_ready = false;
+bool por_result_ready = false;
 
 }  // namespace
 
 std::int16_t porResultCheck(std::uint32_t /*handle*/, std::uint32_t /*event*/) {
-  return result_ready ? 0 : ERR_NOT_OPEN;
+  return por_result_ready ? 0 : ERR_NOT_OPEN;
 }
 
 namespace zuk::sim::test_hooks {
 
-void por_set_result_ready(bool ready) { result_ready = ready; }
+void por_set_result_ready(bool ready) { por_result_ready = ready; }
 
 }  // namespace zuk::sim::test_hooks
 

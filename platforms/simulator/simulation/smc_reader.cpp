@@ -7,19 +7,19 @@
 
 namespace {
 
-std::array<bool, 2> result_ready{};
+std::array<bool, 2> smc_result_ready{};
 
 }  // namespace
 
 std::int16_t smcResultCheck(std::uint32_t /*handle*/, std::uint32_t event) {
-  if (event >= result_ready.size()) return ERR_INVALID_EVENT;
-  return result_ready[event] ? 0 : ERR_UNAVAILABLE;
+  if (event >= smc_result_ready.size()) return ERR_INVALID_EVENT;
+  return smc_result_ready[event] ? 0 : ERR_UNAVAILABLE;
 }
 
 namespace zuk::sim::test_hooks {
 
 void smc_set_result_ready(std::uint32_t event, bool ready) {
-  if (event < result_ready.size()) result_ready[event] = ready;
+  if (event < smc_result_ready.size()) smc_result_ready[event] = ready;
 }
 
 }  // namespace zuk::sim::test_hooks

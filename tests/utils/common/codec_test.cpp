@@ -9,15 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/utils/common/text_bytes.h"
 #include "utils/common/base64.h"
 #include "utils/common/buffer_holder.h"
 #include "utils/common/hex_codec.h"
 
 namespace {
 
-std::span<const std::uint8_t> bytes(std::string_view s) {
-  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
+using common_test::bytes;
 
 struct Encoded {
   std::size_t rc;

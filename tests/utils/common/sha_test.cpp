@@ -9,14 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/utils/common/text_bytes.h"
 #include "utils/common/sha1.h"
 #include "utils/common/sha256.h"
 
 namespace {
 
-std::span<const std::uint8_t> bytes(std::string_view s) {
-  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
+using common_test::bytes;
 
 template <std::size_t N>
 std::string to_hex(const std::array<std::uint8_t, N>& digest) {

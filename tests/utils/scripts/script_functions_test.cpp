@@ -6,13 +6,6 @@
 
 namespace {
 
-struct Case {
-  const char* script;
-  ScriptResult expected;
-};
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.script; }
-
 class ScriptCall : public ScriptTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(ScriptCall, Yields) {

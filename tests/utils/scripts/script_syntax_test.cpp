@@ -5,13 +5,6 @@
 
 namespace {
 
-struct Case {
-  const char* script;
-  ScriptResult expected;
-};
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.script; }
-
 class ScriptSyntax : public ScriptTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(ScriptSyntax, Yields) {

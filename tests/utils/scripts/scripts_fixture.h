@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <variant>
 
@@ -42,3 +43,11 @@ class ScriptTest : public VarlibTest {
 };
 
 using ScriptResult = std::variant<std::string, int>;
+
+// One script and what it yields, for the parameterised suites.
+struct Case {
+  const char* script;
+  ScriptResult expected;
+};
+
+inline void PrintTo(const Case& c, std::ostream* os) { *os << c.script; }

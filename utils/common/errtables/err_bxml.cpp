@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr err2str kRows[] = {
+constexpr err2str kBxmlRows[] = {
     {-32340, "Runtime error when parsing CSS"},
     {-32341, "CSS file read error"},
     {-32342, "HTTP error retrieving CSS"},
@@ -44,8 +44,8 @@ constexpr err2str kRows[] = {
     {-32330, "TML submit empty"},
 };
 
-static_assert(sizeof(kRows) / sizeof(kRows[0]) == 36);
+static_assert(sizeof(kBxmlRows) / sizeof(kBxmlRows[0]) == 36);
 
 }  // namespace
 
-constinit const err2str_table err2str_bxml{kRows};
+constinit const err2str_table err2str_bxml{kBxmlRows};

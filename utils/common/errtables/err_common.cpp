@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr err2str kRows[] = {
+constexpr err2str kCommonRows[] = {
     {COMMON_ERR_FONT_READ, "Font file read error"},
     {COMMON_ERR_FONT_SET, "Font set operation error"},
     {COMMON_ERR_FONT_DEFINE, "Font define operation error"},
@@ -17,4 +17,4 @@ constexpr err2str kRows[] = {
 
 }  // namespace
 
-constinit const err2str_table err2str_common{kRows};
+constinit const err2str_table err2str_common{kCommonRows};

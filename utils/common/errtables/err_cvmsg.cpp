@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr err2str kRows[] = {
+constexpr err2str kCvmsgRows[] = {
     {CVMSG_ERR_OUT_OF_SPACE, "Out of space"},
     {CVMSG_ERR_BUFFER_OVERLAP, "Buffer overlap"},
     {CVMSG_ERR_BUFFER_GAP, "Buffer gap"},
@@ -14,4 +14,4 @@ constexpr err2str kRows[] = {
 
 }  // namespace
 
-constinit const err2str_table err2str_cvmsg{kRows};
+constinit const err2str_table err2str_cvmsg{kCvmsgRows};

@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr std::array<err2str, 0> kRows{};
+constexpr std::array<err2str, 0> kInitmRows{};
 
 }  // namespace
 
-constinit const err2str_table str2err_initm{kRows};
+constinit const err2str_table str2err_initm{kInitmRows};

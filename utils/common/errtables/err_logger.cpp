@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr err2str kRows[] = {
+constexpr err2str kLoggerRows[] = {
     {LOGGER_ERR_MEMORY, "Memory error"},
     {LOGGER_ERR_VAR_READ, "Variable read error"},
     {LOGGER_ERR_VAR_WRITE, "Variable write error"},
@@ -27,4 +27,4 @@ constexpr err2str kRows[] = {
 
 }  // namespace
 
-constinit const err2str_table err2str_logger{kRows};
+constinit const err2str_table err2str_logger{kLoggerRows};

@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr std::array<err2str, 0> kRows{};
+constexpr std::array<err2str, 0> kMagRows{};
 
 }  // namespace
 
-constinit const err2str_table err2str_mag{kRows};
+constinit const err2str_table err2str_mag{kMagRows};

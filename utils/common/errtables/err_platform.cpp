@@ -6,7 +6,7 @@ namespace {
 
 #define PLATFORM_ROW(name, value) {value, #name}
 
-constexpr err2str kRows[] = {
+constexpr err2str kPlatformRows[] = {
     // Status values.
     PLATFORM_ROW(RET_RUNNING, 2),
     PLATFORM_ROW(RET_EVENT_DETECTED, 1),
@@ -78,4 +78,4 @@ constexpr err2str kRows[] = {
 
 }  // namespace
 
-constinit const err2str_table err2str_platform{kRows};
+constinit const err2str_table err2str_platform{kPlatformRows};

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr err2str kRows[] = {
+constexpr err2str kPwRows[] = {
     {-34681, "Async.peripheral error"},
     {-34682, "Async.peripheral open error"},
     {-34683, "Async.peripheral is not initialized yet"},
@@ -97,8 +97,8 @@ constexpr err2str kRows[] = {
     {-34693, "Smartcard remove problem"},
     {-34541, "Error of terminal info get"},
 };
-static_assert(sizeof kRows / sizeof kRows[0] == 91);
+static_assert(sizeof kPwRows / sizeof kPwRows[0] == 91);
 
 }  // namespace
 
-constinit const err2str_table err2str_pw{kRows};
+constinit const err2str_table err2str_pw{kPwRows};

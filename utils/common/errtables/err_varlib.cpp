@@ -3,7 +3,7 @@
 
 namespace {
 
-constexpr err2str kRows[] = {
+constexpr err2str kVarlibRows[] = {
     {-33100, "Memory allocation error."},
     {-33101, "File reading error."},
     {-33102, "File writing error."},
@@ -50,8 +50,8 @@ constexpr err2str kRows[] = {
     {-33146, "Communication failed while setting variable 'cvbr.connection.state'."},
     {-33151, "Unsupported VARLIB version"},
 };
-static_assert(sizeof kRows / sizeof kRows[0] == 41);
+static_assert(sizeof kVarlibRows / sizeof kVarlibRows[0] == 41);
 
 }  // namespace
 
-constinit const err2str_table err2str_varlib{kRows};
+constinit const err2str_table err2str_varlib{kVarlibRows};

@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr std::array<err2str, 0> kRows{};
+constexpr std::array<err2str, 0> kVkbrdRows{};
 
 }  // namespace
 
-constinit const err2str_table err2str_vkbrd{kRows};
+constinit const err2str_table err2str_vkbrd{kVkbrdRows};
