@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test.
+# UndefinedBehaviorSanitizer, and runs every test. Each library and test
+# program is compiled as one unit (a unity build), which halves the time of a
+# fresh build; file-local names are unique within a library for that.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
 zuk_install_packages
 
 build=build-sanitize
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZUK_SANITIZE=ON -DZUK_WERROR=ON -DZUK_BENCH=OFF
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZUK_SANITIZE=ON -DZUK_WERROR=ON -DZUK_BENCH=OFF \
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0
 cmake --build "$build"
 
 export QT_QPA_PLATFORM=offscreen
