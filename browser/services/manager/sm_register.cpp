@@ -36,6 +36,9 @@ zuk::Result<service_info*> sm_register(std::string_view name) {
       service.syst = true;
     } else {
       service.id = free_id();
+      // A registration lost to a power cut before the list was committed can
+      // leave a scope under this id: the new service must not inherit it.
+      if (VarlibRemoveScope(service.id.c_str()) < 0) return zuk::Error{SRV_ERR_SCOPE_CREATE};
     }
     st.list.push_front(std::move(service));
   } catch (const std::bad_alloc&) {

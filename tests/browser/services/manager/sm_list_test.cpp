@@ -136,6 +136,24 @@ TEST_F(ServiceList, IdsStayUniqueAfterRemoval) {
   EXPECT_EQ(ids.end(), std::adjacent_find(ids.begin(), ids.end()));
 }
 
+TEST_F(ServiceList, NewServiceDoesNotInheritALeftoverScope) {
+  // A scope under the next id, as a registration lost to a power cut leaves it.
+  tml_scope* leftover = scope_of("0001");
+  ASSERT_EQ(0, declare_string(leftover, "secret", "old"));
+  ASSERT_EQ(0, VarlibCommit(leftover));
+  service_info* s = add_service("fresh");
+  ASSERT_EQ("0001", s->id);
+  EXPECT_EQ(0, VarlibExists(*VarlibGetScope("0001"), "secret", 1));
+}
+
+TEST_F(ServiceList, LongNamesAreFoundByTheirCutName) {
+  const std::string name(40, 'n');
+  add_service(name.c_str());
+  ASSERT_EQ(0, ServiceProcessCommand(name.c_str(), SRV_OP_SUSPEND, 0, 0, 0));
+  EXPECT_EQ(2u, ServiceGetNb(0));
+  EXPECT_EQ(SRV_SU_SUSPENDED, (*ServiceNameGetInfo(name.substr(0, 32).c_str()))->subscription);
+}
+
 TEST_F(ServiceList, LookupsAndSetters) {
   add_service("alpha");
   EXPECT_STREQ("0001", *ServiceGetId("alpha"));
