@@ -6,9 +6,6 @@
 
 namespace zuk::sim::test_hooks {
 
-// hmi.h
-// Makes a handle's result ready or not, as a key press would.
-void hmi_set_result_ready(std::uint32_t handle, bool ready);
 // mag.h
 void mag_set_result_ready(bool ready);
 // smc.h
@@ -18,7 +15,8 @@ void com_set_result_ready(bool ready);
 // amg.h
 void amg_set_message_queued(bool queued);
 // por.h
-void por_set_result_ready(bool ready);
+// The battery's clock in hundredths of a second (null: psyTimeGet).
+void por_set_clock(std::uint64_t (*now)());
 // ssa.h
 void ssa_set_result_ready(bool ready);
 
