@@ -1,5 +1,7 @@
 // For tests only: make a device channel's result ready or not, as the
-// device's window would. The browser never includes this.
+// device's window would, or give a device a clock of the test's. The display,
+// keyboard and touch need none: tests press keys through their window hooks
+// (hmi_hooks.h). The browser never includes this.
 #pragma once
 
 #include <cstdint>
