@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platforms/simulator/gui/glue/sim_windows.h"
@@ -22,7 +23,12 @@ class RecordingWindows : public SimWindows {
   ~RecordingWindows() override { sim_set_windows(previous_); }
   void update_window(int chanId) override { repaints.push_back(chanId); }
   void init_dark_color_table(int strength) override { dimming.push_back(strength); }
+  std::int8_t beep(const char* file) override {
+    beeps.emplace_back(file);
+    return 1;
+  }
   std::vector<int> repaints;
+  std::vector<std::string> beeps;
   std::vector<int> dimming;
 
  private:
@@ -113,7 +119,15 @@ TEST_F(Hmi, HandlesOpenAndConflict) {
   EXPECT_EQ(hmiOpenShared("PRINTER", &h, HMI_CH_KEYBOARD, nullptr), ERR_UNKNOWN_CHANNEL);
   EXPECT_EQ(hmiOpenShared("STDIO", &h, 0x10, nullptr), ERR_INVALID_PARAMETER);
   EXPECT_EQ(hmiOpenShared("STDIO", &h, HMI_CH_WINDOW, nullptr), ERR_SYS_RESOURCE_PB);
-  for (int i = 0; i < 5; ++i) ASSERT_EQ(hmiOpenShared("STDIO", &h, HMI_CH_KEYBOARD, nullptr) == 0 ? 0 : 1, i == 0 ? 0 : 1);
+  ASSERT_EQ(hmiOpenShared("STDIO", &h, HMI_CH_KEYBOARD, nullptr), 0);
+  EXPECT_EQ(h, 1u);
+  EXPECT_EQ(hmiOpenShared("DEFAULT", &h, HMI_CH_KEYBOARD | HMI_CH_TOUCH, nullptr), ERR_CONFLICT);
+  // Keys go to the channel while the keyboard's handle is open; closing it
+  // drops them.
+  sim_key_pressed(0, '7');
+  EXPECT_EQ(zuk::sim::hmi_state().channels[0].keys.size(), 1u);
+  ASSERT_EQ(hmiClose(1), 0);
+  EXPECT_TRUE(zuk::sim::hmi_state().channels[0].keys.empty());
   start(5100);
   EXPECT_EQ(hmiOpenShared("DEFAULT", &h, HMI_CH_TOUCH, nullptr), HMI_ERR_DEVICE_INCOMPATIBLE);
   ASSERT_EQ(hmiOpen("DEFAULT", &h), 0);
@@ -125,7 +139,8 @@ TEST_F(Hmi, HandlesOpenAndConflict) {
 TEST_F(Hmi, SeventhHandleIsRefused) {
   start(8550);
   std::uint32_t h = 0;
-  // Six handles that share nothing: none holds a sub-channel after the first.
+  // Three sub-channels allow three handles at most through opens; the
+  // other five slots are taken directly, by handles that hold none.
   ASSERT_EQ(hmiOpenShared("DEFAULT", &h, HMI_CH_DISPLAY, nullptr), 0);
   for (std::uint32_t i = 1; i < HMI_HANDLE_COUNT; ++i) zuk::sim::hmi_state().handle_info[i] = {1, 0, 0, 0};
   EXPECT_EQ(hmiOpenShared("DEFAULT", &h, HMI_CH_KEYBOARD, nullptr), ERR_INTERNAL);
@@ -231,6 +246,11 @@ TEST_F(Hmi, OutputConfigSelectsCanvases) {
   EXPECT_EQ(res.x_dimension, 1536u);
   EXPECT_EQ(hmiCfgAccess(1, HMI_TOUCH_1_RESOLUTION, 8, &res), ERR_INVALID_PARAMETER);
   EXPECT_EQ(hmiBeep(h, HMI_BEEP_FOREVER, HMI_BEEP_LOW), ERR_SYS_RESOURCE_PB);
+  EXPECT_EQ(hmiBeep(h, HMI_BEEP_SHORT, 7), ERR_SYS_RESOURCE_PB);
+  ASSERT_EQ(hmiBeep(h, HMI_BEEP_CLICK, HMI_BEEP_HIGH), 0);
+  ASSERT_EQ(hmiBeep(h, HMI_BEEP_LONG, HMI_BEEP_MIDTONE), 0);
+  EXPECT_EQ(windows.beeps, (std::vector<std::string>{"common/sound/high-click.wav", "common/sound/mid-long.wav"}));
+  EXPECT_EQ(hmiBeep(5, HMI_BEEP_CLICK, HMI_BEEP_HIGH), ERR_INVALID_HANDLE);
 }
 
 // A font with a glyph for every code: codes below 0x10 are full blocks.
@@ -409,6 +429,7 @@ TEST_F(Hmi, KeyWaitPumpsEventsUntilItsTimeOut) {
   std::uint8_t key = 0;
   EXPECT_EQ(hmiKeyWait(h, &key, 50), 1);
   EXPECT_EQ(pump.now, 500);  // 50 ticks of 10 ms on the virtual clock
+  EXPECT_EQ(pump.waits, 50);  // each with window events handled
   const int before = pump.waits;
   pump.during_wait = [before](int wait) {
     if (wait == before + 3) sim_key_pressed(0, HMI_KEY_ENTER);
