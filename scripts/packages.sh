@@ -6,6 +6,7 @@ ZUK_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev openssl zlib1g-dev
   qt6-base-dev qt6-multimedia-dev
+  libfreetype-dev xfonts-base
 )
 
 zuk_install_packages() {

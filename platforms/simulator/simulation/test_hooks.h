@@ -1,14 +1,13 @@
 // For tests only: make a device channel's result ready or not, as the
-// device's window would. The browser never includes this.
+// device's window would, or give a device a clock of the test's. The display,
+// keyboard and touch need none: tests press keys through their window hooks
+// (hmi_hooks.h). The browser never includes this.
 #pragma once
 
 #include <cstdint>
 
 namespace zuk::sim::test_hooks {
 
-// hmi.h
-// Makes a handle's result ready or not, as a key press would.
-void hmi_set_result_ready(std::uint32_t handle, bool ready);
 // mag.h
 void mag_set_result_ready(bool ready);
 // smc.h
@@ -18,7 +17,8 @@ void com_set_result_ready(bool ready);
 // amg.h
 void amg_set_message_queued(bool queued);
 // por.h
-void por_set_result_ready(bool ready);
+// The battery's clock in hundredths of a second (null: psyTimeGet).
+void por_set_clock(std::uint64_t (*now)());
 // ssa.h
 void ssa_set_result_ready(bool ready);
 

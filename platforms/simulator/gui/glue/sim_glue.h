@@ -31,6 +31,10 @@ int sim_select(int n, fd_set* readfds, fd_set* writefds, fd_set* exceptfds, time
 // and handles the pending window events.
 void update_window(int chanId);
 
+// Rebuilds the windows' dimmed colour tables for a backlight dimmed by
+// `strength` percent (0: full light); nothing without windows.
+void init_dark_color_table(int strength);
+
 // Appends one 48-byte printer raster line to the printer window, if any.
 void print_line(unsigned char* line);
 

@@ -47,6 +47,8 @@ void SimWindows::update_window(int) {}
 
 void SimWindows::print_line(unsigned char*) {}
 
+void SimWindows::init_dark_color_table(int) {}
+
 std::int8_t SimWindows::beep(const char* file) {
   std::error_code ec;
   return std::filesystem::is_regular_file(file, ec) ? 1 : 0;
@@ -73,6 +75,8 @@ void update_window(int chanId) {
   if (chanId >= 0 && chanId < 2) sim_windows().update_window(chanId);
   sim_process_events();
 }
+
+void init_dark_color_table(int strength) { sim_windows().init_dark_color_table(strength); }
 
 void print_line(unsigned char* line) {
   if (line != nullptr) sim_windows().print_line(line);

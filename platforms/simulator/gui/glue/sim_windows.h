@@ -20,6 +20,8 @@ class SimWindows {
   // Copies display memory to its widget; the glue handles events after.
   virtual void update_window(int chanId);
   virtual void print_line(unsigned char* line);
+  // Rebuilds the dimmed colour tables of every display mode.
+  virtual void init_dark_color_table(int strength);
   // `file` is "common/sound/<freq>-<len>.wav"; 1 when it exists (and, with
   // windows, was started), else 0.
   virtual std::int8_t beep(const char* file);

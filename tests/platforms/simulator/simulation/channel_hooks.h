@@ -1,6 +1,8 @@
 // Clears every channel result that the tests can force.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include "platforms/simulator/simulation/api/amg.h"
 #include "platforms/simulator/simulation/api/com.h"
 #include "platforms/simulator/simulation/api/hmi.h"
@@ -8,16 +10,37 @@
 #include "platforms/simulator/simulation/api/por.h"
 #include "platforms/simulator/simulation/api/smc.h"
 #include "platforms/simulator/simulation/api/ssa.h"
+#include "platforms/simulator/simulation/eterm_layout.h"
+#include "platforms/simulator/simulation/hmi_hooks.h"
+#include "platforms/simulator/simulation/hmi_state.h"
 #include "platforms/simulator/simulation/test_hooks.h"
 
 inline void clear_channel_results() {
   using namespace zuk::sim::test_hooks;
-  for (std::uint32_t handle = 0; handle < HMI_HANDLE_COUNT; ++handle) hmi_set_result_ready(handle, false);
+  zuk::sim::hmi_state().reset();
   mag_set_result_ready(false);
   smc_set_result_ready(0, false);
   smc_set_result_ready(1, false);
   com_set_result_ready(false);
-  por_set_result_ready(false);
+  porClose(2);
+  porClose(1);
   ssa_set_result_ready(false);
   amg_set_message_queued(false);
+}
+
+// Display handle 0 of a model 8550 with a key request answered.
+inline void make_key_result_ready() {
+  etl.model = 8550;
+  ASSERT_EQ(init_hmi(), 0);
+  std::uint32_t handle = 99;
+  ASSERT_EQ(hmiOpen("DEFAULT", &handle), 0);
+  ASSERT_EQ(handle, 0u);
+  ASSERT_EQ(hmiKeyReq(handle), RET_RUNNING);
+  sim_key_pressed(0, '5');
+}
+
+// The main battery channel open: it always has a result.
+inline void make_power_result_ready() {
+  std::uint32_t handle = 0;
+  ASSERT_EQ(porOpen("MAIN", &handle), 0);
 }

@@ -65,7 +65,7 @@ TEST_F(PsyWait, TimeOutZeroMakesExactlyOnePass) {
 }
 
 TEST_F(PsyWait, ResultReadyBeforeTheCallReturnsWithoutSleeping) {
-  hmi_set_result_ready(5, true);
+  make_key_result_ready();
   EXPECT_EQ(psyPeripheralResultWait(HMI_WAIT, PSY_INFINITE_TIMEOUT, 0), HMI_WAIT);
   EXPECT_EQ(pump.waits, 0);
 }
@@ -79,11 +79,11 @@ TEST_F(PsyWait, ChannelMadeReadyDuringASleepIsReportedInTheNextPass) {
 }
 
 TEST_F(PsyWait, ReportsEverySelectedSourceReadyInTheSamePass) {
-  hmi_set_result_ready(0, true);
+  make_key_result_ready();
   mag_set_result_ready(true);
   smc_set_result_ready(1, true);
   com_set_result_ready(true);
-  por_set_result_ready(true);
+  make_power_result_ready();
   ssa_set_result_ready(true);
   amg_set_message_queued(true);
   ASSERT_EQ(psyTimerEventAfter(0x7FFFFFFF, EVENT_7, nullptr), 0);
@@ -95,7 +95,7 @@ TEST_F(PsyWait, ReportsEverySelectedSourceReadyInTheSamePass) {
 }
 
 TEST_F(PsyWait, ReportsOnlyTheSelectedSources) {
-  hmi_set_result_ready(0, true);
+  make_key_result_ready();
   smc_set_result_ready(0, true);
   ssa_set_result_ready(true);
   amg_set_message_queued(true);

@@ -1,0 +1,141 @@
+// Canvases, graphic-context setters, points and rectangles.
+#include <cstring>
+#include <new>
+
+#include "platforms/simulator/simulation/api/hmi_op.h"
+#include "platforms/simulator/simulation/canvas_draw.h"
+
+namespace zuk::sim {
+
+bool colour_above(const Canvas& canvas, Color colour) {
+  // Unsigned, so that maxColor -1 (a palette of 256) takes every colour.
+  return colour > static_cast<std::uint16_t>(canvas.maxColor);
+}
+
+std::int16_t check_canvas(const Canvas* canvas, const GC* gc) {
+  if (canvas == nullptr || gc == nullptr || canvas->bm == nullptr) return OPTIC_INVALID_PARAMETER;
+  if (colour_above(*canvas, gc->background)) return OPTIC_INVALID_PARAMETER;
+  return OPTIC_NO_ERROR;
+}
+
+void put_point(Canvas& canvas, int x, int y, Color colour) {
+  if (x < 0 || y < 0 || x >= canvas.w || y >= canvas.h) return;
+  if (canvas.depth == 8) {
+    canvas.bm[static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas.w) + static_cast<std::size_t>(x)] = colour;
+  } else if (canvas.depth == 1) {
+    const std::size_t bit = static_cast<std::size_t>(canvas.w) * static_cast<std::size_t>(y) + static_cast<std::size_t>(x);
+    const auto mask = static_cast<std::uint8_t>(0x80u >> (x % 8));
+    if (colour != 0)
+      canvas.bm[bit / 8] |= mask;
+    else
+      canvas.bm[bit / 8] &= static_cast<std::uint8_t>(~mask);
+  }
+}
+
+void fill_rect(Canvas& canvas, int x, int y, int w, int h, Color colour) {
+  for (int cx = x; cx < x + w; ++cx)
+    for (int cy = y; cy < y + h; ++cy) put_point(canvas, cx, cy, colour);
+}
+
+}  // namespace zuk::sim
+
+namespace {
+
+std::int16_t set_in(GC* gc, auto GC::*member, auto value) {
+  if (gc == nullptr) return OPTIC_INVALID_PARAMETER;
+  gc->*member = value;
+  return OPTIC_NO_ERROR;
+}
+
+std::int16_t canvas_depth_for(int max_colour, int one_bit_up_to) {
+  return static_cast<std::int16_t>(max_colour >= 0 && max_colour <= one_bit_up_to ? 1 : 8);
+}
+
+}  // namespace
+
+std::int16_t hmiOpSetForeground(GC* gc, Color color) { return set_in(gc, &GC::foreground, color); }
+std::int16_t hmiOpSetBackground(GC* gc, Color color) { return set_in(gc, &GC::background, color); }
+std::int16_t hmiOpSetUnderlineColor(GC* gc, Color color) { return set_in(gc, &GC::underlineColor, color); }
+std::int16_t hmiOpSetTextUnderline(GC* gc, int on) { return set_in(gc, &GC::textUnderline, on); }
+std::int16_t hmiOpSetFont(GC* gc, short fontId) { return set_in(gc, &GC::fontId, static_cast<std::int16_t>(fontId)); }
+std::int16_t hmiOpSetTextWriteMode(GC* gc, TextMode mode) { return set_in(gc, &GC::textMode, mode); }
+
+std::int16_t hmiOpCreateCanvas(Canvas** canvas, Dimen w, Dimen h, Color paletteSize) {
+  if (h % 2 != 0) return OPTIC_INVALID_HEIGHT;
+  // A negative size or no place for the result would make a canvas nobody
+  // can use or free.
+  if (canvas == nullptr || w < 0 || h < 0) return OPTIC_INVALID_PARAMETER;
+  const int max_colour = paletteSize - 1;
+  const std::uint16_t depth = static_cast<std::uint16_t>(canvas_depth_for(max_colour, 1));
+  const std::size_t bytes = static_cast<std::size_t>(h) * ((static_cast<std::size_t>(w) * depth + 7) / 8);
+  auto* record = new (std::nothrow) Canvas{};
+  if (record == nullptr) return OPTIC_MEMORY_ERROR;
+  // At least one byte, so that an empty canvas still has memory to free.
+  record->bm = new (std::nothrow) std::uint8_t[bytes > 0 ? bytes : 1]();
+  if (record->bm == nullptr) {
+    delete record;
+    return OPTIC_MEMORY_ERROR;
+  }
+  record->w = w;
+  record->h = h;
+  record->maxColor = static_cast<std::int16_t>(max_colour);
+  record->depth = depth;
+  *canvas = record;
+  return OPTIC_NO_ERROR;
+}
+
+std::int16_t hmiOpDefineCanvas(Canvas* canvas, Dimen w, Dimen h, Color paletteSize, void* buffer) {
+  if (h % 2 != 0) return OPTIC_INVALID_HEIGHT;
+  if (canvas == nullptr || buffer == nullptr) return OPTIC_INVALID_PARAMETER;
+  const int max_colour = paletteSize - 1;
+  *canvas = Canvas{};
+  canvas->w = w;
+  canvas->h = h;
+  canvas->maxColor = static_cast<std::int16_t>(max_colour);
+  canvas->depth = static_cast<std::uint16_t>(canvas_depth_for(max_colour, 2));
+  canvas->bm = static_cast<std::uint8_t*>(buffer);
+  return OPTIC_NO_ERROR;
+}
+
+std::int16_t hmiOpDisposeCanvas(Canvas* canvas) {
+  if (canvas != nullptr) {
+    delete[] canvas->bm;
+    delete canvas;
+  }
+  return OPTIC_NO_ERROR;
+}
+
+std::int16_t hmiOpClearCanvas(Canvas* canvas, GC* gc) {
+  if (const std::int16_t rc = zuk::sim::check_canvas(canvas, gc); rc != 0) return rc;
+  if (canvas->w <= 0 || canvas->h <= 0) return OPTIC_NO_ERROR;
+  const std::size_t bytes =
+      static_cast<std::size_t>(canvas->h) * (static_cast<std::size_t>(canvas->depth) * static_cast<std::size_t>(canvas->w) / 8);
+  // One byte holds eight 1-bit pixels or one 8-bit pixel.
+  const std::uint8_t fill =
+      canvas->depth == 8 ? gc->background : static_cast<std::uint8_t>(gc->background != 0 ? 0xFF : 0x00);
+  std::memset(canvas->bm, fill, bytes);
+  return OPTIC_NO_ERROR;
+}
+
+std::int16_t hmiOpDrawPoint(Canvas* canvas, GC* gc, Coord x, Coord y) {
+  if (const std::int16_t rc = zuk::sim::check_canvas(canvas, gc); rc != 0) return rc;
+  if (zuk::sim::colour_above(*canvas, gc->foreground)) return OPTIC_INVALID_COLOR;
+  zuk::sim::put_point(*canvas, x, y, gc->foreground);
+  return OPTIC_NO_ERROR;
+}
+
+std::int16_t hmiOpDrawRect(Canvas* canvas, GC* gc, Coord x, Coord y, Dimen w, Dimen h) {
+  if (const std::int16_t rc = zuk::sim::check_canvas(canvas, gc); rc != 0) return rc;
+  // Points in a colour the canvas has not are refused one by one: nothing.
+  if (zuk::sim::colour_above(*canvas, gc->foreground)) return OPTIC_NO_ERROR;
+  const Color fg = gc->foreground;
+  if (gc->rectType == RectTypeEmpty) {
+    for (int cx = x; cx <= x + w - 1; ++cx) zuk::sim::put_point(*canvas, cx, y, fg);
+    for (int cx = x; cx <= x + w - 1; ++cx) zuk::sim::put_point(*canvas, cx, y + h - 1, fg);
+    for (int cy = y + 1; cy <= y + h - 2; ++cy) zuk::sim::put_point(*canvas, x, cy, fg);
+    for (int cy = y + 1; cy <= y + h - 2; ++cy) zuk::sim::put_point(*canvas, x + w - 1, cy, fg);
+  } else if (gc->rectType == RectTypeFilled) {
+    zuk::sim::fill_rect(*canvas, x, y, w, h, fg);
+  }
+  return OPTIC_NO_ERROR;
+}

@@ -1,0 +1,23 @@
+// Drawing helpers shared by the canvas library's files and the display.
+#pragma once
+
+#include <cstdint>
+
+#include "platforms/simulator/simulation/api/hmi_op.h"
+
+namespace zuk::sim {
+
+// True when the canvas has no colour `colour` (maxColor taken unsigned).
+bool colour_above(const Canvas& canvas, Color colour);
+
+// The checks every drawing call starts with: canvas, context and memory
+// present, background in the palette. 0 or OPTIC_INVALID_PARAMETER.
+std::int16_t check_canvas(const Canvas* canvas, const GC* gc);
+
+// One pixel, skipped outside the canvas (coordinates past 16 bits too).
+void put_point(Canvas& canvas, int x, int y, Color colour);
+
+// Every point of the rectangle, column by column.
+void fill_rect(Canvas& canvas, int x, int y, int w, int h, Color colour);
+
+}  // namespace zuk::sim
