@@ -1,6 +1,7 @@
 // The screen kinds: display and print bodies, forms, function calls,
 // submits, transactions and calls.
 #include <cstring>
+#include <vector>
 
 #include "browser/tmlparse/bxml_errors.h"
 #include "browser/tmlparse/bxml_trace.h"
@@ -277,13 +278,17 @@ int parse_trans(tml_parser_state* ps, int code) {
   return TRANS_SCREEN;
 }
 
-// Attributes `id` and a second one (`value` as a reference or `name` as text).
-int call_child(tml_parser_state* ps, bool arg) {
-  const uint8_t tag = tml_take_tag(ps);
-  if (!tml_has_attrs(tag) || tml_has_content(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
+// A child of a call: `id` and a second attribute (`value` as a reference for
+// an argument, `name` as text for a return value).
+struct call_child_data {
   const char* id = nullptr;
   const char* name = nullptr;
   tml_valref value;
+};
+
+int call_child(tml_parser_state* ps, bool arg, call_child_data* out) {
+  const uint8_t tag = tml_take_tag(ps);
+  if (!tml_has_attrs(tag) || tml_has_content(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
   bool has_value = false;
   for (;;) {
     uint8_t attr = 0;
@@ -292,22 +297,21 @@ int call_child(tml_parser_state* ps, bool arg) {
     if (next == BXML_ELEM_END) break;
     int rc = 0;
     if (attr == attr_id) {
-      rc = tml_attr_text(ps, &id, 0);
+      rc = tml_attr_text(ps, &out->id, 0);
     } else if (arg && attr == attr_value) {
-      rc = parse_valref(ps, &value);
+      rc = parse_valref(ps, &out->value);
       has_value = true;
     } else if (!arg && attr == attr_name) {
-      rc = tml_attr_text(ps, &name, 0);
+      rc = tml_attr_text(ps, &out->name, 0);
     } else {
       return BXML_FAIL(BXML_ERR_ATTR);
     }
     if (rc != 0) return BXML_FAIL(rc);
   }
-  if (id == nullptr) return tml_missing(ps, attr_id);
+  if (out->id == nullptr) return tml_missing(ps, attr_id);
   if (arg && !has_value) return tml_missing(ps, attr_value);
-  if (!arg && name == nullptr) return tml_missing(ps, attr_name);
-  const int rc = arg ? scr_write_call_arg(ps, id, &value) : scr_write_call_retval(ps, id, name);
-  return rc != 0 ? BXML_FAIL(rc) : 0;
+  if (!arg && out->name == nullptr) return tml_missing(ps, attr_name);
+  return 0;
 }
 
 int parse_call(tml_parser_state* ps) {
@@ -357,21 +361,28 @@ int parse_call(tml_parser_state* ps) {
     return BXML_FAIL(rc);
   }
   if (!tml_has_content(tag)) return CALL_SCREEN;
-  uint8_t args = 0, retvals = 0;
+  // A reader cannot tell an argument from a return value by its bytes, so
+  // all arguments are written first, each kind in document order.
+  std::vector<call_child_data> args, retvals;
   for (;;) {
     const int code = get_elem(ps);
     if (code < 0) return BXML_FAIL(code);
     if (code == BXML_ELEM_END) break;
     if (code != element_arg && code != element_retval) return BXML_FAIL(BXML_ERR_UNKNOWN_ELEMENT);
     const bool arg = code == element_arg;
-    uint8_t& count = arg ? args : retvals;
-    if (count == 255) return BXML_FAIL(BXML_ERR_SCHEME);
-    if (const int rc = call_child(ps, arg); rc != 0) return BXML_FAIL(rc);
-    ++count;
+    auto& list = arg ? args : retvals;
+    if (list.size() == 255) return BXML_FAIL(BXML_ERR_SCHEME);
+    if (const int rc = call_child(ps, arg, &list.emplace_back()); rc != 0) return BXML_FAIL(rc);
   }
   ++ps->p;
-  scr_patch8(ps, counts_at, args);
-  scr_patch8(ps, counts_at + 1, retvals);
+  for (const auto& a : args) {
+    if (const int rc = scr_write_call_arg(ps, a.id, &a.value); rc != 0) return BXML_FAIL(rc);
+  }
+  for (const auto& r : retvals) {
+    if (const int rc = scr_write_call_retval(ps, r.id, r.name); rc != 0) return BXML_FAIL(rc);
+  }
+  scr_patch8(ps, counts_at, static_cast<uint8_t>(args.size()));
+  scr_patch8(ps, counts_at + 1, static_cast<uint8_t>(retvals.size()));
   return CALL_SCREEN;
 }
 

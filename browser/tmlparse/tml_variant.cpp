@@ -179,8 +179,6 @@ int parse_next_screen(tml_parser_state* ps) {
     src.key = v.key;
     src.uri = &v.uri;
     src.timeout = v.has_timeout ? &v.timeout : nullptr;
-    tml_valref zero = tml_valref_text(tml_valref_string, "0");
-    if (src.timeout == nullptr) src.timeout = &zero;
     std::size_t next_at = 0;
     if (const int rc = scr_write_variant(ps, src, &next_at); rc != 0) return BXML_FAIL(rc);
     if (tml_peek_elem(ps) == element_variant) scr_patch_here(ps, next_at);
