@@ -78,11 +78,11 @@ constexpr uint8_t type_token(tml_variable_type type) {
   }
 }
 
-int header_text(const char* name, const char* format, c_buffer* text) {
-  auto value = VarlibRead(nullptr, name);
+int header_text(tml_scope* scope, const char* name, const char* format, c_buffer* text) {
+  auto value = VarlibRead(scope, name);
   if (!value) return -2;
   void* out = nullptr;
-  if (VarlibConvert(*value, VarlibGetType(nullptr, name), TML_VAR_STRING, format, &out) < 0 || out == nullptr) {
+  if (VarlibConvert(*value, VarlibGetType(scope, name), TML_VAR_STRING, format, &out) < 0 || out == nullptr) {
     return -2;
   }
   text->reset(out);
@@ -103,8 +103,8 @@ int tml_create_submit(const char* const* vars, int count, uint32_t post_id, tml_
     w.byte(attr_post_id);
     w.str_i(id);
     c_buffer date, itid;
-    if (header_text("terminal.datetime", kDateFormat, &date) != 0) return BXML_FAIL(-2);
-    if (header_text("terminal.itid", nullptr, &itid) != 0) return BXML_FAIL(-2);
+    if (header_text(scope, "terminal.datetime", kDateFormat, &date) != 0) return BXML_FAIL(-2);
+    if (header_text(scope, "terminal.itid", nullptr, &itid) != 0) return BXML_FAIL(-2);
     w.byte(attr_date);
     w.str_i(static_cast<const char*>(date.get()));
     w.byte(attr_itid);

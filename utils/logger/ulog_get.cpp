@@ -2,8 +2,8 @@
 #include "platforms/terminal/filemngt/file_op.h"
 #include "utils/common/error_codes.h"
 #include "utils/files/file_io.h"
-#include "utils/files/rfile.h"
 #include "utils/logger/ulog.h"
+#include "utils/logger/ulog_replace.h"
 #include "utils/logger/ulog_state.h"
 
 int log_get_init(tml_scope* scope, const char* name) {
@@ -11,8 +11,9 @@ int log_get_init(tml_scope* scope, const char* name) {
   if (const int rc = get_ulog_and_check_perms(name, scope, &ulog, ULOG_READ); rc < 0) return rc;
   (void)log_getting_finalize();
   const std::string path = ulog_path(ulog->file_name);
-  if (FileOpFileExist(path.c_str()) == 0 && FileOpFileExist((path + "bak").c_str()) == 0) return 0;
-  const uint32_t fid = rfile_open_read(path.c_str());
+  if (ulog_file_recover(ulog->file_name) < 0) return LOGGER_ERR_FILE;
+  if (FileOpFileExist(path.c_str()) != 1) return 0;
+  const uint32_t fid = FileOpFileOpen(path.c_str(), "r");
   if (fid == 0) return LOGGER_ERR_FILE;
   ulog->locked = 1;
   log_ctx->get_fid = fid;

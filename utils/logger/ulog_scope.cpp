@@ -101,6 +101,8 @@ int ulog_add_var(const char* name, tml_scope* scope, const char* varname) {
   ulog_scope_head* head = head_of(scope, false);
   ulog_ctx* ulog = head != nullptr ? find_in(head, name) : nullptr;
   if (ulog == nullptr) return fail(LOGGER_ERR_INTERNAL);
+  // A page compiled again declares its variables again: each is recorded once.
+  if (ulog_has_var(ulog, varname) == 1) return 0;
   ulog->vars.emplace_back(varname);
   head->need_sync = true;
   return 0;

@@ -10,8 +10,8 @@
 #include "utils/common/errors.h"
 #include "utils/common/progress_bar.h"
 #include "utils/files/file_io.h"
-#include "utils/files/rfile.h"
 #include "utils/logger/ulog.h"
+#include "utils/logger/ulog_replace.h"
 #include "utils/logger/ulog_state.h"
 #include "utils/tracelog/tracelog.h"
 #include "varlib/varlib.h"
@@ -27,8 +27,6 @@ constexpr int32_t kShareLimit = 80;
 constexpr uint32_t kWindow = 16;
 constexpr uint32_t kStep = 8;
 
-// Drops the copy that a reliable write leaves: a log is one file.
-void drop_backup(const std::string& path) { (void)FileOpFileRemove((path + "bak").c_str()); }
 
 class FileHandle {
  public:
@@ -62,18 +60,6 @@ int find_record(uint32_t fid, uint32_t size, uint32_t from, uint32_t* at) {
   }
 }
 
-// Copies the bytes from `from` to the end into the open working copy.
-int copy_tail(uint32_t src, uint32_t dst, uint32_t from, uint32_t size) {
-  std::vector<uint8_t> chunk(4096);
-  for (uint32_t pos = from; pos < size;) {
-    const uint32_t n = size - pos < chunk.size() ? size - pos : static_cast<uint32_t>(chunk.size());
-    if (read_block(src, chunk.data(), n, static_cast<int32_t>(pos)) < 0) return LOGGER_ERR_FILE;
-    if (FileOpFileWrite32(dst, chunk.data(), n) < 0) return LOGGER_ERR_FILE;
-    pos += n;
-  }
-  return 0;
-}
-
 zuk::Result<int32_t> read_limit() {
   auto value = VarlibRead(system_scope, "cvbr.log_size_limit");
   if (!value || *value == nullptr) return zuk::Error{LOGGER_ERR_VARLIB};
@@ -84,22 +70,19 @@ zuk::Result<int32_t> read_limit() {
 
 int cut_single_log(ulog_ctx* ulog) {
   progress_bar("cvbr.msg.logs_size_reducing");
+  if (ulog_file_recover(ulog->file_name) < 0) return LOGGER_ERR_FILE;
   const std::string path = ulog_path(ulog->file_name);
-  if (FileOpFileExist(path.c_str()) == 0 && FileOpFileExist((path + "bak").c_str()) == 0) return 0;
-  FileHandle in(rfile_open_read(path.c_str()));
+  if (FileOpFileExist(path.c_str()) != 1) return 0;
+  FileHandle in(FileOpFileOpen(path.c_str(), "r"));
   if (in.get() == 0) return LOGGER_ERR_FILE;
   const uint32_t size = file_get_size(path.c_str());
   if (size <= kNeverCut) return 0;
   uint32_t cut = 0;
   if (const int rc = find_record(in.get(), size, size / 2, &cut); rc != 0) return rc;
   // The kept records go to a working copy that replaces the log whole.
-  FileHandle out(rfile_open_write(path.c_str()));
-  if (out.get() == 0) return LOGGER_ERR_FILE;
-  if (const int rc = copy_tail(in.get(), out.get(), cut, size); rc != 0) return rc;
-  if (out.close() < 0) return LOGGER_ERR_FILE;
+  const int replaced = ulog_file_replace(ulog->file_name, in.get(), cut, size, {});
   in.close();
-  if (rfile_commit_write(path.c_str()) < 0) return LOGGER_ERR_FILE;
-  drop_backup(path);
+  if (replaced < 0) return replaced;
   const int rc = update_size_var(-static_cast<int32_t>(cut));
   return rc < 0 ? rc : 0;
 }
@@ -121,15 +104,20 @@ int ulog_write(const char* name, tml_scope* scope) {
   names.reserve(ulog->vars.size());
   for (const auto& v : ulog->vars) names.push_back(v.c_str());
   std::vector<uint8_t> record(ULOG_RECORD_MAX);
+  if (ulog_file_recover(ulog->file_name) < 0) return LOGGER_ERR_FILE;
   const uint32_t before = file_get_size(path.c_str());
   const int len = tml_logrec(names.data(), static_cast<int>(names.size()), scope, record.data(), ULOG_RECORD_MAX);
   if (len < 0) return LOGGER_ERR_PARSER;
-  // A reliable update: a power cut leaves the log as it was or with the record.
-  if (rfile_update(path.c_str(), record.data(), static_cast<uint16_t>(len), static_cast<int>(before), nullptr, 0) <
-      0) {
-    return LOGGER_ERR_FILE;
+  // The log is replaced whole: a power cut leaves it as it was or with the record.
+  if (ulog_file_recover(ulog->file_name) < 0) return LOGGER_ERR_FILE;
+  {
+    FileHandle in(FileOpFileExist(path.c_str()) == 1 ? FileOpFileOpen(path.c_str(), "r") : 0);
+    const uint32_t size = in.get() != 0 ? file_get_size(path.c_str()) : 0;
+    if (ulog_file_replace(ulog->file_name, in.get(), 0, size, {record.data(), static_cast<std::size_t>(len)}) <
+        0) {
+      return LOGGER_ERR_FILE;
+    }
   }
-  drop_backup(path);
   const int total = update_size_var(len);
   if (total < 0) return total;
   auto limit = read_limit();

@@ -255,3 +255,30 @@ TEST_F(TmlCompileTest, ScreenKinds) {
 }
 
 }  // namespace
+
+#include "utils/logger/logger.h"
+#include "utils/logger/ulog.h"
+
+namespace {
+
+TEST_F(TmlCompileTest, LogDeclarationsReachTheLogger) {
+  ASSERT_EQ(0, declare_int(system_scope, "cvbr.ulog_cntr", 0, 24, 512));
+  ASSERT_EQ(0, log_init());
+  EXPECT_EQ(-32307, compile("logdcl_layout_only"));
+  ASSERT_EQ(1, compile("logdcl"));
+  ulog_ctx* ulog = get_ulog("svc", "journal");
+  ASSERT_NE(nullptr, ulog);
+  EXPECT_EQ(24, ulog->perms);
+  EXPECT_EQ(1, ulog_has_var(ulog, "amt"));
+  const ulog_layout* layout = get_layout(ulog, "row");
+  ASSERT_NE(nullptr, layout);
+  // The layout is kept as the page wrote it, from its tag to its END.
+  const auto* btml = static_cast<const tml_opaque*>(*VarlibRead(scope, layout->tmlvar_name));
+  ASSERT_GT(btml->length, 2);
+  EXPECT_EQ(0xC0 | 61, btml->bytes[0]);
+  EXPECT_EQ(0x01, btml->bytes[btml->length - 1]);
+  EXPECT_TRUE(VarlibLookup(scope, "USER_LOG_CFG") != nullptr);
+  log_close();
+}
+
+}  // namespace
