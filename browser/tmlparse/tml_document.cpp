@@ -20,8 +20,8 @@
 namespace {
 
 // The header and at least one more byte.
-constexpr std::size_t kMinDocument = 5;
-constexpr std::size_t kMaxDocument = 0x10000;
+constexpr std::size_t kMinPage = 5;
+constexpr std::size_t kMaxPage = 0x10000;
 
 // The `tml` root: its one attribute and content. 1 cache allowed, 0 denied.
 int parse_root(tml_parser_state* ps) {
@@ -149,9 +149,9 @@ int tml_parse_tml(uint8_t* content, std::size_t content_len, const char* uri, li
   tml_parser_state ps{};
   tml_private priv;
   int rc = 0;
-  if (content == nullptr || content_len <= kMinDocument) {
+  if (content == nullptr || content_len <= kMinPage) {
     rc = BXML_ERR_UNEXPECTED_END;
-  } else if (content_len >= kMaxDocument) {
+  } else if (content_len >= kMaxPage) {
     rc = BXML_ERR_DOCUMENT_TOO_BIG;
   } else if (std::memcmp(content, bxml_header, sizeof bxml_header) != 0) {
     rc = BXML_ERR_BAD_CONTENT;

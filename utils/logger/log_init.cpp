@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr char kEmbedded[] = "emb:/";
+constexpr char kEmbeddedService[] = "emb:/";
 
 int declare_entry(const char* name, int perms, const char* css, tml_scope* scope) {
   return ulog_declare(name, perms, css, scope);
@@ -68,13 +68,13 @@ int log_init() {
       return rc;
     }
   }
-  (void)clear_ulog("system_log.err_stack", kEmbedded);
+  (void)clear_ulog("system_log.err_stack", kEmbeddedService);
   return 0;
 }
 
 int log_close() {
   if (log_ctx == nullptr) return 0;
-  (void)clear_ulog("system_log.err_stack", kEmbedded);
+  (void)clear_ulog("system_log.err_stack", kEmbeddedService);
   log_ctx->reset();
   log_ctx = nullptr;
   return 0;

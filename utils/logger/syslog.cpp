@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr char kEmbedded[] = "emb:/";
+constexpr char kSyslogOwner[] = "emb:/";
 
 const char* severity_text(unsigned long sev) {
   if (sev == 1) return "WARNING";
@@ -24,7 +24,7 @@ int syslog_rec(unsigned long sev, const char* mname, const char* trc) {
   if (log_ctx == nullptr) return LOGGER_ERR_INTERNAL;
   if (log_ctx->end_of_err_stack) {
     log_ctx->end_of_err_stack = false;
-    if (const int rc = clear_ulog("system_log.err_stack", kEmbedded); rc < 0 && rc != LOGGER_ERR_INVALID_LOGGER) {
+    if (const int rc = clear_ulog("system_log.err_stack", kSyslogOwner); rc < 0 && rc != LOGGER_ERR_INVALID_LOGGER) {
       return rc;
     }
   }

@@ -20,7 +20,7 @@ constexpr int kCfgAttr = 24;
 constexpr int kClassPersistent = 256;
 
 template <std::size_t N>
-void copy_fixed(char (&dst)[N], const char* src) {
+void copy_text(char (&dst)[N], const char* src) {
   std::strncpy(dst, src != nullptr ? src : "", N - 1);
   dst[N - 1] = '\0';
 }
@@ -90,7 +90,7 @@ int ulog_declare(const char* name, int perms, const char* css, tml_scope* scope)
   auto ulog = std::make_unique<ulog_ctx>();
   ulog->name = name;
   ulog->perms = static_cast<uint16_t>(perms);
-  copy_fixed(ulog->css_uri, css);
+  copy_text(ulog->css_uri, css);
   id_2_name(static_cast<uint32_t>(id), ulog->file_name, sizeof ulog->file_name, "log");
   add_log(head, std::move(ulog));
   head->need_sync = true;
