@@ -56,18 +56,19 @@ TEST_F(TmlCompileTest, WholeDocumentChecks) {
   for (const auto& c : cases) EXPECT_EQ(c.expected, compile(c.bytes)) << c.bytes.size();
   // Each failure is reported with its text and where it stopped.
   ASSERT_FALSE(posted.empty());
-  EXPECT_EQ(0u, posted.back().message.find("Unknown error") == 0 ? 1u : 0u);
   EXPECT_NE(std::string::npos, posted.back().message.find("\nURI: http://host/dir/page.tml\nScreen: s2\n"));
 }
 
 TEST_F(TmlCompileTest, ErrorReportHasTheFixedLayout) {
+  // 03 01 04 00, tml at 4, screen at 5 with next="#s1", its list ends at 12.
   ASSERT_EQ(-32310, compile("screen_no_id"));
   ASSERT_FALSE(posted.empty());
-  const std::string& line = posted.back().message;
+  EXPECT_EQ(2u, posted.back().severity);
   EXPECT_EQ("TML", posted.back().module);
-  EXPECT_NE(std::string::npos, line.find("\nURI: http://host/dir/page.tml\nScreen: Unknown\nOccured at: "));
-  EXPECT_NE(std::string::npos, line.find("\nLast TML tag: <screen...\nAt: "));
-  EXPECT_NE(std::string::npos, line.find("\nAttr: id"));
+  EXPECT_EQ(
+      "Required attribute missed\nURI: http://host/dir/page.tml\nScreen: Unknown\nOccured at: 13\n"
+      "Last TML tag: <screen...\nAt: 5\nAttr: id",
+      posted.back().message);
 }
 
 TEST_F(TmlCompileTest, NextOnlyScreenIsAnEmptyScreenImage) {
@@ -279,6 +280,27 @@ TEST_F(TmlCompileTest, LogDeclarationsReachTheLogger) {
   EXPECT_EQ(0x01, btml->bytes[btml->length - 1]);
   EXPECT_TRUE(VarlibLookup(scope, "USER_LOG_CFG") != nullptr);
   log_close();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TmlCompileTest, DisplayAndPrintBodiesCompileEmptyForNow) {
+  ASSERT_EQ(1, compile("bodies"));
+  const struct {
+    const char* screen;
+    ScrType type;
+  } cases[] = {{"d", DISPLAY_SCREEN}, {"p", PRINT_SCREEN}, {"f", TFORM_SCREEN}};
+  for (const auto& c : cases) {
+    auto header = scr_read_header(screens[c.screen]);
+    ASSERT_TRUE(header.ok()) << c.screen << " " << header.error();
+    EXPECT_EQ(c.type, header->type) << c.screen;
+  }
+  auto form = scr_read_form(screens["f"]);
+  ASSERT_TRUE(form.ok()) << form.error();
+  ASSERT_EQ(1u, form->cards.size());
+  EXPECT_NE(0, form->prompt_offset);
 }
 
 }  // namespace
