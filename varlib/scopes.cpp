@@ -6,7 +6,7 @@
 #include "utils/common/common_globals.h"
 #include "utils/common/errors.h"
 #include "utils/common/module_state.h"
-#include "utils/logger/ulog_scope.h"
+#include "varlib/ulog_hooks.h"
 #include "utils/tracelog/tracelog.h"
 #include "varlib/var_files.h"
 #include "varlib/var_ops.h"
@@ -111,7 +111,7 @@ zuk::Result<tml_scope*> varlib_open_scope(std::string_view name) {
     VarlibErr(rc);
   }
   item->scope = std::move(scope);
-  if (item->name != VARLIB_SYSTEM_SERVICE && ulog_load_scope(item->scope.get()) < 0) {
+  if (item->name != VARLIB_SYSTEM_SERVICE && varlib_ulog_load_scope(item->scope.get()) < 0) {
     item->scope.reset();
     return zuk::Error{VARLIB_ERR_ULOG_SCOPE};
   }
@@ -196,7 +196,7 @@ int VarlibRemoveScope(const char* sid) {
     it->scope.reset();
   }
   TRACE(VARLIB, "Destroy scope. serv: \"%s\".", it->name.c_str());
-  (void)destroy_ulogs(it->name.c_str());
+  (void)varlib_destroy_ulogs(it->name.c_str());
   if (const int rc = varlib_remove_scope_files(it->id); rc < 0) return VarlibErr(rc);
   if (varlib_glob.cur_serv == &*it) varlib_glob.cur_serv = nullptr;
   varlib_glob.servicelist.erase(it);

@@ -29,3 +29,5 @@ int http_uri2data(const char* uri, uint8_t** data) {
   if (data != nullptr) *data = nullptr;
   return HTTP_ERR_NOT_CACHED;
 }
+
+void http_free_link_list(list_head* list) { tml_free_links(list); }

@@ -26,3 +26,6 @@ struct http_fetch_hooks {
 
 // Installs `hooks` and returns the previous ones.
 http_fetch_hooks http_set_fetch_hooks(http_fetch_hooks hooks);
+
+// Removes and frees every record of a link list.
+void http_free_link_list(list_head* list);

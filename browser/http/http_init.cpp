@@ -8,5 +8,6 @@ int http_init(int /*upgrade_flag*/) {
   page_cache_retrieve_link.install(http_retrieve_link);
   page_cache_uri2data.install(http_uri2data);
   page_cache_store_part.install(http_store_tml);
+  page_cache_free_link_list.install(http_free_link_list);
   return 0;
 }

@@ -10,7 +10,7 @@ struct valref;
 
 // Declares (or replaces) the interface `iid` of the active service, started
 // at `root_scr`. 0, -34408 (no active service) or -34405.
-int ServiceAddInterface(const char* iid, valref* root_scr);
+int ServiceAddInterface(const char* iid, const valref* root_scr);
 // Adds a parameter (`param_retval` 0) or a return value (non-zero) named `id`
 // in messages and kept in the variable `name`. 0 or -34408.
 int ServiceAddInterfaceParam(const char* iid, const char* id, const char* name, int param_retval);
@@ -18,7 +18,7 @@ int ServiceAddInterfaceParam(const char* iid, const char* id, const char* name, 
 int ServiceSaveInterfaces();
 
 struct ServiceInterfaceEntries {
-  zuk::Entry<int(const char*, valref*)>& add;
+  zuk::Entry<int(const char*, const valref*)>& add;
   zuk::Entry<int(const char*, const char*, const char*, int)>& add_param;
   zuk::Entry<int()>& save;
 };

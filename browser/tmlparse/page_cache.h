@@ -40,3 +40,9 @@ extern zuk::Entry<int(const char* uri, uint8_t** data)> page_cache_uri2data;
 // http_store_tml: registers a named part of the element being stored.
 extern zuk::Entry<int(cache_elem* elem, const char* scr_name, const void* buf, uint32_t len)>
     page_cache_store_part;
+
+// Frees every link of a list built by the compiler (each allocated with new).
+void tml_free_links(list_head* list);
+// http_free_link_list: the cache's release of a link list; before power-on
+// the links are simply freed.
+extern zuk::Entry<void(list_head* list)> page_cache_free_link_list;

@@ -6,3 +6,6 @@
 // message text. 0, or a negative logger code; -34017 while the logger is not
 // initialised (the trace then prints the line instead).
 int syslog_rec(unsigned long sev, const char* mname, const char* trc);
+// Marks the end of an error's records: the next record first empties
+// "system_log.err_stack".
+void syslog_end_of_err_stack();

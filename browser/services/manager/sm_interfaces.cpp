@@ -12,7 +12,7 @@ tml_ifc_parval* find_parval(std::vector<tml_ifc_parval>& list, std::string_view 
   return nullptr;
 }
 
-int add_to_active(const char* iid, valref* root_scr) {
+int add_to_active(const char* iid, const valref* root_scr) {
   service_info* active = sm_state().active;
   if (active == nullptr || iid == nullptr || root_scr == nullptr) return SRV_ERR_IFC_DECLARE;
   return sm_add_interface(*active, iid, *root_scr);

@@ -1,0 +1,358 @@
+// Declarations: variables, user logs with their layouts, and interfaces.
+#include <cstring>
+
+#include "browser/services/service_interfaces.h"
+#include "browser/tmlparse/bxml_errors.h"
+#include "browser/tmlparse/bxml_trace.h"
+#include "browser/tmlparse/log_decl.h"
+#include "browser/tmlparse/tml_attrs.h"
+#include "browser/tmlparse/tml_blocks.h"
+#include "browser/tmlparse/tml_decl.h"
+#include "browser/tmlparse/tml_dictionary.h"
+#include "utils/common/common_globals.h"
+#include "utils/tracelog/tracelog.h"
+#include "varlib/formatter.h"
+#include "varlib/logic/valref.h"
+#include "varlib/varlib.h"
+
+namespace {
+
+constexpr int kDefaultPerms = 24;
+constexpr int kClassPersistent = 256;
+constexpr int kClassVolatile = 512;
+constexpr int kClassTxn = 1024;
+
+struct decl_vardcl {
+  const char* name = nullptr;
+  int vclass = kClassVolatile;
+  tml_variable_type type = TML_VAR_STRING;
+  tml_valref value;
+  bool has_value = false;
+  const char* format = nullptr;
+  int perms = kDefaultPerms;
+};
+
+int read_volatile(tml_parser_state* ps, int* vclass) {
+  const char* text = nullptr;
+  if (const int rc = tml_attr_text(ps, &text, 0); rc != 0) return BXML_FAIL(rc);
+  if (std::strcmp(text, "yes") == 0) {
+    *vclass = kClassVolatile;
+  } else if (std::strcmp(text, "no") == 0) {
+    *vclass = kClassPersistent;
+  } else if (std::strcmp(text, "txnvar") == 0) {
+    *vclass = kClassTxn;
+  } else {
+    return BXML_FAIL(BXML_ERR_ATTR_VALUE);
+  }
+  return 0;
+}
+
+int read_type(tml_parser_state* ps, tml_variable_type* type) {
+  const char* text = nullptr;
+  if (const int rc = tml_attr_text(ps, &text, 0); rc != 0) return BXML_FAIL(rc);
+  static constexpr struct {
+    const char* name;
+    tml_variable_type type;
+  } kTypes[] = {{"integer", TML_VAR_INT}, {"string", TML_VAR_STRING}, {"opaque", TML_VAR_OPAQUE},
+                {"date", TML_VAR_DATE}};
+  for (const auto& t : kTypes) {
+    if (std::strcmp(text, t.name) == 0) {
+      *type = t.type;
+      return 0;
+    }
+  }
+  return BXML_FAIL(BXML_ERR_ATTR_VALUE);
+}
+
+int read_vardcl_attrs(tml_parser_state* ps, decl_vardcl* d) {
+  for (;;) {
+    uint8_t attr = 0;
+    const int next = tml_next_attr(ps, &attr);
+    if (next < 0) return BXML_FAIL(next);
+    if (next == BXML_ELEM_END) return 0;
+    int rc = 0;
+    switch (attr) {
+      case attr_name:
+        rc = tml_attr_text(ps, &d->name, 0);
+        break;
+      case attr_volatile:
+        rc = read_volatile(ps, &d->vclass);
+        break;
+      case attr_type:
+        rc = read_type(ps, &d->type);
+        break;
+      case attr_value:
+        // A value is kept as written: an inline string, or opaque bytes.
+        if (ps->p + 1 < ps->limit && ps->p[1] == BXML_OPAQUE) {
+          rc = parse_valref(ps, &d->value);
+        } else {
+          const char* text = nullptr;
+          rc = tml_attr_text(ps, &text, 0);
+          if (rc == 0) d->value = tml_valref_text(tml_valref_string, text);
+        }
+        d->has_value = true;
+        break;
+      case attr_format:
+        rc = tml_attr_text(ps, &d->format, 0);
+        break;
+      case attr_perms:
+        rc = parse_perms(ps, &d->perms);
+        break;
+      default:
+        return BXML_FAIL(BXML_ERR_ATTR);
+    }
+    if (rc != 0) return BXML_FAIL(rc);
+  }
+}
+
+// A log's `vardcl`: only the name counts.
+int parse_log_vardcl(tml_parser_state* ps, const char* log) {
+  const uint8_t tag = tml_take_tag(ps);
+  if (!tml_has_attrs(tag) || tml_has_content(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
+  const char* name = nullptr;
+  for (;;) {
+    uint8_t attr = 0;
+    const int next = tml_next_attr(ps, &attr);
+    if (next < 0) return BXML_FAIL(next);
+    if (next == BXML_ELEM_END) break;
+    int rc = 0;
+    if (attr == attr_name) {
+      rc = tml_attr_text(ps, &name, 0);
+    } else if (attr == attr_volatile || attr == attr_type) {
+      rc = eat_attr(ps);
+    } else if (attr == attr_perms) {
+      if (ps->p + 1 >= ps->limit) return BXML_FAIL(BXML_ERR_UNEXPECTED_END);
+      if (ps->p[1] != BXML_STR_I) return BXML_FAIL(BXML_ERR_GET_STRING);
+      rc = eat_attr(ps);
+    } else {
+      return BXML_FAIL(BXML_ERR_ATTR);
+    }
+    if (rc != 0) return BXML_FAIL(rc);
+  }
+  if (name == nullptr) return tml_missing(ps, attr_name);
+  if (compiler_ulog_add_var(log, ps->scope, name) < 0) return BXML_FAIL(BXML_ERR_LOGGER);
+  return 0;
+}
+
+int parse_layout(tml_parser_state* ps, const char* log) {
+  uint8_t* const start = ps->p;
+  const uint8_t tag = tml_take_tag(ps);
+  if (!tml_has_attrs(tag) || !tml_has_content(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
+  const char* name = nullptr;
+  const char* id = nullptr;
+  const char* cls = nullptr;
+  for (;;) {
+    uint8_t attr = 0;
+    const int next = tml_next_attr(ps, &attr);
+    if (next < 0) return BXML_FAIL(next);
+    if (next == BXML_ELEM_END) break;
+    int rc = 0;
+    if (attr == attr_name) {
+      rc = tml_attr_text(ps, &name, 0);
+    } else if (attr == attr_id) {
+      rc = tml_attr_text(ps, &id, 32);
+    } else if (attr == attr_class) {
+      rc = tml_attr_text(ps, &cls, 32);
+    } else {
+      return BXML_FAIL(BXML_ERR_ATTR);
+    }
+    if (rc != 0) return BXML_FAIL(rc);
+  }
+  if (name == nullptr) return tml_missing(ps, attr_name);
+  // Checked once against the log's variables (the block compiler binds it).
+  tml_private* priv = tml_priv(ps);
+  priv->ulog = log;
+  const int rc = parse_blocks(ps, "layout", cls, id);
+  priv->ulog = nullptr;
+  if (rc != 0) return BXML_FAIL(rc);
+  ++ps->p;  // the layout's END
+  const auto size = static_cast<int>(ps->p - start);
+  if (compiler_ulog_add_layout(log, name, start, size, ps->scope) < 0) return BXML_FAIL(BXML_ERR_LOGGER);
+  return 0;
+}
+
+int read_id_name(tml_parser_state* ps, const char** id, const char** name) {
+  for (;;) {
+    uint8_t attr = 0;
+    const int next = tml_next_attr(ps, &attr);
+    if (next < 0) return BXML_FAIL(next);
+    if (next == BXML_ELEM_END) break;
+    int rc = 0;
+    if (attr == attr_id) {
+      rc = tml_attr_text(ps, id, 0);
+    } else if (attr == attr_name) {
+      rc = tml_attr_text(ps, name, 0);
+    } else {
+      return BXML_FAIL(BXML_ERR_ATTR);
+    }
+    if (rc != 0) return BXML_FAIL(rc);
+  }
+  if (*id == nullptr) return tml_missing(ps, attr_id);
+  if (*name == nullptr) return tml_missing(ps, attr_name);
+  return 0;
+}
+
+valref to_valref(const tml_valref& ref) {
+  valref out;
+  out.type = static_cast<valref_type>(ref.type);
+  if (ref.type == tml_valref_opaque) {
+    const auto* b = static_cast<const uint8_t*>(ref.data);
+    out.bytes.assign(b, b + ref.length);
+  } else if (ref.type != tml_valref_unspecified) {
+    out.text = ref.text();
+  }
+  return out;
+}
+
+}  // namespace
+
+int tml_perms_value(const char* text) {
+  static constexpr char kLetters[] = "RWXRW";
+  static constexpr int kBits[] = {16, 8, 4, 2, 1};
+  if (std::strlen(text) > 5) return BXML_ERR_ATTR_VALUE;
+  int perms = 0;
+  for (std::size_t i = 0; text[i] != '\0'; ++i) {
+    const char c = text[i];
+    if (c == '-') continue;
+    const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    if (upper != kLetters[i]) return BXML_ERR_ATTR_VALUE;
+    perms |= kBits[i];
+  }
+  return perms;
+}
+
+int parse_perms(tml_parser_state* ps, int* perms) {
+  const char* text = nullptr;
+  if (const int rc = tml_attr_text(ps, &text, 0); rc != 0) return BXML_FAIL(rc);
+  const int value = tml_perms_value(text);
+  if (value < 0) return BXML_FAIL(value);
+  *perms = value;
+  return 0;
+}
+
+int parse_vardcl(tml_parser_state* ps) {
+  const uint8_t tag = tml_take_tag(ps);
+  if (!tml_has_attrs(tag) || tml_has_content(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
+  decl_vardcl d;
+  if (const int rc = read_vardcl_attrs(ps, &d); rc != 0) return BXML_FAIL(rc);
+  if (d.name == nullptr) return tml_missing(ps, attr_name);
+  if (d.format != nullptr && VarlibFormatterValidate(d.format, d.type) != 0) {
+    ps->attr_last = attr_format;
+    return BXML_FAIL(BXML_ERR_FORMAT);
+  }
+  if (!tml_priv(ps)->embedded && system_scope != nullptr && VarlibLookup(system_scope, d.name) != nullptr) {
+    TRACE(TML_PARSER, "Variable %s already exists in Embedded Service.\n", d.name);
+    return BXML_FAIL(BXML_ERR_EMBEDDED_VAR_EXISTS);
+  }
+  const void* value = nullptr;
+  tml_variable_type valtype = TML_VAR_STRING;
+  tml_opaque opaque{};
+  if (d.has_value) {
+    if (d.value.type == tml_valref_opaque) {
+      opaque.length = d.value.length;
+      opaque.bytes = const_cast<uint8_t*>(static_cast<const uint8_t*>(d.value.data));
+      value = &opaque;
+      valtype = TML_VAR_OPAQUE;
+    } else {
+      value = d.value.text();
+    }
+  }
+  if (VarlibAddToScope(ps->scope, d.name, d.type, value, valtype, d.perms, d.vclass, d.format) < 0) {
+    return BXML_FAIL(BXML_ERR_VARLIB);
+  }
+  return 0;
+}
+
+int parse_logdcl(tml_parser_state* ps) {
+  const uint8_t tag = tml_take_tag(ps);
+  if (!tml_has_attrs(tag) || !tml_has_content(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
+  const char* name = nullptr;
+  const char* css = nullptr;
+  int perms = kDefaultPerms;
+  for (;;) {
+    uint8_t attr = 0;
+    const int next = tml_next_attr(ps, &attr);
+    if (next < 0) return BXML_FAIL(next);
+    if (next == BXML_ELEM_END) break;
+    int rc = 0;
+    if (attr == attr_name) {
+      rc = tml_attr_text(ps, &name, 0);
+    } else if (attr == attr_perms) {
+      rc = parse_perms(ps, &perms);
+    } else if (attr == attr_css) {
+      rc = tml_attr_text(ps, &css, 0);
+    } else {
+      return BXML_FAIL(BXML_ERR_ATTR);
+    }
+    if (rc != 0) return BXML_FAIL(rc);
+  }
+  if (name == nullptr) return tml_missing(ps, attr_name);
+  if (compiler_ulog_declare(name, perms, css != nullptr ? css : "", ps->scope) < 0) {
+    return BXML_FAIL(BXML_ERR_LOGGER);
+  }
+  bool has_var = false;
+  for (;;) {
+    const int code = get_elem(ps);
+    if (code < 0) return BXML_FAIL(code);
+    if (code == BXML_ELEM_END) break;
+    int rc = 0;
+    if (code == element_vardcl) {
+      rc = parse_log_vardcl(ps, name);
+      has_var = true;
+    } else if (code == element_layout) {
+      rc = parse_layout(ps, name);
+    } else {
+      return BXML_FAIL(BXML_ERR_UNKNOWN_ELEMENT);
+    }
+    if (rc != 0) return BXML_FAIL(rc);
+  }
+  if (!has_var) {
+    ps->elem_last = element_logdcl;
+    return BXML_FAIL(BXML_ERR_SCHEME);
+  }
+  ++ps->p;
+  return 0;
+}
+
+int parse_interface(tml_parser_state* ps) {
+  const uint8_t tag = tml_take_tag(ps);
+  if (!tml_has_attrs(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
+  const char* id = nullptr;
+  tml_valref next;
+  for (;;) {
+    uint8_t attr = 0;
+    const int n = tml_next_attr(ps, &attr);
+    if (n < 0) return BXML_FAIL(n);
+    if (n == BXML_ELEM_END) break;
+    int rc = 0;
+    if (attr == attr_id) {
+      rc = tml_attr_text(ps, &id, 0);
+    } else if (attr == attr_next) {
+      rc = parse_valref(ps, &next);
+    } else {
+      return BXML_FAIL(BXML_ERR_ATTR);
+    }
+    if (rc != 0) return BXML_FAIL(rc);
+  }
+  if (id == nullptr) return tml_missing(ps, attr_id);
+  tml_priv(ps)->interfaces = true;
+  const valref root = to_valref(next);
+  if (ServiceAddInterface(id, &root) < 0) return BXML_FAIL(BXML_ERR_INTERFACE);
+  if (!tml_has_content(tag)) return 0;
+  for (;;) {
+    const int code = get_elem(ps);
+    if (code < 0) return BXML_FAIL(code);
+    if (code == BXML_ELEM_END) break;
+    if (code != element_retval && code != element_param) return BXML_FAIL(BXML_ERR_UNKNOWN_ELEMENT);
+    const uint8_t child = tml_take_tag(ps);
+    if (!tml_has_attrs(child) || tml_has_content(child)) return BXML_FAIL(BXML_ERR_SCHEME);
+    const char* pid = nullptr;
+    const char* pname = nullptr;
+    if (const int rc = read_id_name(ps, &pid, &pname); rc != 0) return BXML_FAIL(rc);
+    if (ServiceAddInterfaceParam(id, pid, pname, code == element_retval ? 1 : 0) < 0) {
+      return BXML_FAIL(BXML_ERR_INTERFACE);
+    }
+  }
+  ++ps->p;
+  return 0;
+}

@@ -1,0 +1,195 @@
+// The document head: its base address, links, defaults and default error.
+#include <cstring>
+#include <new>
+
+#include "browser/tmlparse/bxml_errors.h"
+#include "browser/tmlparse/bxml_trace.h"
+#include "browser/tmlparse/page_cache.h"
+#include "browser/tmlparse/tml_attrs.h"
+#include "browser/tmlparse/tml_decl.h"
+#include "browser/tmlparse/tml_dictionary.h"
+#include "utils/common/container_of.h"
+
+namespace {
+
+// Looks for `base` among the head's children without reading anything else.
+int find_base(tml_parser_state* ps) {
+  tml_parser_state walk = *ps;
+  const uint8_t page = parse_get_codepage();
+  int rc = 0;
+  for (;;) {
+    const int code = get_elem(&walk);
+    if (code < 0) {
+      rc = code;
+      break;
+    }
+    if (code == BXML_ELEM_END) break;
+    if (code != element_base) {
+      if ((rc = eat_elem(&walk)) != 0) break;
+      continue;
+    }
+    const uint8_t tag = tml_take_tag(&walk);
+    if (!tml_has_attrs(tag) || tml_has_content(tag)) {
+      rc = BXML_ERR_SCHEME;
+      break;
+    }
+    uint8_t attr = 0;
+    if ((rc = tml_next_attr(&walk, &attr)) != 0 || attr != attr_href) {
+      rc = rc < 0 ? rc : BXML_ERR_ATTR;
+      break;
+    }
+    const char* href = nullptr;
+    if ((rc = tml_attr_text(&walk, &href, URL_MAX_LENGTH)) != 0) break;
+    if ((rc = tml_expect_end(&walk)) != 0) break;
+    char base[URL_MAX_LENGTH + 1] = {};
+    if (url_base(base, href) != 0) {
+      rc = BXML_ERR_ATTR_VALUE;
+      break;
+    }
+    std::memcpy(ps->base_url, base, sizeof base);
+    break;
+  }
+  parse_set_codepage(page);
+  if (rc != 0) {
+    // The report shows where the search stopped.
+    ps->p = walk.p;
+    ps->elem_last = walk.elem_last;
+    ps->elem_off = walk.elem_off;
+    ps->attr_last = walk.attr_last;
+    return BXML_FAIL(rc);
+  }
+  return 0;
+}
+
+bool link_known(const list_head* head, const char* href) {
+  for (const list_head* n = head->next; n != head; n = n->next) {
+    if (std::strcmp(ZUK_CONTAINER_OF(n, const tml_resource_struct, list)->href, href) == 0) return true;
+  }
+  return false;
+}
+
+int add_link(tml_parser_state* ps, const char* href, uint8_t rev) {
+  if (href[0] == '\0') return 0;
+  char resolved[URL_MAX_LENGTH + 1] = {};
+  if (url_follow_link(ps->base_url, href, resolved) != 0) return BXML_FAIL(BXML_ERR_RUNTIME);
+  if (char* hash = std::strchr(resolved, '#'); hash != nullptr) *hash = '\0';
+  list_head* head = &tml_priv(ps)->link_head;
+  if (link_known(head, resolved)) return 0;
+  auto* link = new tml_resource_struct{};
+  std::strncpy(link->href, resolved, sizeof link->href - 1);
+  link->rev = rev;
+  list_add_tail(&link->list, head);
+  return 0;
+}
+
+int parse_link(tml_parser_state* ps) {
+  const uint8_t tag = tml_take_tag(ps);
+  if (!tml_has_attrs(tag) || tml_has_content(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
+  const char* href = nullptr;
+  uint8_t rev = HTTP_LINK_UNKNOWN;
+  for (;;) {
+    uint8_t attr = 0;
+    const int next = tml_next_attr(ps, &attr);
+    if (next < 0) return BXML_FAIL(next);
+    if (next == BXML_ELEM_END) break;
+    const char* text = nullptr;
+    int rc = 0;
+    switch (attr) {
+      case attr_charset:
+      case attr_type:
+        rc = tml_attr_text(ps, &text, 32);
+        break;
+      case attr_href:
+        if (href != nullptr) return BXML_FAIL(BXML_ERR_ATTR_REDEFINED);
+        rc = tml_attr_text(ps, &href, URL_MAX_LENGTH);
+        if (rc == 0 && href[0] == '\0') return BXML_FAIL(BXML_ERR_ATTR_VALUE);
+        break;
+      case attr_rel:
+      case attr_rev: {
+        uint8_t token = 0;
+        rc = tml_attr_token(ps, &token);
+        if (token == attrvalue_stylesheet) rev = HTTP_LINK_STYLESHEET;
+        if (token == attrvalue_text_tml) rev = HTTP_LINK_TML;
+        if (token == attrvalue_image_lib) rev = HTTP_LINK_IMAGE_LIB;
+        break;
+      }
+      default:
+        return BXML_FAIL(BXML_ERR_ATTR);
+    }
+    if (rc != 0) return BXML_FAIL(rc);
+  }
+  if (href == nullptr) return tml_missing(ps, attr_href);
+  if (const int rc = add_link(ps, href, rev); rc != 0) {
+    ps->attr_last = attr_href;
+    return BXML_FAIL(rc);
+  }
+  return 0;
+}
+
+int parse_defaults(tml_parser_state* ps) {
+  const uint8_t tag = tml_take_tag(ps);
+  if (!tml_has_attrs(tag) || tml_has_content(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
+  tml_private* priv = tml_priv(ps);
+  for (;;) {
+    uint8_t attr = 0;
+    const int next = tml_next_attr(ps, &attr);
+    if (next < 0) return BXML_FAIL(next);
+    if (next == BXML_ELEM_END) return 0;
+    int rc = 0;
+    if (attr == attr_cancel) {
+      rc = parse_valref(ps, &priv->default_cancel);
+    } else if (attr == attr_menu) {
+      rc = parse_valref(ps, &priv->default_menu);
+    } else {
+      return BXML_FAIL(BXML_ERR_ATTR);
+    }
+    if (rc != 0) return BXML_FAIL(rc);
+  }
+}
+
+// The head's error screen: checked once without writing, and remembered.
+int parse_default_error(tml_parser_state* ps) {
+  tml_private* priv = tml_priv(ps);
+  uint8_t* const at = ps->p;
+  const uint32_t flags = priv->flags;
+  priv->flags |= TML_FLAG_CHECK_ONLY;
+  const int rc = parse_next_screen(ps);
+  priv->flags = flags;
+  if (rc != 0) return BXML_FAIL(rc);
+  priv->default_error = at;
+  return 0;
+}
+
+}  // namespace
+
+int parse_head(tml_parser_state* ps) {
+  const uint8_t tag = tml_take_tag(ps);
+  if (tml_has_attrs(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
+  if (!tml_has_content(tag)) return 0;
+  if (const int rc = find_base(ps); rc != 0) return BXML_FAIL(rc);
+  for (;;) {
+    const int code = get_elem(ps);
+    if (code < 0) return BXML_FAIL(code);
+    if (code == BXML_ELEM_END) break;
+    int rc = 0;
+    switch (code) {
+      case element_base:
+        rc = eat_elem(ps);
+        break;
+      case element_link:
+        rc = parse_link(ps);
+        break;
+      case element_defaults:
+        rc = parse_defaults(ps);
+        break;
+      case element_error:
+        rc = parse_default_error(ps);
+        break;
+      default:
+        return BXML_FAIL(BXML_ERR_UNKNOWN_ELEMENT);
+    }
+    if (rc != 0) return BXML_FAIL(rc);
+  }
+  ++ps->p;
+  return 0;
+}

@@ -1,0 +1,40 @@
+# Encodes a table of TML texts with tmlc into a C++ header of byte arrays.
+# The table: cases introduced by a line "@@ <name>", each followed by its XML
+# text; lines before the first case are comments.
+#   cmake -DIN=<table> -DOUT=<header> -DTMLC=<tmlc> -DWORK=<dir> -P tml_table.cmake
+file(READ ${IN} text)
+file(MAKE_DIRECTORY ${WORK})
+set(body "")
+set(table "")
+set(index 0)
+string(FIND "${text}" "\n@@ " at)
+while(NOT at EQUAL -1)
+  math(EXPR start "${at} + 4")
+  string(SUBSTRING "${text}" ${start} -1 text)
+  string(FIND "${text}" "\n" eol)
+  string(SUBSTRING "${text}" 0 ${eol} name)
+  string(STRIP "${name}" name)
+  math(EXPR eol "${eol} + 1")
+  string(SUBSTRING "${text}" ${eol} -1 text)
+  string(FIND "${text}" "\n@@ " at)
+  if(at EQUAL -1)
+    set(xml "${text}")
+  else()
+    string(SUBSTRING "${text}" 0 ${at} xml)
+  endif()
+  file(WRITE ${WORK}/${name}.xml "${xml}")
+  execute_process(COMMAND ${TMLC} encode ${WORK}/${name}.xml ${WORK}/${name}.bin
+    RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "tmlc refused case ${name}: ${err}")
+  endif()
+  file(READ ${WORK}/${name}.bin hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(APPEND body "inline constexpr unsigned char tml_case_${index}[] = {${bytes}};\n")
+  string(APPEND table "    {\"${name}\", tml_case_${index}, sizeof tml_case_${index}},\n")
+  math(EXPR index "${index} + 1")
+endwhile()
+file(WRITE ${OUT}.tmp "// Generated from ${IN} by tmlc; do not edit.\n#pragma once\n#include <cstddef>\n\n"
+  "struct tml_case_doc {\n  const char* name;\n  const unsigned char* bytes;\n  std::size_t size;\n};\n\n"
+  "${body}\ninline constexpr tml_case_doc tml_case_docs[] = {\n${table}};\n")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)
