@@ -104,3 +104,11 @@ nt_status NetworkGetStatus(std::uint32_t id);
 // Copy the dotted address (at most 16 characters and NUL) into `out`; 0.
 int NetworkGetResolvedHostIP(std::uint32_t id, char* out);
 int NetworkGetResolvedTermIP(std::uint32_t id, char* out);
+
+// The radio level in per cent, or 0x7FFFFFFF when it is not known.
+int NetworkRadioStrength();
+
+std::uint32_t NetworkHton32(std::uint32_t v);
+std::uint16_t NetworkHton16(std::uint16_t v);
+std::uint32_t NetworkNtoh32(std::uint32_t v);
+std::uint16_t NetworkNtoh16(std::uint16_t v);
