@@ -86,6 +86,10 @@ const char* gcl_get_term_ip_resolved();
 void ip2str(std::uint32_t ip, char* str);
 int gcl_media_ip_resolve(const char* addr, std::uint32_t* ip);
 
+// The platform's radio level (0..31, 99 unknown) in per cent, or
+// 0x7FFFFFFF when unknown.
+int radio_level_percent(std::uint8_t level);
+
 // Key wait: 0 go on, 1 cancelled (STOP), 2 timed out; negative on error.
 int key_wait_start(std::uint32_t timeout);
 int key_wait_progress(std::uint32_t timeout);

@@ -193,6 +193,11 @@ int NetworkGetResolvedTermIP(std::uint32_t, char* out) {
   return 0;
 }
 
+int radio_level_percent(std::uint8_t level) {
+  if (level == 99) return 0x7FFFFFFF;
+  return static_cast<int>(level / 31.0 * 100 + 0.5);
+}
+
 int NetworkRadioStrength() {
   constexpr int kUnknown = 0x7FFFFFFF;
   auto& m = gcl_manager();
@@ -200,8 +205,7 @@ int NetworkRadioStrength() {
   std::uint8_t level = 0, gprs = 0;
   if (gmaInqGsmSignLevel(&level, &gprs) == 0) {
     gmaInqGsmSignUpdate();
-    if (level == 99) return kUnknown;
-    return static_cast<int>(level / 31.0 * 100 + 0.5);
+    return radio_level_percent(level);
   }
   std::int16_t gprs_error = 0, gsm_error = 0;
   if (gmaInqGsmLastErrors(&gprs_error, &gsm_error) == 0 && static_cast<std::uint16_t>(gsm_error) == 65533) {

@@ -215,6 +215,9 @@ TEST_F(NetworkTest, CheckCfgComparesByteForByte) {
 }
 
 TEST_F(NetworkTest, RadioLevel) {
+  for (const auto& [level, percent] : {std::pair{31, 100}, {20, 65}, {0, 0}, {99, 0x7FFFFFFF}}) {
+    EXPECT_EQ(percent, radio_level_percent(static_cast<std::uint8_t>(level))) << level;
+  }
   EXPECT_EQ(65, NetworkRadioStrength());  // the desktop reports 20 of 31
   gcl_manager().no_sim = true;
   EXPECT_EQ(0x7FFFFFFF, NetworkRadioStrength());
