@@ -23,3 +23,19 @@ inline constexpr int32_t TERMINFO_ERR_FAILED = -34541;
 // Display and printer.
 inline constexpr int32_t HMI_ERR_FAILED = -34660;
 inline constexpr int32_t HMI_ERR_PRINTER_NOT_AVAILABLE = -34661;
+
+// Network wrapper and connection manager.
+inline constexpr int32_t NT_ERR = -34560;
+inline constexpr int32_t NT_ERR_PARAM = -34561;
+inline constexpr int32_t NT_ERR_KEY = -34565;
+inline constexpr int32_t NT_ERR_KEYWAIT_TIMEOUT = -34567;
+inline constexpr int32_t NT_ERR_KEYWAIT_CANCEL = -34568;
+inline constexpr int32_t NT_ERR_MEM = -34569;
+inline constexpr int32_t NT_ERR_NOT_STARTED = -34570;
+inline constexpr int32_t NT_ERR_CONN_LIST_EMPTY = -34571;
+inline constexpr int32_t NT_ERR_SSL_SOCKET_FAILED = -34593;
+
+// Communication plug-in.
+inline constexpr int32_t PG_ERR_CONFIG = -34620;
+inline constexpr int32_t PG_ERR_FAILED = -34621;
+inline constexpr int32_t PG_ERR_NOT_FOUND = -34622;

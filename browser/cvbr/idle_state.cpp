@@ -1,0 +1,3 @@
+#include "browser/cvbr/idle_state.h"
+
+void CvbrExitIdleState() {}
