@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/services/service_interfaces.h"
 #include "browser/tmlparse/scr_header.h"
 #include "browser/tmlparse/scr_logic_records.h"
 #include "browser/tmlparse/scr_props.h"
@@ -125,6 +126,39 @@ TEST_F(TmlCompileTest, SystemNamesBelongToTheEmbeddedService) {
   EXPECT_EQ(-32326, compile("vardcl_system_name"));
   std::vector<uint8_t> page = doc("vardcl_system_name");
   EXPECT_EQ(1, tml_parse_tml(page.data(), page.size(), "emb://page.tml", &links, nullptr));
+}
+
+struct DeclaredInterfaces {
+  static inline std::vector<std::string> seen;
+  static int add(const char* iid, const valref*) {
+    seen.push_back(std::string("interface ") + iid);
+    return 0;
+  }
+  static int add_param(const char* iid, const char* id, const char* name, int retval) {
+    seen.push_back(std::string(iid) + (retval != 0 ? " retval " : " param ") + id + "=" + name);
+    return 0;
+  }
+  static int save() {
+    seen.push_back("saved");
+    return 0;
+  }
+};
+
+TEST_F(TmlCompileTest, InterfacesAreDeclaredForTheActiveService) {
+  // No service manager yet: no active service takes the declaration.
+  EXPECT_EQ(-32329, compile("interface"));
+
+  const ServiceInterfaceEntries entries = service_interface_entries();
+  entries.add.install(DeclaredInterfaces::add);
+  entries.add_param.install(DeclaredInterfaces::add_param);
+  entries.save.install(DeclaredInterfaces::save);
+  DeclaredInterfaces::seen.clear();
+  EXPECT_EQ(1, compile("interface"));
+  const std::vector<std::string> expected = {"interface pay", "pay param amount=amt", "pay retval code=rc", "saved"};
+  EXPECT_EQ(expected, DeclaredInterfaces::seen);
+  entries.add.install(nullptr);
+  entries.add_param.install(nullptr);
+  entries.save.install(nullptr);
 }
 
 TEST_F(TmlCompileTest, LinksAreResolvedKeptOnceAndAppended) {
