@@ -1,0 +1,55 @@
+#include "platforms/simulator/gui/xml_event_reader.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+
+#include "utils/tracelog/tracelog.h"
+
+namespace zuk::sim {
+
+namespace {
+
+XmlWalk walk(QXmlStreamReader& reader, XmlEventHandler& handler) {
+  while (!reader.atEnd()) {
+    bool accepted = true;
+    switch (reader.readNext()) {
+      case QXmlStreamReader::StartElement:
+        accepted = handler.startElement(reader.qualifiedName().toString(), reader.attributes());
+        break;
+      case QXmlStreamReader::EndElement:
+        accepted = handler.endElement(reader.qualifiedName().toString());
+        break;
+      case QXmlStreamReader::Characters:
+        accepted = handler.characters(reader.text().toString());
+        break;
+      default:
+        break;
+    }
+    if (!accepted) return XmlWalk::refused;
+  }
+  if (reader.hasError()) {
+    TRACE(SIMUL, "XML error at line %lld, column %lld: %s", static_cast<long long>(reader.lineNumber()),
+          static_cast<long long>(reader.columnNumber()), reader.errorString().toLocal8Bit().constData());
+    return XmlWalk::broken;
+  }
+  return XmlWalk::done;
+}
+
+}  // namespace
+
+XmlWalk xml_walk(const QByteArray& document, XmlEventHandler& handler) {
+  QXmlStreamReader reader(document);
+  return walk(reader, handler);
+}
+
+XmlWalk xml_walk_file(const QString& path, XmlEventHandler& handler) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    TRACE(SIMUL, "XML error: cannot read %s", path.toLocal8Bit().constData());
+    return XmlWalk::broken;
+  }
+  QXmlStreamReader reader(&file);
+  return walk(reader, handler);
+}
+
+}  // namespace zuk::sim

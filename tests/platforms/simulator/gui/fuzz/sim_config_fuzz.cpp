@@ -1,0 +1,68 @@
+// Fuzz entry point of the simulator's configuration readers: the first byte
+// picks the reader (clean list, terminal identity, layout, settings), the
+// rest is its file. The clean list records its entries instead of deleting
+// them, so the fuzzer never deletes a file.
+#include <unistd.h>
+
+#include <QByteArray>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platforms/simulator/gui/dir_clean.h"
+#include "platforms/simulator/gui/term_config.h"
+#include "platforms/simulator/gui/term_layout.h"
+#include "platforms/simulator/gui/terminal_settings.h"
+#include "platforms/simulator/gui/xml_event_reader.h"
+#include "platforms/simulator/simulation/eterm_layout.h"
+#include "platforms/simulator/simulation/hmi_hooks.h"
+
+namespace {
+
+bool record_entry(const char* path, void* context) {
+  *static_cast<std::size_t*>(context) += std::string(path).size();
+  return true;
+}
+
+const std::string& scratch_file() {
+  static const std::string path = "/tmp/fuzz_sim_config_" + std::to_string(::getpid()) + ".xml";
+  return path;
+}
+
+bool write_scratch(const std::uint8_t* data, std::size_t size) {
+  std::FILE* file = std::fopen(scratch_file().c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
+  return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::uint8_t reader = data[0] % 4;
+  ++data;
+  --size;
+  if (reader == 0) {
+    std::size_t recorded = 0;
+    DirCleanXmlHandler handler(record_entry, &recorded);
+    zuk::sim::xml_walk(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), handler);
+    return 0;
+  }
+  if (!write_scratch(data, size)) return 0;
+  const char* path = scratch_file().c_str();
+  if (reader == 1) {
+    etl.model = 8550;
+    term_parse_conf(path);
+  } else if (reader == 2) {
+    etl.model = 8550;
+    init_hmi();
+    term_layout_parse_conf(path);
+  } else {
+    TerminalSettings settings(path);
+    settings.GetAutoCloseFlag();
+  }
+  std::remove(path);
+  return 0;
+}
