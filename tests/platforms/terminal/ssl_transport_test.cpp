@@ -210,6 +210,93 @@ TEST_F(SslReadTest, ClosedSocketGivesStatusOne) {
   EXPECT_EQ(-1, sslRead(conn_, buf, 0, &status));
 }
 
+// A listener that takes connections and never answers, or closes them at once.
+class Listener {
+ public:
+  Listener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd_, 4);
+    socklen_t len = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+  }
+  ~Listener() { ::close(fd_); }
+  int accept() { return ::accept(fd_, nullptr, nullptr); }
+  std::uint16_t port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
+};
+
+TEST(TlsLayer, ReadsKeysFromMemory) {
+  const auto& pki = test_pki_get();
+  struct Case {
+    const char* name;
+    std::string cert, key, ca;
+    int rc;
+  };
+  const Case cases[] = {
+      {"trusted certificates only", "", "", pki.ca.cert_pem + pki.other_ca.cert_pem, 0},
+      {"terminal certificate and key", pki.good.cert_pem, pki.good.key_pem, pki.ca.cert_pem, 0},
+      {"key of another certificate", pki.good.cert_pem, pki.expired.key_pem, pki.ca.cert_pem, -1},
+      {"certificate without its key", pki.good.cert_pem, "", pki.ca.cert_pem, -1},
+      {"trusted text that is no certificate", "", "", "CA", -1},
+      {"key text that is no key", pki.good.cert_pem, "-----BEGIN PRIVATE KEY-----\nAAAA\n", "", -1},
+  };
+  ASSERT_EQ(0, tls_open());
+  for (const auto& c : cases) {
+    tls_keys* keys = nullptr;
+    EXPECT_EQ(c.rc, tls_read_keys(&keys, c.cert, c.key, c.ca)) << c.name;
+    EXPECT_EQ(c.rc == 0, keys != nullptr) << c.name;
+    tls_free_keys(keys);
+  }
+}
+
+TEST_F(SslTransportTest, OpenRefusals) {
+  test_tls_server server(test_pki_get().good);
+  ASSERT_TRUE(server.ready());
+  ssl_config cfg = config_for(server.port());
+  cfg.ca_cert = holder_of("CA");
+  EXPECT_EQ(NT_ERR_SSL_KEYS, matrix_ssl_open(&cfg));
+  ssl_config nobody = config_for(free_loopback_port());
+  EXPECT_EQ(NT_ERR_SSL_SOCKET_FAILED, matrix_ssl_open(&nobody));
+  EXPECT_EQ(NT_ERR_SSL_SOCKET_FAILED, g_socket_ssl_transport.ssl_open(&nobody));
+  BufferHolder b = holder_of("x");
+  EXPECT_EQ(NT_ERR_SSL_WRITE, matrix_ssl_send(&b));
+  EXPECT_EQ(NT_ERR_SSL_READ, matrix_ssl_receive(&b));
+}
+
+TEST_F(SslTransportTest, RecordsAreHandedOutInPiecesAndBoundedInSize) {
+  test_tls_server server(test_pki_get().good);
+  ASSERT_TRUE(server.ready());
+  ssl_config cfg = config_for(server.port());
+  ASSERT_EQ(0, matrix_ssl_open(&cfg));
+  sslConn_t* conn = ssl_transport_state().conn;
+  const std::string line = "0123456789abcdefghij\n";
+  int status = 0;
+  ASSERT_EQ(static_cast<int>(line.size()),
+            sslWrite(conn, reinterpret_cast<const std::uint8_t*>(line.data()), static_cast<int>(line.size()), &status));
+  std::string back;
+  for (int i = 0; i < 1000 && back.size() < line.size(); ++i) {
+    std::uint8_t piece[4];
+    const int n = sslRead(conn, piece, sizeof piece, &status);
+    ASSERT_GE(n, 0);
+    EXPECT_LE(n, 4);
+    back.append(piece, piece + n);
+  }
+  std::string reversed(line.rbegin() + 1, line.rend());
+  EXPECT_EQ(reversed + "\n", back);
+  // Records that would need more than 32768 bytes of buffer are refused.
+  const std::vector<std::uint8_t> big(40000, 'a');
+  EXPECT_EQ(-1, sslWrite(conn, big.data(), static_cast<int>(big.size()), &status));
+  EXPECT_EQ(0, matrix_ssl_close(0));
+}
+
 TEST_F(SslTransportTest, CertificateCasesAgainstTheServer) {
   const auto& pki = test_pki_get();
   struct Case {
@@ -280,29 +367,6 @@ TEST_F(SslTransportTest, EchoResumptionAndClosure) {
   EXPECT_EQ(NT_ERR_SSL_FORCE_CLOSE, rc);
   EXPECT_EQ(0, matrix_ssl_close(0));
 }
-
-// A listener that takes connections and never answers, or closes them at once.
-class Listener {
- public:
-  Listener() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd_, 4);
-    socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-  }
-  ~Listener() { ::close(fd_); }
-  int accept() { return ::accept(fd_, nullptr, nullptr); }
-  std::uint16_t port() const { return port_; }
-
- private:
-  int fd_ = -1;
-  std::uint16_t port_ = 0;
-};
 
 TEST_F(SslTransportTest, SilentGatewayEndsAtTheKeyWaitTimeOut) {
   Listener silent;
