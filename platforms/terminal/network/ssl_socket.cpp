@@ -23,7 +23,7 @@ const zuk::StateReset reset_ssl_socket{"ssl_socket", [] { ssl_socket_state().res
 int set_option(int fd, int level, int name, int value) { return ::setsockopt(fd, level, name, &value, sizeof value); }
 
 // The key wait ends a socket wait on STOP and on its own time-out.
-int key_wait_verdict(int k) {
+int socket_wait_verdict(int k) {
   switch (k) {
     case 0:
       return 0;
@@ -77,7 +77,7 @@ int matrix_wait(int fd, bool for_writing) {
       return -1;
     }
     if (n == 0) {
-      const int verdict = key_wait_verdict(key_wait_check(gcl_manager().progress));
+      const int verdict = socket_wait_verdict(key_wait_check(gcl_manager().progress));
       if (verdict < 0) {
         setSocketError(verdict);
         return -1;

@@ -40,6 +40,7 @@ void free_keys_and_library(SslTransportState& s) {
 }  // namespace
 
 void SslTransportState::reset() {
+  if (conn != nullptr) ::close(conn->fd);
   sslFreeConnection(&conn);
   tls_free_session_id(session_id);
   tls_free_keys(keys);
@@ -65,7 +66,10 @@ int matrix_ssl_open(ssl_config* cfg) {
   s.limit = kResumeLimit;
   s.resumed = false;
   ssl_send_count_reset();
-  sslFreeConnection(&s.conn);
+  if (s.conn != nullptr) {
+    socketShutdown(s.conn->fd);
+    sslFreeConnection(&s.conn);
+  }
   if (!s.lib_open) {
     if (tls_open() < 0) return NT_ERR_SSL_INIT;
     s.lib_open = true;
