@@ -33,7 +33,16 @@ inline constexpr int32_t NT_ERR_KEYWAIT_CANCEL = -34568;
 inline constexpr int32_t NT_ERR_MEM = -34569;
 inline constexpr int32_t NT_ERR_NOT_STARTED = -34570;
 inline constexpr int32_t NT_ERR_CONN_LIST_EMPTY = -34571;
+inline constexpr int32_t NT_ERR_SSL_INIT = -34590;
+inline constexpr int32_t NT_ERR_SSL_KEYS = -34591;
 inline constexpr int32_t NT_ERR_SSL_SOCKET_FAILED = -34593;
+inline constexpr int32_t NT_ERR_SSL_SESSION_FAILED = -34594;
+inline constexpr int32_t NT_ERR_SSL_READ = -34595;
+inline constexpr int32_t NT_ERR_SSL_WRITE = -34596;
+inline constexpr int32_t NT_ERR_SSL_FORCE_CLOSE = -34597;
+inline constexpr int32_t NT_ERR_SSL_CERT_INVALID = -34598;
+inline constexpr int32_t NT_ERR_SSL_CERT_EXPIRED = -34599;
+inline constexpr int32_t NT_ERR_SSL_CERT_CN = -34600;
 
 // Communication plug-in.
 inline constexpr int32_t PG_ERR_CONFIG = -34620;

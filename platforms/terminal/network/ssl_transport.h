@@ -1,6 +1,5 @@
 // The transports the connect step opens: TLS or a plain TCP socket, behind
-// one table of operations. Their sockets and TLS sessions are not part of
-// the browser yet: both refuse to open until they are.
+// one table of operations.
 #pragma once
 
 #include <cstdint>
@@ -31,3 +30,36 @@ struct ssl_transport {
 
 extern const ssl_transport matrix_ssl_transport;
 extern const ssl_transport g_socket_ssl_transport;
+
+struct sslConn_t;
+struct tls_keys;
+struct tls_session_id;
+
+// The transports' global record.
+struct SslTransportState {
+  bool lib_open = false;
+  tls_keys* keys = nullptr;
+  tls_session_id* session_id = nullptr;  // kept for resumption
+  sslConn_t* conn = nullptr;
+  int plain_fd = -1;
+  std::uint64_t bytes = 0;  // sent on the session
+  std::uint64_t limit = 0x200000;
+  bool resumed = false;  // the last TLS open resumed a session
+
+  void reset();
+};
+SslTransportState& ssl_transport_state();
+
+int matrix_ssl_open(ssl_config* cfg);
+int matrix_ssl_send(BufferHolder* buffer);
+int matrix_ssl_receive(BufferHolder* buffer);
+int matrix_ssl_close(int keep_alive);
+int matrix_ssl_check();
+int socket_ssl_open(ssl_config* cfg);
+int socket_ssl_send(BufferHolder* buffer);
+int socket_ssl_receive(BufferHolder* buffer);
+int socket_ssl_close(int keep_alive);
+int socket_ssl_check();
+
+// Traces the failure and records it as the first error.
+void ssl_error_report(int err, const char* ssl_err);

@@ -1,0 +1,192 @@
+// The transports against the test gateway: the login digest as the first
+// frame, frames answered in order (compressed or not), posts without reply,
+// and a gateway that resets or talks garbage.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fake_vars.h"
+#include "network/media/istp.h"
+#include "platforms/terminal/network/gcl_connection.h"
+#include "platforms/terminal/network/ssl_transport.h"
+#include "tests/platforms/terminal/tls_fixture.h"
+#include "tests/support/power_cycle.h"
+#include "utils/common/pw_error_codes.h"
+#include "utils/common/var_text_reader.h"
+
+namespace {
+
+// The gateway process, started on a free loopback port, stopped by its pid.
+class gateway {
+ public:
+  gateway(bool tls, const std::string& mode, bool compress) {
+    char dir[] = "/tmp/gateway_XXXXXX";
+    if (::mkdtemp(dir) == nullptr) return;
+    dir_ = dir;
+    const auto& pki = test_pki_get();
+    std::ofstream(dir_ + "/cert.pem") << pki.good.cert_pem;
+    std::ofstream(dir_ + "/key.pem") << pki.good.key_pem;
+    std::vector<std::string> args = {ZUK_TEST_GATEWAY, "--port-file", dir_ + "/port", "--itid", "T1", "--id", "42",
+                                     "--password", "pw", "--mode", mode, "--log", dir_ + "/log"};
+    if (tls) args.insert(args.end(), {"--tls", dir_ + "/cert.pem", dir_ + "/key.pem"});
+    if (compress) args.emplace_back("--compress");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      std::_Exit(127);
+    }
+    for (int i = 0; i < 200 && port_ == 0; ++i) {
+      std::ifstream f(dir_ + "/port");
+      if (!(f >> port_)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  ~gateway() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    for (const char* f : {"/cert.pem", "/key.pem", "/port", "/log"}) std::remove((dir_ + f).c_str());
+    ::rmdir(dir_.c_str());
+  }
+  gateway(const gateway&) = delete;
+  gateway& operator=(const gateway&) = delete;
+  std::uint16_t port() const { return port_; }
+  std::string log() const {
+    std::ifstream f(dir_ + "/log");
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+
+ private:
+  std::string dir_;
+  pid_t pid_ = -1;
+  std::uint16_t port_ = 0;
+};
+
+class GatewayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zuk_test::power_cycle();
+    media_test::vars() = {{"cvbr.unique_id", "42"}, {"terminal.itid", "T1"}, {"terminal.password", "pw"}};
+    common_set_var_text_reader(media_test::read_fake_var);
+    key_wait_start(20);
+  }
+  void TearDown() override {
+    key_wait_stop();
+    zuk_test::power_cycle();
+  }
+
+  static ssl_config config(std::uint16_t port) {
+    ssl_config cfg;
+    cfg.ip = "127.0.0.1";
+    cfg.port = port;
+    cfg.timeout = 10;
+    cfg.flags = 1;
+    const std::string& ca = test_pki_get().ca.cert_pem;
+    cfg.ca_cert.buffer.assign(ca.begin(), ca.end());
+    return cfg;
+  }
+
+  static void send_frame(const ssl_transport& t, const std::vector<std::uint8_t>& payload) {
+    BufferHolder frame;
+    frame.buffer.resize(ISTP_HEADER_SIZE);
+    istp_write_header(std::span<std::uint8_t, ISTP_HEADER_SIZE>(frame.buffer.data(), ISTP_HEADER_SIZE),
+                      static_cast<std::uint32_t>(payload.size()));
+    frame.buffer.insert(frame.buffer.end(), payload.begin(), payload.end());
+    ASSERT_EQ(0, t.ssl_send(&frame));
+  }
+
+  static int receive_frame(const ssl_transport& t, BufferHolder& payload) {
+    return istp_read_frame(
+        [&](std::span<std::uint8_t> into) {
+          std::size_t at = 0;
+          for (int rounds = 0; at < into.size() && rounds < 10000; ++rounds) {
+            BufferHolder piece;
+            piece.buffer.resize(into.size() - at);
+            if (t.ssl_recv(&piece) < 0) return -1;
+            std::copy(piece.buffer.begin(), piece.buffer.end(), into.begin() + static_cast<std::ptrdiff_t>(at));
+            at += piece.size();
+          }
+          return at == into.size() ? 0 : -1;
+        },
+        payload);
+  }
+
+  static void login(const ssl_transport& t) {
+    BufferHolder digest;
+    digest.buffer.resize(256);
+    ASSERT_EQ(0, istp_prepare_digest(&digest));
+    ASSERT_EQ(0, t.ssl_send(&digest));
+  }
+};
+
+TEST_F(GatewayTest, FramesAreAnsweredInOrderOverBothTransports) {
+  struct Case {
+    bool tls, compress;
+  };
+  for (const Case c : {Case{true, false}, Case{true, true}, Case{false, true}}) {
+    gateway gw(c.tls, "normal", c.compress);
+    ASSERT_NE(0, gw.port());
+    const ssl_transport& t = c.tls ? matrix_ssl_transport : g_socket_ssl_transport;
+    ssl_config cfg = config(gw.port());
+    ASSERT_EQ(0, t.ssl_open(&cfg));
+    login(t);
+    const std::vector<std::uint8_t> first(3000, 'a');
+    const std::vector<std::uint8_t> post = {0x82, 'p'};
+    const std::vector<std::uint8_t> second = {'b', 'c'};
+    send_frame(t, first);
+    send_frame(t, post);
+    send_frame(t, second);
+    BufferHolder reply;
+    ASSERT_EQ(0, receive_frame(t, reply));
+    EXPECT_EQ(first, reply.buffer);
+    ASSERT_EQ(0, receive_frame(t, reply));
+    EXPECT_EQ(second, reply.buffer);
+    EXPECT_EQ(0, t.ssl_close(0));
+    EXPECT_NE(std::string::npos, gw.log().find("login 26 T1"));
+    EXPECT_NE(std::string::npos, gw.log().find("frame 2 \x82p"));
+  }
+}
+
+TEST_F(GatewayTest, WrongDigestIsRefused) {
+  gateway gw(true, "normal", false);
+  ASSERT_NE(0, gw.port());
+  media_test::vars()["terminal.password"] = "wrong";
+  ssl_config cfg = config(gw.port());
+  ASSERT_EQ(0, matrix_ssl_open(&cfg));
+  login(matrix_ssl_transport);
+  BufferHolder reply;
+  EXPECT_NE(0, receive_frame(matrix_ssl_transport, reply));
+  EXPECT_EQ(0, matrix_ssl_close(0));
+  EXPECT_NE(std::string::npos, gw.log().find("refused"));
+}
+
+TEST_F(GatewayTest, MisbehavingGatewayFailsTheReceive) {
+  for (const char* mode : {"reset", "garbage"}) {
+    gateway gw(true, mode, false);
+    ASSERT_NE(0, gw.port());
+    ssl_config cfg = config(gw.port());
+    ASSERT_EQ(0, matrix_ssl_open(&cfg)) << mode;
+    login(matrix_ssl_transport);
+    // The gateway may be gone before anything more is sent: the receive fails either way.
+    BufferHolder reply;
+    EXPECT_NE(0, receive_frame(matrix_ssl_transport, reply)) << mode;
+    EXPECT_EQ(0, matrix_ssl_close(0));
+  }
+}
+
+}  // namespace
