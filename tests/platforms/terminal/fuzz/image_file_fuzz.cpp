@@ -24,7 +24,11 @@ bool read_input(void* source, std::size_t at, std::uint8_t* dst, std::size_t n) 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Keep canvases small enough for the fuzzer's memory limit.
-  if (size >= 5 && (data[1] | (data[2] << 8)) * (data[3] | (data[4] << 8)) > (1 << 22)) return 0;
+  if (size >= 5) {
+    const std::uint64_t w = data[1] | (data[2] << 8);
+    const std::uint64_t h = data[3] | (data[4] << 8);
+    if (w * h > (1u << 22)) return 0;
+  }
   Input in{data, size};
   HmiCanv canvas{};
   if (zuk::terminal::canvas_from_image(canvas, size, read_input, &in) == 0 && canvas.bm != nullptr) {
