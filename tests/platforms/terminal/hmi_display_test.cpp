@@ -254,14 +254,25 @@ TEST_F(Audio, VolumeIsCappedAndKept) {
 TEST_F(Audio, BeepArgumentsBelowSevenAreSoundCodes) {
   EXPECT_EQ(HMI_ERR_FAILED, HmiAudioBeep(4, 0));
   start(5100, false);
-  // 4 -> -238 (short), 0 -> -255 (low); 5 -> -237 (long), 2 -> -253 (high).
-  EXPECT_EQ(0, HmiAudioBeep(4, 0));
+  // Indexes 3, 4, 5 are the lengths -239, -238, -237 (click, short, long);
+  // 0, 1, 2 the tones -255, -254, -253 (low, midtone, high).
+  EXPECT_EQ(0, HmiAudioBeep(3, 0));
+  EXPECT_EQ(0, HmiAudioBeep(4, 1));
   EXPECT_EQ(0, HmiAudioBeep(5, 2));
-  // Codes the simulation does not sound: -254 as a length, and 20 / 500.
+  // Codes the simulation does not sound pass all the same: -254 as a
+  // length, 20 and 500.
   EXPECT_EQ(0, HmiAudioBeep(1, 2));
   EXPECT_EQ(0, HmiAudioBeep(20, 500));
-  ASSERT_EQ(2u, windows.beeps.size());
-  EXPECT_NE(windows.beeps[0], windows.beeps[1]);
+  const std::vector<std::string> wrapped = windows.beeps;
+  windows.beeps.clear();
+  const uint32_t h = get_display_channel();
+  ASSERT_EQ(0, hmiBeep(h, HMI_BEEP_CLICK, HMI_BEEP_LOW));
+  ASSERT_EQ(0, hmiBeep(h, HMI_BEEP_SHORT, HMI_BEEP_MIDTONE));
+  ASSERT_EQ(0, hmiBeep(h, HMI_BEEP_LONG, HMI_BEEP_HIGH));
+  EXPECT_EQ(windows.beeps, wrapped);
+  EXPECT_EQ(static_cast<uint32_t>(-239), HMI_BEEP_CLICK);
+  EXPECT_EQ(static_cast<uint32_t>(-254), HMI_BEEP_MIDTONE);
+  EXPECT_EQ(static_cast<uint32_t>(-253), HMI_BEEP_HIGH);
 }
 
 TEST_F(ProgressBar, DrawsOnceTheDisplayIsOpen) {
