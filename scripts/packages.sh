@@ -6,7 +6,7 @@ ZUK_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev openssl zlib1g-dev
   qt6-base-dev qt6-multimedia-dev
-  libfreetype-dev xfonts-base
+  libfreetype-dev xfonts-base xfonts-75dpi xfonts-100dpi
 )
 
 zuk_install_packages() {

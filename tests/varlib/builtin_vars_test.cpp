@@ -18,6 +18,38 @@
 
 namespace {
 
+// A printer that answers the status request as a test sets it: a failing
+// request, or the status 0..3 (3 through the paper request's "unknown").
+struct PrinterAnswer {
+  int result = HMI_ERR_PRINTER_NOT_AVAILABLE;
+  uint16_t status = 0;
+};
+PrinterAnswer printer_answer;
+
+int16_t fake_prn_control(const char*, prnControlReq_t* req, prnControlRes_t* res) {
+  if (printer_answer.result != 0) return PRN_ERR_NO_PRINTER;
+  res->type = req->type;
+  if (req->type == PRN_CTRL_STATUS_LEVEL_PAPER) {
+    static constexpr uint8_t kLevels[] = {'n', 'y', 'a'};
+    res->res.level[0] = printer_answer.status < 3 ? kLevels[printer_answer.status] : '?';
+  } else {
+    res->res.paper = 2;
+  }
+  return 0;
+}
+
+const zuk::terminal::PrinterPlatform kFakePrinter{nullptr, nullptr, nullptr, nullptr,
+                                                  nullptr, nullptr, nullptr, fake_prn_control};
+
+void hmi_printer_status_set(int result, uint16_t status) {
+  zuk::terminal::printer_platform_set(&kFakePrinter);
+  printer_answer = PrinterAnswer{result, status};
+}
+
+}  // namespace
+
+namespace {
+
 class BuiltinVars : public VarlibTest {
  protected:
   void SetUp() override {
@@ -27,6 +59,7 @@ class BuiltinVars : public VarlibTest {
   void TearDown() override {
     VarlibTest::TearDown();
     reset_neighbours();
+    zuk::terminal::printer_platform_set(nullptr);
   }
 
   static void reset_neighbours() {

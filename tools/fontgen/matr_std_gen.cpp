@@ -5,12 +5,12 @@
 // pixel. The font's baseline sits on row 13 of the cell, so that every glyph
 // keeps its last row empty: the printer and the alphanumeric display put
 // glyph cells directly below each other.
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <string>
+
+#include "tools/fontgen/ft_bitmap_face.h"
 
 namespace {
 
@@ -19,29 +19,24 @@ constexpr int kLast = 0xFF;
 constexpr int kRows = 16;
 constexpr int kAscent = 13;  // rows above the baseline, baseline row included
 
-using Glyph = std::array<unsigned char, kRows>;
+using Cell = std::array<unsigned char, kRows>;
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
 // Renders one code into an 8x16 cell; a code the font lacks stays blank.
-bool render(FT_Face face, int code, Glyph& out) {
+bool render(fontgen::BitmapFace& face, int code, Cell& out) {
   out.fill(0);
-  const FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(code));
-  if (index == 0) return true;
-  if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return false;
-  const FT_GlyphSlot slot = face->glyph;
-  const FT_Bitmap& bm = slot->bitmap;
-  if (bm.pixel_mode != FT_PIXEL_MODE_MONO) return false;
-  for (unsigned r = 0; r < bm.rows; ++r) {
-    const int row = kAscent - slot->bitmap_top + static_cast<int>(r);
+  fontgen::Glyph g;
+  if (!face.render(static_cast<unsigned>(code), g)) return false;
+  for (int r = 0; r < g.height; ++r) {
+    const int row = kAscent - g.top + r;
     if (row < 0 || row >= kRows - 1) continue;  // the last row stays empty
-    for (unsigned c = 0; c < bm.width; ++c) {
-      const int col = slot->bitmap_left + static_cast<int>(c);
+    for (int c = 0; c < g.width; ++c) {
+      const int col = g.left + c;
       if (col < 0 || col >= 8) continue;
-      const unsigned char byte = bm.buffer[static_cast<int>(r) * bm.pitch + static_cast<int>(c / 8)];
-      if (byte & (0x80u >> (c % 8))) out[static_cast<std::size_t>(row)] |= static_cast<unsigned char>(0x80u >> col);
+      if (g.pixel(r, c)) out[static_cast<std::size_t>(row)] |= static_cast<unsigned char>(0x80u >> col);
     }
   }
   return true;
@@ -54,15 +49,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <font file> <output.cpp>\n", argv[0]);
     return 2;
   }
-  FT_Library lib = nullptr;
-  if (FT_Init_FreeType(&lib) != 0) return 1;
-  FT_Face face = nullptr;
-  if (FT_New_Face(lib, argv[1], 0, &face) != 0) {
-    std::fprintf(stderr, "%s: cannot read the font %s\n", argv[0], argv[1]);
-    FT_Done_FreeType(lib);
+  std::string error;
+  const std::unique_ptr<fontgen::BitmapFace> face = fontgen::BitmapFace::open(argv[1], error);
+  if (!face) {
+    std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
     return 1;
   }
-  if (face->num_fixed_sizes > 0) FT_Select_Size(face, 0);
 
   int status = 0;
   std::unique_ptr<std::FILE, FileCloser> out(std::fopen(argv[2], "w"));
@@ -76,8 +68,8 @@ int main(int argc, char** argv) {
                  "namespace zuk::sim {\n\n"
                  "const std::uint8_t matr_std_glyphs[kMatrStdGlyphs][kMatrStdRows] = {\n");
     for (int code = kFirst; code <= kLast && status == 0; ++code) {
-      Glyph g{};
-      if (!render(face, code, g)) {
+      Cell g{};
+      if (!render(*face, code, g)) {
         std::fprintf(stderr, "%s: cannot render code 0x%02X\n", argv[0], code);
         status = 1;
         break;
@@ -89,8 +81,6 @@ int main(int argc, char** argv) {
     std::fprintf(out.get(), "};\n\n}  // namespace zuk::sim\n");
     if (std::fflush(out.get()) != 0) status = 1;
   }
-  FT_Done_Face(face);
-  FT_Done_FreeType(lib);
   if (status != 0 && out) std::remove(argv[2]);
   return status;
 }

@@ -23,6 +23,9 @@ inline constexpr int32_t TERMINFO_ERR_FAILED = -34541;
 // Display and printer.
 inline constexpr int32_t HMI_ERR_FAILED = -34660;
 inline constexpr int32_t HMI_ERR_PRINTER_NOT_AVAILABLE = -34661;
+inline constexpr int32_t HMI_ERR_PRINTER_BUSY = -34662;
+inline constexpr int32_t HMI_ERR_PRINTER_OUT_OF_PAPER = -34663;
+inline constexpr int32_t HMI_ERR_NOT_ENOUGH_MEM = -34664;
 
 // Network wrapper and connection manager.
 inline constexpr int32_t NT_ERR = -34560;

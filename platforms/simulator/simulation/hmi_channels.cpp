@@ -203,6 +203,7 @@ std::int16_t hmiTouchConfigRead(std::uint32_t handle, hmiTouchConfig_t* config) 
   config->isPenAvailable = 0;
   config->fingerCalibrationNeeded = 0;
   config->penCalibrationNeeded = 0;
+  config->numOfPoints = 4;
   config->calibPoints[0] = {0, 0};
   config->calibPoints[1] = {0, hh};
   config->calibPoints[2] = {w, hh};

@@ -1,20 +1,20 @@
-// Display wrappers: the palette colours the display publishes, its colour
-// depth and its palette.
+// Display wrappers: the palette colours, the screen's pixels and blocks, its
+// colour depth and palette, the backlight and the display's start.
 #pragma once
 
 #include <cstdint>
 
-// A canvas colour: a palette index.
-using Color = uint8_t;
+#include "platforms/simulator/simulation/api/hmi_op.h"
+
+struct HmiCanv;
 
 // Palette indexes of black and white, and the value that marks a transparent
-// colour (a background equal to it is never painted); set when the display is
-// opened, 0 until then.
+// colour; set by HmiGraphicInitAll, 0 until then. Assignable: tests stand in
+// for the display.
 extern Color COLOR_BLACK;
 extern Color COLOR_WHITE;
 extern Color COLOR_TRANSP;
 
-// One palette entry.
 struct HmiRGB {
   uint8_t red;
   uint8_t green;
@@ -27,15 +27,46 @@ inline constexpr int HMI_PALETTE_1BIT = 1;
 inline constexpr int HMI_PALETTE_8BIT = 2;
 inline constexpr int HMI_PALETTE_24BIT = 4;
 
-// The platform's palette.
 struct HmiPalette {
-  int type;              // HMI_PALETTE_*
+  int type;
   HmiRGB colors[256];
 };
 
-// 8 when the display is in its 8-bit palette mode, otherwise 1.
-int HmiGraphicGetColorDepth();
+// Reads the display's configuration, sets its depth and colours (and the
+// touch screen's range): 0 or -34660.
+int HmiGraphicInitAll(int touscreenIsPresent);
 
-// Fills `palette` with the display's palette of kind `type`; 0, or a negative
-// code (-34660 for an unknown kind, and while no display palette can be read).
+int HmiGraphicBLTRead(void* dst_ptr, uint32_t dst_width, uint32_t dst_height, uint32_t dst_x, uint32_t dst_y,
+                      uint32_t src_x, uint32_t src_y, uint32_t cpy_width, uint32_t cpy_height);
+int HmiGraphicBLTWrite(uint32_t dst_x, uint32_t dst_y, const void* src_ptr, uint32_t src_width, uint32_t src_height,
+                       uint32_t src_x, uint32_t src_y, uint32_t cpy_width, uint32_t cpy_height, uint8_t update,
+                       int depth);
+int HmiGraphicDisplay();
+int HmiGraphicPixelSet(uint32_t x, uint32_t y, Color color, uint8_t update);
+void HmiGraphicPixelSetWithAlphaChanel(uint32_t x, uint32_t y, Color color, uint8_t AlphaChanel);
+int HmiGraphicPixelGet(uint32_t x, uint32_t y);
+int HmiGraphicPixelFill(uint32_t x, uint32_t y, uint32_t width, uint32_t height, Color color, uint8_t update);
+int HmiGraphicGetWidthUserAreaResolution();
+int HmiGraphicGetHeightUserAreaResolution();
+// 8 when the display is in its 8-bit mode, otherwise 1.
+int HmiGraphicGetColorDepth();
+// 1: the platform's default depth (another application owns the screen); 0:
+// the browser's.
+int HmiGraphicSetColorDepth(int use_default_bpp);
+// Palette kinds 0, 1, 2, 4; 0 or -34660.
 int HmiGraphicGetPalette(int type, HmiPalette* palette);
+int HmiGraphicDrawText(HmiCanv* canvas, int16_t x, int16_t y, const char* txt, int16_t len);
+int HmiGraphicSetBacklightLevel(uint32_t level);
+int HmidrawBMPImageColor(int x, int y, const HmiCanv* src, int h, int gap_y);
+int HmidrawBMPImageTrueColor(int x, int y, const HmiCanv* src, int h, int gap_y);
+void HmiGraphicSetAreaRefreshOption(int option);
+void HmiGraphicSetScreen_refresh(int x0, int y0, int width, int height);
+int HmiGraphicGetAreaRefreshOption();
+int HmiGraphicGetScreen_x();
+int HmiGraphicGetScreen_y();
+int HmiGraphicGetScreen_w();
+int HmiGraphicGetScreen_h();
+
+// The touch screen's calibration: 0 when it completed, the platform's
+// status when it ended with one, else -34660.
+int HmiTouchCalibrate();

@@ -131,7 +131,11 @@ inline constexpr std::uint32_t HMI_TOUCH_CALIB_RESULT_SIZE = 6;
 inline constexpr std::uint32_t HMI_TOUCH_DRAWBD_RESULT_SIZE = 14;
 
 enum hmiTouchMode_t : std::uint32_t { HMI_TOUCH_MODE_SINGLE = 0 };
-enum hmiTouchSource_t : std::uint32_t { HMI_TOUCH_SOURCE_FINGER = 0, HMI_TOUCH_SOURCE_PEN = 1 };
+enum hmiTouchSource_t : std::uint32_t {
+  HMI_TOUCH_SOURCE_FINGER = 0,
+  HMI_TOUCH_SOURCE_PEN = 1,
+  HMI_TOUCH_SOURCE_PEN_FINGER = 2,
+};
 
 struct hmiTouchPoint_t {
   std::uint32_t x;
@@ -148,6 +152,7 @@ struct hmiTouchConfig_t {
   std::uint32_t isPenAvailable;
   std::uint32_t fingerCalibrationNeeded;
   std::uint32_t penCalibrationNeeded;
+  std::uint8_t numOfPoints;  // calibration points in use
   hmiTouchPoint_t calibPoints[4];
 };
 
