@@ -236,8 +236,10 @@ int content_input(tml_parser_state* ps, const css_style& parent, int code) {
 
   // The formatter: the page's own only where the variable has the input's type.
   const char* formatter = nullptr;
+  if (in.format != nullptr && VarlibFormatterValidate(in.format, input_native_type(in.type)) != 0) {
+    return BXML_FAIL(BXML_ERR_FORMAT);
+  }
   if (in.format != nullptr && vtype == input_native_type(in.type)) {
-    if (VarlibFormatterValidate(in.format, vtype) != 0) return BXML_FAIL(BXML_ERR_FORMAT);
     formatter = in.format;
   } else {
     auto f = VarlibGetFormatter(ps->scope, in.name);

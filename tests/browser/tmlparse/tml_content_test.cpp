@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ContentCase{"c_form_print", -32314}, ContentCase{"c_table_overlap", -32316},
                       ContentCase{"c_table_shift", 1}, ContentCase{"c_thead_late", -32314},
                       ContentCase{"c_tfoot_late", -32314}, ContentCase{"c_log_type", -32308},
-                      ContentCase{"c_log_no_layout", -32310}, ContentCase{"c_big_text", 1}));
+                      ContentCase{"c_log_no_layout", -32310}, ContentCase{"c_big_text", 1},
+                      ContentCase{"c_bad_format", -32320}));
 
 TEST_F(TmlContentTest, WhiteSpaceAndCharacters) {
   const struct {
