@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,6 +35,14 @@ bool bench_store() {
   service_set_current_id("svc");
   if (!VarlibCreateScope("svc").ok()) return false;
   page_cache_store_part.install([](cache_elem*, const char*, const void*, uint32_t) { return 0; });
+  page_cache_retrieve_link.install([](tml_resource_struct*) { return 0; });
+  // The embedded style sheet, as a cache would hand it over.
+  page_cache_uri2data.install([](const char*, uint8_t** data) {
+    static constexpr char kSheet[] = "screen { color: black }\n";
+    *data = static_cast<uint8_t*>(std::malloc(sizeof kSheet));
+    std::memcpy(*data, kSheet, sizeof kSheet);
+    return static_cast<int>(sizeof kSheet - 1);
+  });
   return true;
 }
 
