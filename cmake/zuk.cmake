@@ -155,3 +155,23 @@ function(zuk_fuzz name)
     add_test(NAME ${name}_replay COMMAND ${name}_replay ${ARG_CORPUS})
   endif()
 endfunction()
+
+# zuk_tml_corpus(<target>)
+# Gives <target> the header "tml_corpus.h": the pages of tests/corpus/tml
+# (TML texts, one page per <name>.tml) encoded by tmlc at build time, as
+# tml_corpus_pages[] {name, bytes, size}. The pages are encoded once for all
+# targets that ask for them.
+function(zuk_tml_corpus target)
+  set(dir ${CMAKE_BINARY_DIR}/generated/tml_corpus)
+  if(NOT TARGET tml_corpus_pages)
+    file(GLOB pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/corpus/tml/*.tml)
+    add_custom_command(OUTPUT ${dir}/tml_corpus.h
+      COMMAND ${CMAKE_COMMAND} -DIN_DIR=${PROJECT_SOURCE_DIR}/tests/corpus/tml -DOUT=${dir}/tml_corpus.h
+        -DTMLC=$<TARGET_FILE:tmlc> -DWORK=${dir}/pages -P ${PROJECT_SOURCE_DIR}/cmake/tml_corpus.cmake
+      DEPENDS ${pages} tmlc ${PROJECT_SOURCE_DIR}/cmake/tml_corpus.cmake
+      COMMENT "Encoding the corpus of TML pages")
+    add_custom_target(tml_corpus_pages DEPENDS ${dir}/tml_corpus.h)
+  endif()
+  add_dependencies(${target} tml_corpus_pages)
+  target_include_directories(${target} PRIVATE ${dir})
+endfunction()

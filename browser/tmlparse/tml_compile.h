@@ -73,5 +73,9 @@ int error_report(tml_parser_state* ps, int err, const char* uri);
 // The screen at the read position, compiled and stored.
 int parse_screen(tml_parser_state* ps, const char* uri);
 
+// Adds `href`, resolved against the base address, to the document's links
+// (once; an empty address is left out).
+int tml_add_link(tml_parser_state* ps, const char* href, uint8_t rev);
+
 // With `p` on an attribute start byte: steps over it and reads its value.
 int parse_valref(tml_parser_state* ps, tml_valref* ref);

@@ -1,5 +1,6 @@
 // Declarations: variables, user logs with their layouts, and interfaces.
 #include <cstring>
+#include <vector>
 
 #include "browser/services/service_interfaces.h"
 #include "browser/tmlparse/bxml_errors.h"
@@ -16,6 +17,8 @@
 #include "varlib/varlib.h"
 
 namespace {
+
+constexpr std::size_t kLayoutCheckSize = 4096;
 
 constexpr int kDefaultPerms = 24;
 constexpr int kClassPersistent = 256;
@@ -162,7 +165,16 @@ int parse_layout(tml_parser_state* ps, const char* log) {
   // Checked once against the log's variables (the block compiler binds it).
   tml_private* priv = tml_priv(ps);
   priv->ulog = log;
+  // Compiled once into a buffer of its own, the room a log display gives it.
+  std::vector<uint8_t> out(kLayoutCheckSize);
+  uint8_t* const saved[3] = {ps->buf_start, ps->buf, ps->buf_limit};
+  ps->buf_start = out.data();
+  ps->buf = out.data();
+  ps->buf_limit = out.data() + out.size();
   const int rc = parse_blocks(ps, "layout", cls, id);
+  ps->buf_start = saved[0];
+  ps->buf = saved[1];
+  ps->buf_limit = saved[2];
   priv->ulog = nullptr;
   if (rc != 0) return BXML_FAIL(rc);
   ++ps->p;  // the layout's END

@@ -193,3 +193,5 @@ int parse_head(tml_parser_state* ps) {
   ++ps->p;
   return 0;
 }
+
+int tml_add_link(tml_parser_state* ps, const char* href, uint8_t rev) { return add_link(ps, href, rev); }

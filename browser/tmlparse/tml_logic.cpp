@@ -148,6 +148,10 @@ int parse_getvar(tml_parser_state* ps, const char** name, tml_valref* format, bo
 
 }  // namespace
 
+int tml_parse_getvar(tml_parser_state* ps, const char** name, tml_valref* format, bool* has_format) {
+  return parse_getvar(ps, name, format, has_format);
+}
+
 int parse_write_getvar(tml_parser_state* ps) {
   const char* name = nullptr;
   tml_valref format;

@@ -8,6 +8,7 @@
 #include "browser/tmlparse/scr_logic_records.h"
 #include "browser/tmlparse/scr_props.h"
 #include "browser/tmlparse/tml_compile.h"
+#include "tests/browser/tmlparse/scr_body_walk.h"
 #include "tests/browser/tmlparse/tml_compile_fixture.h"
 #include "varlib/logic/compiled_logic.h"
 
@@ -320,7 +321,7 @@ TEST_F(TmlCompileTest, LogDeclarationsReachTheLogger) {
 
 namespace {
 
-TEST_F(TmlCompileTest, DisplayAndPrintBodiesCompileEmptyForNow) {
+TEST_F(TmlCompileTest, DisplayPrintAndPromptBodies) {
   ASSERT_EQ(1, compile("bodies"));
   const struct {
     const char* screen;
@@ -335,6 +336,11 @@ TEST_F(TmlCompileTest, DisplayAndPrintBodiesCompileEmptyForNow) {
   ASSERT_TRUE(form.ok()) << form.error();
   ASSERT_EQ(1u, form->cards.size());
   EXPECT_NE(0, form->prompt_offset);
+  EXPECT_EQ(std::vector<std::string>{"hi"}, ScrBodyWalk::screen(screens["d"]).texts());
+  EXPECT_EQ(std::vector<std::string>{"slip"}, ScrBodyWalk::screen(screens["p"]).texts());
+  const auto prompt = ScrBodyWalk::run(screens["f"], form->prompt_offset, screens["f"].size());
+  EXPECT_EQ("", prompt.fault);
+  EXPECT_EQ(std::vector<std::string>{"Swipe"}, prompt.texts());
 }
 
 }  // namespace

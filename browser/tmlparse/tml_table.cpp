@@ -1,0 +1,428 @@
+// Tables: columns, head, foot and body rows, and cells that span rows and
+// columns without overlapping.
+#include <string_view>
+#include <vector>
+
+#include "browser/tmlparse/bxml_errors.h"
+#include "browser/tmlparse/bxml_trace.h"
+#include "browser/tmlparse/scr_body.h"
+#include "browser/tmlparse/scr_css_copy.h"
+#include "browser/tmlparse/scr_out.h"
+#include "browser/tmlparse/scr_props.h"
+#include "browser/tmlparse/scr_table.h"
+#include "browser/tmlparse/tml_attrs.h"
+#include "browser/tmlparse/tml_content.h"
+#include "browser/tmlparse/tml_dictionary.h"
+
+namespace {
+
+constexpr int kTableLength = BXML_LEN_PLAIN | BXML_LEN_PX | BXML_LEN_PERCENT;
+constexpr int kColumnLength = kTableLength | BXML_LEN_SHARE;
+constexpr uint8_t kAlignNotGiven = 255;
+
+// Rows still covered, per column, by cells of earlier rows of the section.
+struct table_grid {
+  std::vector<uint32_t> covered;  // rows left for the current row onwards
+  std::size_t columns = 0;        // the known columns
+};
+
+int table_halign(uint8_t token) {
+  if (token == attrvalue_left) return 0;
+  if (token == attrvalue_right) return 1;
+  if (token == attrvalue_center) return 2;
+  return -1;
+}
+
+int table_valign(uint8_t token) {
+  if (token == attrvalue_top) return 0;
+  if (token == attrvalue_bottom) return 1;
+  if (token == attrvalue_middle) return 2;
+  return -1;
+}
+
+int table_align_attr(tml_parser_state* ps, bool vertical, uint8_t* out) {
+  uint8_t token = 0;
+  if (const int rc = tml_attr_token(ps, &token); rc != 0) return BXML_FAIL(rc);
+  const int value = vertical ? table_valign(token) : table_halign(token);
+  if (value < 0) return BXML_FAIL(BXML_ERR_ATTR_VALUE);
+  *out = static_cast<uint8_t>(value);
+  return 0;
+}
+
+int table_span_attr(tml_parser_state* ps, uint32_t* out) {
+  if (const int rc = parse_int(ps, out); rc != 0) return BXML_FAIL(rc);
+  if (*out < 1 || *out > 255) return BXML_FAIL(BXML_ERR_ATTR_VALUE);
+  return 0;
+}
+
+// A `col` (or a `colgroup` read as one column record).
+int table_column(tml_parser_state* ps, uint8_t tag, table_grid* grid) {
+  uint32_t span = 1;
+  uint16_t width = CSS_NOT_SET;
+  if (tml_has_attrs(tag)) {
+    for (;;) {
+      uint8_t attr = 0;
+      const int next = tml_next_attr(ps, &attr);
+      if (next < 0) return BXML_FAIL(next);
+      if (next == BXML_ELEM_END) break;
+      int rc = 0;
+      uint8_t align = 0;
+      const char* text = nullptr;
+      if (attr == attr_span) {
+        rc = table_span_attr(ps, &span);
+      } else if (attr == attr_width) {
+        rc = parse_length(ps, &width, kColumnLength);
+      } else if (attr == attr_align || attr == attr_valign) {
+        rc = table_align_attr(ps, attr == attr_valign, &align);
+      } else if (attr == attr_class || attr == attr_id) {
+        rc = tml_attr_text(ps, &text, 32);
+      } else {
+        rc = BXML_ERR_ATTR;
+      }
+      if (rc != 0) return BXML_FAIL(rc);
+    }
+  }
+  grid->columns += span;
+  return scr_write_table_column(ps, static_cast<uint8_t>(span), width);
+}
+
+int table_colgroup(tml_parser_state* ps, table_grid* grid) {
+  const uint8_t tag = tml_take_tag(ps);
+  const std::size_t before = grid->columns;
+  const std::size_t group_at = scr_offset(ps);
+  // The group's own attributes count only when it holds no `col`.
+  if (const int rc = table_column(ps, tag, grid); rc != 0) return BXML_FAIL(rc);
+  if (!tml_has_content(tag)) return 0;
+  bool any = false;
+  for (;;) {
+    const int code = get_elem(ps);
+    if (code < 0) return BXML_FAIL(code);
+    if (code == BXML_ELEM_END) break;
+    if (code != element_col) return BXML_FAIL(BXML_ERR_UNKNOWN_ELEMENT);
+    if (!any) {
+      ps->buf = ps->buf_start + group_at;
+      grid->columns = before;
+      any = true;
+    }
+    const uint8_t ctag = tml_take_tag(ps);
+    if (tml_has_content(ctag)) return BXML_FAIL(BXML_ERR_SCHEME);
+    if (const int rc = table_column(ps, ctag, grid); rc != 0) return BXML_FAIL(rc);
+  }
+  ++ps->p;
+  return 0;
+}
+
+int table_cell(tml_parser_state* ps, const css_style& parent, int code, table_grid* grid, std::size_t* col,
+               std::vector<uint32_t>* next_cover) {
+  const uint8_t tag = tml_take_tag(ps);
+  uint8_t halign = kAlignNotGiven;
+  uint8_t valign = kAlignNotGiven;
+  uint32_t colspan = 1;
+  uint32_t rowspan = 1;
+  const char* cls = nullptr;
+  const char* id = nullptr;
+  if (tml_has_attrs(tag)) {
+    for (;;) {
+      uint8_t attr = 0;
+      const int next = tml_next_attr(ps, &attr);
+      if (next < 0) return BXML_FAIL(next);
+      if (next == BXML_ELEM_END) break;
+      int rc = 0;
+      if (attr == attr_align || attr == attr_valign) {
+        rc = table_align_attr(ps, attr == attr_valign, attr == attr_valign ? &valign : &halign);
+      } else if (attr == attr_colspan) {
+        rc = table_span_attr(ps, &colspan);
+      } else if (attr == attr_rowspan) {
+        rc = table_span_attr(ps, &rowspan);
+      } else if (attr == attr_class) {
+        rc = tml_attr_text(ps, &cls, 32);
+      } else if (attr == attr_id) {
+        rc = tml_attr_text(ps, &id, 32);
+      } else {
+        rc = BXML_ERR_ATTR;
+      }
+      if (rc != 0) return BXML_FAIL(rc);
+    }
+  }
+  // Columns still covered by earlier rows are stepped over.
+  while (*col < grid->covered.size() && grid->covered[*col] > 0) ++*col;
+  for (std::size_t c = *col; c < *col + colspan; ++c) {
+    if (c >= grid->covered.size()) {
+      grid->covered.resize(c + 1, 0);
+      next_cover->resize(c + 1, 0);
+    }
+    if (grid->covered[c] > 0) return BXML_FAIL(BXML_ERR_CELLS_OVERLAP);
+    if (rowspan > 1) (*next_cover)[c] = rowspan - 1;
+  }
+  *col += colspan;
+  if (*col > grid->columns) grid->columns = *col;
+
+  const css_style style = content_style(ps, parent, code == element_th ? "th" : "td", cls, id);
+  scr_table_cell cell;
+  cell.width = style.style.width;
+  cell.height = style.style.height;
+  cell.rowspan = static_cast<uint8_t>(rowspan);
+  cell.colspan = static_cast<uint8_t>(colspan);
+  cell.halign = halign != kAlignNotGiven ? halign : style.style.text_align;
+  cell.valign = valign != kAlignNotGiven ? valign : style.style.vertical_align;
+  cell.background = style.style.bgcolor;
+  cell.backgrnd = {style.backgrnd.uri, style.backgrnd.repeat, 0};
+  std::size_t end_at = 0;
+  if (const int rc = scr_write_table_cell(ps, cell, &end_at, content_keep_colours(ps)); rc != 0) {
+    return BXML_FAIL(rc);
+  }
+  if (tml_has_content(tag)) {
+    if (const int rc = content_block_seq(ps, style); rc != 0) return BXML_FAIL(rc);
+  }
+  scr_patch_here(ps, end_at);
+  return 0;
+}
+
+int table_row(tml_parser_state* ps, const css_style& parent, table_grid* grid) {
+  const uint8_t tag = tml_take_tag(ps);
+  uint8_t halign = kAlignNotGiven;
+  uint8_t valign = kAlignNotGiven;
+  const char* cls = nullptr;
+  const char* id = nullptr;
+  if (tml_has_attrs(tag)) {
+    for (;;) {
+      uint8_t attr = 0;
+      const int next = tml_next_attr(ps, &attr);
+      if (next < 0) return BXML_FAIL(next);
+      if (next == BXML_ELEM_END) break;
+      int rc = 0;
+      if (attr == attr_align || attr == attr_valign) {
+        rc = table_align_attr(ps, attr == attr_valign, attr == attr_valign ? &valign : &halign);
+      } else if (attr == attr_class) {
+        rc = tml_attr_text(ps, &cls, 32);
+      } else if (attr == attr_id) {
+        rc = tml_attr_text(ps, &id, 32);
+      } else {
+        rc = BXML_ERR_ATTR;
+      }
+      if (rc != 0) return BXML_FAIL(rc);
+    }
+  }
+  const css_style style = content_style(ps, parent, "tr", cls, id);
+  std::size_t end_at = 0;
+  if (const int rc = scr_write_table_row(ps, halign, valign, &end_at); rc != 0) return BXML_FAIL(rc);
+  std::vector<uint32_t> next_cover(grid->covered.size(), 0);
+  if (tml_has_content(tag)) {
+    std::size_t col = 0;
+    for (;;) {
+      const int code = get_elem(ps);
+      if (code < 0) return BXML_FAIL(code);
+      if (code == BXML_ELEM_END) break;
+      if (code != element_td && code != element_th) return BXML_FAIL(BXML_ERR_UNKNOWN_ELEMENT);
+      if (const int rc = table_cell(ps, style, code, grid, &col, &next_cover); rc != 0) return BXML_FAIL(rc);
+    }
+    ++ps->p;
+  }
+  // What this row's cells cover below, and what earlier rows still cover.
+  for (std::size_t c = 0; c < grid->covered.size(); ++c) {
+    const uint32_t left = grid->covered[c] > 0 ? grid->covered[c] - 1 : 0;
+    grid->covered[c] = left > next_cover[c] ? left : next_cover[c];
+  }
+  scr_patch_here(ps, end_at);
+  return 0;
+}
+
+// A section's rows (`p` on its first child), up to its END.
+int table_section_rows(tml_parser_state* ps, const css_style& parent, table_grid* grid) {
+  for (;;) {
+    const int code = get_elem(ps);
+    if (code < 0) return BXML_FAIL(code);
+    if (code == BXML_ELEM_END) {
+      ++ps->p;
+      break;
+    }
+    if (code != element_tr) return BXML_FAIL(BXML_ERR_UNKNOWN_ELEMENT);
+    if (const int rc = table_row(ps, parent, grid); rc != 0) return BXML_FAIL(rc);
+  }
+  grid->covered.assign(grid->covered.size(), 0);
+  return 0;
+}
+
+int table_section(tml_parser_state* ps, const css_style& parent, const char* el, table_grid* grid) {
+  const uint8_t tag = tml_take_tag(ps);
+  const char* cls = nullptr;
+  const char* id = nullptr;
+  if (const int rc = content_class_id(ps, tag, &cls, &id); rc != 0) return BXML_FAIL(rc);
+  if (!tml_has_content(tag)) return 0;
+  const css_style style = content_style(ps, parent, el, cls, id);
+  return table_section_rows(ps, style, grid);
+}
+
+struct table_attrs {
+  uint32_t border = 0;
+  bool has_border = false;
+  bool has_rules = false;
+  uint8_t rules = 0;
+  uint16_t padding = 0, spacing = 0;
+  uint16_t width = CSS_NOT_SET, height = CSS_NOT_SET;
+  bool has_width = false, has_height = false;
+  const char* cls = nullptr;
+  const char* id = nullptr;
+};
+
+int table_read_attrs(tml_parser_state* ps, table_attrs* t) {
+  for (;;) {
+    uint8_t attr = 0;
+    const int next = tml_next_attr(ps, &attr);
+    if (next < 0) return BXML_FAIL(next);
+    if (next == BXML_ELEM_END) return 0;
+    int rc = 0;
+    if (attr == attr_border) {
+      rc = parse_int(ps, &t->border);
+      if (rc == 0 && t->border > 255) rc = BXML_ERR_ATTR_VALUE;
+      t->has_border = true;
+    } else if (attr == attr_cellpadding) {
+      rc = parse_length(ps, &t->padding, kTableLength);
+    } else if (attr == attr_cellspacing) {
+      rc = parse_length(ps, &t->spacing, kTableLength);
+    } else if (attr == attr_width) {
+      rc = parse_length(ps, &t->width, kTableLength);
+      t->has_width = t->width != 0;
+    } else if (attr == attr_height) {
+      rc = parse_length(ps, &t->height, kTableLength);
+      t->has_height = true;
+    } else if (attr == attr_class) {
+      rc = tml_attr_text(ps, &t->cls, 32);
+    } else if (attr == attr_id) {
+      rc = tml_attr_text(ps, &t->id, 32);
+    } else if (attr == attr_rules) {
+      uint8_t token = 0;
+      rc = tml_attr_token(ps, &token);
+      if (token == attrvalue_none) {
+        t->rules = 0;
+      } else if (token == attrvalue_rows) {
+        t->rules = 1;
+      } else if (token == attrvalue_cols) {
+        t->rules = 2;
+      } else if (token == attrvalue_all) {
+        t->rules = 3;
+      } else if (rc == 0) {
+        rc = BXML_ERR_ATTR_VALUE;
+      }
+      t->has_rules = true;
+    } else {
+      rc = BXML_ERR_ATTR;
+    }
+    if (rc != 0) return BXML_FAIL(rc);
+  }
+}
+
+}  // namespace
+
+int content_table(tml_parser_state* ps, const css_style& parent) {
+  const uint8_t tag = tml_take_tag(ps);
+  if (!tml_has_content(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
+  table_attrs t;
+  if (tml_has_attrs(tag)) {
+    if (const int rc = table_read_attrs(ps, &t); rc != 0) return BXML_FAIL(rc);
+  }
+  const css_style style = content_style(ps, parent, "table", t.cls, t.id);
+  scr_table_head head;
+  head.border = static_cast<uint8_t>(t.border);
+  head.border_style = style.border.style;
+  head.border_color = style.border.color;
+  head.rules = t.has_rules ? t.rules : (t.border > 0 ? 3 : 0);
+  head.padding = t.padding;
+  head.spacing = t.spacing;
+  head.width = t.has_width ? t.width : style.style.width;
+  head.height = t.has_height ? t.height : style.style.height;
+
+  std::size_t head_at = 0;
+  if (const int rc = scr_reserve_table(ps, &head_at); rc != 0) return BXML_FAIL(rc);
+  const scr_background bg{style.backgrnd.uri, style.backgrnd.repeat, 0};
+  if (const int rc = write_background(ps, bg, false); rc != 0) return BXML_FAIL(rc);
+
+  table_grid grid;
+  int code = get_elem(ps);
+  while (code == element_col || code == element_colgroup) {
+    int rc = 0;
+    if (code == element_col) {
+      const uint8_t ctag = tml_take_tag(ps);
+      rc = tml_has_content(ctag) ? BXML_ERR_SCHEME : table_column(ps, ctag, &grid);
+    } else {
+      rc = table_colgroup(ps, &grid);
+    }
+    if (rc != 0) return BXML_FAIL(rc);
+    code = get_elem(ps);
+  }
+  if (code < 0) return BXML_FAIL(code);
+  grid.covered.assign(grid.columns, 0);
+
+  std::size_t data_at = 0;
+  if (const int rc = scr_write_table_data(ps, &data_at); rc != 0) return BXML_FAIL(rc);
+  head.data_offset = static_cast<uint16_t>(data_at);
+  // 0 nothing yet, 1 after the head, 2 after the foot, 3 in the body.
+  int stage = 0;
+  for (; code != BXML_ELEM_END; code = get_elem(ps)) {
+    if (code < 0) return BXML_FAIL(code);
+    int rc = 0;
+    if (code == element_thead) {
+      if (stage != 0) return BXML_FAIL(BXML_ERR_UNKNOWN_ELEMENT);
+      scr_patch_here(ps, data_at + SCR_TABLE_HEAD_ROWS);
+      rc = table_section(ps, style, "thead", &grid);
+      stage = 1;
+    } else if (code == element_tfoot) {
+      if (stage > 1) return BXML_FAIL(BXML_ERR_UNKNOWN_ELEMENT);
+      scr_patch_here(ps, data_at + SCR_TABLE_FOOT_ROWS);
+      rc = table_section(ps, style, "tfoot", &grid);
+      stage = 2;
+    } else if (code == element_tbody || code == element_tr) {
+      if (stage != 3) scr_patch_here(ps, data_at + SCR_TABLE_BODY_ROWS);
+      stage = 3;
+      if (code == element_tbody) {
+        rc = table_section(ps, style, "tbody", &grid);
+      } else {
+        rc = table_row(ps, style, &grid);
+      }
+    } else {
+      return BXML_FAIL(BXML_ERR_UNKNOWN_ELEMENT);
+    }
+    if (rc != 0) return BXML_FAIL(rc);
+  }
+  ++ps->p;
+  head.end = static_cast<uint16_t>(scr_offset(ps));
+  write_table_reserved(ps, head_at, head, content_keep_colours(ps));
+  tml_priv(ps)->flags |= TML_FLAG_LINE_START;
+  return 0;
+}
+
+int content_logview(tml_parser_state* ps) {
+  const uint8_t tag = tml_take_tag(ps);
+  if (!tml_has_attrs(tag) || tml_has_content(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
+  const char* name = nullptr;
+  const char* layout = nullptr;
+  uint8_t order = 0;
+  for (;;) {
+    uint8_t attr = 0;
+    const int next = tml_next_attr(ps, &attr);
+    if (next < 0) return BXML_FAIL(next);
+    if (next == BXML_ELEM_END) break;
+    int rc = 0;
+    if (attr == attr_name) {
+      rc = tml_attr_text(ps, &name, 0);
+    } else if (attr == attr_layout) {
+      rc = tml_attr_text(ps, &layout, 0);
+    } else if (attr == attr_type) {
+      const char* type = nullptr;
+      rc = tml_attr_text(ps, &type, 0);
+      if (rc == 0 && std::string_view(type) == "reverse") {
+        order = 1;
+      } else if (rc == 0 && std::string_view(type) != "normal") {
+        rc = BXML_ERR_ATTR_VALUE;
+      }
+    } else {
+      rc = BXML_ERR_ATTR;
+    }
+    if (rc != 0) return BXML_FAIL(rc);
+  }
+  if (name == nullptr) return tml_missing(ps, attr_name);
+  if (layout == nullptr) return tml_missing(ps, attr_layout);
+  if (const int rc = scr_write_logview(ps, order, name, layout); rc != 0) return BXML_FAIL(rc);
+  tml_priv(ps)->flags |= TML_FLAG_LINE_START;
+  return 0;
+}
