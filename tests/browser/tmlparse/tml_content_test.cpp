@@ -11,6 +11,9 @@
 #include "browser/tmlparse/scr_props.h"
 #include "platforms/terminal/hmiopt/hmi_display.h"
 #include "platforms/terminal/hmiopt/hmi_graphic.h"
+#include "platforms/simulator/simulation/eterm_layout.h"
+#include "platforms/simulator/simulation/hmi_hooks.h"
+#include "platforms/simulator/simulation/hmi_state.h"
 #include "platforms/terminal/terminfo/terminal_info.h"
 #include "browser/tmlparse/scr_style.h"
 #include "tests/browser/tmlparse/scr_body_walk.h"
@@ -240,7 +243,10 @@ uint8_t pay_button_background(const std::vector<uint8_t>& image) {
 
 TEST_F(TmlContentTest, ButtonsStartGreyOnHighQualityScreens) {
   // A colour screen, so that the colours are written as they are.
-  g_HmiDispColors = 256;
+  etl.model = 8550;
+  ASSERT_EQ(0, init_hmi());
+  ASSERT_EQ(0, HmiDisplayOpen(0));
+  ASSERT_EQ(0, HmiGraphicInitAll(0));
   const bool keep = HmiGraphicGetColorDepth() > 1;
   ASSERT_TRUE(keep);
   ASSERT_EQ(1, compile("c_form"));
@@ -260,6 +266,9 @@ TEST_F(TmlContentTest, ButtonsStartGreyOnHighQualityScreens) {
     ASSERT_EQ(1, compile("c_form"));
     EXPECT_EQ(c.background, pay_button_background(screens["s"])) << c.caps;
   }
+  HmiDisplayClose();
+  zuk::sim::hmi_state().reset();
+  etl.reset_display();
 }
 
 }  // namespace
