@@ -77,14 +77,14 @@ TEST(ImlParse, SplitsTheLibraryIntoItsImages) {
   const int index_len = iml_parse(doc.data(), doc.size(), "/vas/lib/images.lib", &elem);
 
   ASSERT_EQ(index_len, static_cast<int>(doc.size() - 30));
-  ASSERT_EQ(elem.table.screens.size(), 2u);
-  EXPECT_EQ(name_of(elem.table.screens[0]), "logo.bmp");
-  EXPECT_EQ(elem.table.screens[0].offset, 0u);
-  EXPECT_EQ(elem.table.screens[0].length, 10u);
-  EXPECT_EQ(name_of(elem.table.screens[1]), "abcdefghij l");
-  EXPECT_EQ(elem.table.screens[1].offset, 10u);
-  EXPECT_EQ(elem.table.screens[1].length, 20u);
-  EXPECT_EQ(elem.table.size, 30u);
+  ASSERT_EQ(elem.data->screens.size(), 2u);
+  EXPECT_EQ(name_of(elem.data->screens[0]), "logo.bmp");
+  EXPECT_EQ(elem.data->screens[0].offset, 0u);
+  EXPECT_EQ(elem.data->screens[0].length, 10u);
+  EXPECT_EQ(name_of(elem.data->screens[1]), "abcdefghij l");
+  EXPECT_EQ(elem.data->screens[1].offset, 10u);
+  EXPECT_EQ(elem.data->screens[1].length, 20u);
+  EXPECT_EQ(elem.data->size, 30u);
   EXPECT_EQ(doc, before);  // the document is only read
 }
 
@@ -154,7 +154,7 @@ TEST(ImlParse, RefusesBadDocumentsAndRegistersNothing) {
     cache_elem elem;
     const Bytes before = c.doc;
     EXPECT_EQ(iml_parse(c.doc.data(), c.doc.size(), nullptr, &elem), c.code);
-    EXPECT_TRUE(elem.table.screens.empty());
+    EXPECT_TRUE((elem.data == nullptr || elem.data->screens.empty()));
     EXPECT_EQ(c.doc, before);
   }
 }
