@@ -9,18 +9,17 @@
 #include <vector>
 
 #include "browser/http/cache_screens.h"
-#include "browser/http/http_init.h"
 #include "browser/tmlparse/bxml_errors.h"
 #include "browser/tmlparse/iml_dictionary.h"
 #include "tests/browser/tmlparse/bxml_doc.h"
 
 namespace {
 
-// The page cache registers the images of a library it stores; it is
-// started as power-on starts it, once the program runs.
+// The page cache registers the images of a library it stores through the
+// entry power-on installs (without opening the cache on disk).
 class PageCacheStarted : public ::testing::Environment {
  public:
-  void SetUp() override { ASSERT_EQ(0, http_init(0)); }
+  void SetUp() override { page_cache_store_part.install(http_store_tml); }
 };
 [[maybe_unused]] const ::testing::Environment* const page_cache =
     ::testing::AddGlobalTestEnvironment(new PageCacheStarted);

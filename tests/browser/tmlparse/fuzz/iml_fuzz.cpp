@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "browser/http/cache_screens.h"
-#include "browser/http/http_init.h"
 #include "browser/tmlparse/iml_parse.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // The page cache takes the images of an accepted library, as after power-on.
-  [[maybe_unused]] static const int cache_started = http_init(0);
+  // The page cache takes the images of an accepted library, through the entry
+  // power-on installs.
+  [[maybe_unused]] static const auto installed = page_cache_store_part.install(http_store_tml);
   // An exact-size copy, so that the sanitizers see any read past the end.
   const std::vector<uint8_t> doc(data, data + size);
 
