@@ -1,4 +1,5 @@
 // Elements: making room, validating, removing, refreshing, open files.
+#include "browser/cvbr/cache_guard.h"
 #include "browser/services/service_state_query.h"
 #include "tests/browser/http/cache_fixture.h"
 
@@ -170,6 +171,60 @@ TEST_F(ElementTest, PurgeRemovesTheServicesNonPermanentElements) {
   stored("/c.css", "SRV2");
   ASSERT_EQ(0, http_serv_cache_purge("SRV1"));
   EXPECT_EQ(element_set(), (std::vector<std::string>{"0:/a.css", "2:/c.css"}));
+}
+
+}  // namespace
+
+namespace {
+
+using PassTest = CacheTest;
+
+TEST_F(PassTest, EmbeddedPassKeepsLoadedPagesAndStalesTheRest) {
+  cache_elem* kept = stored("emb://a.tml", "SYST");
+  cache_elem* gone = stored("emb://b.tml", "SYST");
+  cache_elem* plain = stored("/c.css", "SRV1");
+  kept->is_permanent = gone->is_permanent = true;
+  plain->expires = CACHE_NEVER_EXPIRES;
+  cache_update_finish();
+  cache_purge_embedded();
+  EXPECT_TRUE(kept->is_loading && gone->is_loading && !plain->is_loading);
+  ASSERT_EQ(0, cache_update(kept));  // re-installed
+  cache_cleanup_embedded(1);
+  EXPECT_EQ(element_set(), (std::vector<std::string>{"0:emb://a.tml", "2:/c.css"}));
+  EXPECT_FALSE(kept->is_loading || kept->is_loaded);
+  EXPECT_EQ(plain->expires, 0u);
+  EXPECT_STREQ(plain->etag, "--wrong etag--");
+  ASSERT_EQ(0, reload());
+  EXPECT_STREQ(cache_slot(2)->etag, "--wrong etag--");
+}
+
+TEST_F(PassTest, FailedLinkPassMarksItsPagesToUpdate) {
+  cache_elem* a = stored("/a.tml", "SRV1");
+  cache_elem* b = stored("/b.tml", "SRV1");
+  a->links_loading = b->links_loading = true;
+  a->expires = b->expires = CACHE_NEVER_EXPIRES;
+  cache_links_finalize(1);
+  EXPECT_FALSE(a->links_loading);
+  EXPECT_EQ(a->expires, CACHE_NEVER_EXPIRES);
+  b->links_loading = true;
+  cache_links_finalize(0);
+  EXPECT_EQ(b->expires, 0u);
+  EXPECT_STREQ(b->etag, "--wrong etag--");
+}
+
+TEST_F(PassTest, IdlePageExpiresAndTheGuardForgetsOnRecovery) {
+  cache_elem* idle = stored("/vas/services/idle.tml", "SYST");
+  idle->expires = CACHE_NEVER_EXPIRES;
+  http_expire_idle_page();
+  EXPECT_EQ(idle->expires, 0u);
+  EXPECT_STREQ(idle->etag, "--wrong etag--");
+  CvbrCacheAttacked("SYST");
+  EXPECT_TRUE(cvbr_cache_guard_state().attacked);
+  EXPECT_STREQ(cvbr_cache_guard_state().attacked_sid, "");
+  CvbrCacheAttacked("00A1x");
+  EXPECT_STREQ(cvbr_cache_guard_state().attacked_sid, "00A1");
+  CvbrCacheRecovered();
+  EXPECT_FALSE(cvbr_cache_guard_state().attacked);
 }
 
 }  // namespace
