@@ -1,46 +1,43 @@
 // The named parts of a cached document: a TML page's compiled screens, or the
 // images of an image library, each a slice of the document's data file. The
-// compilers register the parts here while the cache stores the document.
+// compilers register the parts here while the cache stores the document; the
+// table is kept in a file of its own, the data file's name and "_id".
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <span>
 
-#include "browser/tmlparse/page_cache.h"
+#include "browser/http/cache_elem.h"
+#include "utils/common/result.h"
 
-// Failure codes of the screen table.
-inline constexpr int32_t HTTP_ERR_DATA_FILE_OPEN = -32406;
-inline constexpr int32_t HTTP_ERR_SCREEN_EXISTS = -32431;
-
-// Longest name of a part; longer names are cut.
-inline constexpr std::size_t CACHE_SCREEN_NAME_SIZE = 32;
-// The table's room grows by this many records at a time.
-inline constexpr std::size_t CACHE_TML_GROWTH = 10;
-
-// One part: where it lies in the data file and its name.
-struct cache_screen {
-  uint32_t offset = 0;                    // running total of the sizes before it
-  uint32_t length = 0;                    // bytes
-  char name[CACHE_SCREEN_NAME_SIZE] = {};  // zero-padded, not necessarily terminated
-};
-
-// The screen table of one document.
-struct cache_tml {
-  uint32_t size = 0;                  // bytes registered so far: the next part's offset
-  std::vector<cache_screen> screens;  // in registration order
-};
-
-// One cached document, as far as the compilers reach it.
-struct cache_elem {
-  cache_tml table;
-};
+// Bytes of one record of the screen-table file.
+inline constexpr std::size_t CACHE_SCREEN_RECORD_SIZE = 40;
 
 // Registers a part named `scr_name` (cut to 32 characters) of `len` bytes at
-// the end of the element's screen table. With `buf`, the bytes are appended to
-// the element's data file too; without, only the name and size are recorded
-// (an image library's data is written by the cache after the index). 0, or
-// HTTP_ERR_SCREEN_EXISTS when the name is already registered, HTTP_ERR_MEMORY
-// when the table cannot grow, HTTP_ERR_DATA_FILE_OPEN when the data file
-// cannot be written.
+// the end of the element's screen table (made when the element has none).
+// With `buf`, the bytes are appended to the element's data file, opened for
+// writing on first use; without, only the name and size are recorded (an
+// image library's data is written by the cache after the index). 0,
+// HTTP_ERR_SCREEN_EXISTS for a name already registered, HTTP_ERR_MEMORY when
+// the table cannot grow, HTTP_ERR_DATA_FILE_OPEN when the data file cannot be
+// opened, HTTP_ERR_NO_SPACE when it cannot be written.
 int http_store_tml(cache_elem* elem, const char* scr_name, const void* buf, uint32_t len);
+
+// Empties the element's table for a new store (making it when missing).
+cache_tml& cache_table_prepare(cache_elem* elem);
+
+// Writes the element's table as its "_id" file, through a scratch copy that
+// survives a power cut. 0 or HTTP_ERR_NO_SPACE.
+int screen_desc_save(cache_elem* elem);
+// Removes the "_id" file and its scratch copy. 0 or a file code.
+int screen_desc_remove(int cache_id);
+// Reads the "_id" file unless the table is in memory. 0 or HTTP_ERR_CACHE_DIR.
+int screen_desc_load(cache_elem* elem);
+// The records of a screen-table file; HTTP_ERR_CACHE_DIR unless its size is a
+// multiple of 40 (and fits the table's count).
+zuk::Result<cache_tml> screen_table_parse(std::span<const uint8_t> bytes);
+
+// The record named `name` (in its 32 characters); an empty or absent name
+// gives the first record. Null when none.
+const cache_screen* screen_find(const cache_tml* table, const char* name);

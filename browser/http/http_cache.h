@@ -14,8 +14,13 @@ int http_retrieve_link(tml_resource_struct* link);
 // document the compiled screen the fragment names). Hands over a copy in
 // *data, allocated with std::malloc for the caller to std::free, and returns
 // its length (0 allowed; *data may then be null). A negative code when the
-// address is not cached (HTTP_ERR_NOT_CACHED) or cannot be read.
+// address is not cached or cannot be read (HTTP_ERR_NOT_CACHED; a document
+// that cannot be read is marked loading, to be fetched again).
 int http_uri2data(const char* uri, uint8_t** data);
+
+// 1 when the cleaned address has an element in the current service and,
+// with `validate`, the element can be used as it is; else 0.
+int http_is_cached(const char* uri, int validate);
 
 // Answers that replace the cache's, for tests of its callers: a null member
 // leaves that call to the cache.

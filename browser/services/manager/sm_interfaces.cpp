@@ -3,6 +3,7 @@
 
 #include "browser/services/manager/sm_internal.h"
 #include "browser/services/service_interfaces.h"
+#include "browser/services/service_state_query.h"
 
 namespace {
 
@@ -74,4 +75,8 @@ void sm_install_interface_entries() {
   entries.add.install(add_to_active);
   entries.add_param.install(add_param_to_active);
   entries.save.install(save_active);
+  service_disabled_entry.install([](const char* id) {
+    const service_info* s = sm_find_by_id(id);
+    return s != nullptr && s->state == SRV_ST_DISABLED;
+  });
 }

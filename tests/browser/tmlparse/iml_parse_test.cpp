@@ -9,18 +9,17 @@
 #include <vector>
 
 #include "browser/http/cache_screens.h"
-#include "browser/http/http_init.h"
 #include "browser/tmlparse/bxml_errors.h"
 #include "browser/tmlparse/iml_dictionary.h"
 #include "tests/browser/tmlparse/bxml_doc.h"
 
 namespace {
 
-// The page cache registers the images of a library it stores; it is
-// started as power-on starts it, once the program runs.
+// The page cache registers the images of a library it stores through the
+// entry power-on installs (without opening the cache on disk).
 class PageCacheStarted : public ::testing::Environment {
  public:
-  void SetUp() override { ASSERT_EQ(0, http_init(0)); }
+  void SetUp() override { page_cache_store_part.install(http_store_tml); }
 };
 [[maybe_unused]] const ::testing::Environment* const page_cache =
     ::testing::AddGlobalTestEnvironment(new PageCacheStarted);
@@ -77,14 +76,14 @@ TEST(ImlParse, SplitsTheLibraryIntoItsImages) {
   const int index_len = iml_parse(doc.data(), doc.size(), "/vas/lib/images.lib", &elem);
 
   ASSERT_EQ(index_len, static_cast<int>(doc.size() - 30));
-  ASSERT_EQ(elem.table.screens.size(), 2u);
-  EXPECT_EQ(name_of(elem.table.screens[0]), "logo.bmp");
-  EXPECT_EQ(elem.table.screens[0].offset, 0u);
-  EXPECT_EQ(elem.table.screens[0].length, 10u);
-  EXPECT_EQ(name_of(elem.table.screens[1]), "abcdefghij l");
-  EXPECT_EQ(elem.table.screens[1].offset, 10u);
-  EXPECT_EQ(elem.table.screens[1].length, 20u);
-  EXPECT_EQ(elem.table.size, 30u);
+  ASSERT_EQ(elem.data->screens.size(), 2u);
+  EXPECT_EQ(name_of(elem.data->screens[0]), "logo.bmp");
+  EXPECT_EQ(elem.data->screens[0].offset, 0u);
+  EXPECT_EQ(elem.data->screens[0].length, 10u);
+  EXPECT_EQ(name_of(elem.data->screens[1]), "abcdefghij l");
+  EXPECT_EQ(elem.data->screens[1].offset, 10u);
+  EXPECT_EQ(elem.data->screens[1].length, 20u);
+  EXPECT_EQ(elem.data->size, 30u);
   EXPECT_EQ(doc, before);  // the document is only read
 }
 
@@ -154,7 +153,7 @@ TEST(ImlParse, RefusesBadDocumentsAndRegistersNothing) {
     cache_elem elem;
     const Bytes before = c.doc;
     EXPECT_EQ(iml_parse(c.doc.data(), c.doc.size(), nullptr, &elem), c.code);
-    EXPECT_TRUE(elem.table.screens.empty());
+    EXPECT_TRUE((elem.data == nullptr || elem.data->screens.empty()));
     EXPECT_EQ(c.doc, before);
   }
 }

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "browser/http/cache_screens.h"
-#include "browser/http/http_init.h"
 #include "browser/tmlparse/iml_parse.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // The page cache takes the images of an accepted library, as after power-on.
-  [[maybe_unused]] static const int cache_started = http_init(0);
+  // The page cache takes the images of an accepted library, through the entry
+  // power-on installs.
+  [[maybe_unused]] static const auto installed = page_cache_store_part.install(http_store_tml);
   // An exact-size copy, so that the sanitizers see any read past the end.
   const std::vector<uint8_t> doc(data, data + size);
 
@@ -31,9 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   cache_elem elem;
   const int registered = iml_parse(doc.data(), doc.size(), nullptr, &elem);
   if (registered >= 0) {
-    if (registered != index_len || elem.table.size != index.data_size) std::abort();
-    if (elem.table.screens.size() != index.images.size()) std::abort();
-  } else if (index_len < 0 && !elem.table.screens.empty()) {
+    const uint32_t registered_size = elem.data != nullptr ? elem.data->size : 0;
+    const std::size_t count = elem.data != nullptr ? elem.data->screens.size() : 0;
+    if (registered != index_len || registered_size != index.data_size) std::abort();
+    if (count != index.images.size()) std::abort();
+  } else if (index_len < 0 && !(elem.data == nullptr || elem.data->screens.empty())) {
     std::abort();  // a refused index registers nothing
   }
 
