@@ -11,10 +11,7 @@ namespace {
 
 rnm_global g_rnm_glob;
 
-const zuk::StateReset reset_rnm{"rnm", [] {
-                                  g_rnm_glob.reset();
-                                  g_rnm_glob.getres_cb = get_rnm_res_cb{};
-                                }};
+const zuk::StateReset reset_rnm{"rnm", [] { g_rnm_glob.reset(); }};
 
 // The page cache answers through its data: what it can hand over is cached.
 int cache_is_cached(const char* uri, int /*validate*/) {
