@@ -51,3 +51,30 @@ TEST(RnmUtils, ListMerge) {
 }
 
 }  // namespace
+
+#include "browser/rnm/rnm_nextsc.h"
+
+namespace {
+
+TEST(RnmUtils, MoveNextScLeavesTheSourceEmpty) {
+  NextSc src;
+  ASSERT_EQ(0, VarlibValrefSet(&src.uri, VALREF_STRING, "next.tml", 0));
+  src.variants.resize(2);
+  src.variants[1].key = 5;
+  NextSc trg;
+  trg.variants.resize(1);
+  move_next_sc(&trg, &src);
+  EXPECT_EQ(VALREF_STRING, trg.uri.type);
+  EXPECT_EQ("next.tml", trg.uri.text);
+  ASSERT_EQ(2u, trg.variants.size());
+  EXPECT_EQ(5, trg.variants[1].key);
+  EXPECT_EQ(VALREF_UNSPECIFIED, src.uri.type);
+  EXPECT_TRUE(src.variants.empty());
+
+  clean_next_sc(&trg);
+  EXPECT_FALSE(VarlibIsValrefSpecified(&trg.uri));
+  EXPECT_TRUE(trg.variants.empty());
+  clean_next_sc(nullptr);
+}
+
+}  // namespace
