@@ -167,3 +167,16 @@ TEST_F(RnmCanvas, DrawAltCutsTheLastTile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RnmCanvas, FailingPixmapLeavesNothingBehind) {
+  const auto desc = description("http://h/" + std::string(200, 'x'), zuk::rnm::bckgrndRepeat, 0);
+  const uint8_t* p = desc.data();
+  EXPECT_EQ(nullptr, CBgrndImage::ctor(1, p, desc.data() + desc.size()));
+  EXPECT_EQ(RNM_ERR_RETRIEVE, rnm_glob->err.rnm_errno);
+  EXPECT_TRUE(rnm_glob->bgrnd_images.empty());
+  EXPECT_EQ(desc.data(), p);  // nothing consumed
+}
+
+}  // namespace
