@@ -1,0 +1,110 @@
+#include "browser/rnm/CDrawable.h"
+
+#include <algorithm>
+
+#include "browser/rnm/CDrawWin.h"
+#include "browser/rnm/CPositioner.h"
+
+namespace zuk::rnm {
+
+CDrawable::CDrawable() { x = y = width = height = -1; }
+
+int CDrawable::draw(Color /*background*/, CDrawWin& /*win*/) { return 0; }
+int CDrawable::position(int16_t /*px*/, int16_t /*py*/, int16_t /*pwidth*/) { return 0; }
+
+void CDrawable::update_global_pos(int16_t par_x_glob, int16_t par_y_glob) {
+  x_glob = static_cast<int16_t>(par_x_glob + std::max<int16_t>(x, 0));
+  y_glob = static_cast<int16_t>(par_y_glob + std::max<int16_t>(y, 0));
+}
+
+int8_t CDrawable::unset_old_focus(CDrawable* /*new_focus*/, CDrawable* old_focus) {
+  return this == old_focus ? 1 : 0;
+}
+
+int CDrawable::set_focus(focus_param& /*param*/, CDrawWin& /*win*/, rnm_focus_element** out_focus) {
+  if (out_focus != nullptr) *out_focus = nullptr;
+  return 0;
+}
+
+int CDrawable::select() { return 0; }
+int CDrawable::min_max_width(::min_max_width& /*mmw*/) { return 0; }
+
+int CDrawable::is_visible(const CDrawWin& win, int16_t bl, int flags) const {
+  const int off = (flags & 1) != 0 ? win.next_scrl_pos : win.par_y_offset;
+  const int top = y - off;
+  const int bottom = y + height - off;
+  const int w0 = win.y;
+  const int w1 = win.y + win.height;
+  const bool bit1 = (flags & 2) != 0;
+  const bool bit2 = (flags & 4) != 0;
+  if (w0 <= top && bottom <= w1 && !bit2) return 1;
+  if (bit1) return 0;
+  if (w0 < top && top < w1 && !bit2) return 1;
+  if (w0 < bottom && bottom < w1) return !bit2 || bl - off < w1 ? 1 : 0;
+  return 0;
+}
+
+int CDrawable::shared_set_focus(focus_param& nav_param, CDrawWin& win, const CPositioner* posr,
+                                rnm_focus_element& focus_info, int flags, rnm_focus_element** out_focus) {
+  *out_focus = nullptr;
+  const auto bl = static_cast<int16_t>(posr != nullptr ? posr->y + posr->baseline : 0);
+  focus_dir& dir = nav_param.param.dir;
+  const auto take = [&] { *out_focus = &focus_info; };
+  const auto select_and_take = [&] {
+    select();
+    take();
+  };
+  switch (nav_param.type) {
+    case FOCUS_BY_KEY:
+      return 0;
+    case FOCUS_BY_COORD: {
+      int16_t lx = 0;
+      int16_t ly = 0;
+      win.local_pos(nav_param.param.coord.x, nav_param.param.coord.y, lx, ly);
+      if (lx >= x && lx < x + width && ly >= y && ly < y + height) {
+        if ((flags & 1) != 0) win.set_focus_bound(*this, 1);
+        take();
+      }
+      return 0;
+    }
+    default:
+      break;
+  }
+  if (focus_info.focused == 1) {
+    if (dir.lock_focus != 0 && is_visible(win, bl, 3) != 0) {
+      take();
+    } else if (is_visible(win, bl, 4) != 0) {
+      if (dir.dir == NEXT_IN_FOCUS) win.set_focus_bound(*this, 1);
+      take();
+    }
+    return 0;
+  }
+  if (dir.goto_focus != 0) {
+    win.set_focus_bound(*this, 1);
+    select_and_take();
+    return 0;
+  }
+  if (is_visible(win, bl, 0) == 0 && is_visible(win, bl, 1) == 0) return 0;
+  const int line = (dir.dir == PREV_IN_FOCUS ? win.y + win.height : win.y) + win.par_y_offset;
+  if (y < line && line < y + height) return 0;
+  if (dir.first_focus != 0 && (flags & 2) != 0) {
+    dir.first_focus = 0;
+    if (is_visible(win, bl, 4) != 0) {
+      select_and_take();
+      return 0;
+    }
+  }
+  if (dir.lock_focus == 0) {
+    if (is_visible(win, bl, 2) != 0) {
+      win.reset_focus_bound();
+    } else {
+      win.set_focus_bound(*this, 0);
+    }
+  } else if (is_visible(win, bl, 3) == 0) {
+    return 0;
+  }
+  select_and_take();
+  return 0;
+}
+
+}  // namespace zuk::rnm

@@ -1,0 +1,21 @@
+// The renderer's small shared routines.
+#pragma once
+
+#include <cstdint>
+#include <list>
+
+// The layout's length rule: 0xFFFF (not set) gives `auto_len`; bits 15-14
+// 01 a percentage (low 14 bits) of `block`; anything else the value itself as
+// a signed pixel count.
+int16_t calculate_length_value(int16_t block, int16_t auto_len, uint16_t value);
+
+// Copies the zero-terminated text at `buf` into a new std::malloc allocation
+// in *out_pnt; returns the bytes consumed (length + terminator). An empty text
+// allocates nothing and leaves *out_pnt as it was. -32901 when out of memory.
+int buf_strdup(char** out_pnt, const char* buf);
+
+// Appends all of `from` to the end of `to` in order; `from` is left empty.
+template <typename T>
+void list_merge(std::list<T>& from, std::list<T>& to) {
+  to.splice(to.end(), from);
+}
