@@ -25,6 +25,8 @@ bool fake_reader(var_scope_ref, const char* name, std::span<char> out) {
   return true;
 }
 
+}  // namespace
+
 class AudioTest : public PeripheralTest {
  protected:
   void SetUp() override {
@@ -34,8 +36,6 @@ class AudioTest : public PeripheralTest {
     terminal(kmap15, false);
   }
 };
-
-}  // namespace
 
 TEST_F(AudioTest, MuteOnPlaysNothing) {
   for (const char* mute : {"on", "ON", "On"}) {
