@@ -6,12 +6,25 @@
 
 #include <cstdint>
 
+struct magTripleResult_t;
+
 namespace zuk::sim::test_hooks {
 
 // mag.h
 void mag_set_result_ready(bool ready);
+// The tracks the next magResultGet answers (null: none, RET_RUNNING).
+void mag_set_tracks(const ::magTripleResult_t* tracks);
 // smc.h
 void smc_set_result_ready(std::uint32_t event, bool ready);
+// What smcInsertCardReq, smcDetect, smcCommandReq and smcResultGet answer
+// instead of "no card".
+struct smc_answers {
+  std::int16_t insert = 2;
+  std::int16_t detect = -6;
+  std::int16_t command = -6;
+  std::int16_t result = 2;
+};
+void smc_set_answers(const smc_answers& answers);
 // com.h
 void com_set_result_ready(bool ready);
 // amg.h

@@ -1,7 +1,8 @@
 // The key wait: a long network operation watches the keypad so that the
 // user can cancel it with STOP, and ends when its time-out passes.
 #include "platforms/simulator/simulation/api/psy.h"
-#include "platforms/terminal/async/async_keypad.h"
+#include "platforms/terminal/async/async_channels.h"
+#include "platforms/terminal/async/async_per.h"
 #include "platforms/terminal/network/gcl_connection.h"
 #include "platforms/terminal/task_ident.h"
 #include "utils/common/common_globals.h"
@@ -11,6 +12,30 @@ namespace {
 
 constexpr int kKwCancelled = -1;
 constexpr std::uint32_t kMediaWaitTicks = 25;
+
+constexpr int kKeyStop = 137;
+
+async_per_obj* keypad() { return GetAsyncPerObjByMask(ASYNC_KEYBOARD); }
+
+// Keeps a key request outstanding on the keypad, when there is one.
+void keypad_request() {
+  async_per_obj* kb = keypad();
+  if (!keyboard_priv().opened || kb->need_req == 0) return;
+  if (kb->req(kb) == ASYNC_PENDING) kb->need_req = 0;
+}
+
+// The browser code of a key waiting on the keypad, or 0; never waits.
+int keypad_poll() {
+  async_per_obj* kb = keypad();
+  if (!keyboard_priv().opened) return 0;
+  keypad_request();
+  const std::int32_t r = AsyncResWait(ASYNC_KEYBOARD, 0xFFFFFFFF);
+  if (r <= 0 || (r & (ASYNC_KEYBOARD << 8)) == 0) return 0;
+  async_res res{};
+  if (kb->get(kb, &res) != ASYNC_GET_RESULT) return 0;
+  kb->need_req = 1;
+  return res.data.key_codes[0];
+}
 
 bool on_main_task() {
   std::uint32_t id = 0;
@@ -38,8 +63,8 @@ int key_wait_restart() {
   auto& m = gcl_manager();
   if (m.kw_running != 0) return key_wait_check(m.progress);
   m.kw_running = 1;
-  if (AsyncKeypadOpen() != 0) return NT_ERR_KEY;
-  if (AsyncKeypadPoll() == KEY_STOP) {
+  if (keypad()->open(keypad()) != 0) return NT_ERR_KEY;
+  if (keypad_poll() == kKeyStop) {
     m.kw_running = kKwCancelled;
     return 1;
   }
@@ -52,7 +77,7 @@ int key_wait_check(nt_progress_fn callback) {
   if (m.kw_timeout != 0 && psyGetTicks() - m.kw_start > std::uint64_t{m.kw_timeout} * 100) return 2;
   if (!on_main_task()) return m.kw_timeout != 0 ? 0 : 2;
   if (callback != nullptr) callback();
-  if (AsyncKeypadPoll() == KEY_STOP) {
+  if (keypad_poll() == kKeyStop) {
     m.kw_running = kKwCancelled;
     return 1;
   }
@@ -60,7 +85,7 @@ int key_wait_check(nt_progress_fn callback) {
 }
 
 void key_wait_stop() {
-  AsyncKeypadClose();
+  if (keypad()->need_req == 0) keypad()->cancel(keypad());
   gcl_manager().kw_running = 0;
 }
 
@@ -71,9 +96,13 @@ int media_key_wait() {
     return rc < 0 ? rc : 0;
   };
   if (const int rc = verdict(key_wait_check(gcl_manager().progress)); rc != 0) return rc;
-  const std::int32_t r = AsyncKeypadResWait(kMediaWaitTicks);
+  // Without a keypad there is nothing to watch between the connection's
+  // steps.
+  if (!keyboard_priv().opened) return 0;
+  keypad_request();
+  const std::int32_t r = AsyncResWait(ASYNC_KEYBOARD, kMediaWaitTicks);
   if (r < 0) return -14869;
-  if (r == static_cast<std::int32_t>(ASYNC_RES_WAIT_TIMEOUT)) return 0;
+  if (r == ASYNC_WAIT_TIMEOUT || r == 0) return 0;
   if ((r & (1 << 8)) != 0) return verdict(key_wait_check(gcl_manager().progress));
   return 1;  // a connection event
 }

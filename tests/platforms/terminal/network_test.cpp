@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platforms/terminal/async/async_keypad.h"
+#include "platforms/simulator/simulation/eterm_layout.h"
+#include "platforms/simulator/simulation/hmi_hooks.h"
+#include "platforms/simulator/simulation/hmi_state.h"
+#include "platforms/terminal/terminfo/terminal_info.h"
 #include "platforms/terminal/network/gcl_connection.h"
 #include "platforms/terminal/network/net_media_tables.h"
 #include "platforms/terminal/network/network.h"
@@ -35,7 +38,7 @@ const ssl_transport kFakeTransport{
       return ft().open_rc;
     },
     [](BufferHolder* b) {
-      if (ft().stop_on_send) async_keypad_test_press(KEY_STOP);
+      if (ft().stop_on_send) sim_key_pressed(0, 61);  // STOP
       std::size_t n = b->size();
       if (ft().piece != 0) n = std::min(n, ft().piece);
       ft().frames.emplace_back(b->buffer.begin(), b->buffer.begin() + static_cast<std::ptrdiff_t>(n));
@@ -63,7 +66,11 @@ class NetworkTest : public ::testing::Test {
     ft() = FakeTransport{};
     gcl_set_transports(&kFakeTransport, &kFakeTransport);
   }
-  void TearDown() override { zuk::reset_all_state(); }
+  void TearDown() override {
+    zuk::reset_all_state();
+    zuk::sim::hmi_state().reset();
+    etl.reset_display();
+  }
 
   static network_config socket_config() {
     network_config cfg;
@@ -182,6 +189,9 @@ TEST_F(NetworkTest, ConnectOpensTheTransportAndSendsTheDigestFirst) {
 }
 
 TEST_F(NetworkTest, StopDuringSendCancels) {
+  etl.model = 8550;
+  ASSERT_EQ(init_hmi(), 0);
+  terminal_info.keymap = kmap15;
   const std::uint32_t id = open_with_digest();
   ASSERT_EQ(0, NetworkConnect(id, "127.0.0.1", 4433, NT_PDIAL_NO, nullptr));
   ft().piece = 1;

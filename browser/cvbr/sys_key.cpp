@@ -1,0 +1,3 @@
+#include "browser/cvbr/sys_key.h"
+
+int CvbrSysKeyProcess(int) { return 0; }
