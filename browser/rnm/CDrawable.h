@@ -57,7 +57,7 @@ int group_unset_old_focus(CDrawable*& focused, const drawable_list& head, CDrawa
                           CDrawable* old_focus);
 // The children's widths measured as lines. 0 or a child's negative code.
 int group_min_max_width(const drawable_list& head, ::min_max_width& mmw);
-// The measurement of an element with a width specification.
+// The measurement of an element with a declared width (fixed or percent).
 void inline_min_max_width(uint16_t width, const CRect& rect, uint16_t min_min_width, uint16_t max_max_width,
                           ::min_max_width& mmw);
 

@@ -128,7 +128,7 @@ TEST_F(RnmDrawable, InlineWidthBySpecification) {
   CRect rect;
   rect.width = 77;
   struct Case {
-    uint16_t spec, min_min, max_max, min, max;
+    uint16_t width, min_min, max_max, min, max;
   };
   const Case cases[] = {
       {0x4032, 30, 200, 60, 200},  // 50 %: the content needs 60 for its 30
@@ -139,9 +139,9 @@ TEST_F(RnmDrawable, InlineWidthBySpecification) {
   };
   for (const Case& c : cases) {
     ::min_max_width mmw{1, 1, 1, 1};
-    zuk::rnm::inline_min_max_width(c.spec, rect, c.min_min, c.max_max, mmw);
-    EXPECT_EQ(c.min, mmw.min_width) << std::hex << c.spec;
-    EXPECT_EQ(c.max, mmw.max_width) << std::hex << c.spec;
+    zuk::rnm::inline_min_max_width(c.width, rect, c.min_min, c.max_max, mmw);
+    EXPECT_EQ(c.min, mmw.min_width) << std::hex << c.width;
+    EXPECT_EQ(c.max, mmw.max_width) << std::hex << c.width;
     EXPECT_EQ(0, mmw.br_before);
   }
 }
