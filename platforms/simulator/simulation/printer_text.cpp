@@ -16,8 +16,8 @@ namespace {
 constexpr short kPrinterFont = 6;
 
 // Every cell is at least one dot wide and the width ratio at least one, so
-// no dot of a later character reaches the paper; counting them stops the
-// text's measure from overflowing.
+// no dot of a later character reaches the paper; leaving them out keeps the
+// text's measure within its 16 bits.
 constexpr std::size_t kMaxPrintedChars = zuk::sim::kPrinterDots;
 
 struct CanvasDisposer {
