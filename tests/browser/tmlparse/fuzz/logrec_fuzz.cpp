@@ -1,7 +1,8 @@
 // Fuzz entry point of the log-record reader: any bytes as a stored log,
 // walked record by record forwards and backwards by the markers, each piece
 // read as a record and rendered through a layout without variables, as the
-// log pages do. Every name and value read must lie inside the input.
+// log pages do. Every name and value read must lie inside the input, or be
+// a value text of the dictionary.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,11 +16,22 @@
 
 namespace {
 
+// A value token's text of the dictionary (a name or value written as a token).
+bool dictionary_text(const char* text) {
+  for (unsigned token = BXML_FIRST_VALUE_TOKEN; token <= 0xFF; ++token) {
+    if (bxml_value_entry(tml_dictionary, token) == text) return true;
+  }
+  return false;
+}
+
 void check_inside(const tml_logvars& vars, const uint8_t* start, std::size_t size) {
   for (const tml_logvars_item& item : vars.vars) {
     for (const char* text : {item.name, item.value}) {
       const auto* at = reinterpret_cast<const uint8_t*>(text);
-      if (at < start || at >= start + size) std::abort();
+      if (at < start || at >= start + size) {
+        if (!dictionary_text(text)) std::abort();
+        continue;
+      }
       if (std::memchr(at, 0, static_cast<std::size_t>(start + size - at)) == nullptr) std::abort();
     }
   }

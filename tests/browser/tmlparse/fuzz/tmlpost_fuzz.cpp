@@ -7,7 +7,20 @@
 #include <cstring>
 #include <vector>
 
+#include "browser/tmlparse/tml_dictionary.h"
 #include "browser/tmlparse/tml_post_read.h"
+
+namespace {
+
+// A value token's text of the dictionary (a name or value written as a token).
+bool dictionary_text(const char* text) {
+  for (unsigned token = BXML_FIRST_VALUE_TOKEN; token <= 0xFF; ++token) {
+    if (bxml_value_entry(tml_dictionary, token) == text) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size > 0x10000) return 0;
@@ -27,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       const auto* at = reinterpret_cast<const uint8_t*>(text);
       if (at >= start && at < start + size) {
         if (std::memchr(at, 0, static_cast<std::size_t>(start + size - at)) == nullptr) std::abort();
-      } else if (std::strncmp(text, "cvbr.posts_print.", 17) != 0 && std::strlen(text) > 64) {
-        // Otherwise a fixed name, or a value text of the dictionary.
+      } else if (std::strncmp(text, "cvbr.posts_print.", 17) != 0 && !dictionary_text(text)) {
         std::abort();
       }
     }
