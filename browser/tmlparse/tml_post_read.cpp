@@ -34,15 +34,13 @@ int parse_post_content(tml_parser_state* ps, tml_logvars* vars, bool posts) {
       const int next = tml_next_attr(ps, &attr);
       if (next < 0) return BXML_FAIL(next);
       if (next == BXML_ELEM_END) break;
-      ++ps->p;
       int rc = 0;
-      if (attr == attr_name) {
-        rc = parse_string_simple(ps, &name, 0);
-      } else if (attr == attr_value) {
-        rc = parse_string_simple(ps, &value, 0);
-      } else if (attr == attr_type) {
-        --ps->p;
+      if (attr == attr_type) {
         rc = eat_attr(ps);
+      } else if (attr == attr_name || attr == attr_value) {
+        // Read in place without mapping: the buffer may be the store's.
+        ++ps->p;
+        rc = parse_string_simple(ps, attr == attr_name ? &name : &value, 0);
       } else {
         rc = BXML_ERR_ATTR;
       }
