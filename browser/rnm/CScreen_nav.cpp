@@ -14,6 +14,16 @@ CDrawable* element_of(const rnm_focus_element* f) {
   return f != nullptr ? static_cast<CDrawable*>(f->ptr) : nullptr;
 }
 
+// Whether `elem`, taken at its window position, lies inside the window.
+bool visible_at_global_pos(const CDrawable& elem, const CDrawWin& win) {
+  CDrawable probe;
+  probe.x = elem.x_glob;
+  probe.y = elem.y_glob;
+  probe.width = elem.width;
+  probe.height = elem.height;
+  return probe.is_visible(win, 0, 3) != 0;
+}
+
 int traced(int rc) {
   if (rc < 0) RNM_TRACE_FAIL();
   return rc;
@@ -97,7 +107,7 @@ int CScreen::navigate(nav_dir navdir, rnm_focus_element* obj_id, rnm_focus_eleme
     if (const int rc = targ->set_focus(block.get(), param, 0, &found); rc < 0) return traced(rc);
     if (found != focused) {
       CDrawable* old = element_of(focused);
-      const bool keep = found == nullptr && old != nullptr && old->is_visible(*targ, 0, 3) != 0;
+      const bool keep = found == nullptr && old != nullptr && visible_at_global_pos(*old, *targ);
       if (!keep) {
         if (old != nullptr) {
           if (const int rc = old->select(); rc < 0) return traced(rc);
