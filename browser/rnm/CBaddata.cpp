@@ -5,7 +5,9 @@
 
 namespace zuk::rnm {
 
-CBaddata::~CBaddata() { targ = nullptr; }
+CBaddata::~CBaddata() {
+  targ = nullptr;
+}
 
 std::unique_ptr<CBaddata> CBaddata::ctor() {
   record_last_object(clss);

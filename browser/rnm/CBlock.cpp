@@ -7,8 +7,8 @@
 
 namespace zuk::rnm {
 
-std::unique_ptr<CBlock> CBlock::ctor(CPositioner* /*par_posr*/, ldr_obj_type /*objtype*/, HAlign /*par_halign*/,
-                                     Color /*b_grnd*/) {
+std::unique_ptr<CBlock> CBlock::ctor(CPositioner* /*par_posr*/, ldr_obj_type /*objtype*/,
+                                     HAlign /*par_halign*/, Color /*b_grnd*/) {
   record_last_object(clss);
   rnm_glob->err.rnm_errno = RNM_ERR_INIT;
   return nullptr;

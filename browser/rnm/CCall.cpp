@@ -18,7 +18,8 @@ int CCall::load_screen_specific() {
   if (const int rc = kind_record(cx, loader); rc < 0) return rc;
   const auto view = scr_read_call(loader->screen_image());
   if (!view) return rnm_reader_code(view.error());
-  if (view->args.size() > CALL_MAX_PARAMS || view->retvals.size() > CALL_MAX_PARAMS) return RNM_ERR_CALL_PARAMS;
+  if (view->args.size() > CALL_MAX_PARAMS || view->retvals.size() > CALL_MAX_PARAMS)
+    return RNM_ERR_CALL_PARAMS;
   CallScrProps& call = cx->customScrProps.call;
   auto id = scr_valref_record(view->id);
   if (!id) return rnm_reader_code(id.error());

@@ -1,4 +1,5 @@
-// The screen kind of display screens (and empty ones, shown as display screens): the content of the image's body.
+// The screen kind of display screens (and empty ones, shown as display screens): the content of the image's
+// body.
 #pragma once
 
 #include <cstdint>

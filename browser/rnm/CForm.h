@@ -1,4 +1,5 @@
-// The screen kind of forms: the accepted cards or the PIN entry, a bad-data screen, and the prompt block as content.
+// The screen kind of forms: the accepted cards or the PIN entry, a bad-data screen, and the prompt block as
+// content.
 #pragma once
 
 #include <cstdint>

@@ -6,8 +6,12 @@
 
 namespace zuk::rnm {
 
-CImage::~CImage() { std::erase(rnm_glob->images, this); }
+CImage::~CImage() {
+  std::erase(rnm_glob->images, this);
+}
 
-int CImage::final_ctor(int /*validate*/) { return 0; }
+int CImage::final_ctor(int /*validate*/) {
+  return 0;
+}
 
 }  // namespace zuk::rnm

@@ -95,7 +95,9 @@ const uint8_t* CLoader::get_logrecs_block(int* len, int* offset) const {
   return section(SCR_HDR_LOGRECS, len, offset);
 }
 
-int CLoader::get_cust_scr_props_len() const { return section_size(header16(SCR_HDR_KIND_PROPS)); }
+int CLoader::get_cust_scr_props_len() const {
+  return section_size(header16(SCR_HDR_KIND_PROPS));
+}
 
 int CLoader::get_screen_type() const {
   return screen_image().size() > SCR_HDR_TYPE ? static_cast<int8_t>(screen_image()[SCR_HDR_TYPE]) : -1;
@@ -163,17 +165,28 @@ void CLoader::move_to(std::size_t offset, ldr_state st) {
 
 ldr_obj_type CLoader::get_next_obj_type() {
   switch (state) {
-    case LDR_ST_HEADER: return LDR_HEADER;
-    case LDR_ST_SCR_PROPS: return LDR_SCREEN;
-    case LDR_ST_SUBMIT_SCR_PROPS: return LDR_SUBMIT;
-    case LDR_ST_TRANS_SCR_PROPS: return LDR_TRANS;
-    case LDR_ST_FORM_SCR_PROPS: return LDR_TFORM;
-    case LDR_ST_CALLFUNC_SCR_PROPS: return LDR_CALLFUNC;
-    case LDR_ST_CALL_SCR_PROPS: return LDR_CALL;
-    case LDR_ST_EMPTY: return LDR_EMPTY;
-    case LDR_ST_LOG: return LDR_LOG;
-    case LDR_ST_BADDATA: return LDR_BADDATA;
-    case LDR_ST_EOF: return LDR_EOF;
+    case LDR_ST_HEADER:
+      return LDR_HEADER;
+    case LDR_ST_SCR_PROPS:
+      return LDR_SCREEN;
+    case LDR_ST_SUBMIT_SCR_PROPS:
+      return LDR_SUBMIT;
+    case LDR_ST_TRANS_SCR_PROPS:
+      return LDR_TRANS;
+    case LDR_ST_FORM_SCR_PROPS:
+      return LDR_TFORM;
+    case LDR_ST_CALLFUNC_SCR_PROPS:
+      return LDR_CALLFUNC;
+    case LDR_ST_CALL_SCR_PROPS:
+      return LDR_CALL;
+    case LDR_ST_EMPTY:
+      return LDR_EMPTY;
+    case LDR_ST_LOG:
+      return LDR_LOG;
+    case LDR_ST_BADDATA:
+      return LDR_BADDATA;
+    case LDR_ST_EOF:
+      return LDR_EOF;
     case LDR_ST_BLOCK: {
       ldr_state next = LDR_ST_EOF;
       const ldr_obj_type type = tag_type(&next);

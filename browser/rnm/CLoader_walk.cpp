@@ -20,21 +20,25 @@ struct TagEntry {
 
 // Body tags 0 to 12; inputs (7) and lists (11) are told apart by their fields.
 constexpr TagEntry kTags[] = {
-    {LDR_BLOCK, LDR_ST_BLOCK_BLOCK}, {LDR_IMAGE, LDR_ST_IMAGE},     {LDR_TEXT, LDR_ST_TEXT},
-    {LDR_ANCHOR, LDR_ST_ANCHOR},     {LDR_TABLE, LDR_ST_TABLE},     {LDR_GETVAR, LDR_ST_GETVAR},
-    {LDR_BADDATA, LDR_ST_BADDATA},   {LDR_INPUT, LDR_ST_INPUT},     {LDR_HR, LDR_ST_HR},
-    {LDR_BUTTON, LDR_ST_BUTTON},     {LDR_LOG, LDR_ST_LOG},         {LDR_LIST, LDR_ST_LIST},
+    {LDR_BLOCK, LDR_ST_BLOCK_BLOCK}, {LDR_IMAGE, LDR_ST_IMAGE}, {LDR_TEXT, LDR_ST_TEXT},
+    {LDR_ANCHOR, LDR_ST_ANCHOR},     {LDR_TABLE, LDR_ST_TABLE}, {LDR_GETVAR, LDR_ST_GETVAR},
+    {LDR_BADDATA, LDR_ST_BADDATA},   {LDR_INPUT, LDR_ST_INPUT}, {LDR_HR, LDR_ST_HR},
+    {LDR_BUTTON, LDR_ST_BUTTON},     {LDR_LOG, LDR_ST_LOG},     {LDR_LIST, LDR_ST_LIST},
     {LDR_PININPUT, LDR_ST_PININPUT},
 };
 static_assert(std::size(kTags) == SCR_TAG_MAX + 1);
 
 TagEntry input_entry(int8_t type) {
   switch (type) {
-    case INP_TEXTAREA: return {LDR_TEXTAREA, LDR_ST_INPUT};
+    case INP_TEXTAREA:
+      return {LDR_TEXTAREA, LDR_ST_INPUT};
     case INP_CHECKBOX:
-    case INP_RADIO: return {LDR_CHECKRADIO, LDR_ST_CHECKRADIO};
-    case INP_SIGNATURE: return {LDR_SIGNATURE, LDR_ST_SIGNATURE};
-    default: return {LDR_INPUT, LDR_ST_INPUT};
+    case INP_RADIO:
+      return {LDR_CHECKRADIO, LDR_ST_CHECKRADIO};
+    case INP_SIGNATURE:
+      return {LDR_SIGNATURE, LDR_ST_SIGNATURE};
+    default:
+      return {LDR_INPUT, LDR_ST_INPUT};
   }
 }
 
@@ -70,21 +74,26 @@ const uint8_t* CLoader::walk() {
       move_to(header16(SCR_HDR_SCREEN_PROPS), LDR_ST_SCR_PROPS);
       return p;
     }
-    case LDR_ST_SCR_PROPS: return walk_props();
+    case LDR_ST_SCR_PROPS:
+      return walk_props();
     case LDR_ST_SUBMIT_SCR_PROPS:
     case LDR_ST_TRANS_SCR_PROPS:
     case LDR_ST_CALLFUNC_SCR_PROPS:
     case LDR_ST_CALL_SCR_PROPS:
-    case LDR_ST_EMPTY: state = LDR_ST_EOF; return p;
-    case LDR_ST_FORM_SCR_PROPS: return walk_form_props();
+    case LDR_ST_EMPTY:
+      state = LDR_ST_EOF;
+      return p;
+    case LDR_ST_FORM_SCR_PROPS:
+      return walk_form_props();
     case LDR_ST_CARDS: {
       if (!form || buf_start != scr_fbuf.get()) return fail();
       // Every card is read: the list runs to the prompt block or, without
       // one, to the end of the custom properties.
       const std::size_t kind = header16(SCR_HDR_KIND_PROPS);
-      const std::size_t end = form->prompt_offset > card_offset
-                                  ? std::size_t{form->prompt_offset}
-                                  : kind + static_cast<std::size_t>(section_size(static_cast<uint16_t>(kind)));
+      const std::size_t end =
+          form->prompt_offset > card_offset
+              ? std::size_t{form->prompt_offset}
+              : kind + static_cast<std::size_t>(section_size(static_cast<uint16_t>(kind)));
       if (!push_end(end)) return nullptr;
       move_to(end, LDR_ST_BLOCK);
       return p;
@@ -99,7 +108,8 @@ const uint8_t* CLoader::walk() {
       return p;
     }
     case LDR_ST_PINDATA: {
-      if (!form || !form->pinentry || !form->pinentry->has_content || buf_start != scr_fbuf.get()) return fail();
+      if (!form || !form->pinentry || !form->pinentry->has_content || buf_start != scr_fbuf.get())
+        return fail();
       if (!push_end(form->pinentry->end)) return nullptr;
       move_to(form->pinentry->blocks, LDR_ST_BLOCK);
       return p;
@@ -112,8 +122,10 @@ const uint8_t* CLoader::walk() {
       state = next;
       return p;
     }
-    case LDR_ST_EOF: return fail();
-    default: return walk_record();
+    case LDR_ST_EOF:
+      return fail();
+    default:
+      return walk_record();
   }
 }
 
@@ -126,11 +138,21 @@ const uint8_t* CLoader::walk_props() {
       state = logic ? LDR_ST_EMPTY : LDR_ST_EOF;
       return p;
     }
-    case TFORM_SCREEN: move_to(header16(SCR_HDR_KIND_PROPS), LDR_ST_FORM_SCR_PROPS); return p;
-    case CALLFUNC_SCREEN: move_to(header16(SCR_HDR_KIND_PROPS), LDR_ST_CALLFUNC_SCR_PROPS); return p;
-    case SUBMIT_SCREEN: move_to(header16(SCR_HDR_KIND_PROPS), LDR_ST_SUBMIT_SCR_PROPS); return p;
-    case TRANS_SCREEN: move_to(header16(SCR_HDR_KIND_PROPS), LDR_ST_TRANS_SCR_PROPS); return p;
-    case CALL_SCREEN: move_to(header16(SCR_HDR_KIND_PROPS), LDR_ST_CALL_SCR_PROPS); return p;
+    case TFORM_SCREEN:
+      move_to(header16(SCR_HDR_KIND_PROPS), LDR_ST_FORM_SCR_PROPS);
+      return p;
+    case CALLFUNC_SCREEN:
+      move_to(header16(SCR_HDR_KIND_PROPS), LDR_ST_CALLFUNC_SCR_PROPS);
+      return p;
+    case SUBMIT_SCREEN:
+      move_to(header16(SCR_HDR_KIND_PROPS), LDR_ST_SUBMIT_SCR_PROPS);
+      return p;
+    case TRANS_SCREEN:
+      move_to(header16(SCR_HDR_KIND_PROPS), LDR_ST_TRANS_SCR_PROPS);
+      return p;
+    case CALL_SCREEN:
+      move_to(header16(SCR_HDR_KIND_PROPS), LDR_ST_CALL_SCR_PROPS);
+      return p;
     default: {
       // A screen without a body has nothing more: offset 0 is no record.
       const uint16_t body = header16(SCR_HDR_BODY);
@@ -162,9 +184,12 @@ const uint8_t* CLoader::walk_form_props() {
   for (const uint16_t offset : {card_offset, pindpad_offset, prompt_offset}) {
     if (offset != 0) first = std::min<std::size_t>(first, offset);
   }
-  if (pos() < first) state = LDR_ST_BADDATA;
-  else if (card_offset != 0 && pos() == card_offset) state = LDR_ST_CARDS;
-  else if (pindpad_offset != 0 && pos() == pindpad_offset) state = LDR_ST_PINPAD;
+  if (pos() < first)
+    state = LDR_ST_BADDATA;
+  else if (card_offset != 0 && pos() == card_offset)
+    state = LDR_ST_CARDS;
+  else if (pindpad_offset != 0 && pos() == pindpad_offset)
+    state = LDR_ST_PINPAD;
   return p;
 }
 
@@ -268,7 +293,8 @@ const uint8_t* CLoader::walk_record() {
       if (!take(scr_read_pininput(c))) return nullptr;
       ++g.num_of_pin_inputs;
       break;
-    default: return fail();
+    default:
+      return fail();
   }
   if (container && !push_end(end)) return nullptr;
   move_to(c.pos(), next);

@@ -11,6 +11,8 @@ std::unique_ptr<CPrint> CPrint::ctor(uint8_t /*fill_scrprops*/) {
   return nullptr;
 }
 
-int CPrint::print() { return RNM_ERR_INIT; }
+int CPrint::print() {
+  return RNM_ERR_INIT;
+}
 
 }  // namespace zuk::rnm

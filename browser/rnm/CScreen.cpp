@@ -126,7 +126,9 @@ int CScreen::read_sections() {
   rnm_cx* cx = rnm_glob->root;
   if (cx == nullptr) return 0;
   const std::span<const uint8_t> image = rnm_glob->loader->screen_image();
-  const auto code = [](int rc, int section_code) { return rc == VARLIB_ERR_MEMORY ? RNM_ERR_MEMORY : section_code; };
+  const auto code = [](int rc, int section_code) {
+    return rc == VARLIB_ERR_MEMORY ? RNM_ERR_MEMORY : section_code;
+  };
   try {
     auto setvars = scr_load_setvars(image);
     if (!setvars) return code(setvars.error(), RNM_ERR_SETVAR);

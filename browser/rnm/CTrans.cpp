@@ -42,7 +42,8 @@ int CTrans::load_screen_specific() {
     case SCR_TRANS_CONFIRM:
       trans.body.txnconfirm = static_cast<txn_conf_types>(static_cast<int8_t>(view->status));
       return 0;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 

@@ -27,14 +27,23 @@ std::unique_ptr<CScreen> screen_of_type(ScrType type, uint8_t fill) {
   const auto w = static_cast<int16_t>(HmiGraphicGetWidthUserAreaResolution());
   const auto h = static_cast<int16_t>(HmiGraphicGetHeightUserAreaResolution());
   switch (type) {
-    case DISPLAY_SCREEN: return CDisplay::ctor(w, h, fill);
-    case PRINT_SCREEN: return CPrint::ctor(fill);
-    case TFORM_SCREEN: return CForm::ctor(w, h, fill);
-    case CALLFUNC_SCREEN: return CCallfunc::ctor(fill);
-    case SUBMIT_SCREEN: return CSubmit::ctor(fill);
-    case TRANS_SCREEN: return CTrans::ctor(fill);
-    case CALL_SCREEN: return CCall::ctor(fill);
-    default: rnm_glob->err.rnm_errno = RNM_ERR_INIT; return nullptr;
+    case DISPLAY_SCREEN:
+      return CDisplay::ctor(w, h, fill);
+    case PRINT_SCREEN:
+      return CPrint::ctor(fill);
+    case TFORM_SCREEN:
+      return CForm::ctor(w, h, fill);
+    case CALLFUNC_SCREEN:
+      return CCallfunc::ctor(fill);
+    case SUBMIT_SCREEN:
+      return CSubmit::ctor(fill);
+    case TRANS_SCREEN:
+      return CTrans::ctor(fill);
+    case CALL_SCREEN:
+      return CCall::ctor(fill);
+    default:
+      rnm_glob->err.rnm_errno = RNM_ERR_INIT;
+      return nullptr;
   }
 }
 

@@ -9,10 +9,14 @@
 
 int rnm_reader_code(int rc) {
   switch (rc) {
-    case SCR_ERR_BAD_IMAGE: return RNM_ERR_LOADER;
-    case SCR_ERR_BAD_OPERATION: return RNM_ERR_RUNTIME;
-    case VARLIB_ERR_MEMORY: return RNM_ERR_MEMORY;
-    default: return rc;
+    case SCR_ERR_BAD_IMAGE:
+      return RNM_ERR_LOADER;
+    case SCR_ERR_BAD_OPERATION:
+      return RNM_ERR_RUNTIME;
+    case VARLIB_ERR_MEMORY:
+      return RNM_ERR_MEMORY;
+    default:
+      return rc;
   }
 }
 

@@ -15,8 +15,8 @@ namespace {
 
 // The window movement of each command but RNM_RENDER.
 constexpr nav_dir kMoves[] = {
-    WIN_REFRESH,   WIN_DOWN,       WIN_UP,       WIN_PG_DOWN, WIN_PG_UP, WIN_LOCK_DOWN, WIN_LOCK_UP,
-    WIN_NEXT_FOCUS, WIN_PREV_FOCUS, WIN_ENTER,    WIN_NUMKEY,  WIN_CLEAR, WIN_SUBMIT,    WIN_CANCEL,
+    WIN_REFRESH,    WIN_DOWN,       WIN_UP,    WIN_PG_DOWN, WIN_PG_UP, WIN_LOCK_DOWN, WIN_LOCK_UP,
+    WIN_NEXT_FOCUS, WIN_PREV_FOCUS, WIN_ENTER, WIN_NUMKEY,  WIN_CLEAR, WIN_SUBMIT,    WIN_CANCEL,
 };
 static_assert(std::size(kMoves) == RNM_CANCEL + 1);
 
@@ -62,9 +62,10 @@ int RnmRenderInputText(rnm_cx* rnm, const char* text) {
   const int w = HmiGraphicGetWidthUserAreaResolution();
   const int h = HmiGraphicGetHeightUserAreaResolution();
   if (HmiGraphicGetScreen_w() != w && HmiGraphicGetScreen_h() != h) {
-    HmiGraphicPixelFill(static_cast<uint32_t>(HmiGraphicGetScreen_x()), static_cast<uint32_t>(HmiGraphicGetScreen_y()),
-                        static_cast<uint32_t>(HmiGraphicGetScreen_w()), static_cast<uint32_t>(HmiGraphicGetScreen_h()),
-                        COLOR_WHITE, 0);
+    HmiGraphicPixelFill(static_cast<uint32_t>(HmiGraphicGetScreen_x()),
+                        static_cast<uint32_t>(HmiGraphicGetScreen_y()),
+                        static_cast<uint32_t>(HmiGraphicGetScreen_w()),
+                        static_cast<uint32_t>(HmiGraphicGetScreen_h()), COLOR_WHITE, 0);
   }
   int rc = input != nullptr ? input->set_text(text) : 0;
   rnm_focus_element* focus = nullptr;
@@ -80,7 +81,8 @@ int RnmRenderInputText(rnm_cx* rnm, const char* text) {
 
 void RnmUnlockInputText(rnm_cx* rnm) {
   if (rnm == nullptr || rnm->data == nullptr || rnm->data->focused == nullptr) return;
-  if (auto* input = static_cast<CInpBase*>(rnm->data->focused->ptr2); input != nullptr) (void)input->lock_text(0);
+  if (auto* input = static_cast<CInpBase*>(rnm->data->focused->ptr2); input != nullptr)
+    (void)input->lock_text(0);
 }
 
 int RnmRenderBaddata(rnm_cx* rnm, rnm_focus_element* pntElement) {
@@ -117,6 +119,8 @@ rnm_focus_element* RnmStopBaddata(rnm_cx* rnm) {
 }
 
 void RnmRenderMode(int mode) {
-  if ((mode & 2) != 0) rnm_glob->disable_rendring = 1;
-  else if ((mode & 1) != 0) rnm_glob->disable_rendring = 0;
+  if ((mode & 2) != 0)
+    rnm_glob->disable_rendring = 1;
+  else if ((mode & 1) != 0)
+    rnm_glob->disable_rendring = 0;
 }

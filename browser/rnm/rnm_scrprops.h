@@ -98,7 +98,7 @@ struct SubmitScrProps {
   NextSc econn;
   submit_type type = SUBMIT_POSTVARS;
   struct {
-    post_vars postvars;  // SUBMIT_POSTVARS
+    post_vars postvars;    // SUBMIT_POSTVARS
     std::string log_name;  // SUBMIT_LOG
   } content;
   CacheCtrl cache = CACHE_DENY;

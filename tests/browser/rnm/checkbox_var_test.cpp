@@ -50,11 +50,8 @@ TEST_F(CheckboxVarTest, ValuesNoCheckboxOffersAreRemoved) {
     const char* after;
   };
   const Case cases[] = {
-      {"a;b;c", {"a", "c"}, "a;c"},
-      {"a;b", {"a"}, "a;"},
-      {"b;a", {"a"}, "a"},
-      {"a;c", {"a", "c"}, "a;c"},
-      {"", {"a"}, ""},
+      {"a;b;c", {"a", "c"}, "a;c"}, {"a;b", {"a"}, "a;"}, {"b;a", {"a"}, "a"},
+      {"a;c", {"a", "c"}, "a;c"},   {"", {"a"}, ""},
   };
   int n = 0;
   for (const Case& c : cases) {

@@ -159,11 +159,18 @@ TEST_F(LoaderTest, ListIsDropDownOnlyWithOneRowAndSingleChoice) {
     ldr_obj_type type;
   };
   const Case cases[] = {
-      {1, 0, LDR_DROP_DOWN}, {0, 0, LDR_DROP_DOWN}, {2, 0, LDR_LIST}, {1, 1, LDR_LIST}, {0xFF, 0, LDR_DROP_DOWN},
+      {1, 0, LDR_DROP_DOWN}, {0, 0, LDR_DROP_DOWN},    {2, 0, LDR_LIST},
+      {1, 1, LDR_LIST},      {0xFF, 0, LDR_DROP_DOWN},
   };
   for (const Case& c : cases) {
     auto ldr = past_props(display([&](ScrImage& img) {
-      img.u8(SCR_TAG_LIST).u8(c.rows).u8(c.multiple).bytes(SCR_STYLED_PAIR_SIZE).str("v").str("").vr_text("a");
+      img.u8(SCR_TAG_LIST)
+          .u8(c.rows)
+          .u8(c.multiple)
+          .bytes(SCR_STYLED_PAIR_SIZE)
+          .str("v")
+          .str("")
+          .vr_text("a");
     }));
     ASSERT_NE(nullptr, ldr);
     EXPECT_EQ(c.type, ldr->get_next_obj_type()) << int{c.rows} << " " << int{c.multiple};
@@ -189,8 +196,8 @@ TEST_F(LoaderTest, InputTypesAndTheirBadDataRecord) {
     ldr_obj_type obj;
   };
   const Case cases[] = {
-      {INP_TEXT, LDR_INPUT},          {INP_TEXTAREA, LDR_TEXTAREA}, {INP_CHECKBOX, LDR_CHECKRADIO},
-      {INP_RADIO, LDR_CHECKRADIO},    {INP_SIGNATURE, LDR_SIGNATURE},
+      {INP_TEXT, LDR_INPUT},       {INP_TEXTAREA, LDR_TEXTAREA},   {INP_CHECKBOX, LDR_CHECKRADIO},
+      {INP_RADIO, LDR_CHECKRADIO}, {INP_SIGNATURE, LDR_SIGNATURE},
   };
   for (const Case& c : cases) {
     auto ldr = past_props(display([&](ScrImage& img) { input_record(img, c.type, 0); }));

@@ -24,7 +24,12 @@ class ScreenKindsTest : public RnmScreenTest {
   static std::vector<uint8_t> submit(Content content) {
     ScrImage img(SUBMIT_SCREEN);
     img.screen_props();
-    img.section(SCR_HDR_KIND_PROPS).vr_text("http://host/post").vr_text("desc").u8(0).u8(1).nextsc("econn.tml");
+    img.section(SCR_HDR_KIND_PROPS)
+        .vr_text("http://host/post")
+        .vr_text("desc")
+        .u8(0)
+        .u8(1)
+        .nextsc("econn.tml");
     content(img);
     return img.done();
   }
@@ -130,7 +135,8 @@ TEST_F(ScreenKindsTest, TransactionCommands) {
   EXPECT_EQ("sale", cx->customScrProps.trans.body.txnnew.type.text);
   close();
 
-  cx = open(trans(SCR_TRANS_SUBMIT, [](ScrImage& img) { img.vr_text("tgt").nextsc("err.tml").u8(0).str("a").vr_none(); }));
+  cx = open(trans(SCR_TRANS_SUBMIT,
+                  [](ScrImage& img) { img.vr_text("tgt").nextsc("err.tml").u8(0).str("a").vr_none(); }));
   ASSERT_NE(nullptr, cx) << RnmErrno();
   const txn_submit& s = cx->customScrProps.trans.body.txnsubmit;
   EXPECT_EQ("tgt", s.tgt.text);

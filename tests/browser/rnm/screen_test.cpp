@@ -223,7 +223,10 @@ TEST_F(ScreenTest, BadLogicItemsHaveTheirSectionsCodes) {
     int code;
   };
   const Case cases[] = {
-      {"setting", [](ScrImage& img) { img.section(SCR_HDR_SETVARS).u8(0).u16(0).u8(11).vr_none().vr_none().str("").str("a"); },
+      {"setting",
+       [](ScrImage& img) {
+         img.section(SCR_HDR_SETVARS).u8(0).u16(0).u8(11).vr_none().vr_none().str("").str("a");
+       },
        RNM_ERR_SETVAR},
       {"template",
        [](ScrImage& img) {

@@ -48,14 +48,22 @@ void expect_renderer_code() {
 std::unique_ptr<CScreen> screen_of(ScrType type) {
   switch (type) {
     case EMPTY_SCREEN:
-    case DISPLAY_SCREEN: return CDisplay::ctor(240, 320, 1);
-    case PRINT_SCREEN: return CPrint::ctor(1);
-    case TFORM_SCREEN: return CForm::ctor(240, 320, 1);
-    case CALLFUNC_SCREEN: return CCallfunc::ctor(1);
-    case SUBMIT_SCREEN: return CSubmit::ctor(1);
-    case TRANS_SCREEN: return CTrans::ctor(1);
-    case CALL_SCREEN: return CCall::ctor(1);
-    default: return nullptr;
+    case DISPLAY_SCREEN:
+      return CDisplay::ctor(240, 320, 1);
+    case PRINT_SCREEN:
+      return CPrint::ctor(1);
+    case TFORM_SCREEN:
+      return CForm::ctor(240, 320, 1);
+    case CALLFUNC_SCREEN:
+      return CCallfunc::ctor(1);
+    case SUBMIT_SCREEN:
+      return CSubmit::ctor(1);
+    case TRANS_SCREEN:
+      return CTrans::ctor(1);
+    case CALL_SCREEN:
+      return CCall::ctor(1);
+    default:
+      return nullptr;
   }
 }
 
