@@ -304,3 +304,17 @@ TEST_F(ScreenTest, CallbacksCopiedBeforeInitDoNotSurvive) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScreenTest, EditedTextNeedsAFocusedInput) {
+  rnm_cx* cx = open(submit_only());
+  ASSERT_NE(nullptr, cx);
+  EXPECT_EQ(0, RnmRenderInputText(cx, "12"));
+  EXPECT_EQ(0, RnmRenderInputText(cx, nullptr));
+  RnmUnlockInputText(cx);
+  EXPECT_EQ(0, HmiGraphicGetAreaRefreshOption());
+  EXPECT_EQ(0, RnmErrno());
+}
+
+}  // namespace
