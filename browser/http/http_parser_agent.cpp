@@ -17,25 +17,25 @@ struct user_agent_state {
   void reset() { *this = {}; }
 };
 
-user_agent_state agent;
+user_agent_state ua_state;
 
-const zuk::StateReset reset_user_agent{"http_user_agent", [] { agent.reset(); }};
+const zuk::StateReset reset_user_agent{"http_user_agent", [] { ua_state.reset(); }};
 
 void build_agent() {
-  std::memcpy(agent.text, kAgentPrefix.data(), kAgentPrefix.size());
+  std::memcpy(ua_state.text, kAgentPrefix.data(), kAgentPrefix.size());
   char model[HTTP_USER_AGENT_MODEL_MAX + 1] = {};
   // Without the model the prefix is sent alone.
   if (!common_read_var_text(var_scope_ref::system, "terminal.model", model)) model[0] = 0;
   const std::size_t n = strnlen(model, HTTP_USER_AGENT_MODEL_MAX);
-  std::memcpy(agent.text + kAgentPrefix.size(), model, n);
-  agent.text[kAgentPrefix.size() + n] = 0;
-  agent.length = static_cast<int>(kAgentPrefix.size() + n + 1);
+  std::memcpy(ua_state.text + kAgentPrefix.size(), model, n);
+  ua_state.text[kAgentPrefix.size() + n] = 0;
+  ua_state.length = static_cast<int>(kAgentPrefix.size() + n + 1);
 }
 
 }  // namespace
 
 int cvbr_version_write(char* buf) {
-  if (agent.length == 0) build_agent();
-  if (buf != nullptr) std::memcpy(buf, agent.text, static_cast<std::size_t>(agent.length));
-  return agent.length;
+  if (ua_state.length == 0) build_agent();
+  if (buf != nullptr) std::memcpy(buf, ua_state.text, static_cast<std::size_t>(ua_state.length));
+  return ua_state.length;
 }
