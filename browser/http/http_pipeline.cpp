@@ -33,7 +33,6 @@ int defer_reply(http_request* rq, const BufferHolder& reply) {
   rq->offset = c.stored_end;
   rq->size = static_cast<uint32_t>(reply.size());
   c.stored_end += rq->size;
-  list_del(&rq->list);
   list_add_tail(&rq->list, &c.rq_stored_lh);
   return 0;
 }
@@ -106,10 +105,15 @@ int http_process_updates(cache_elem* wait) {
       return rc;
     }
     progress_bar_refresh("cvbr.msg.http_processing");
+    // Out of the lists while its callback runs: a callback may fetch in the
+    // same connection (a page's style sheet), and that must not take this
+    // request for its own.
+    list_del(&rq->list);
     int rc = dispatch(rq, reply);
     if (rc == HTTP_DEFER_REPLY && !deferred) {
       if (const int stored = defer_reply(rq, reply); stored != 0) {
         http_error(stored, rq->url.c_str());
+        http_request_free(rq);
         return stored;
       }
       continue;
