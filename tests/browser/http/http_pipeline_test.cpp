@@ -188,6 +188,26 @@ TEST_F(ClientTest, WaitingForAnElementStopsRightAfterIt) {
   EXPECT_EQ((std::vector<int>{HTTP_ERR_DATA_FILE_OPEN}), Probe::errors);
 }
 
+TEST_F(ClientTest, ACallbackMayFetchInTheSameConnection) {
+  ASSERT_EQ(0, http_open());
+  static cache_elem inner_marker;
+  auto a = send_named("a");
+  ASSERT_TRUE(a.ok());
+  // As a page's style sheet is fetched while the page compiles.
+  a.value()->rq_update = [](uint8_t*, uint32_t, void*) {
+    Probe::seen.push_back("a");
+    auto inner = send_named("inner");
+    if (!inner.ok()) return inner.error();
+    inner.value()->elem = &inner_marker;
+    return http_process_updates(&inner_marker);
+  };
+  ASSERT_TRUE(send_named("b").ok());
+  EXPECT_EQ(0, http_process_updates(nullptr));
+  EXPECT_EQ((std::vector<std::string>{"a", "b:b", "inner:inner"}), Probe::seen);
+  http_close();
+  EXPECT_TRUE(Probe::errors.empty());
+}
+
 TEST_F(ClientTest, ALostConnectionGivesAReceiveError) {
   ASSERT_EQ(0, http_open());
   ASSERT_TRUE(send_named("a").ok());
