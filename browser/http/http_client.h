@@ -11,7 +11,7 @@
 #include "utils/common/list.h"
 #include "utils/common/result.h"
 
-inline constexpr int32_t HTTP_ERR_SEND = -32403;
+inline constexpr int32_t HTTP_ERR_CVGW_SEND = -32403;
 inline constexpr int32_t HTTP_ERR_RECEIVE = -32404;
 inline constexpr int32_t HTTP_ERR_FILE_OPEN = -32420;
 inline constexpr int32_t HTTP_ERR_EMBEDDED = -32413;

@@ -23,7 +23,7 @@ inline constexpr uint8_t BHTTP_REPLY = 0x04;
 inline constexpr uint8_t BHTTP_QUOTE = 127;
 
 // Room reserved before a post's data for its POST header.
-inline constexpr std::size_t HTTP_POST_HEADER_ROOM = 237;
+inline constexpr std::size_t HTTP_POST_HEADER_MAX = 237;
 // Most bytes a GET request can take (address, tag, date, service name and
 // User-Agent at their longest).
 inline constexpr std::size_t HTTP_GET_MAX_SIZE = 320;
@@ -58,7 +58,7 @@ int cvbr_version_write(char* buf);
 int http_parser_construct_get(const cache_elem* elem, uint8_t** pos);
 
 // Writes the header of a POST directly before `data` (which must have
-// HTTP_POST_HEADER_ROOM bytes of room before it) and returns its first byte:
+// HTTP_POST_HEADER_MAX bytes of room before it) and returns its first byte:
 // the request runs from there to data + size. HTTP_ERR_URI_LENGTH when the
 // header would not fit in the room (nothing is written).
 zuk::Result<uint8_t*> http_parser_construct_post(const char* uri, const char* service_id, const char* content_type,

@@ -62,7 +62,7 @@ zuk::Result<uint8_t*> http_parser_construct_post(const char* uri, const char* se
   h.raw(address);
   h.raw(f.written());
   // Sized first: nothing may be written outside the room before the data.
-  if (f.overflow() || h.overflow() || h.size() > HTTP_POST_HEADER_ROOM) {
+  if (f.overflow() || h.overflow() || h.size() > HTTP_POST_HEADER_MAX) {
     TRACE(HTTP_PARSER, "HTTP post header too long URI=%s len=%d\n", uri != nullptr ? uri : "", static_cast<int>(h.size()));
     return zuk::Error{HTTP_ERR_URI_LENGTH};
   }

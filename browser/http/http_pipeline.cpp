@@ -75,7 +75,7 @@ zuk::Result<http_request*> http_send_request(uint8_t* content, uint32_t size, co
     if (rc < 0) return zuk::Error{rc};
   }
   // Without a connection nothing would leave, and the reply never come.
-  if (!c.is_open || istp_send(content, size) != 0) return zuk::Error{HTTP_ERR_SEND};
+  if (!c.is_open || istp_send(content, size) != 0) return zuk::Error{HTTP_ERR_CVGW_SEND};
   ++c.rq_sent;
   c.rq_sent_size += size;
   if (answer_expected == 0) return static_cast<http_request*>(nullptr);

@@ -30,11 +30,11 @@ int send_txn(const char* content, uint32_t size, http_request* rq, char* uri, in
   if (size > kTxnPostData) return kTxnPostBufferError;
   std::vector<uint8_t> buffer;
   try {
-    buffer.resize(HTTP_FRAME_ROOM + HTTP_POST_HEADER_ROOM + kTxnPostData);
+    buffer.resize(HTTP_FRAME_ROOM + HTTP_POST_HEADER_MAX + kTxnPostData);
   } catch (const std::bad_alloc&) {
     return kTxnPostBufferError;
   }
-  uint8_t* data = buffer.data() + HTTP_FRAME_ROOM + HTTP_POST_HEADER_ROOM;
+  uint8_t* data = buffer.data() + HTTP_FRAME_ROOM + HTTP_POST_HEADER_MAX;
   if (size != 0) std::memcpy(data, content, size);
   auto start = http_parser_construct_post(uri, service, "text/xml", data, size, 1, reconcil == 0 ? 1 : 0);
   if (!start) return start.error();

@@ -175,8 +175,8 @@ TEST_F(ParserTest, GetSendsTheAddressAfterItsSchemeExceptUpperCaseOnes) {
 }
 
 TEST_F(ParserTest, PostHeaderEndsRightBeforeTheData) {
-  Bytes buf(HTTP_POST_HEADER_ROOM + 4, 0xEE);
-  uint8_t* data = buf.data() + HTTP_POST_HEADER_ROOM;
+  Bytes buf(HTTP_POST_HEADER_MAX + 4, 0xEE);
+  uint8_t* data = buf.data() + HTTP_POST_HEADER_MAX;
   std::memcpy(data, "DATA", 4);
   auto start = http_parser_construct_post("/vas/post", "SRV1", "text/xml", data, 4, 0, 1);
   ASSERT_TRUE(start.ok());
@@ -200,8 +200,8 @@ TEST_F(ParserTest, PostHeaderEndsRightBeforeTheData) {
 }
 
 TEST_F(ParserTest, PostWithAnswerAndWithoutReconciliationOrName) {
-  Bytes buf(HTTP_POST_HEADER_ROOM, 0);
-  uint8_t* data = buf.data() + HTTP_POST_HEADER_ROOM;
+  Bytes buf(HTTP_POST_HEADER_MAX, 0);
+  uint8_t* data = buf.data() + HTTP_POST_HEADER_MAX;
   auto start = http_parser_construct_post("/p", "SRV2", "text/xml", data, 0, 1, 0);
   ASSERT_TRUE(start.ok());
   Bytes fields;
@@ -215,8 +215,8 @@ TEST_F(ParserTest, PostWithAnswerAndWithoutReconciliationOrName) {
 }
 
 TEST_F(ParserTest, PostHeaderLongerThanItsRoomIsRefusedUntouched) {
-  Bytes buf(HTTP_POST_HEADER_ROOM + 1, 0xEE);
-  uint8_t* data = buf.data() + HTTP_POST_HEADER_ROOM;
+  Bytes buf(HTTP_POST_HEADER_MAX + 1, 0xEE);
+  uint8_t* data = buf.data() + HTTP_POST_HEADER_MAX;
   // The longest address that fits makes a header of exactly the room.
   std::string uri = "/";
   uint8_t* start = nullptr;

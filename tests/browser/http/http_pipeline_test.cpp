@@ -84,7 +84,7 @@ TEST_F(ClientTest, OpenNeedsTheGatewayVariablesAndAConnection) {
 TEST_F(ClientTest, NothingIsSentWithoutAConnection) {
   auto rq = send_named("a");
   ASSERT_FALSE(rq.ok());
-  EXPECT_EQ(HTTP_ERR_SEND, rq.error());
+  EXPECT_EQ(HTTP_ERR_CVGW_SEND, rq.error());
   EXPECT_TRUE(peer().requests.empty());
 }
 
