@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QStyleFactory>
 
 #include <string_view>
@@ -123,7 +124,9 @@ int init_qt() {
   for (list_head* p = etl.sim_button_lh.next; p != &etl.sim_button_lh; p = p->next)
     make_function_button(*ZUK_CONTAINER_OF(p, term_button, joint), device_handlers);
 
-  if (etl.skinflag != 0) QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  if (etl.skinflag != 0) {
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(style);
+  }
 
   if (printWidget != nullptr) printWidget->show();
   pTermWidget->show();
