@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QStyle>
 
 #include <fstream>
@@ -97,6 +98,29 @@ TEST_F(Construction, NoPrinterNoPrinterWindowAndUnknownFunctionsMakeNothing) {
   EXPECT_EQ(strange.widget, &sentinel);
   EXPECT_EQ(strange.trigwidget, nullptr);
   list_del(&strange.joint);
+}
+
+TEST_F(Construction, CloseAndMinimiseButtonsActOnTheTerminalWindow) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  start_fresh(6550);
+  term_button close, minimise;
+  close.function = "CloseSim";
+  minimise.function = "MinimizeSim";
+  for (term_button* b : {&close, &minimise}) {
+    b->sx = 40;
+    b->sy = 20;
+    b->off_y = 30;
+    list_add_tail(&b->joint, &etl.sim_button_lh);
+  }
+  ASSERT_EQ(init_qt(), 0);
+  auto* minimise_button = static_cast<QAbstractButton*>(minimise.widget);
+  ASSERT_NE(minimise_button, nullptr);
+  minimise_button->click();
+  EXPECT_TRUE(pTermWidget->isMinimized());
+  // Closing ends the simulator with 0, as the window system's close does.
+  EXPECT_EXIT(static_cast<QAbstractButton*>(close.widget)->click(), ::testing::ExitedWithCode(0), "");
+  list_del(&close.joint);
+  list_del(&minimise.joint);
 }
 
 TEST_F(Construction, ModelComesFromTheSettingsOr8550) {
