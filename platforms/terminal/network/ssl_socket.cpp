@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "platforms/simulator/gui/glue/sim_glue.h"
 #include "platforms/terminal/network/gcl_connection.h"
@@ -34,6 +35,15 @@ int socket_wait_verdict(int k) {
     default:
       return k < 0 ? k : 0;
   }
+}
+
+// The socket's send time-out (SO_SNDTIMEO); zero when none is set.
+std::chrono::milliseconds send_time_out(int fd) {
+  timeval t{};
+  socklen_t size = sizeof t;
+  if (::getsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &t, &size) != 0) return {};
+  return std::chrono::seconds{t.tv_sec} + std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              std::chrono::microseconds{t.tv_usec});
 }
 
 }  // namespace
@@ -63,6 +73,11 @@ int socket_system_error() {
 int matrix_wait(int fd, bool for_writing) {
   if (ssl_socket_state().select_time_ms == 0) return 0;
   if (fd < 0 || fd >= FD_SETSIZE) return -1;
+  // A peer that stops reading would otherwise hold a send for as long as the
+  // key wait allows, which may be forever: the send time-out bounds it.
+  using clock = std::chrono::steady_clock;
+  const auto limit = for_writing ? send_time_out(fd) : std::chrono::milliseconds{};
+  const auto deadline = clock::now() + limit;
   for (;;) {
     fd_set ready;
     fd_set failed;
@@ -80,6 +95,10 @@ int matrix_wait(int fd, bool for_writing) {
       const int verdict = socket_wait_verdict(key_wait_check(gcl_manager().progress));
       if (verdict < 0) {
         setSocketError(verdict);
+        return -1;
+      }
+      if (limit.count() > 0 && clock::now() >= deadline) {
+        errno = ETIMEDOUT;
         return -1;
       }
       continue;

@@ -37,6 +37,20 @@ void free_keys_and_library(SslTransportState& s) {
   s.lib_open = false;
 }
 
+// Sends wait for the socket to take more data (in rounds, up to the send
+// time-out) rather than fail or spin when a slow peer leaves it full; the
+// receive side keeps the wait time it had.
+class WaitingSends {
+ public:
+  WaitingSends() : saved_(ssl_socket_state().select_time_ms) { matrix_setSocketBlock(); }
+  ~WaitingSends() { ssl_socket_state().select_time_ms = saved_; }
+  WaitingSends(const WaitingSends&) = delete;
+  WaitingSends& operator=(const WaitingSends&) = delete;
+
+ private:
+  int saved_;
+};
+
 }  // namespace
 
 void SslTransportState::reset() {
@@ -98,6 +112,7 @@ int matrix_ssl_open(ssl_config* cfg) {
 int matrix_ssl_send(BufferHolder* buffer) {
   auto& s = ssl_transport_state();
   if (s.conn == nullptr) return NT_ERR_SSL_WRITE;
+  const WaitingSends waiting;
   const std::uint8_t* data = buffer->buffer.data();
   for (std::size_t at = 0; at < buffer->size();) {
     const int len = static_cast<int>(std::min(kPiece, buffer->size() - at));
@@ -172,6 +187,7 @@ int socket_ssl_open(ssl_config* cfg) {
 int socket_ssl_send(BufferHolder* buffer) {
   auto& s = ssl_transport_state();
   if (s.plain_fd < 0) return NT_ERR_SSL_WRITE;
+  const WaitingSends waiting;
   for (std::size_t at = 0; at < buffer->size();) {
     const std::size_t len = std::min(kPiece, buffer->size() - at);
     const int n = matrix_send(s.plain_fd, buffer->buffer.data() + at, len);
