@@ -1,12 +1,19 @@
-// The window that shows the simulated printer's paper roll.
+// The window that shows the simulated printer's paper roll, beside the
+// terminal; two function buttons clear the paper and copy it to the
+// clipboard. Its width and line limit are kept in the settings document.
 #pragma once
 
 #include <QDomElement>
-#include <QWidget>
 
+#include "platforms/simulator/gui/skinned_widget.h"
+#include "platforms/simulator/gui/widget_settings.h"
+
+class QHBoxLayout;
+class QVBoxLayout;
+class PrinterScrollArea;
 class TerminalWidget;
 
-class PrinterWidget : public QWidget {
+class PrinterWidget : public SkinnedWidget, public WidgetSettings {
   Q_OBJECT
 
  public:
@@ -20,7 +27,23 @@ class PrinterWidget : public QWidget {
   // Puts a function button into the window's button row (built-in layout).
   void addButtonToPanel(QWidget* button);
 
+  // The line limit of the settings ("maxPrinterLines"); 0, unlimited, when
+  // absent or not a number.
+  int getMaxPrinterLines();
+
+  // The window width of the settings ("width", 409 when absent).
+  int GetSavedWidth() const;
+
+  // Writes the position, the width and the line limit into the element.
+  void SaveWindowSettings() override;
+
  public slots:
   void clearContentPrinterWidget();
   void clipContentPrinterWidget();
+
+ private:
+  PrinterScrollArea* psv = nullptr;
+  // Only with the built-in layout; a layout file places the paper itself.
+  QVBoxLayout* vlayout = nullptr;
+  QHBoxLayout* hlayout = nullptr;
 };
