@@ -73,7 +73,7 @@ TEST_F(ScreenTest, SubmitOnlyScreenHasNothingToDraw) {
   EXPECT_EQ(0, RnmErrno());
 }
 
-TEST_F(ScreenTest, ContentNeedsTheFlowLayout) {
+TEST_F(ScreenTest, DisplayScreenNeedsItsArrowBitmaps) {
   ScrImage img(DISPLAY_SCREEN);
   img.screen_props();
   img.section(SCR_HDR_BODY);
@@ -82,9 +82,10 @@ TEST_F(ScreenTest, ContentNeedsTheFlowLayout) {
   ASSERT_NE(nullptr, cx) << RnmErrno();
   EXPECT_EQ(0, cx->screen->not_rendered);
   EXPECT_EQ(LDR_BLOCK, cx->screen->objtype);
-  EXPECT_EQ(RNM_ERR_INIT, RnmLoadContent(cx));
-  EXPECT_EQ(RNM_ERR_INIT, RnmErrno());
-  EXPECT_NE(std::string::npos, rnm_lines().find("Last object: CBlock")) << rnm_lines();
+  // The block builds; the arrows' bitmap is not in the image storage.
+  EXPECT_EQ(RNM_ERR_CANVAS, RnmLoadContent(cx));
+  EXPECT_EQ(RNM_ERR_CANVAS, RnmErrno());
+  EXPECT_NE(std::string::npos, rnm_lines().find("Last object: CScroller")) << rnm_lines();
   EXPECT_EQ(nullptr, rnm_glob->loader);
 }
 
