@@ -78,6 +78,10 @@ class CBlock : public CDrawable {
   frame_dimension item_margin;
   frame_dimension final_margin;
   CRect inner;
+  // Where `inner` starts in the block: it follows the block when a line
+  // moves an inline block to its final place.
+  int16_t inner_dx = 0;
+  int16_t inner_dy = 0;
   uint8_t is_empty = 1;
   int16_t content_bottom = 0;
 

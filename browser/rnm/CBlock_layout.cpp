@@ -97,6 +97,8 @@ int CBlock::layout(int16_t px, int16_t py, int16_t w, int content_only) {
     if (rc == 0) return layout_failed(RNM_ERR_LINE_WIDTH);
     uadapt.map_to_owner();
   }
+  inner_dx = b16(ml);
+  inner_dy = b16(mt);
   inner.x = inner.x_glob = b16(x + ml);
   inner.y = inner.y_glob = b16(y + mt);
   inner.width = b16(width - mr - ml);
@@ -108,6 +110,8 @@ int CBlock::draw(Color bgrnd_color, CDrawWin& win) {
   if (bgrnd && bgrnd->is_set() != 0) {
     if (const int rc = bgrnd->draw_alt(*this, win); rc < 0) return layout_failed(rc);
   } else {
+    inner.x = inner.x_glob = b16(x + inner_dx);
+    inner.y = inner.y_glob = b16(y + inner_dy);
     const Color fill = selected != 0 && background == COLOR_TRANSP ? COLOR_BLACK : background;
     if (fill != bgrnd_color && fill != COLOR_TRANSP) {
       if (const int rc = inner.fill(fill, win); rc < 0) return layout_failed(rc);

@@ -57,6 +57,12 @@ void CUnitAdapt::map_to_owner() {
   drwbl->height = height;
 }
 
+void CUnitAdapt::set_pos(int16_t nx, int16_t ny, CPositioner* nposr) {
+  CUnit::set_pos(nx, ny, nposr);
+  drwbl->x = nx;
+  drwbl->y = ny;
+}
+
 void CUnitAdapt::set_fixed_dimension(int16_t w, int16_t h) {
   width = w;
   height = h;

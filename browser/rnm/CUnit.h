@@ -23,7 +23,7 @@ class CUnit : public CInline {
   // Line break, baseline, alignment and line of `unit`.
   void ctor2(const CUnit& unit);
 
-  void set_pos(int16_t nx, int16_t ny, CPositioner* nposr);
+  virtual void set_pos(int16_t nx, int16_t ny, CPositioner* nposr);
   void set_br(uint8_t nbr) { br = nbr; }
   uint8_t get_br() const { return br; }
   uint16_t get_baseline() const { return baseline; }
@@ -61,6 +61,8 @@ class CUnitAdapt : public CUnit {
   // The adapter's rectangle onto the drawable.
   void map_to_owner();
   void set_fixed_dimension(int16_t w, int16_t h);
+  // The line's final place moves the drawable with the adapter.
+  void set_pos(int16_t nx, int16_t ny, CPositioner* nposr) override;
 
   int16_t get_left() const override { return drwbl->get_left(); }
   int16_t get_right() const override { return drwbl->get_right(); }
