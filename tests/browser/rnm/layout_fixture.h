@@ -14,6 +14,7 @@
 #include "browser/rnm/CLoader.h"
 #include "browser/rnm/rnm_global.h"
 #include "browser/tmlparse/scr_layout.h"
+#include "platforms/terminal/hmiopt/hmi_canvas.h"
 #include "platforms/terminal/hmiopt/hmi_text.h"
 #include "platforms/terminal/terminfo/terminal_info.h"
 #include "tests/platforms/terminal/hmi_fixture.h"
