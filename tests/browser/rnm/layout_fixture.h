@@ -73,7 +73,7 @@ class LayoutTest : public HmiWrapperTest {
   void SetUp() override {
     HmiWrapperTest::SetUp();
     install_fonts();
-    start(8550, false);
+    start(model(), false);
     rnm_glob->reset();
     rnm_glob->scr_width = 240;
     rnm_glob->scr_height = 240;
@@ -86,6 +86,9 @@ class LayoutTest : public HmiWrapperTest {
     rnm_glob->reset();
     HmiWrapperTest::TearDown();
   }
+
+  // The terminal model whose display is started.
+  virtual int model() const { return 8550; }
 
   // The loader of the renderer reads `records` (kept until the next call).
   zuk::rnm::CLoader& read(const BodyRecords& records) {
