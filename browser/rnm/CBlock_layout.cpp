@@ -25,6 +25,11 @@ int layout_failed(int rc) {
 }  // namespace
 
 int CBlock::layout(int16_t px, int16_t py, int16_t w, int content_only) {
+  // A block only default-constructed has no lines yet.
+  if (!posr) {
+    posr = CPositioner::ctor();
+    if (!posr) return layout_failed(RNM_ERR_MEMORY);
+  }
   const auto scr_h = b16(rnm_glob->scr_height);
   int mt = calculate_length_value(scr_h, 0, margin.top);
   int mb = calculate_length_value(scr_h, 0, margin.bottom);

@@ -12,7 +12,7 @@ namespace zuk::rnm {
 
 namespace {
 
-int16_t s16(int v) { return static_cast<int16_t>(v); }
+int16_t posr16(int v) { return static_cast<int16_t>(v); }
 
 // Whether a unit counts for the line's height: any unit with a width, and
 // zero-width ones while the line has no height yet.
@@ -72,10 +72,10 @@ int CPositioner::add_unit(CUnit& unit) { return current().add_to_line(unit); }
 int CPositioner::add_to_line(CUnit& unit) {
   int16_t ux = 0;
   if (!units.empty()) {
-    ux = s16(units.back()->x + units.back()->width);
+    ux = posr16(units.back()->x + units.back()->width);
   } else {
     if (unit.pinned == 0 && width - indent < unit.width) return 0;
-    ux = s16(x + indent);
+    ux = posr16(x + indent);
   }
   if (unit.pinned == 0 && ux + unit.width > x + width) {
     CPositioner* next = new_line();
@@ -147,8 +147,8 @@ int CPositioner::finalize_line() {
       ux = start;
       break;
   }
-  height = s16(above + below);
-  baseline = s16(above);
+  height = posr16(above + below);
+  baseline = posr16(above);
   int prev_y = 0;
   for (CUnit* u : units) {
     int uy = prev_y;
@@ -168,7 +168,7 @@ int CPositioner::finalize_line() {
       default:
         break;
     }
-    u->set_pos(s16(ux), s16(uy), this);
+    u->set_pos(posr16(ux), posr16(uy), this);
     prev_y = uy;
     ux += u->width;
   }
@@ -216,12 +216,12 @@ CPositioner* CPositioner::new_line() {
     return nullptr;
   }
   const CPositioner& line = current();
-  return open_line(s16(line.y + line.height));
+  return open_line(posr16(line.y + line.height));
 }
 
 int16_t CPositioner::get_bottom() const {
   const CPositioner& line = current();
-  return s16(line.y + line.height);
+  return posr16(line.y + line.height);
 }
 
 int CPositioner::is_viewable(int16_t win_y, int16_t win_h) const {

@@ -25,7 +25,7 @@ struct ScratchCanvas {
   ~ScratchCanvas() { HmiCanvFree(&canv); }
 };
 
-int canvas_failed(int rc) {
+int scroller_canvas_failed(int rc) {
   RNM_TRACE_FAIL();
   rnm_glob->err.u32_errcode = static_cast<int16_t>(rc);
   rnm_glob->err.rnm_errno = RNM_ERR_CANVAS;
@@ -69,7 +69,7 @@ std::unique_ptr<CScroller> CScroller::ctor(scrl_type ntype) {
   }
   ScratchCanvas bitmap;
   if (const int rc = HmiFile2Canv(&bitmap.canv, path); rc < 0) {
-    canvas_failed(rc);
+    scroller_canvas_failed(rc);
     return nullptr;
   }
   self->x_pos = row.x_scr;
@@ -83,19 +83,19 @@ std::unique_ptr<CScroller> CScroller::ctor(scrl_type ntype) {
   if (const int rc = HmiCanvInit(&self->alt_canv, static_cast<int16_t>(row.w), static_cast<int16_t>(row.h),
                                  bitmap.canv.depth, 0);
       rc < 0) {
-    canvas_failed(rc);
+    scroller_canvas_failed(rc);
     return nullptr;
   }
   if (const int rc = HmiMapCutCanv(&bitmap.canv, static_cast<int16_t>(row.x), static_cast<int16_t>(row.y),
                                    &self->canvas);
       rc < 0) {
-    canvas_failed(rc);
+    scroller_canvas_failed(rc);
     return nullptr;
   }
   if (const int rc = HmiMapCutCanv(&bitmap.canv, static_cast<int16_t>(row.x_alt), static_cast<int16_t>(row.y_alt),
                                    &self->alt_canv);
       rc < 0) {
-    canvas_failed(rc);
+    scroller_canvas_failed(rc);
     return nullptr;
   }
   self->transp_color = row.transp_color;
