@@ -67,6 +67,10 @@ void RnmGetResCB(const get_rnm_res_cb* getres_cb);
 // Closes the screen and frees the context. Always 0.
 int RnmClose(rnm_cx* rnm);
 
+// The renderer's file clean-up after an update: it keeps no files, so
+// there is nothing to clean. Always 0.
+int RnmCleanFiles();
+
 // Opening and closing a screen in a context, shared with the offline-post
 // pool's screen. 0 or a negative code.
 int rnm_open_screen(rnm_cx* rnm, const char* uri, int replace, int print);

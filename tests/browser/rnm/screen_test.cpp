@@ -2,6 +2,7 @@
 // compiled logic and content, and the render manager's own answers.
 #include <gtest/gtest.h>
 
+#include "browser/rnm/CBlock.h"
 #include "browser/rnm/rnm.h"
 #include "browser/rnm/rnm_errors.h"
 #include "tests/browser/rnm/rnm_screen_fixture.h"
@@ -73,7 +74,7 @@ TEST_F(ScreenTest, SubmitOnlyScreenHasNothingToDraw) {
   EXPECT_EQ(0, RnmErrno());
 }
 
-TEST_F(ScreenTest, ContentNeedsTheFlowLayout) {
+TEST_F(ScreenTest, DisplayScreenNeedsItsArrowBitmaps) {
   ScrImage img(DISPLAY_SCREEN);
   img.screen_props();
   img.section(SCR_HDR_BODY);
@@ -82,9 +83,10 @@ TEST_F(ScreenTest, ContentNeedsTheFlowLayout) {
   ASSERT_NE(nullptr, cx) << RnmErrno();
   EXPECT_EQ(0, cx->screen->not_rendered);
   EXPECT_EQ(LDR_BLOCK, cx->screen->objtype);
-  EXPECT_EQ(RNM_ERR_INIT, RnmLoadContent(cx));
-  EXPECT_EQ(RNM_ERR_INIT, RnmErrno());
-  EXPECT_NE(std::string::npos, rnm_lines().find("Last object: CBlock")) << rnm_lines();
+  // The block builds; the arrows' bitmap is not in the image storage.
+  EXPECT_EQ(RNM_ERR_CANVAS, RnmLoadContent(cx));
+  EXPECT_EQ(RNM_ERR_CANVAS, RnmErrno());
+  EXPECT_NE(std::string::npos, rnm_lines().find("Last object: CScroller")) << rnm_lines();
   EXPECT_EQ(nullptr, rnm_glob->loader);
 }
 
@@ -147,6 +149,19 @@ TEST_F(ScreenTest, FailedInitLeavesNoContext) {
   EXPECT_EQ(nullptr, RnmInit(kUri));
   EXPECT_EQ(RNM_ERR_INIT, RnmErrno());
   EXPECT_EQ(nullptr, rnm_glob->root);
+}
+
+TEST_F(ScreenTest, FormsPromptBlockRootsTheTree) {
+  rnm_cx* cx = open(form(1, true));
+  ASSERT_NE(nullptr, cx) << RnmErrno();
+  EXPECT_EQ(0, cx->screen->not_rendered);
+  EXPECT_EQ(0, RnmLoadContent(cx)) << RnmErrno();
+  EXPECT_EQ(0, RnmIsEmpty(cx));
+  ASSERT_NE(nullptr, cx->screen->block);
+  // Not a display screen: no arrows.
+  EXPECT_EQ(nullptr, cx->screen->scrl_up);
+  ASSERT_EQ(1u, cx->screen->block->items.size());
+  EXPECT_NE(nullptr, dynamic_cast<zuk::rnm::CBlock*>(cx->screen->block->items[0].get()));
 }
 
 TEST_F(ScreenTest, FormWithoutPromptHasNothingToDraw) {

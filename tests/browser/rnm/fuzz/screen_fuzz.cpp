@@ -3,13 +3,15 @@
 // records as a bare run (a log page's), without reading past them and
 // failing only with the renderer's codes. Screens are opened as the render
 // manager opens them, without a variable scope (formats to evaluate then
-// fail as the store's errors do).
+// fail as the store's errors do), and the body's records are built into a
+// block and laid out (without a display: text fails at its font).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "browser/rnm/CBlock.h"
 #include "browser/rnm/CCall.h"
 #include "browser/rnm/CCallfunc.h"
 #include "browser/rnm/CDisplay.h"
@@ -127,6 +129,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (ldr && ldr->add_buffer(data, size) == 0) {
       walk(*ldr);
       ldr->remove_buffer();
+    }
+    expect_renderer_code();
+  }
+  {
+    // The same bytes as a block's children, built as a block builds them.
+    rnm_glob->reset();
+    rnm_glob->loader = CLoader::ctor2();
+    if (rnm_glob->loader && rnm_glob->loader->add_buffer(data, size) == 0) {
+      const ldr_obj_type type = rnm_glob->loader->get_next_obj_type();
+      if (type != LDR_ERROR && type != LDR_EOF) {
+        auto block = CBlock::ctor(nullptr, type, alignAuto, COLOR_TRANSP);
+        if (block) (void)block->position(0, 0, 240);
+      }
+      rnm_glob->loader->remove_buffer();
     }
     expect_renderer_code();
   }

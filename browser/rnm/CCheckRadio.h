@@ -1,0 +1,20 @@
+// A check box or radio button. Its layout is not built yet: creating one
+// fails as an unknown element does.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "browser/rnm/CDrawable.h"
+
+namespace zuk::rnm {
+
+class CCheckRadio : public CDrawable {
+ public:
+  static constexpr Class clss{"CCheckRadio"};
+
+  // Null with the error recorded; for now always -32902.
+  static std::unique_ptr<CCheckRadio> ctor(CPositioner* par_posr, int8_t anch_flag);
+};
+
+}  // namespace zuk::rnm

@@ -1,0 +1,69 @@
+// A run of single-byte text on a line: measured with the current font,
+// split when wider than a whole line, drawn into its own canvas. The owner
+// sets the text style before the unit measures or draws.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "browser/rnm/CUnit.h"
+#include "platforms/terminal/hmiopt/hmi_text.h"
+
+namespace zuk::rnm {
+
+class CTxtUnit : public CUnit {
+ public:
+  static constexpr Class clss{"CTxtUnit"};
+
+  // A unit of `txt` (non-breaking spaces become spaces); with `txtunit` the
+  // unit part and margins are copied from it. Null with the error recorded.
+  static std::unique_ptr<CTxtUnit> ctor(std::string_view txt, const CTxtUnit* txtunit, uint16_t x_height,
+                                        VAlign valign, CPositioner* posr);
+  // A unit without text, for widgets.
+  static std::unique_ptr<CTxtUnit> ctor2(int16_t fixed_width, uint16_t l_marg, uint16_t r_marg, uint16_t y_marg,
+                                         uint16_t x_height, VAlign valign, CPositioner* posr);
+
+  // Stores `txt` as is; measured again unless `fixd_size`. 0 or negative.
+  int set_text(const char* txt, int fixd_size);
+  void set_fixed_width(int16_t w) { fixed_width = w; }
+  void set_fixed_height(int16_t h) { fixed_height = h; }
+  void set_alignment(HAlign a) { align = a; }
+  void set_transparency(uint8_t transp) { tranp_text = transp; }
+
+  int draw(Color bgrnd, CDrawWin& win) override;
+  int position(int16_t px, int16_t py, int16_t pwidth) override;
+  int set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** out_focus) override;
+  // Whether a touch request falls on the unit.
+  bool hit(const focus_param& param, const CDrawWin& win) const;
+  int min_max_width(::min_max_width& mmw) override;
+  int finalize() override;
+  int split_on_two(int16_t w, std::unique_ptr<CUnit>& rest) override;
+
+  // The list this unit lives in, where a split puts its rest; not owned.
+  drawable_list* owner = nullptr;
+
+  std::string txt;
+  uint16_t size = 0;
+  uint16_t compact_size = 0;
+  int16_t fixed_width = -1;
+  int16_t fixed_height = -1;
+  uint16_t compact_width = 0;
+  uint8_t rerender_text = 1;
+  uint8_t tranp_text = 1;
+  uint16_t l_marg = 0;
+  uint16_t r_marg = 0;
+  uint16_t y_margins = 0;
+  HAlign align = alignAuto;
+
+ private:
+  void count_sizes();
+  // Width, height and baseline of the first `n` bytes with the margins.
+  int measure(std::size_t n, HmiTE& te) const;
+};
+
+// The extent of `size` bytes of `txt` with the margins added: 0 or -32907.
+int get_txt_ext(const char* txt, int16_t size, HmiTE& te, uint16_t l_marg, uint16_t r_marg, uint16_t y_marg);
+
+}  // namespace zuk::rnm

@@ -1,0 +1,202 @@
+// Text units and formatted text with the generated fonts: cutting text into
+// units, splitting words wider than a line, closing lines, drawing, and the
+// widths reported for layout.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "browser/rnm/CBlock.h"
+#include "browser/rnm/CFormattedText.h"
+#include "browser/rnm/CTargetCanvas.h"
+#include "browser/rnm/CTxtUnit.h"
+#include "browser/rnm/rnm_errors.h"
+#include "tests/browser/rnm/layout_fixture.h"
+
+using namespace zuk::rnm;
+
+namespace {
+
+class TextUnitTest : public LayoutTest {
+ protected:
+  void SetUp() override {
+    LayoutTest::SetUp();
+    format.width = format.height = 0xFFFF;
+    ASSERT_EQ(0, format.set_gc());
+    block = CBlock::ctor2(0xFFFF, 0xFFFF, COLOR_TRANSP, nullptr, 0);
+    ASSERT_NE(nullptr, block);
+  }
+  // A formatted text of `s` in the block.
+  CFormattedText& add(std::string_view s) {
+    auto text = CFormattedText::ctor2(block->posr.get(), 0, format);
+    EXPECT_NE(nullptr, text);
+    EXPECT_EQ(0, text->add_text(s));
+    CFormattedText& ref = *text;
+    EXPECT_EQ(0, block->add_element(std::move(text)));
+    return ref;
+  }
+  static std::vector<std::string> texts(const CFormattedText& t) {
+    std::vector<std::string> out;
+    for (const auto& u : t.units) {
+      const auto& unit = static_cast<const CTxtUnit&>(*u);
+      out.push_back(unit.txt.substr(0, unit.size) + (unit.br != 0 ? "|" : ""));
+    }
+    return out;
+  }
+  CTxtFormat format;
+  std::unique_ptr<CBlock> block;
+};
+
+TEST_F(TextUnitTest, CuttingIntoUnits) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> units;  // "|": a line break after it
+  };
+  const Case cases[] = {
+      {"a b", {"a ", "b"}},
+      {"  word", {"  word"}},
+      {"a\n  b", {"a|", "  ", "b"}},
+      {"x y\n", {"x ", "y|"}},
+      {"", {""}},
+  };
+  for (const Case& c : cases) {
+    auto text = CFormattedText::ctor2(block->posr.get(), 0, format);
+    ASSERT_EQ(0, text->add_text(c.text));
+    EXPECT_EQ(c.units, texts(*text)) << c.text;
+  }
+  auto nl = CFormattedText::ctor2(block->posr.get(), 0, format);
+  ASSERT_EQ(0, nl->add_text("\n"));
+  ASSERT_EQ(1u, nl->units.size());
+  const auto& empty = static_cast<const CTxtUnit&>(*nl->units[0]);
+  EXPECT_EQ(1, empty.br);
+  EXPECT_GT(empty.height, 0);
+  EXPECT_EQ(empty.height, empty.baseline);
+  EXPECT_EQ(0, empty.width);
+}
+
+TEST_F(TextUnitTest, NonBreakingSpacesBecomeSpaces) {
+  auto unit = CTxtUnit::ctor("a\xA0" "b", nullptr, 0, alignBaseline, nullptr);
+  ASSERT_NE(nullptr, unit);
+  EXPECT_EQ("a b", unit->txt);
+  EXPECT_EQ(text_width("a b"), unit->width);
+}
+
+TEST_F(TextUnitTest, TrailingSpacesCountOnlyInMidLine) {
+  auto unit = CTxtUnit::ctor("abc  ", nullptr, 0, alignBaseline, nullptr);
+  ASSERT_NE(nullptr, unit);
+  EXPECT_EQ(text_width("abc  "), unit->width);
+  EXPECT_EQ(3, unit->compact_size);
+  ASSERT_EQ(0, unit->finalize());
+  EXPECT_EQ(text_width("abc"), unit->width);
+  EXPECT_EQ(3, unit->size);
+}
+
+TEST_F(TextUnitTest, WordWiderThanTheLineIsCut) {
+  const std::string word = "abcdefghijklmnop";
+  const int line = text_width("abcdefg") + 1;
+  CFormattedText& text = add(word + "   qr");
+  ASSERT_LE(0, block->position(0, 0, static_cast<int16_t>(line)));
+  const std::vector<std::string> got = texts(text);
+  ASSERT_LE(3u, got.size());
+  EXPECT_EQ("abcdefg", got[0]);
+  // The rest went to the next line, without the leading spaces' effect.
+  const auto& first = static_cast<const CTxtUnit&>(*text.units[0]);
+  const auto& second = static_cast<const CTxtUnit&>(*text.units[1]);
+  EXPECT_EQ('h', second.txt[0]);
+  EXPECT_GT(second.y, first.y);
+  for (const auto& u : text.units) EXPECT_LE(u->width, line);
+}
+
+TEST_F(TextUnitTest, ByteWiderThanTheLineStillEndsLayout) {
+  CFormattedText& text = add("WWW");
+  const int w = text_width("W") - 1;
+  EXPECT_EQ(RNM_ERR_TEXT_POSITION, block->position(0, 0, static_cast<int16_t>(w)));
+  // Every split kept a byte: no unit is empty.
+  for (const auto& u : text.units) EXPECT_LT(0, static_cast<const CTxtUnit&>(*u).size);
+}
+
+TEST_F(TextUnitTest, LongTextIsCutInPiecesOf1024Bytes) {
+  std::string text(1020, 'a');
+  text[500] = ' ';
+  text += "bcdefgh";  // 1020 .. 1026: across byte 1024
+  text += std::string(1500 - text.size(), ' ');
+  BodyRecords body;
+  body.text(text);
+  read(body);
+  ASSERT_EQ(LDR_TEXT, rnm_glob->loader->get_next_obj_type());
+  auto ft = CFormattedText::ctor(block->posr.get(), 1, 0);
+  ASSERT_NE(nullptr, ft) << rnm_glob->err.rnm_errno;
+  const std::vector<std::string> got = texts(*ft);
+  ASSERT_EQ(3u, got.size());
+  EXPECT_EQ(std::string(519, 'a') + "bcde", got[1]);
+  EXPECT_EQ(0u, got[2].find("fgh "));
+}
+
+TEST_F(TextUnitTest, WidthsForLayout) {
+  struct Case {
+    const char* label;
+    uint16_t width;
+    int min_w, max_w;  // -1: the text's own
+  };
+  const int line = text_width("ab ") + text_width("cd");
+  const Case cases[] = {
+      {"pixels", 120, 120, 120},
+      {"50 %", 0x4032, 2 * 8, 2 * line},
+      {"auto", 0xFFFF, 8, line},
+  };
+  for (const Case& c : cases) {
+    format.width = c.width;
+    auto text = CFormattedText::ctor2(nullptr, 0, format);
+    format.width = 0xFFFF;
+    ASSERT_NE(nullptr, text);
+    text->block.reset();  // the widths of the units themselves
+    ASSERT_EQ(0, text->add_text("ab cd"));
+    min_max_width mmw;
+    ASSERT_EQ(0, text->min_max_width(mmw));
+    EXPECT_EQ(c.min_w, mmw.min_width) << c.label;
+    EXPECT_EQ(c.max_w, mmw.max_width) << c.label;
+  }
+  auto plain = CFormattedText::ctor2(nullptr, 0, format);
+  min_max_width mmw;
+  ASSERT_EQ(0, plain->text_min_max_width("12\n345", mmw));
+  EXPECT_EQ(text_width("345") + 1, mmw.max_width);
+  EXPECT_EQ(HmiTextGetTextWidth(1, 0), mmw.min_width);
+  ASSERT_EQ(0, plain->text_min_max_width("\n", mmw));
+  EXPECT_EQ(0, mmw.max_width);
+  EXPECT_EQ(1, mmw.br_after);
+}
+
+TEST_F(TextUnitTest, DrawingRightAlignsTextWiderThanItsBox) {
+  auto target = CTargetCanvas::ctor(60, 20, 0);
+  ASSERT_EQ(0, target->canvas_init());
+  target->clear_canvas();
+  auto unit = CTxtUnit::ctor("WWWWWW", nullptr, 0, alignBaseline, nullptr);
+  ASSERT_NE(nullptr, unit);
+  const int16_t full = unit->width;
+  unit->set_fixed_width(static_cast<int16_t>(full / 2));
+  unit->width = static_cast<int16_t>(full / 2);
+  unit->x = 0;
+  unit->y = 0;
+  ASSERT_EQ(0, unit->draw(COLOR_WHITE, *target));
+  // The last glyph's ink is at the right edge of the box.
+  bool ink_right = false;
+  for (int yy = 0; yy < unit->height; ++yy) ink_right |= target->target.bm[yy * 60 + full / 2 - 2] == COLOR_BLACK;
+  EXPECT_TRUE(ink_right);
+}
+
+TEST_F(TextUnitTest, TrailingUnderscoreIsPlacedAsASpaceAndDrawn) {
+  auto unit = CTxtUnit::ctor("ab_", nullptr, 0, alignBaseline, nullptr);
+  ASSERT_NE(nullptr, unit);
+  EXPECT_EQ(text_width("ab "), unit->width);
+  auto target = CTargetCanvas::ctor(60, 20, 0);
+  ASSERT_EQ(0, target->canvas_init());
+  target->clear_canvas();
+  unit->x = unit->y = 0;
+  ASSERT_EQ(0, unit->draw(COLOR_WHITE, *target));
+  bool ink = false;
+  const int from = text_width("ab");
+  for (int yy = 0; yy < unit->height; ++yy)
+    for (int xx = from; xx < unit->width; ++xx) ink |= target->target.bm[yy * 60 + xx] == COLOR_BLACK;
+  EXPECT_TRUE(ink);
+}
+
+}  // namespace
