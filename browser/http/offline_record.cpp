@@ -10,13 +10,13 @@ namespace {
 constexpr int32_t kCorrupted = -32430;
 
 template <std::size_t N>
-void put_text(std::span<uint8_t> out, std::size_t at, const char (&text)[N]) {
+void record_put_text(std::span<uint8_t> out, std::size_t at, const char (&text)[N]) {
   const std::size_t n = strnlen(text, N - 1);
   std::memcpy(out.data() + at, text, n);
 }
 
 template <std::size_t N>
-void get_text(std::span<const uint8_t> in, std::size_t at, char (&text)[N]) {
+void record_get_text(std::span<const uint8_t> in, std::size_t at, char (&text)[N]) {
   std::size_t n = 0;
   for (; n + 1 < N && in[at + n] != 0; ++n) text[n] = static_cast<char>(in[at + n]);
   text[n] = 0;
@@ -37,11 +37,11 @@ void offline_post_header_write(const offline_post_header& h, std::span<uint8_t, 
   zuk::le::write32(out, at::size, h.size);
   zuk::le::write32(out, at::post_id, h.post_id);
   zuk::le::write32(out, at::time, h.time);
-  put_text(out, at::uri, h.uri);
-  put_text(out, at::sender, h.sender);
-  put_text(out, at::service_id, h.service_id);
-  put_text(out, at::service_name, h.service_name);
-  put_text(out, at::desc, h.desc);
+  record_put_text(out, at::uri, h.uri);
+  record_put_text(out, at::sender, h.sender);
+  record_put_text(out, at::service_id, h.service_id);
+  record_put_text(out, at::service_name, h.service_name);
+  record_put_text(out, at::desc, h.desc);
 }
 
 std::optional<offline_post_header> offline_post_header_read(std::span<const uint8_t> in) {
@@ -54,12 +54,12 @@ std::optional<offline_post_header> offline_post_header_read(std::span<const uint
   h.size = zuk::le::read32(in, at::size);
   h.post_id = zuk::le::read32(in, at::post_id);
   h.time = zuk::le::read32(in, at::time);
-  get_text(in, at::uri, h.uri);
-  get_text(in, at::sender, h.sender);
-  get_text(in, at::service_id, h.service_id);
+  record_get_text(in, at::uri, h.uri);
+  record_get_text(in, at::sender, h.sender);
+  record_get_text(in, at::service_id, h.service_id);
   if (h.version == OFFLINE_POST_VERSION) {
-    get_text(in, at::service_name, h.service_name);
-    get_text(in, at::desc, h.desc);
+    record_get_text(in, at::service_name, h.service_name);
+    record_get_text(in, at::desc, h.desc);
   }
   return h;
 }

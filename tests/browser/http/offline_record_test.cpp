@@ -11,7 +11,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using Image = std::vector<uint8_t>;
 
 offline_post_header sample() {
   offline_post_header h;
@@ -26,16 +26,16 @@ offline_post_header sample() {
   return h;
 }
 
-Bytes record_of(const offline_post_header& h, const std::string& request) {
-  Bytes out(OFFLINE_POST_HEADER_SIZE);
+Image record_of(const offline_post_header& h, const std::string& request) {
+  Image out(OFFLINE_POST_HEADER_SIZE);
   offline_post_header_write(h, std::span<uint8_t, OFFLINE_POST_HEADER_SIZE>(out.data(), OFFLINE_POST_HEADER_SIZE));
   out.insert(out.end(), request.begin(), request.end());
   return out;
 }
 
 // A version-1 record: the shared fields, one zero byte, the request.
-Bytes v1_record(uint32_t id, const std::string& sid, const std::string& request) {
-  Bytes out(OFFLINE_POST_HEADER_V1_SIZE, 0);
+Image v1_record(uint32_t id, const std::string& sid, const std::string& request) {
+  Image out(OFFLINE_POST_HEADER_V1_SIZE, 0);
   zuk::le::write16(out, 0, 1);
   zuk::le::write32(out, 4, static_cast<uint32_t>(OFFLINE_POST_HEADER_V1_SIZE + request.size()));
   zuk::le::write32(out, 8, id);
@@ -45,10 +45,10 @@ Bytes v1_record(uint32_t id, const std::string& sid, const std::string& request)
   return out;
 }
 
-std::string text_at(const Bytes& b, std::size_t at) { return reinterpret_cast<const char*>(b.data() + at); }
+std::string text_at(const Image& b, std::size_t at) { return reinterpret_cast<const char*>(b.data() + at); }
 
 TEST(OfflineRecord, HeaderFieldsSitAtTheirOffsets) {
-  const Bytes r = record_of(sample(), "abcde");
+  const Image r = record_of(sample(), "abcde");
   ASSERT_EQ(605u, r.size());
   EXPECT_EQ(3, zuk::le::read16(r, 0));
   EXPECT_EQ(0, zuk::le::read16(r, 2));
@@ -60,7 +60,7 @@ TEST(OfflineRecord, HeaderFieldsSitAtTheirOffsets) {
   EXPECT_EQ("SRV1", text_at(r, 274));
   EXPECT_EQ("Shop", text_at(r, 307));
   EXPECT_EQ("coffee", text_at(r, 340));
-  EXPECT_EQ(Bytes(3, 0), Bytes(r.begin() + 597, r.begin() + 600));
+  EXPECT_EQ(Image(3, 0), Image(r.begin() + 597, r.begin() + 600));
   const auto back = offline_post_header_read(r);
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(0x01020304u, back->post_id);
@@ -72,32 +72,32 @@ TEST(OfflineRecord, LongTextsAreCutAndTerminated) {
   const std::string long_desc(400, 'd');
   offline_post_copy(h.desc, long_desc.c_str());
   offline_post_copy(h.service_name, std::string(40, 'n').c_str());
-  const Bytes r = record_of(h, "");
+  const Image r = record_of(h, "");
   EXPECT_EQ(std::string(256, 'd'), text_at(r, 340));
   EXPECT_EQ(std::string(32, 'n'), text_at(r, 307));
 }
 
 TEST(OfflineRecord, ScanRefusesDamagedFiles) {
-  const Bytes good = record_of(sample(), "abcde");
-  Bytes two = good;
+  const Image good = record_of(sample(), "abcde");
+  Image two = good;
   two.insert(two.end(), good.begin(), good.end());
   std::vector<offline_record_span> out;
   ASSERT_EQ(0, offline_posts_scan(two, out));
   ASSERT_EQ(2u, out.size());
   EXPECT_EQ(605u, out[1].offset);
 
-  Bytes zero = good;
+  Image zero = good;
   zuk::le::write32(zero, 4, 0);
-  Bytes small = good;
+  Image small = good;
   zuk::le::write32(small, 4, 599);
-  Bytes version = good;
+  Image version = good;
   zuk::le::write16(version, 0, 2);
   const struct {
     const char* name;
-    Bytes image;
+    Image image;
   } cases[] = {
-      {"truncated record", Bytes(two.begin(), two.end() - 1)},
-      {"truncated header", Bytes(good.begin(), good.begin() + 100)},
+      {"truncated record", Image(two.begin(), two.end() - 1)},
+      {"truncated header", Image(good.begin(), good.begin() + 100)},
       {"size 0", zero},
       {"size inside its header", small},
       {"unknown version", version},
@@ -111,10 +111,10 @@ TEST(OfflineRecord, ScanRefusesDamagedFiles) {
 }
 
 TEST(OfflineRecord, VersionOneRecordsAreReadAndUpgraded) {
-  Bytes image = v1_record(7, "SRV1", "first");
-  const Bytes v3 = record_of(sample(), "abcde");
+  Image image = v1_record(7, "SRV1", "first");
+  const Image v3 = record_of(sample(), "abcde");
   image.insert(image.end(), v3.begin(), v3.end());
-  const Bytes v1b = v1_record(8, "SRV2", "second!");
+  const Image v1b = v1_record(8, "SRV2", "second!");
   image.insert(image.end(), v1b.begin(), v1b.end());
 
   std::vector<offline_record_span> out;
@@ -136,7 +136,7 @@ TEST(OfflineRecord, VersionOneRecordsAreReadAndUpgraded) {
   EXPECT_STREQ("/vas/old", out[0].header.uri);
   EXPECT_EQ(8u, out[2].header.post_id);
   EXPECT_EQ("first", std::string(up->begin() + 600, up->begin() + 605));
-  EXPECT_EQ(v3, Bytes(up->begin() + 605, up->begin() + 1210));
+  EXPECT_EQ(v3, Image(up->begin() + 605, up->begin() + 1210));
   EXPECT_EQ("second!", std::string(up->end() - 7, up->end()));
 
   bool again = true;
@@ -144,7 +144,7 @@ TEST(OfflineRecord, VersionOneRecordsAreReadAndUpgraded) {
   ASSERT_TRUE(same.has_value());
   EXPECT_FALSE(again);
   EXPECT_EQ(*up, *same);
-  EXPECT_FALSE(offline_posts_upgrade(Bytes(image.begin(), image.end() - 1), again).has_value());
+  EXPECT_FALSE(offline_posts_upgrade(Image(image.begin(), image.end() - 1), again).has_value());
 }
 
 }  // namespace
