@@ -1,10 +1,198 @@
 #include "browser/http/http_offline.h"
 
-// Nothing is stored offline yet: no list to load, nothing to migrate or send.
-int http_offline_init() { return 0; }
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
-int http_offline_migrate() { return 0; }
+#include "browser/cfgm/cfgm.h"
+#include "browser/http/http_client.h"
+#include "browser/http/http_client_state.h"
+#include "browser/http/offline_store.h"
+#include "browser/http/posts_vars.h"
+#include "browser/services/service_updates_query.h"
+#include "platforms/terminal/filemngt/file_op.h"
+#include "utils/files/file_io.h"
+#include "utils/tracelog/tracelog.h"
 
-int offline_update_start(cache_elem*, const char*, int) { return 0; }
+namespace {
 
-void offline_update_finish() {}
+// Missing counts as yes; only a value beginning with n in either case is no.
+bool pool_wanted() {
+  char text[8];
+  if (!posts_read_text("cvbr.connect.pool_off", text)) return true;
+  return std::tolower(static_cast<unsigned char>(text[0])) != 'n';
+}
+
+// The reply to a stored post: it is gone from the store's count, and the
+// store is compressed when the connection ends.
+int offline_post_process(uint8_t*, uint32_t, void* data) {
+  auto* info = static_cast<offline_post_info*>(data);
+  info->is_deleted = true;
+  offline_total_refresh();
+  http_client_glob().is_post_sent = true;
+  return 0;
+}
+
+// Stops the processing of replies; the post stays stored.
+int offline_post_error(int code, void*) { return code; }
+
+int offline_post_error_bypass(int, void*) { return 0; }
+
+// Sends one stored post read from the open store `fid`, its reply awaited.
+int it_post_send_one(offline_post_info& info, uint32_t fid, int bypass) {
+  TRACE(HTTP_CLIENT, "Sending offline post # %lu", static_cast<unsigned long>(info.post_id));
+  std::vector<uint8_t> record;
+  if (!offline_read_record(fid, info, record)) return HTTP_ERR_MEMORY;
+  const auto header = offline_post_header_read(record);
+  if (!header) return HTTP_ERR_MEMORY;
+  // The header in front of the request is the room the framing writes into.
+  const std::size_t at = offline_post_header_size(header->version);
+  auto rq = http_send_request(record.data() + at, static_cast<uint32_t>(record.size() - at), header->uri, 1);
+  if (!rq) return HTTP_ERR_SEND;
+  rq.value()->type = request_post;
+  rq.value()->data = &info;
+  rq.value()->rq_update = offline_post_process;
+  rq.value()->rq_error = bypass != 0 ? offline_post_error_bypass : offline_post_error;
+  return 0;
+}
+
+int it_post_send_impl(offline_post_info& info, uint32_t fid, const char* service, int bypass) {
+  // Posts of a service that still exists go with that service's own walk.
+  if (service == nullptr && info.version > OFFLINE_POST_VERSION_V1 && ServiceNameKnown(info.service_name)) return 0;
+  return it_post_send_one(info, fid, bypass);
+}
+
+int it_post_send(offline_post_info& info, uint32_t fid, const char* service) {
+  return it_post_send_impl(info, fid, service, 0);
+}
+
+int it_post_send_bypass(offline_post_info& info, uint32_t fid, const char* service) {
+  return it_post_send_impl(info, fid, service, 1);
+}
+
+// The whole "posts" file; nothing when it is missing (`missing` set) or
+// cannot be read.
+std::optional<std::vector<uint8_t>> read_store_file(bool& missing) {
+  missing = false;
+  const uint32_t fid = offline_open_read();
+  if (fid == 0) {
+    missing = FileOpFileExist(offline_path(OFFLINE_POSTS_FILE).c_str()) != 1 &&
+              FileOpFileExist(offline_path(OFFLINE_POSTS_BACKUP).c_str()) != 1;
+    return std::nullopt;
+  }
+  void* data = nullptr;
+  uint32_t size = 0;
+  const int rc = file_read_fd(fid, &data, &size);
+  FileOpFileClose(fid);
+  if (rc != 0) return std::nullopt;
+  std::optional<std::vector<uint8_t>> out;
+  try {
+    out.emplace(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+  } catch (const std::bad_alloc&) {
+    out.reset();
+  }
+  std::free(data);
+  return out;
+}
+
+}  // namespace
+
+int http_offline_init() {
+  offline_store& s = offline_store_glob();
+  if (!s.posts.empty()) return 0;
+  bool missing = false;
+  const auto image = read_store_file(missing);
+  offline_total_refresh();
+  if (!image) return missing ? 0 : HTTP_ERR_POSTS_CORRUPTED;
+  std::vector<offline_record_span> records;
+  if (offline_posts_scan(*image, records) != 0) return HTTP_ERR_POSTS_CORRUPTED;
+  try {
+    for (const offline_record_span& r : records) {
+      offline_post_info info;
+      info.version = r.header.version;
+      info.post_id = r.header.post_id;
+      info.offset = r.offset;
+      info.size = r.header.size;
+      offline_post_copy(info.service_id, r.header.service_id);
+      offline_post_copy(info.service_name,
+                        r.header.version == OFFLINE_POST_VERSION_V1 ? "unknown" : r.header.service_name);
+      offline_post_copy(info.desc, r.header.desc);
+      s.posts.push_back(info);
+    }
+  } catch (const std::bad_alloc&) {
+    s.posts.clear();
+    offline_total_refresh();
+    return HTTP_ERR_MEMORY;
+  }
+  offline_total_refresh();
+  return 0;
+}
+
+int http_offline_migrate() {
+  bool missing = false;
+  const auto image = read_store_file(missing);
+  if (!image) return missing ? 0 : HTTP_ERR_POSTS_CORRUPTED;
+  bool changed = false;
+  const auto upgraded = offline_posts_upgrade(*image, changed);
+  if (!upgraded) return HTTP_ERR_POSTS_CORRUPTED;
+  if (!changed) return 0;
+  if (offline_store_write(*upgraded) != 0) return HTTP_ERR_POSTS_COMPRESS;
+  // Listed again from the new file.
+  offline_store_glob().posts.clear();
+  offline_total_refresh();
+  return 0;
+}
+
+int offline_update_start(cache_elem* elem, const char* service, int bypass) {
+  if (offline_total() == 0) return 0;
+  if (elem == nullptr && !pool_wanted()) return 0;
+  const uint32_t fid = offline_open_read();
+  if (fid == 0) return HTTP_ERR_POST_PROCESSING;
+  TRACE(HTTP_CLIENT, "Iterate through offline posts, sn:%s", service != nullptr ? service : "");
+  int rc = 0;
+  for (offline_post_info& info : offline_store_glob().posts) {
+    if (info.is_deleted || (service != nullptr && std::strcmp(info.service_id, service) != 0)) continue;
+    rc = bypass != 0 ? it_post_send_bypass(info, fid, service) : it_post_send(info, fid, service);
+    if (rc != 0) break;
+  }
+  FileOpFileClose(fid);
+  return rc;
+}
+
+void offline_update_finish() {
+  http_client& c = http_client_glob();
+  if (!c.is_post_sent) return;
+  c.is_post_sent = false;
+  if (const int rc = offline_storage_compress(); rc != 0) http_error(rc, nullptr);
+  if (offline_store_glob().posts.empty()) {
+    (void)cfgm_reload_icc_config();
+    (void)cfgm_reload_mag_config();
+  }
+}
+
+int send_offline_posts(void* data) {
+  const uint32_t fid = offline_open_read();
+  if (fid == 0) return 0;
+  const bool opened = !http_is_open();
+  int rc = opened ? http_open() : 0;
+  if (rc == 0 && offline_total() != 0 && (data != nullptr || pool_wanted())) {
+    TRACE(HTTP_CLIENT, "Iterate through offline posts");
+    auto& posts = offline_store_glob().posts;
+    for (auto it = posts.begin(); it != posts.end();) {
+      if (it->is_deleted) {
+        ++it;
+        continue;
+      }
+      rc = it_post_send_one(*it, fid, 0);
+      if (rc == 0) rc = http_process_updates(nullptr);
+      if (rc != 0) break;
+      it = posts.erase(it);
+    }
+  }
+  FileOpFileClose(fid);
+  if (opened) http_close();
+  return rc;
+}

@@ -1,16 +1,20 @@
-// Stored offline posts as the request pipeline drives them: loading the
-// list at power-on, the upgrade of an old store, the requestor that sends
-// them before a page, and the end of a connection.
+// Stored offline posts as the request pipeline drives them: listing them at
+// power-on, the upgrade of an old store, the requestor that sends them
+// before a page, and the end of a connection.
 #pragma once
 
 #include "browser/http/cache_elem.h"
 
-// Lists the posts stored in "posts". 0 or a negative code.
+// Lists the posts stored in "posts" unless some are listed. 0, -32430 for a
+// damaged file (nothing listed) or -32400.
 int http_offline_init();
-// Rewrites a store of an older version after an upgrade. 0 or a negative code.
+// Rewrites version-1 records of "posts" as version 3 after an upgrade.
+// 0, -32430 for a damaged file or -32429 when it cannot be written.
 int http_offline_migrate();
-// The requestor of mask 1: queues the stored posts of `service` (all when
-// null). 0 or the first failure.
+// The requestor of mask 1: sends the stored posts of `service` (all when
+// null) in the open connection, their replies awaited. 0 or the first
+// failure.
 int offline_update_start(cache_elem* elem, const char* service, int bypass);
-// Compresses the store when posts were sent in the connection.
+// At the end of a connection: compresses the store when posts were sent,
+// and has the card tables reopened when none is left.
 void offline_update_finish();

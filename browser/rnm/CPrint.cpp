@@ -16,3 +16,5 @@ int CPrint::print() {
 }
 
 }  // namespace zuk::rnm
+
+int RnmPrintOfflinePosts(rnm_cx* /*ctx*/, int /*has_posts*/) { return RNM_ERR_INIT; }

@@ -19,3 +19,10 @@ class CPrint : public CScreen {
 };
 
 }  // namespace zuk::rnm
+
+struct rnm_cx;
+
+// Shows or prints the stored offline posts in the context's screen;
+// `has_posts` tells whether the current service has any. Not built yet:
+// always -32902.
+int RnmPrintOfflinePosts(rnm_cx* ctx, int has_posts);

@@ -1,6 +1,7 @@
 // Opening, loading and closing the screen of a render context.
 #include <new>
 
+#include "browser/http/http_post.h"
 #include "browser/rnm/CCall.h"
 #include "browser/rnm/CCallfunc.h"
 #include "browser/rnm/CDisplay.h"
@@ -117,6 +118,8 @@ rnm_cx* RnmInit(const char* URI) {
   const char* uri = URI != nullptr ? URI : "";
   TRACE(RNM, "Init. URI: %s", uri);
   rnm_glob->reset();
+  // The store of offline posts prints through the context it is handed.
+  http_print_posts_entry.install(RnmPrintOfflinePosts);
   rnm_cx* rnm = new (std::nothrow) rnm_cx;
   int rc = RNM_ERR_MEMORY;
   if (rnm != nullptr) {

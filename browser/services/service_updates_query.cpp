@@ -4,7 +4,11 @@ zuk::Entry<const char*(const char* id)> service_name_entry{"ServiceGetName",
                                                             [](const char*) -> const char* { return nullptr; }};
 zuk::Entry<bool(const char* id)> service_claim_updates_entry{"ServiceClaimUpdates",
                                                               [](const char*) { return true; }};
+zuk::Entry<bool(const char* name)> service_name_known_entry{"ServiceNameGetInfo",
+                                                           [](const char*) { return false; }};
 
 const char* ServiceNameOf(const char* id) { return id != nullptr ? service_name_entry(id) : nullptr; }
 
 bool ServiceClaimUpdates(const char* id) { return id == nullptr || service_claim_updates_entry(id); }
+
+bool ServiceNameKnown(const char* name) { return name != nullptr && name[0] != 0 && service_name_known_entry(name); }

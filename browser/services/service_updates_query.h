@@ -8,6 +8,7 @@
 
 extern zuk::Entry<const char*(const char* id)> service_name_entry;
 extern zuk::Entry<bool(const char* id)> service_claim_updates_entry;
+extern zuk::Entry<bool(const char* name)> service_name_known_entry;
 
 // The name of the service `id`; null when it has none or is unknown.
 const char* ServiceNameOf(const char* id);
@@ -16,3 +17,6 @@ const char* ServiceNameOf(const char* id);
 // sent yet, or a synchronisation was asked since. Marks them sent and clears
 // the request. False when they went out already and nothing changed.
 bool ServiceClaimUpdates(const char* id);
+
+// True when a service of that name exists; false before the manager starts.
+bool ServiceNameKnown(const char* name);

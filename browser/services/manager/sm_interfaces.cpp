@@ -84,6 +84,7 @@ void sm_install_interface_entries() {
     const service_info* s = sm_find_by_id(id);
     return s != nullptr ? s->name.c_str() : nullptr;
   });
+  service_name_known_entry.install([](const char* name) { return ServiceNameGetInfo(name).ok(); });
   service_claim_updates_entry.install([](const char* id) {
     service_info* s = sm_find_by_id(id);
     if (s == nullptr) return true;

@@ -1,5 +1,5 @@
-// What the gateway client gives the compiler and the logger for posts, as
-// far as it is built: buffers, the posting mode, and a store with no posts.
+// What the gateway client gives the compiler and the logger for posts:
+// buffers, the posting mode, and the reading of an empty store.
 #include "browser/http/http_post.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +41,8 @@ TEST_F(HttpPost, ModeFollowsTheSubmitModeVariable) {
 
 TEST_F(HttpPost, PowerOnInstallsTheEntriesAndTheStoreHasNoPosts) {
   http_post_install_entries();
+  service_set_current_id("SYST");
+  ASSERT_EQ(0, declare_string(system_scope, "cvbr.current_uri", "emb://embedded.tml"));
   const std::initializer_list<const zuk::EntryBase*> entries = {
       &post_buffer_alloc,  &post_buffer_free,       &post_submit_mode, &post_send,
       &post_reader_init,   &post_reader_get,        &post_reader_at_end, &post_reader_get_marker,

@@ -112,6 +112,9 @@ TEST_F(PipelineQueries, NamesComeFromTheList) {
   EXPECT_STREQ("SYSTEM", ServiceNameOf("SYST"));
   EXPECT_EQ(nullptr, ServiceNameOf("FFFF"));
   EXPECT_EQ(nullptr, ServiceNameOf(nullptr));
+  EXPECT_TRUE(ServiceNameKnown("alpha"));
+  EXPECT_FALSE(ServiceNameKnown("beta"));
+  EXPECT_FALSE(ServiceNameKnown(""));
 }
 
 TEST_F(PipelineQueries, UpdatesGoOnceUntilASynchronisationAsksAgain) {
