@@ -49,6 +49,14 @@ enum rnm_focus_types : int {
   RNM_LIST_ITEM = 4,
 };
 
+// Which arrow of a scroll element.
+enum scrl_type : int {
+  SCRL_UP = 0,
+  SCRL_DOWN = 1,
+  SCRL_LIST_UP = 2,
+  SCRL_LIST_DOWN = 3,
+};
+
 // The element's own description for the engine; owned by the element.
 struct rnm_focus_element {
   rnm_focus_types type = RNM_ANCHOR;
@@ -58,6 +66,7 @@ struct rnm_focus_element {
   void* ptr2 = nullptr;
   uint8_t transparent_focus = 0;
   uint8_t inner_nav = 0;
+  scrl_type scrl = SCRL_UP;  // of an RNM_SCRL element
 };
 
 // An element's answer to measuring.

@@ -1,0 +1,25 @@
+#include "browser/cvbr/engine/cvbr_seams.h"
+
+#include "browser/services/manager/service_manager.h"
+#include "utils/common/common_globals.h"
+#include "utils/common/module_state.h"
+
+namespace {
+
+int real_is_secured() { return terminal_is_secured(); }
+
+constexpr cvbr_seam_calls kReal{ServiceNext, real_is_secured};
+
+const cvbr_seam_calls* g_seams = &kReal;
+
+const zuk::StateReset reset_cvbr_seams{"cvbr_seams", [] { g_seams = &kReal; }};
+
+}  // namespace
+
+const cvbr_seam_calls& cvbr_seams() { return *g_seams; }
+
+const cvbr_seam_calls* cvbr_set_seams(const cvbr_seam_calls* calls) {
+  const cvbr_seam_calls* prev = g_seams == &kReal ? nullptr : g_seams;
+  g_seams = calls != nullptr ? calls : &kReal;
+  return prev;
+}
