@@ -3,6 +3,7 @@
 #include "browser/cvbr/engine/cvbr_errors.h"
 #include "browser/cvbr/engine/cvbr_focus.h"
 #include "browser/cvbr/engine/cvbr_screen.h"
+#include "browser/cvbr/engine/cvbr_seams.h"
 #include "browser/cvbr/engine/cvbr_timers.h"
 #include "browser/cvbr/engine/fpm.h"
 #include "browser/cvbr/engine/pending_callees.h"
@@ -34,7 +35,7 @@ void* current_baddata() {
 int process_tform() {
   (void)peripheral_cancel(static_cast<uint32_t>(cvbr_context.per_mask));
   rnm_cx* rnm = cvbr_context.rnm;
-  const int rc = FpmTForm(cvbr_context.fpm);
+  const int rc = cvbr_seams().tform(cvbr_context.fpm);
   TRACE(MAIN_APP, "FpmProcess = %d", rc);
   if (rc == kFpmBadData) {
     if (rnm != nullptr && rnm->customScrProps.form.baddata != nullptr) {

@@ -19,7 +19,8 @@ constexpr int kKeyClear = 0x89;
 constexpr int kKeyStop = 0x88;
 constexpr int kKeyEnter = 0x8A;
 constexpr int kAnyKey = 255;
-constexpr uint32_t kNoLimit = 0xFFFFFFFF;
+// The peripheral wait's time-out for no limit.
+constexpr uint32_t kNoLimit = 0;
 
 // The next key pressed; 0 when the wait fails.
 int next_key() {

@@ -31,8 +31,8 @@ constexpr int kKeyClear = 0x89;
 constexpr int kKeyEnter = 0x8A;
 constexpr int kKeyTimeout = 255;
 
-// No time limit for the peripheral wait.
-constexpr uint32_t kNoLimit = 0xFFFFFFFF;
+// The peripheral wait's time-out for no limit.
+constexpr uint32_t kNoLimit = 0;
 
 bool has_nextsc() { return cvbr_context.rnm != nullptr && VarlibIsValrefSpecified(&cvbr_context.rnm->nextsc.uri); }
 

@@ -112,6 +112,9 @@ bool error_step() {
     target = cvbr::cancel_link;
   } else if (cvbr::error_link[0] != '\0' && std::strcmp(cvbr::error_link, cvbr::link) != 0) {
     target = cvbr::error_link;
+    // Should the error screen fail in turn, the built-in page follows
+    // instead of the same error screen again and again.
+    cvbr_copy_uri(cvbr::link, cvbr::error_link);
   } else {
     target = CVBR_EMBEDDED_ERROR_URI;
     cvbr_err->err_screen_flag = 1;

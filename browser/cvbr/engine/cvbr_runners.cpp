@@ -9,6 +9,7 @@
 #include "browser/cvbr/engine/cvbr_ctx.h"
 #include "browser/cvbr/engine/cvbr_errors.h"
 #include "browser/cvbr/engine/cvbr_screen.h"
+#include "browser/cvbr/engine/cvbr_seams.h"
 #include "browser/cvbr/engine/cvbr_vars.h"
 #include "browser/cvbr/engine/fpm.h"
 #include "browser/cvbr/engine/pending_callees.h"
@@ -117,7 +118,7 @@ int process_callfunc(int number) {
 int process_submit() {
   rnm_cx* rnm = cvbr_context.rnm;
   char address[CVBR_URI_MAX + 1] = {};
-  const int rc = FpmProcessSubmit(cvbr_context.fpm, address, sizeof address);
+  const int rc = cvbr_seams().submit(cvbr_context.fpm, address, sizeof address);
   if (rc < 0) {
     if (rnm == nullptr) return fail(CVBR_ERR_ECONN, rc, __LINE__);
     return follow_econn(rnm->customScrProps.submit.econn);

@@ -1,5 +1,6 @@
 #include "browser/cvbr/engine/cvbr_seams.h"
 
+#include "browser/cvbr/engine/fpm.h"
 #include "browser/services/manager/service_manager.h"
 #include "utils/common/common_globals.h"
 #include "utils/common/module_state.h"
@@ -8,7 +9,7 @@ namespace {
 
 int real_is_secured() { return terminal_is_secured(); }
 
-constexpr cvbr_seam_calls kReal{ServiceNext, real_is_secured};
+constexpr cvbr_seam_calls kReal{ServiceNext, real_is_secured, FpmTForm, FpmProcessSubmit};
 
 const cvbr_seam_calls* g_seams = &kReal;
 

@@ -1,10 +1,15 @@
 // What tests may stand in for: the service manager's choice of service for
-// an address, and whether the terminal is secured (never, on this build).
+// an address, whether the terminal is secured (never, on this build), and
+// the form processing's answers for terminal forms and submits.
 #pragma once
+
+struct fpm_cx;
 
 struct cvbr_seam_calls {
   int (*service_next)(const char* name, char* uri);
   int (*is_secured)();
+  int (*tform)(fpm_cx* fpm);
+  int (*submit)(fpm_cx* fpm, char* uri, int size);
 };
 
 const cvbr_seam_calls& cvbr_seams();

@@ -68,9 +68,13 @@ int RnmRenderBaddata(rnm_cx*, rnm_focus_element*) { return 0; }
 
 rnm_focus_element* RnmStopBaddata(rnm_cx*) { return nullptr; }
 
-int RnmGetMaxAattempts(void*) { return 0; }
+int RnmGetMaxAattempts(void* baddata) {
+  return baddata != nullptr ? static_cast<rnm_pending_baddata*>(baddata)->max_attempts : 0;
+}
 
-const valref* RnmGetBaddataNext(void*) { return nullptr; }
+const valref* RnmGetBaddataNext(void* baddata) {
+  return baddata != nullptr ? &static_cast<rnm_pending_baddata*>(baddata)->next : nullptr;
+}
 
 int RnmGetTimeout(rnm_cx*) { return 0; }
 

@@ -38,6 +38,11 @@ rnm_focus_element* RnmRender(rnm_cx* rnm, int command, rnm_focus_element* obj_id
 rnm_focus_element* RnmProcessTouch(rnm_cx* rnm, int16_t x, int16_t y);
 int RnmRenderBaddata(rnm_cx* rnm, rnm_focus_element* element);
 rnm_focus_element* RnmStopBaddata(rnm_cx* rnm);
+// Until bad-data screens are built, a bad-data definition is this record.
+struct rnm_pending_baddata {
+  int max_attempts = 0;
+  valref next;
+};
 int RnmGetMaxAattempts(void* baddata);
 const valref* RnmGetBaddataNext(void* baddata);
 int RnmGetTimeout(rnm_cx* rnm);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platforms/terminal/terminfo/terminal_info.h"
 #include "tests/platforms/terminal/hmi_fixture.h"
 #include "utils/common/common_globals.h"
+#include "utils/tracelog/tracelog_state.h"
 #include "varlib/varlib.h"
 
 class EngineTest : public HmiWrapperTest {
@@ -49,6 +51,9 @@ class EngineTest : public HmiWrapperTest {
     for (const char* name : ints)
       ASSERT_GE(VarlibAddToScope(system_scope, name, TML_VAR_INT, &zero, TML_VAR_INT, kAll, 0, nullptr), 0)
           << name;
+    // The clock, which the service manager's state check reads.
+    ASSERT_GE(VarlibAddToScope(system_scope, "terminal.datetime", TML_VAR_DATE, nullptr, TML_VAR_DATE, kAll, 0, nullptr),
+              0);
     ASSERT_GE(VarlibCommit(system_scope), 0);
   }
 
@@ -86,6 +91,24 @@ class EngineTest : public HmiWrapperTest {
     };
   }
 
+  // Posted trace lines from now on (the system log's sink is replaced).
+  static void capture_posts() {
+    posts().clear();
+    tracelog().syslog = [](unsigned long, const char*, const char* message) {
+      posts().emplace_back(message);
+      return 0;
+    };
+  }
+  static std::vector<std::string>& posts() {
+    static std::vector<std::string> p;
+    return p;
+  }
+  static bool posted_with(const std::string& part) {
+    for (const std::string& p : posts())
+      if (p.find(part) != std::string::npos) return true;
+    return false;
+  }
+
   std::vector<int> keys_;
   std::size_t next_key_ = 0;
 };
@@ -96,3 +119,34 @@ inline valref text_ref(const char* s) {
   VarlibValrefSet(&r, VALREF_STRING, s, 0);
   return r;
 }
+
+// A key variant bound to `key` with target `uri`.
+inline tml_variant key_variant(int key, const char* uri) {
+  tml_variant v;
+  v.key = key;
+  v.uri = text_ref(uri);
+  return v;
+}
+
+// Screens described by address for the pending renderer.
+struct ScreenBook {
+  struct Page {
+    std::string uri;
+    std::function<void(rnm_cx*)> fill;  // null: the screen cannot be opened
+  };
+  std::vector<Page> pages;
+  std::vector<std::string> opened;  // every address opened, in order
+
+  void install() {
+    rnm_pending_set_screens([this](rnm_cx* rnm) {
+      opened.push_back(rnm->uri);
+      for (const Page& p : pages) {
+        if (p.uri != rnm->uri) continue;
+        if (!p.fill) return -32915;
+        p.fill(rnm);
+        return 0;
+      }
+      return -32915;
+    });
+  }
+};
