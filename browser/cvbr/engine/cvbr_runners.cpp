@@ -24,6 +24,8 @@
 #include "utils/common/url.h"
 #include "utils/logger/ulog.h"
 #include "utils/tracelog/tracelog.h"
+#include "varlib/logic/compiled_logic.h"
+#include "varlib/logic/valref.h"
 
 namespace {
 
@@ -36,15 +38,26 @@ int fail(int code, int reason, int line) {
 }
 
 // The connection-error screen after a failed submit or transaction: the
-// cancel link when the user cancelled, else the screen's econn.
+// cancel link when the user cancelled, else the screen's econn (its first
+// variant whose condition holds, else its default address).
 int follow_econn(const NextSc& econn) {
   rnm_cx* rnm = cvbr_context.rnm;
   if (cvbr_context.canceled_by_user && rnm != nullptr && VarlibIsValrefSpecified(&rnm->cancel)) {
     cvbr_context.canceled_by_user = 0;
     return cvbr_follow_link("cancel", 0);
   }
+  tml_scope* scope = rnm != nullptr && rnm->pntScope != nullptr ? rnm->pntScope : system_scope;
   char target[CVBR_URI_MAX + 1] = {};
-  if (process_nextsc(&econn, target) != 0) return fail(CVBR_ERR_ECONN, 0, __LINE__);
+  for (const tml_variant& v : econn.variants) {
+    const int rc = VarlibProcessVariant(&v, scope, target);
+    if (rc < 0) return fail(CVBR_ERR_ECONN, rc, __LINE__);
+    if (rc > 0) return cvbr_follow_link(target, 0);
+  }
+  if (VarlibIsValrefSpecified(&econn.uri)) {
+    auto text = VarlibValref(&econn.uri, scope);
+    if (!text) return fail(CVBR_ERR_ECONN, text.error(), __LINE__);
+    cvbr_copy_uri(target, text->c_str());
+  }
   if (target[0] == '\0') return fail(CVBR_ERR_ECONN_INVALID, 0, __LINE__);
   return cvbr_follow_link(target, 0);
 }
