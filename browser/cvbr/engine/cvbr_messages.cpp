@@ -41,7 +41,7 @@ int disp_mess(const char* text) {
   for (;;) {
     const std::size_t nl = rest.find('\n');
     const std::string one(rest.substr(0, std::min(nl, kLineMax)));
-    (void)HmiTextDisplayTextAscii(0, static_cast<uint32_t>(line), one.c_str());
+    (void)HmiTextDisplayTextAscii(static_cast<uint32_t>(line), 0, one.c_str());
     ++line;
     if (nl == std::string_view::npos) break;
     rest.remove_prefix(nl + 1);
@@ -87,7 +87,7 @@ int hmi_unsecure_pin(const char* text, std::span<char> buffer, int max, int* ok)
     }
     const std::string stars(digits.size(), '*');
     (void)HmiTextDisplayClearLine(static_cast<uint16_t>(lines));
-    (void)HmiTextDisplayTextAscii(0, static_cast<uint32_t>(lines), stars.c_str());
+    (void)HmiTextDisplayTextAscii(static_cast<uint32_t>(lines), 0, stars.c_str());
     (void)HmiGraphicDisplay();
   }
   std::memcpy(buffer.data(), digits.data(), digits.size());
