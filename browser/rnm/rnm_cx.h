@@ -19,7 +19,7 @@ struct FormScrProps {
 
 // What a submit screen carries for the engine.
 struct SubmitScrProps {
-  NextSc econn;  // the connection-error screen
+  NextSc econn{};  // the connection-error screen
 };
 
 // What a function-call screen carries for the engine.
@@ -29,16 +29,16 @@ struct CallfuncScrProps {
 
 // What a transaction screen carries for the engine.
 struct TransScrProps {
-  std::vector<uint8_t> props;  // the transaction properties; byte 0: 1 when connection errors go to econn
-  NextSc econn;
+  std::vector<uint8_t> props{};  // the transaction properties; byte 0: 1 when connection errors go to econn
+  NextSc econn{};
 };
 
 // The properties of the screen's kind; only the one of its type is filled.
 struct CustomScrProps {
-  FormScrProps form;
-  SubmitScrProps submit;
-  CallfuncScrProps callfunc;
-  TransScrProps trans;
+  FormScrProps form{};
+  SubmitScrProps submit{};
+  CallfuncScrProps callfunc{};
+  TransScrProps trans{};
 };
 
 struct rnm_cx {
@@ -50,12 +50,12 @@ struct rnm_cx {
   tml_scope* pntScope = nullptr;
   ScrType orig_type = EMPTY_SCREEN;
   ScrType type = EMPTY_SCREEN;
-  valref menu;
-  valref cancel;
-  NextSc nextsc;
-  NextSc errorsc;
-  std::vector<setvar> setvars;
-  std::vector<strtemplate> strtmpls;
-  std::vector<logrec_ref> logrecs;
-  CustomScrProps customScrProps;
+  valref menu{};
+  valref cancel{};
+  NextSc nextsc{};
+  NextSc errorsc{};
+  std::vector<setvar> setvars{};
+  std::vector<strtemplate> strtmpls{};
+  std::vector<logrec_ref> logrecs{};
+  CustomScrProps customScrProps{};
 };
