@@ -65,7 +65,7 @@ TEST_F(ErrorTest, ReportedLineAndVariables) {
   EXPECT_EQ(cvbr_error_code, 0);
   EXPECT_EQ(cvbr_err_pending(), 0);
   // Codes below -32624 also set err.description.
-  EXPECT_EQ(text("err.description").rfind("Page can not be opened.", std::string::npos) != std::string::npos, true);
+  EXPECT_NE(text("err.description").find("Page can not be opened."), std::string::npos);
 }
 
 TEST_F(ErrorTest, AddressAndFileOfTheError) {

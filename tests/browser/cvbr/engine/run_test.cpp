@@ -175,3 +175,36 @@ TEST(CvbrState, PassThroughSubstitutions) {
     EXPECT_EQ(cvbr_context.state, c.result);
   }
 }
+
+TEST_F(RunTest, ExitTimeoutEndsAnIdleRun) {
+  set_int("cvbr.exit_timeout", 2);
+  book.pages = {{"emb://embedded.tml", [](rnm_cx*) {}}};
+  record_uris();
+  EXPECT_EQ(CvbrRun(CVBR_EMBEDDED_URI, nullptr, 0, nullptr, 0), 0);
+  EXPECT_EQ(book.opened, (std::vector<std::string>{"emb://embedded.tml"}));
+  EXPECT_GE(pump.now, 2000);  // two seconds of the virtual clock went by
+}
+
+TEST_F(RunTest, TimedVariantIsFollowedAfterItsTimeout) {
+  book.pages = {{"emb://embedded.tml",
+                 [](rnm_cx* r) {
+                   tml_variant v;
+                   const int32_t seconds = 1;
+                   VarlibValrefSet(&v.timeout, VALREF_INT, &seconds, 4);
+                   v.uri = text_ref("#later");
+                   r->nextsc.variants.push_back(std::move(v));
+                 }},
+                {"emb://embedded.tml#later", on_enter("exit")}};
+  keys_ = {};
+  record_uris();
+  pump.during_wait = [this](int) {
+    const std::string now = text("cvbr.current_uri");
+    if (seen.empty() || seen.back() != now) seen.push_back(now);
+    if (now == "emb://embedded.tml#later" && next_key_ == 0) {
+      ++next_key_;
+      sim_key_pressed(0, kRawEnter);
+    }
+  };
+  EXPECT_EQ(CvbrRun(CVBR_EMBEDDED_URI, nullptr, 0, nullptr, 0), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"emb://embedded.tml", "emb://embedded.tml#later"}));
+}
