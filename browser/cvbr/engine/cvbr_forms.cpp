@@ -1,4 +1,5 @@
 // Terminal forms and bad-data screens.
+#include "browser/cvbr/engine/cvbr_keys.h"
 #include "browser/cvbr/engine/cvbr_ctx.h"
 #include "browser/cvbr/engine/cvbr_errors.h"
 #include "browser/cvbr/engine/cvbr_focus.h"
@@ -19,8 +20,6 @@ namespace {
 
 constexpr int kFpmBadData = -32206;
 constexpr int kFpmExit = -32217;
-constexpr int kKeyMenu = 0x86;
-constexpr int kKeyStop = 0x88;
 
 // The bad-data definition that applies: the focused input's, else the
 // screen's.
@@ -60,8 +59,8 @@ int process_tform() {
     case 2: {
       const int key = key_sys_get();
       if (rnm == nullptr) return 0;
-      if (key == kKeyMenu) return cvbr_follow_link("menu", 0);
-      if (key == kKeyStop) return cvbr_follow_link("cancel", 0);
+      if (key == CVBR_KEY_MENU) return cvbr_follow_link("menu", 0);
+      if (key == CVBR_KEY_STOP) return cvbr_follow_link("cancel", 0);
       const valref* target = VarlibVariantByKey(rnm->nextsc.variants, key);
       return target != nullptr ? follow_valref_link(target) : 0;
     }

@@ -1,3 +1,4 @@
+#include "browser/cvbr/engine/cvbr_keys.h"
 #include "browser/cvbr/engine/cvbr_messages.h"
 
 #include <algorithm>
@@ -15,18 +16,12 @@ namespace {
 
 constexpr std::size_t kLineMax = 128;
 constexpr int kMaxDigits = 31;
-constexpr int kKeyClear = 0x89;
-constexpr int kKeyStop = 0x88;
-constexpr int kKeyEnter = 0x8A;
-constexpr int kAnyKey = 255;
-// The peripheral wait's time-out for no limit.
-constexpr uint32_t kNoLimit = 0;
 
 // The next key pressed; 0 when the wait fails.
 int next_key() {
   for (;;) {
     async_res res{};
-    if (peripheral_wait(ASYNC_KEYBOARD, kNoLimit, &res) < 0) return 0;
+    if (peripheral_wait(ASYNC_KEYBOARD, CVBR_WAIT_NO_LIMIT, &res) < 0) return 0;
     if (res.type == ASYNC_RES_KEY) return res.data.key_codes[0];
     if (res.type == ASYNC_RES_CHAR) return res.data.chr;
   }
@@ -55,7 +50,7 @@ int hmi_mess(const char* text, int key) {
   if (key > 0) {
     for (;;) {
       const int k = next_key();
-      if (k == 0 || key == kAnyKey || k == key) break;
+      if (k == 0 || key == CVBR_KEY_TIMEOUT || k == key) break;
     }
   }
   return lines;
@@ -76,13 +71,13 @@ int hmi_unsecure_pin(const char* text, std::span<char> buffer, int max, int* ok)
     }
     if (k >= '0' && k <= '9') {
       if (static_cast<int>(digits.size()) < max) digits.push_back(static_cast<char>(k));
-    } else if (k == kKeyClear) {
+    } else if (k == CVBR_KEY_CLEAR) {
       if (!digits.empty()) digits.pop_back();
-    } else if (k == kKeyStop) {
+    } else if (k == CVBR_KEY_STOP) {
       digits.clear();
       *ok = 0;
       break;
-    } else if (k == kKeyEnter) {
+    } else if (k == CVBR_KEY_ENTER) {
       break;
     }
     const std::string stars(digits.size(), '*');

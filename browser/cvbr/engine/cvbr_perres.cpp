@@ -2,6 +2,7 @@
 // handling of keys, characters, touches and time-outs.
 #include <algorithm>
 
+#include "browser/cvbr/engine/cvbr_keys.h"
 #include "browser/cvbr/engine/cvbr_ctx.h"
 #include "browser/cvbr/engine/cvbr_errors.h"
 #include "browser/cvbr/engine/cvbr_focus.h"
@@ -19,22 +20,7 @@
 
 namespace {
 
-// Keys of the terminal keyboard.
-constexpr int kKeyDown = 0x81;
-constexpr int kKeyUp = 0x82;
-constexpr int kKeyLeft = 0x83;
-constexpr int kKeyRight = 0x84;
-constexpr int kKeyMenu = 0x86;
-constexpr int kKeyFeed = 0x87;
-constexpr int kKeyStop = 0x88;
-constexpr int kKeyClear = 0x89;
-constexpr int kKeyEnter = 0x8A;
-constexpr int kKeyTimeout = 255;
-
-// The peripheral wait's time-out for no limit.
-constexpr uint32_t kNoLimit = 0;
-
-bool has_nextsc() { return cvbr_context.rnm != nullptr && VarlibIsValrefSpecified(&cvbr_context.rnm->nextsc.uri); }
+bool screen_has_nextsc() { return cvbr_context.rnm != nullptr && VarlibIsValrefSpecified(&cvbr_context.rnm->nextsc.uri); }
 
 // Menu or cancel: the scope is undone first when the screen asks for it,
 // the focus reset, and the link followed.
@@ -61,7 +47,7 @@ int wait_peripheral(async_res* res) {
     res->type = ASYNC_RES_TIMEOUT;
     return 0;
   }
-  if (const int rc = peripheral_wait(static_cast<uint32_t>(cvbr_context.per_mask), kNoLimit, res); rc < 0) {
+  if (const int rc = peripheral_wait(static_cast<uint32_t>(cvbr_context.per_mask), CVBR_WAIT_NO_LIMIT, res); rc < 0) {
     cvbr_exception_reason(CVBR_ERR_PERIPH_INQUIRY, rc, __LINE__);
     return CVBR_ERR_PERIPH_INQUIRY;
   }
@@ -89,8 +75,8 @@ int keyboard_widget(async_res* res) {
   res->data.key_codes[0] = static_cast<uint8_t>(r & 0xFF);
   res->data.key_codes[1] = static_cast<uint8_t>(r & 0xFF);
   const int key = r & 0xFF;
-  if (key == kKeyEnter || key == kKeyStop) {
-    const int rc = cvbr_focus_finalize(cvbr_context.focus, key == kKeyEnter ? CVBR_FIN_SUBMIT : CVBR_FIN_RESET);
+  if (key == CVBR_KEY_ENTER || key == CVBR_KEY_STOP) {
+    const int rc = cvbr_focus_finalize(cvbr_context.focus, key == CVBR_KEY_ENTER ? CVBR_FIN_SUBMIT : CVBR_FIN_RESET);
     if (rc < 0) {
       cvbr_exception(rc, __LINE__);
       return rc;
@@ -162,7 +148,7 @@ int handle_per_res(async_res* res) {
 
   if (empty && cvbr_context.state == CVBR_ST_KEY_PROC && !variant_followed && cvbr_context.rnm != nullptr &&
       cvbr_context.rnm->type == DISPLAY_SCREEN && cvbr_context.state_wanted == CVBR_ST_KEY_WAIT) {
-    if (!has_nextsc()) {
+    if (!screen_has_nextsc()) {
       cvbr_exception(CVBR_ERR_NO_NEXTSC, __LINE__);
       return CVBR_ERR_NO_NEXTSC;
     }
@@ -183,7 +169,7 @@ int process_key(int key) {
 
   if (cvbr_context.scr_wait_flag) {
     timer_off(&cvbr_context.scr_timer);
-    if (key != kKeyDown && key != kKeyUp && key != kKeyMenu && key != kKeyStop && has_nextsc()) {
+    if (key != CVBR_KEY_DOWN && key != CVBR_KEY_UP && key != CVBR_KEY_MENU && key != CVBR_KEY_STOP && screen_has_nextsc()) {
       cvbr_context.scr_wait_flag = 0;
       if (cvbr_context.baddata_flag) {
         cvbr_context.baddata_flag = 0;
@@ -209,23 +195,23 @@ int process_key(int key) {
   }
 
   switch (key) {
-    case kKeyDown:
+    case CVBR_KEY_DOWN:
       return screen_navigate(RNM_DOWN);
-    case kKeyUp:
+    case CVBR_KEY_UP:
       return screen_navigate(RNM_UP);
-    case kKeyLeft:
+    case CVBR_KEY_LEFT:
       return screen_navigate(RNM_PREV);
-    case kKeyRight:
+    case CVBR_KEY_RIGHT:
       return screen_navigate(RNM_NEXT);
-    case kKeyMenu:
+    case CVBR_KEY_MENU:
       return rnm != nullptr ? system_link("menu", rnm->menu) : 0;
-    case kKeyStop:
+    case CVBR_KEY_STOP:
       return rnm != nullptr ? system_link("cancel", rnm->cancel) : 0;
-    case kKeyFeed:
+    case CVBR_KEY_FEED:
       if (terminal_has_printer() != 0) (void)HmiPrinterLineFeed(4);
       set_state(CVBR_ST_KEY_WAIT);
       return 0;
-    case kKeyEnter:
+    case CVBR_KEY_ENTER:
       if (!cvbr_context.baddata_flag && (rnm == nullptr || rnm->type != TFORM_SCREEN) &&
           cvbr_context.state != CVBR_ST_BADDATA)
         cvbr_context.baddata_cnt = 0;
@@ -244,7 +230,7 @@ int process_touch(const async_res* res) {
       cvbr_exception_reason(CVBR_ERR_RNM, RnmErrno(), __LINE__);
       return CVBR_ERR_RNM;
     }
-    return process_key(kKeyTimeout);
+    return process_key(CVBR_KEY_TIMEOUT);
   }
   int rc = 0;
   if (element->type == RNM_SCRL) {
@@ -271,13 +257,13 @@ int process_touch(const async_res* res) {
 
 void sound_key(int key) {
   switch (key) {
-    case kKeyClear:
+    case CVBR_KEY_CLEAR:
       audio_sound(CANCEL_KEY);
       break;
-    case kKeyFeed:
+    case CVBR_KEY_FEED:
       audio_sound(PAPER_FEED_KEY);
       break;
-    case kKeyEnter:
+    case CVBR_KEY_ENTER:
       audio_sound(ENTER_KEY);
       break;
     default:

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "browser/cvbr/engine/cvbr_keys.h"
 #include "browser/cfgm/cfgm.h"
 #include "browser/cvbr/engine/card_parsers.h"
 #include "browser/cvbr/engine/cvbr_ctx.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr int kAnyKey = 255;
-constexpr int kKeyEnter = 0x8A;
 constexpr std::size_t kCodeMax = 10;
 
 // True when the user entered the expected code.
@@ -42,7 +41,7 @@ bool code_accepted() {
     return false;
   }
   if (std::strncmp(entered, expected.c_str(), kCodeMax) != 0) {
-    (void)hmi_mess("Wrong code!", kKeyEnter);
+    (void)hmi_mess("Wrong code!", CVBR_KEY_ENTER);
     hmi_close();
     return false;
   }
@@ -63,7 +62,7 @@ int CvbrReset(const char* message, int soft) {
 
   CvbrTerminate();
   (void)hmi_open();
-  if (message != nullptr) (void)hmi_mess(message, kAnyKey);
+  if (message != nullptr) (void)hmi_mess(message, CVBR_KEY_TIMEOUT);
 
   if (soft != 0) {
     step("Step 1 of 1\nPlease wait", http_full_destroy);
@@ -78,7 +77,7 @@ int CvbrReset(const char* message, int soft) {
     (void)disp_mess("Moravik Browser RESET\nDONE");
     char path[FILEOP_MAX_NAME + 1];
     if (cvbr_marker_path("cvbr.cfg", path, sizeof path)) (void)FileOpFileRemove(path);
-    (void)hmi_mess("Please restart the terminal", kAnyKey);
+    (void)hmi_mess("Please restart the terminal", CVBR_KEY_TIMEOUT);
     hmi_close();
     Do_Not_Restart_The_Browser = 1;
     return 0;

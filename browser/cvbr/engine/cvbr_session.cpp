@@ -1,6 +1,7 @@
 // The set-up and clean-up around each run.
 #include <cstring>
 
+#include "browser/cvbr/engine/cvbr_keys.h"
 #include "browser/cvbr/engine/calls.h"
 #include "browser/cvbr/engine/card_parsers.h"
 #include "browser/cvbr/engine/cvbr_ctx.h"
@@ -26,8 +27,6 @@
 #include "utils/common/common_globals.h"
 
 namespace {
-
-constexpr int kConnectAll = 7;
 
 int init_failed(int code, int reason, int line) {
   cvbr_exception_reason(code, reason, line);
@@ -75,7 +74,7 @@ int cvbr_init(const char* uri, char* /*buf_in*/, int /*in_size*/, char* /*buf_ou
     if (need_upgrade() != 0) {
       if (const int rc = process_after_update(); rc != 0) return init_failed(CVBR_ERR_INIT, rc, __LINE__);
     }
-    if (initialised) (void)http_connect_cvgw(kConnectAll, nullptr);
+    if (initialised) (void)http_connect_cvgw(CVBR_CONNECT_ALL, nullptr);
     mnt_proc_pending = 0;
   }
 

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "browser/http/http_request.h"
+#include "browser/rnm/rnm_error.h"
 #include "browser/rnm/rnm_global.h"
 #include "utils/common/module_state.h"
 #include "utils/common/url.h"
@@ -30,7 +31,7 @@ rnm_cx* RnmInit(const char* uri) {
   rnm_glob->reset();
   rnm_cx* rnm = new (std::nothrow) rnm_cx;
   if (rnm == nullptr) {
-    rnm_glob->err.rnm_errno = kRnmMemory;
+    rnm_error_handler(kRnmMemory);
     return nullptr;
   }
   rnm->uri = uri != nullptr ? uri : "";
@@ -39,7 +40,7 @@ rnm_cx* RnmInit(const char* uri) {
   rnm_glob->root = rnm;
   if (pending_screens()) {
     if (const int rc = pending_screens()(rnm); rc < 0) {
-      rnm_glob->err.rnm_errno = rc < -32900 && rc > -33000 ? rc : kRnmInitError;
+      rnm_error_handler(rc < -32900 && rc > -33000 ? rc : kRnmInitError);
       RnmClose(rnm);
       return nullptr;
     }
@@ -98,8 +99,6 @@ int RnmReqNavMode(rnm_cx* rnm, int mode) {
 void RnmRenderMode(int) {}
 
 int RnmCleanFiles() { return 0; }
-
-int RnmErrno() { return rnm_glob->err.rnm_errno; }
 
 // --- request pipeline
 

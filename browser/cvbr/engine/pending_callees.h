@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "browser/rnm/rnm_cx.h"
+#include "browser/rnm/rnm_error.h"
 #include "browser/rnm/rnm_focus.h"
 
 // --- renderer (browser/rnm): the render manager's interface.
@@ -52,7 +53,6 @@ int RnmIsKeyVariants(rnm_cx* rnm);
 int RnmReqNavMode(rnm_cx* rnm, int mode);
 void RnmRenderMode(int mode);
 int RnmCleanFiles();
-int RnmErrno();
 // Until the screen loader exists, a screen is what this fills in (by its
 // address) after RnmInit; none: an empty display screen. Tests describe
 // their screens through it.

@@ -8,10 +8,6 @@
 #include "tests/browser/cvbr/engine/engine_fixture.h"
 #include "utils/cvmsg/iomsg311.h"
 
-namespace {
-
-constexpr int kEnter = 138;
-
 class ApplicationTest : public EngineTest {
  protected:
   void SetUp() override {
@@ -59,10 +55,8 @@ class ApplicationTest : public EngineTest {
   ScreenBook book;
 };
 
-}  // namespace
-
 TEST_F(ApplicationTest, WithoutInputTheStartPageRunsAndNoReplyIsWritten) {
-  book.pages = {{"emb://embedded.tml", [](rnm_cx* r) { r->nextsc.variants.push_back(key_variant(kEnter, "exit")); }}};
+  book.pages = {{"emb://embedded.tml", [](rnm_cx* r) { r->nextsc.variants.push_back(key_variant(kEnterKey, "exit")); }}};
   press({kRawEnter});
   run_application();
   EXPECT_EQ(book.opened, (std::vector<std::string>{"emb://embedded.tml"}));
@@ -74,7 +68,7 @@ TEST_F(ApplicationTest, InboundCallRepliesWithExactlyItsBytes) {
   add_shop();
   write_host(host("iomsg_inp.bin"), request());
   book.pages = {{"emb://embedded.tml#ping",
-                 [](rnm_cx* r) { r->nextsc.variants.push_back(key_variant(kEnter, "return")); }}};
+                 [](rnm_cx* r) { r->nextsc.variants.push_back(key_variant(kEnterKey, "return")); }}};
   press({kRawEnter});
   run_application();
   EXPECT_EQ(book.opened, (std::vector<std::string>{"emb://embedded.tml#ping"}));

@@ -113,6 +113,9 @@ class EngineTest : public HmiWrapperTest {
   std::size_t next_key_ = 0;
 };
 
+// The enter key's code, as key variants name it.
+inline constexpr int kEnterKey = 138;
+
 // A constant value reference.
 inline valref text_ref(const char* s) {
   valref r;

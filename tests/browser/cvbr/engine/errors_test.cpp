@@ -5,8 +5,6 @@
 #include "tests/browser/cvbr/engine/engine_fixture.h"
 #include "utils/common/errors.h"
 
-namespace {
-
 class ErrorTest : public EngineTest {
  protected:
   void SetUp() override {
@@ -16,8 +14,6 @@ class ErrorTest : public EngineTest {
     capture_posts();
   }
 };
-
-}  // namespace
 
 TEST(CvbrErrors, TextsAndClasses) {
   struct Case {

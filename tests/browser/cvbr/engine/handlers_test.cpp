@@ -7,8 +7,6 @@
 #include "utils/common/errors.h"
 #include "utils/cvmsg/iomsg311.h"
 
-namespace {
-
 class HandlerTest : public EngineTest {
  protected:
   void SetUp() override {
@@ -45,8 +43,6 @@ class HandlerTest : public EngineTest {
     return submit_answer;
   }
 };
-
-}  // namespace
 
 TEST_F(HandlerTest, TouchOutsideEveryElementIsATimeoutKey) {
   rnm_cx* rnm = open_screen(DISPLAY_SCREEN);

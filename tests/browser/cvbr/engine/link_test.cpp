@@ -5,8 +5,6 @@
 #include "browser/services/manager/service_manager.h"
 #include "tests/browser/cvbr/engine/engine_fixture.h"
 
-namespace {
-
 class LinkTest : public EngineTest {
  protected:
   void SetUp() override {
@@ -30,8 +28,6 @@ class LinkTest : public EngineTest {
   static inline int next_answer = 0;
   static int answer_next(const char*, char*) { return next_answer; }
 };
-
-}  // namespace
 
 TEST_F(LinkTest, SpecialLinks) {
   struct Case {

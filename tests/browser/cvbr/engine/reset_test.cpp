@@ -7,8 +7,6 @@
 #include "browser/cvbr/engine/cvbr_tm_entries.h"
 #include "tests/browser/cvbr/engine/engine_fixture.h"
 
-namespace {
-
 class ResetTest : public EngineTest {
  protected:
   void SetUp() override {
@@ -26,8 +24,6 @@ class ResetTest : public EngineTest {
   bool reset_done() const { return Do_Not_Restart_The_Browser == 1; }
   bool marker() const { return std::filesystem::exists(host("cvbr.cfg")); }
 };
-
-}  // namespace
 
 TEST_F(ResetTest, WrongCodeShowsAMessageAndDoesNotReset) {
   std::vector<int> keys = code("123");

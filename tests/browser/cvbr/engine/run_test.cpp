@@ -5,10 +5,6 @@
 #include "browser/cvbr/engine/cvbr_screen.h"
 #include "tests/browser/cvbr/engine/engine_fixture.h"
 
-namespace {
-
-constexpr int kEnter = 138;
-
 class RunTest : public EngineTest {
  protected:
   void SetUp() override {
@@ -19,7 +15,7 @@ class RunTest : public EngineTest {
 
   // A display screen on which enter follows `target`.
   static std::function<void(rnm_cx*)> on_enter(const char* target) {
-    return [target](rnm_cx* r) { r->nextsc.variants.push_back(key_variant(kEnter, target)); };
+    return [target](rnm_cx* r) { r->nextsc.variants.push_back(key_variant(kEnterKey, target)); };
   }
 
   // cvbr.current_uri at each blocking wait.
@@ -35,14 +31,12 @@ class RunTest : public EngineTest {
   // survives it; enter leaves.
   static void error_page(rnm_cx* r) {
     r->orig_type = EMPTY_SCREEN;
-    r->nextsc.variants.push_back(key_variant(kEnter, "exit"));
+    r->nextsc.variants.push_back(key_variant(kEnterKey, "exit"));
   }
 
   ScreenBook book;
   std::vector<std::string> seen;
 };
-
-}  // namespace
 
 TEST_F(RunTest, KeysFollowLinksUntilExit) {
   book.pages = {{"emb://embedded.tml", on_enter("#menu")},
@@ -94,7 +88,7 @@ TEST_F(RunTest, ErrorScreenThatIsTheFailingLinkFallsToTheBuiltInPage) {
 TEST_F(RunTest, FailingErrorScreenIsTriedOnceThenTheBuiltInPage) {
   book.pages = {{"emb://embedded.tml",
                  [](rnm_cx* r) {
-                   r->nextsc.variants.push_back(key_variant(kEnter, "#missing"));
+                   r->nextsc.variants.push_back(key_variant(kEnterKey, "#missing"));
                    r->errorsc.uri = text_ref("#oops");
                  }},
                 {"emb://embedded.tml#error", error_page}};
@@ -117,7 +111,7 @@ TEST_F(RunTest, ErrorOnTheErrorPageEndsTheRun) {
 TEST_F(RunTest, UserCancelDuringAnErrorTakesTheCancelLink) {
   book.pages = {{"emb://embedded.tml",
                  [](rnm_cx* r) {
-                   r->nextsc.variants.push_back(key_variant(kEnter, "#fails"));
+                   r->nextsc.variants.push_back(key_variant(kEnterKey, "#fails"));
                    r->cancel = text_ref("#cancelled");
                    r->errorsc.uri = text_ref("#oops");
                  }},

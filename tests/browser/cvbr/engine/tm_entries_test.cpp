@@ -6,8 +6,6 @@
 #include "browser/services/manager/service_manager.h"
 #include "tests/browser/cvbr/engine/engine_fixture.h"
 
-namespace {
-
 class TmEntryTest : public EngineTest {
  protected:
   void SetUp() override {
@@ -15,8 +13,6 @@ class TmEntryTest : public EngineTest {
     power_on();
   }
 };
-
-}  // namespace
 
 TEST_F(TmEntryTest, ServicesEndWithTheBrowsersOwnEntries) {
   ASSERT_EQ(ServiceProcessCommand("shop", SRV_OP_SUBSCRIBE, 7, 0, 0), 0);
