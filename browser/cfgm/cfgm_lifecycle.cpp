@@ -10,14 +10,26 @@ constexpr int kCfgmUpdateFailed = -32101;
 
 }  // namespace
 
-int cfgm_init_once() { return 0; }
+int cfgm_init_once() {
+  return 0;
+}
 
-int cfgm_full_destroy() { return 0; }
+int cfgm_full_destroy() {
+  return 0;
+}
 
-int cfgm_reload_icc_config() { return 0; }
+int cfgm_reload_icc_config() {
+  return 0;
+}
 
-int cfgm_reload_mag_config() { return 0; }
+int cfgm_reload_mag_config() {
+  return 0;
+}
 
-int cfgm_cvbr_update() { return kCfgmUpdateFailed; }
+int cfgm_cvbr_update() {
+  return kCfgmUpdateFailed;
+}
 
-int send_terminal_capabilities_request() { return 0; }
+int send_terminal_capabilities_request() {
+  return 0;
+}

@@ -8,4 +8,6 @@ constexpr int kInitmNoGateway = -32511;
 
 }  // namespace
 
-int blank_configure() { return kInitmNoGateway; }
+int blank_configure() {
+  return kInitmNoGateway;
+}

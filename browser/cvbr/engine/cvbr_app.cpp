@@ -28,7 +28,8 @@ std::unique_ptr<char[]> read_input(long& size) {
   if (n <= 0 || std::fseek(f.get(), 0, SEEK_SET) != 0) return nullptr;
   std::unique_ptr<char[]> buf(new (std::nothrow) char[static_cast<std::size_t>(n)]);
   if (!buf) return nullptr;
-  if (std::fread(buf.get(), 1, static_cast<std::size_t>(n), f.get()) != static_cast<std::size_t>(n)) return nullptr;
+  if (std::fread(buf.get(), 1, static_cast<std::size_t>(n), f.get()) != static_cast<std::size_t>(n))
+    return nullptr;
   size = n;
   return buf;
 }

@@ -30,8 +30,8 @@ void cvbr_context_clear() {
   // The timers are linked into the timer service's list: take them out
   // before their nodes are overwritten.
   for (timer* t : {&cvbr_context.scr_timer, &cvbr_context.scr_idle_timer, &cvbr_context.backlight_timer,
-                   &cvbr_context.blink_timer, &cvbr_context.inactivity_beep_timer, &cvbr_context.watchdog_timer,
-                   &cvbr_context.scheduler_timer, &cvbr_context.cache_timer}) {
+                   &cvbr_context.blink_timer, &cvbr_context.inactivity_beep_timer,
+                   &cvbr_context.watchdog_timer, &cvbr_context.scheduler_timer, &cvbr_context.cache_timer}) {
     if (t->list.next != nullptr && t->list.prev != nullptr) list_del(&t->list);
   }
   rebuild_context();

@@ -26,7 +26,9 @@ constexpr std::size_t kFileShown = 120;
 
 cvbr_err_ctx* const cvbr_err = &g_err_ctx;
 
-void cvbr_err_ctx_reset() { g_err_ctx = cvbr_err_ctx{}; }
+void cvbr_err_ctx_reset() {
+  g_err_ctx = cvbr_err_ctx{};
+}
 
 void cvbr_exception(int code, int line) {
   g_err_ctx.err_reason = g_err_ctx.err_code;
@@ -57,11 +59,17 @@ void cvbr_exception_file(int code, const char* file, int line) {
   g_err_ctx.ctx.file = file;
 }
 
-int cvbr_err_pending() { return g_err_ctx.err_code; }
+int cvbr_err_pending() {
+  return g_err_ctx.err_code;
+}
 
-int cvbr_err_is_fatal(int code) { return code >= -32609 && code <= -32600 ? 1 : 0; }
+int cvbr_err_is_fatal(int code) {
+  return code >= -32609 && code <= -32600 ? 1 : 0;
+}
 
-int cvbr_err_need_reason(int code) { return code < -32624 ? 1 : 0; }
+int cvbr_err_need_reason(int code) {
+  return code < -32624 ? 1 : 0;
+}
 
 int handle_error() {
   const int code = g_err_ctx.err_code;
@@ -75,7 +83,8 @@ int handle_error() {
     address = g_err_ctx.cvbr_ctx->uri;
   std::string suffix;
   if (g_err_ctx.type == FILE_ERROR && g_err_ctx.ctx.file != nullptr)
-    suffix = std::string("\nfile: ") + std::string(g_err_ctx.ctx.file, strnlen(g_err_ctx.ctx.file, kFileShown));
+    suffix =
+        std::string("\nfile: ") + std::string(g_err_ctx.ctx.file, strnlen(g_err_ctx.ctx.file, kFileShown));
 
   if (system_scope != nullptr) {
     const int32_t low = cvbr_error_code;
@@ -87,14 +96,15 @@ int handle_error() {
 
   constexpr const char* kLine = "%s\nerr id: %d.%d.%d\nuri: \"%s\"%s";
   if (cvbr_err_need_reason(code) != 0)
-    tracelog_cv_post(2, trace_module_list::MAIN_APP, kLine, text, code, g_err_ctx.err_reason, g_err_ctx.err_line,
-                     address, suffix.c_str());
+    tracelog_cv_post(2, trace_module_list::MAIN_APP, kLine, text, code, g_err_ctx.err_reason,
+                     g_err_ctx.err_line, address, suffix.c_str());
   else
     tracelog_post(2, trace_module_list::MAIN_APP, kLine, text, code, g_err_ctx.err_reason, g_err_ctx.err_line,
                   address, suffix.c_str());
 
   g_err_ctx.err_code = 0;
-  if (cvbr_err_is_fatal(code) != 0 || g_err_ctx.err_screen_flag != 0 || g_err_ctx.cvbr_ctx == nullptr) return 1;
+  if (cvbr_err_is_fatal(code) != 0 || g_err_ctx.err_screen_flag != 0 || g_err_ctx.cvbr_ctx == nullptr)
+    return 1;
   return 0;
 }
 

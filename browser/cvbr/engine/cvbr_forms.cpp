@@ -1,8 +1,8 @@
 // Terminal forms and bad-data screens.
-#include "browser/cvbr/engine/cvbr_keys.h"
 #include "browser/cvbr/engine/cvbr_ctx.h"
 #include "browser/cvbr/engine/cvbr_errors.h"
 #include "browser/cvbr/engine/cvbr_focus.h"
+#include "browser/cvbr/engine/cvbr_keys.h"
 #include "browser/cvbr/engine/cvbr_screen.h"
 #include "browser/cvbr/engine/cvbr_seams.h"
 #include "browser/cvbr/engine/cvbr_timers.h"
@@ -73,8 +73,8 @@ int process_tform() {
     case 4: {
       if (rnm == nullptr) return 0;
       const valref* to_link = nullptr;
-      auto v = VarlibVariantTimeout(rnm->nextsc.variants, rnm->pntScope != nullptr ? rnm->pntScope : system_scope,
-                                    &to_link);
+      auto v = VarlibVariantTimeout(rnm->nextsc.variants,
+                                    rnm->pntScope != nullptr ? rnm->pntScope : system_scope, &to_link);
       if (!v) {
         cvbr_exception_reason(CVBR_ERR_VARLIB, v.error(), __LINE__);
         return CVBR_ERR_VARLIB;

@@ -126,8 +126,9 @@ int cvbr_follow_link(const char* link_in, int same_service) {
 
 int follow_valref_link(const valref* ref) {
   if (ref == nullptr) return 0;
-  tml_scope* scope = cvbr_context.rnm != nullptr && cvbr_context.rnm->pntScope != nullptr ? cvbr_context.rnm->pntScope
-                                                                                          : system_scope;
+  tml_scope* scope = cvbr_context.rnm != nullptr && cvbr_context.rnm->pntScope != nullptr
+                         ? cvbr_context.rnm->pntScope
+                         : system_scope;
   auto text = VarlibValref(ref, scope);
   if (!text || text->size() == 0) {
     cvbr_exception_reason(CVBR_ERR_VARLIB, text ? 0 : text.error(), __LINE__);
@@ -140,8 +141,9 @@ int follow_valref_link(const valref* ref) {
 int process_nextsc(const NextSc* nextsc, std::span<char> dst) {
   if (dst.empty()) return CVBR_ERR_VARLIB;
   dst[0] = '\0';
-  tml_scope* scope = cvbr_context.rnm != nullptr && cvbr_context.rnm->pntScope != nullptr ? cvbr_context.rnm->pntScope
-                                                                                          : system_scope;
+  tml_scope* scope = cvbr_context.rnm != nullptr && cvbr_context.rnm->pntScope != nullptr
+                         ? cvbr_context.rnm->pntScope
+                         : system_scope;
   const std::size_t room = std::min(dst.size(), CVBR_URI_MAX + 1);
   if (nextsc != nullptr) {
     for (const tml_variant& v : nextsc->variants) {

@@ -1,5 +1,5 @@
-#include "browser/cvbr/engine/cvbr_keys.h"
 #include "browser/cvbr/engine/cvbr_messages.h"
+#include "browser/cvbr/engine/cvbr_keys.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,10 +2,10 @@
 // handling of keys, characters, touches and time-outs.
 #include <algorithm>
 
-#include "browser/cvbr/engine/cvbr_keys.h"
 #include "browser/cvbr/engine/cvbr_ctx.h"
 #include "browser/cvbr/engine/cvbr_errors.h"
 #include "browser/cvbr/engine/cvbr_focus.h"
+#include "browser/cvbr/engine/cvbr_keys.h"
 #include "browser/cvbr/engine/cvbr_screen.h"
 #include "browser/cvbr/engine/cvbr_timers.h"
 #include "browser/cvbr/engine/pending_callees.h"
@@ -20,7 +20,9 @@
 
 namespace {
 
-bool screen_has_nextsc() { return cvbr_context.rnm != nullptr && VarlibIsValrefSpecified(&cvbr_context.rnm->nextsc.uri); }
+bool screen_has_nextsc() {
+  return cvbr_context.rnm != nullptr && VarlibIsValrefSpecified(&cvbr_context.rnm->nextsc.uri);
+}
 
 // Menu or cancel: the scope is undone first when the screen asks for it,
 // the focus reset, and the link followed.
@@ -47,7 +49,8 @@ int wait_peripheral(async_res* res) {
     res->type = ASYNC_RES_TIMEOUT;
     return 0;
   }
-  if (const int rc = peripheral_wait(static_cast<uint32_t>(cvbr_context.per_mask), CVBR_WAIT_NO_LIMIT, res); rc < 0) {
+  if (const int rc = peripheral_wait(static_cast<uint32_t>(cvbr_context.per_mask), CVBR_WAIT_NO_LIMIT, res);
+      rc < 0) {
     cvbr_exception_reason(CVBR_ERR_PERIPH_INQUIRY, rc, __LINE__);
     return CVBR_ERR_PERIPH_INQUIRY;
   }
@@ -76,7 +79,8 @@ int keyboard_widget(async_res* res) {
   res->data.key_codes[1] = static_cast<uint8_t>(r & 0xFF);
   const int key = r & 0xFF;
   if (key == CVBR_KEY_ENTER || key == CVBR_KEY_STOP) {
-    const int rc = cvbr_focus_finalize(cvbr_context.focus, key == CVBR_KEY_ENTER ? CVBR_FIN_SUBMIT : CVBR_FIN_RESET);
+    const int rc =
+        cvbr_focus_finalize(cvbr_context.focus, key == CVBR_KEY_ENTER ? CVBR_FIN_SUBMIT : CVBR_FIN_RESET);
     if (rc < 0) {
       cvbr_exception(rc, __LINE__);
       return rc;
@@ -156,8 +160,10 @@ int handle_per_res(async_res* res) {
   }
   if (user_input) {
     if (const int rc = backlight_on(); rc < 0) return rc;
-    if (res->type == ASYNC_RES_KEY) sound_key(res->data.key_codes[0]);
-    else sound_key(0);
+    if (res->type == ASYNC_RES_KEY)
+      sound_key(res->data.key_codes[0]);
+    else
+      sound_key(0);
   }
   return cvbr_err_pending();
 }
@@ -169,7 +175,8 @@ int process_key(int key) {
 
   if (cvbr_context.scr_wait_flag) {
     timer_off(&cvbr_context.scr_timer);
-    if (key != CVBR_KEY_DOWN && key != CVBR_KEY_UP && key != CVBR_KEY_MENU && key != CVBR_KEY_STOP && screen_has_nextsc()) {
+    if (key != CVBR_KEY_DOWN && key != CVBR_KEY_UP && key != CVBR_KEY_MENU && key != CVBR_KEY_STOP &&
+        screen_has_nextsc()) {
       cvbr_context.scr_wait_flag = 0;
       if (cvbr_context.baddata_flag) {
         cvbr_context.baddata_flag = 0;
@@ -239,7 +246,8 @@ int process_touch(const async_res* res) {
     if (rc >= 0) {
       const bool up = element->scrl == SCRL_UP || element->scrl == SCRL_LIST_UP;
       // Two touches in a row on the same arrow page.
-      const int cmd = is_dblclick(0x100 + element->scrl) != 0 ? (up ? RNM_PG_UP : RNM_PG_DN) : (up ? RNM_LK_UP : RNM_LK_DN);
+      const int cmd = is_dblclick(0x100 + element->scrl) != 0 ? (up ? RNM_PG_UP : RNM_PG_DN)
+                                                              : (up ? RNM_LK_UP : RNM_LK_DN);
       if (RnmRender(rnm, cmd, nullptr) == nullptr && RnmErrno() != 0) {
         cvbr_exception_reason(CVBR_ERR_RNM, RnmErrno(), __LINE__);
         return CVBR_ERR_RNM;

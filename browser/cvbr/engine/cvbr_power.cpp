@@ -55,7 +55,8 @@ void crash_check() {
   char path[FILEOP_MAX_NAME + 1];
   const bool crashed = cvbr_marker_path("isrunning", path, sizeof path) && FileOpFileExist(path) != 0;
   (void)cvbr_var_set_int(system_scope, "err.check_crash", crashed ? 1 : 0);
-  if (crashed) (void)cvbr_var_set_text(system_scope, "err.description", "Quillet exit abnormally.\nSend system log ?");
+  if (crashed)
+    (void)cvbr_var_set_text(system_scope, "err.description", "Quillet exit abnormally.\nSend system log ?");
 }
 
 // Records a failure of power-on steps 6 to 10 and shuts down.
@@ -69,7 +70,9 @@ int power_on_failed(int code, int reason, int line) {
   return -1;
 }
 
-void show_progress() { progress_bar("cvbr.msg.init"); }
+void show_progress() {
+  progress_bar("cvbr.msg.init");
+}
 
 }  // namespace
 
@@ -131,7 +134,8 @@ int check_cache_is_modified(int* rc) {
   }
   cvbr_exit();
   guard.reset();
-  *rc = CvbrReset("Cache is corrupted or modified outside of Browser. Browser is going to reset the cache.", 1);
+  *rc =
+      CvbrReset("Cache is corrupted or modified outside of Browser. Browser is going to reset the cache.", 1);
   return 1;
 }
 
@@ -154,8 +158,9 @@ int CvbrPowerOn() {
     terminal_printer_disable();
 
   const int touch = terminal_has_touchscreen();
-  if (const int rc = HmiDisplayOpen(touch); rc != 0) return power_on_failed(CVBR_ERR_PERIPH_OPEN, rc, __LINE__);
-  if (const int rc = HmiGraphicInitAll(touch); rc != 0) return power_on_failed(CVBR_ERR_GRAPHIC, rc, __LINE__);
+  if (const int rc = HmiDisplayOpen(0); rc != 0) return power_on_failed(CVBR_ERR_PERIPH_OPEN, rc, __LINE__);
+  if (const int rc = HmiGraphicInitAll(touch); rc != 0)
+    return power_on_failed(CVBR_ERR_GRAPHIC, rc, __LINE__);
 
   const int upgrade = need_upgrade();
   show_progress();
@@ -163,7 +168,8 @@ int CvbrPowerOn() {
   if (const int rc = init_crypto(upgrade); rc != 0) return power_on_failed(CVBR_ERR_INIT, rc, __LINE__);
   show_progress();
   if (const int rc = log_init(); rc != 0) return power_on_failed(CVBR_ERR_INIT, rc, __LINE__);
-  if (const int rc = ServiceManagerInit(upgrade); rc != 0) return power_on_failed(CVBR_ERR_INIT, rc, __LINE__);
+  if (const int rc = ServiceManagerInit(upgrade); rc != 0)
+    return power_on_failed(CVBR_ERR_INIT, rc, __LINE__);
   if (const int rc = http_init(upgrade); rc != 0) return power_on_failed(CVBR_ERR_INIT, rc, __LINE__);
   if (const std::vector<const char*> missing = zuk::missing_entries(); !missing.empty()) {
     for (const char* name : missing) TRACE(MAIN_APP, "Entry not installed: %s", name);

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "browser/cvbr/engine/cvbr_keys.h"
 #include "browser/cfgm/cfgm.h"
 #include "browser/cvbr/engine/card_parsers.h"
 #include "browser/cvbr/engine/cvbr_ctx.h"
 #include "browser/cvbr/engine/cvbr_internal.h"
+#include "browser/cvbr/engine/cvbr_keys.h"
 #include "browser/cvbr/engine/cvbr_main.h"
 #include "browser/cvbr/engine/cvbr_messages.h"
 #include "browser/cvbr/engine/cvbr_vars.h"

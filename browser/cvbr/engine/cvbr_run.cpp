@@ -19,9 +19,9 @@
 #include "network/media/net_connection.h"
 #include "utils/common/common_globals.h"
 #include "utils/common/url.h"
-#include "varlib/logic/valref.h"
 #include "utils/logger/syslog.h"
 #include "utils/tracelog/tracelog.h"
+#include "varlib/logic/valref.h"
 
 namespace {
 
@@ -48,7 +48,8 @@ void new_screen() {
   screen_close();
   TRACE(MAIN_APP, "http_retrieve '%s'", cvbr_context.uri);
   if (cvbr_context.retrieve_uri) {
-    if (const int rc = http_retrieve(cvbr_context.uri); rc != 0) cvbr_exception_reason(CVBR_ERR_PAGE_OPEN, rc, __LINE__);
+    if (const int rc = http_retrieve(cvbr_context.uri); rc != 0)
+      cvbr_exception_reason(CVBR_ERR_PAGE_OPEN, rc, __LINE__);
   }
   cvbr_context.retrieve_uri = 0;
   (void)backlight_on();
@@ -138,7 +139,9 @@ void set_state(int s) {
   cvbr_context.state_wanted = wanted;
 }
 
-void next_state() { cvbr_context.state = cvbr_context.state_wanted; }
+void next_state() {
+  cvbr_context.state = cvbr_context.state_wanted;
+}
 
 int CvbrRun(const char* uri, char* buff_in, int in_size, char* buff_out, int out_size) {
   if (Do_Not_Restart_The_Browser == 1 || !cvbr_context.poweron_init) return 0;

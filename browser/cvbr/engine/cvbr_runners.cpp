@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "browser/cvbr/engine/cvbr_keys.h"
 #include "browser/cfgm/cfgm.h"
 #include "browser/cvbr/engine/blank_init.h"
 #include "browser/cvbr/engine/calls.h"
 #include "browser/cvbr/engine/cvbr_ctx.h"
 #include "browser/cvbr/engine/cvbr_errors.h"
+#include "browser/cvbr/engine/cvbr_keys.h"
 #include "browser/cvbr/engine/cvbr_screen.h"
 #include "browser/cvbr/engine/cvbr_seams.h"
 #include "browser/cvbr/engine/cvbr_vars.h"
@@ -83,14 +83,16 @@ int process_callfunc(int number) {
       cvbr_context.retrieve_uri = 1;
       return 0;
     case 2:
-      if (const int rc = http_connect_cvgw(CVBR_CONNECT_ALL, nullptr); rc < 0) return fail(CVBR_ERR_HTTP, rc, __LINE__);
+      if (const int rc = http_connect_cvgw(CVBR_CONNECT_ALL, nullptr); rc < 0)
+        return fail(CVBR_ERR_HTTP, rc, __LINE__);
       return 0;
     case 3:
       if (const int rc = blank_configure(); rc != 0) return fail(CVBR_ERR_INITM, rc, __LINE__);
       (void)send_terminal_capabilities_request();
       if (const int rc = ServiceManagerPurge(); rc < 0) return fail(CVBR_ERR_SERVICE, rc, __LINE__);
       cvbr_context.retrieve_uri = 1;
-      if (const int rc = http_connect_cvgw(CVBR_CONNECT_ALL, nullptr); rc < 0) return fail(CVBR_ERR_HTTP, rc, __LINE__);
+      if (const int rc = http_connect_cvgw(CVBR_CONNECT_ALL, nullptr); rc < 0)
+        return fail(CVBR_ERR_HTTP, rc, __LINE__);
       return 0;
     case 4:
       if (const int rc = http_print(); rc < 0) return fail(CVBR_ERR_HTTP, rc, __LINE__);

@@ -26,12 +26,17 @@ int rnm_failed(int line) {
   return CVBR_ERR_RNM;
 }
 
-bool has_valref(const valref& ref) { return VarlibIsValrefSpecified(&ref); }
+bool has_valref(const valref& ref) {
+  return VarlibIsValrefSpecified(&ref);
+}
 
-bool has_nextsc(const rnm_cx* rnm) { return rnm != nullptr && has_valref(rnm->nextsc.uri); }
+bool has_nextsc(const rnm_cx* rnm) {
+  return rnm != nullptr && has_valref(rnm->nextsc.uri);
+}
 
 void set_sys_keys(rnm_cx* rnm) {
-  const uint8_t mode = static_cast<uint8_t>((has_valref(rnm->menu) ? 2 : 0) | (has_valref(rnm->cancel) ? 1 : 0));
+  const uint8_t mode =
+      static_cast<uint8_t>((has_valref(rnm->menu) ? 2 : 0) | (has_valref(rnm->cancel) ? 1 : 0));
   // The variant list is handed as the renderer keeps it; no list of its
   // own kind exists for the system keys yet.
   key_sys_list_set(mode, nullptr);

@@ -7,7 +7,9 @@
 
 namespace {
 
-int real_is_secured() { return terminal_is_secured(); }
+int real_is_secured() {
+  return terminal_is_secured();
+}
 
 constexpr cvbr_seam_calls kReal{ServiceNext, real_is_secured, FpmTForm, FpmProcessSubmit};
 
@@ -17,7 +19,9 @@ const zuk::StateReset reset_cvbr_seams{"cvbr_seams", [] { g_seams = &kReal; }};
 
 }  // namespace
 
-const cvbr_seam_calls& cvbr_seams() { return *g_seams; }
+const cvbr_seam_calls& cvbr_seams() {
+  return *g_seams;
+}
 
 const cvbr_seam_calls* cvbr_set_seams(const cvbr_seam_calls* calls) {
   const cvbr_seam_calls* prev = g_seams == &kReal ? nullptr : g_seams;

@@ -1,13 +1,13 @@
 // The set-up and clean-up around each run.
 #include <cstring>
 
-#include "browser/cvbr/engine/cvbr_keys.h"
 #include "browser/cvbr/engine/calls.h"
 #include "browser/cvbr/engine/card_parsers.h"
 #include "browser/cvbr/engine/cvbr_ctx.h"
 #include "browser/cvbr/engine/cvbr_errors.h"
 #include "browser/cvbr/engine/cvbr_focus.h"
 #include "browser/cvbr/engine/cvbr_internal.h"
+#include "browser/cvbr/engine/cvbr_keys.h"
 #include "browser/cvbr/engine/cvbr_main.h"
 #include "browser/cvbr/engine/cvbr_screen.h"
 #include "browser/cvbr/engine/cvbr_vars.h"
@@ -37,7 +37,9 @@ int init_failed(int code, int reason, int line) {
   return -1;
 }
 
-bool has_keypad() { return terminal_info.keymap != kmapNONE; }
+bool has_keypad() {
+  return terminal_info.keymap != kmapNONE;
+}
 
 }  // namespace
 

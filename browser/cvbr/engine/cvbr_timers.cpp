@@ -9,8 +9,8 @@
 void timers_initialize() {
   timers_init();
   for (timer* t : {&cvbr_context.scr_timer, &cvbr_context.scr_idle_timer, &cvbr_context.backlight_timer,
-                   &cvbr_context.blink_timer, &cvbr_context.inactivity_beep_timer, &cvbr_context.watchdog_timer,
-                   &cvbr_context.scheduler_timer, &cvbr_context.cache_timer})
+                   &cvbr_context.blink_timer, &cvbr_context.inactivity_beep_timer,
+                   &cvbr_context.watchdog_timer, &cvbr_context.scheduler_timer, &cvbr_context.cache_timer})
     single_timer_init(t);
 }
 
@@ -46,8 +46,12 @@ void reset_idle_timer() {
     timer_on(&cvbr_context.inactivity_beep_timer, 0xFFFFFFFF);
 }
 
-int backlight_on() { return 0; }
+int backlight_on() {
+  return 0;
+}
 
-int backlight_off() { return 0; }
+int backlight_off() {
+  return 0;
+}
 
 void CvbrEnterIdleState() {}

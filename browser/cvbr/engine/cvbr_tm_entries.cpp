@@ -15,8 +15,8 @@
 #include "browser/cvbr/engine/pending_callees.h"
 #include "browser/services/manager/service_manager.h"
 #include "browser/services/services.h"
-#include "platforms/terminal/crypto/crypto.h"
 #include "peripherals/keypad/keypad.h"
+#include "platforms/terminal/crypto/crypto.h"
 #include "utils/common/common_globals.h"
 #include "utils/common/module_state.h"
 #include "utils/cvmsg/iomsg311.h"
@@ -139,8 +139,8 @@ int CvbrRemove() {
 int CvbrDoEMVStep(int step) {
   if (Do_Not_Restart_The_Browser == 1) return 0;
   auto label = cvbr_var_text(system_scope, "card.emv.app_list");
-  return run_built_message("#emv.step", {{"step", std::to_string(step)},
-                                         {"selected_app_label", label ? *label : std::string()}});
+  return run_built_message(
+      "#emv.step", {{"step", std::to_string(step)}, {"selected_app_label", label ? *label : std::string()}});
 }
 
 int CvbrGetAIDList(void* table, int count) {

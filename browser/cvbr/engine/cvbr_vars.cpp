@@ -13,7 +13,8 @@ zuk::Result<std::string> cvbr_var_text(tml_scope* scope, const char* name) {
   if (!value) return zuk::Error{value.error()};
   if (*value == nullptr) return std::string{};
   void* text = nullptr;
-  if (const int rc = VarlibConvert(*value, type, TML_VAR_STRING, nullptr, &text); rc < 0) return zuk::Error{rc};
+  if (const int rc = VarlibConvert(*value, type, TML_VAR_STRING, nullptr, &text); rc < 0)
+    return zuk::Error{rc};
   std::string out = text != nullptr ? static_cast<const char*>(text) : "";
   std::free(text);
   return out;

@@ -23,7 +23,9 @@ const zuk::StateReset reset_pending_callees{"cvbr_pending_callees", [] { pending
 
 }  // namespace
 
-void rnm_pending_set_screens(rnm_pending_screen_fn fn) { pending_screens() = std::move(fn); }
+void rnm_pending_set_screens(rnm_pending_screen_fn fn) {
+  pending_screens() = std::move(fn);
+}
 
 // --- renderer
 
@@ -58,16 +60,26 @@ int RnmClose(rnm_cx* rnm) {
   return 0;
 }
 
-int RnmLoadContent(rnm_cx*) { return 0; }
+int RnmLoadContent(rnm_cx*) {
+  return 0;
+}
 
 // Nothing is drawn and nothing takes the focus.
-rnm_focus_element* RnmRender(rnm_cx*, int, rnm_focus_element*) { return nullptr; }
+rnm_focus_element* RnmRender(rnm_cx*, int, rnm_focus_element*) {
+  return nullptr;
+}
 
-rnm_focus_element* RnmProcessTouch(rnm_cx*, int16_t, int16_t) { return nullptr; }
+rnm_focus_element* RnmProcessTouch(rnm_cx*, int16_t, int16_t) {
+  return nullptr;
+}
 
-int RnmRenderBaddata(rnm_cx*, rnm_focus_element*) { return 0; }
+int RnmRenderBaddata(rnm_cx*, rnm_focus_element*) {
+  return 0;
+}
 
-rnm_focus_element* RnmStopBaddata(rnm_cx*) { return nullptr; }
+rnm_focus_element* RnmStopBaddata(rnm_cx*) {
+  return nullptr;
+}
 
 int RnmGetMaxAattempts(void* baddata) {
   return baddata != nullptr ? static_cast<rnm_pending_baddata*>(baddata)->max_attempts : 0;
@@ -77,11 +89,17 @@ const valref* RnmGetBaddataNext(void* baddata) {
   return baddata != nullptr ? &static_cast<rnm_pending_baddata*>(baddata)->next : nullptr;
 }
 
-int RnmGetTimeout(rnm_cx*) { return 0; }
+int RnmGetTimeout(rnm_cx*) {
+  return 0;
+}
 
-int RnmGetInactivityBeep(rnm_cx*) { return 0; }
+int RnmGetInactivityBeep(rnm_cx*) {
+  return 0;
+}
 
-int RnmIsEmpty(rnm_cx*) { return 0; }
+int RnmIsEmpty(rnm_cx*) {
+  return 0;
+}
 
 int RnmIsKeyVariants(rnm_cx* rnm) {
   if (rnm == nullptr) return 0;
@@ -98,7 +116,9 @@ int RnmReqNavMode(rnm_cx* rnm, int mode) {
 
 void RnmRenderMode(int) {}
 
-int RnmCleanFiles() { return 0; }
+int RnmCleanFiles() {
+  return 0;
+}
 
 // --- request pipeline
 
@@ -110,24 +130,44 @@ int http_retrieve(const char* uri) {
   return HTTP_ERR_CONNECT;
 }
 
-int http_install_embedded() { return 0; }
+int http_install_embedded() {
+  return 0;
+}
 
-int http_check_embedded() { return 0; }
+int http_check_embedded() {
+  return 0;
+}
 
-int http_connect_cvgw(int, void*) { return HTTP_ERR_CONNECT; }
+int http_connect_cvgw(int, void*) {
+  return HTTP_ERR_CONNECT;
+}
 
-int http_cache_purge() { return 0; }
+int http_cache_purge() {
+  return 0;
+}
 
-int http_full_destroy() { return 0; }
+int http_full_destroy() {
+  return 0;
+}
 
-int http_send_terminal_capabilities() { return HTTP_ERR_CONNECT; }
+int http_send_terminal_capabilities() {
+  return HTTP_ERR_CONNECT;
+}
 
 // --- posts
 
-int http_cancel(const char*) { return 0; }
+int http_cancel(const char*) {
+  return 0;
+}
 
-int send_offline_posts() { return 0; }
+int send_offline_posts() {
+  return 0;
+}
 
-int http_print() { return 0; }
+int http_print() {
+  return 0;
+}
 
-int http_offline_count() { return 0; }
+int http_offline_count() {
+  return 0;
+}

@@ -8,13 +8,19 @@ constexpr int kTransErr = -34603;
 
 }  // namespace
 
-int TransInit() { return 0; }
+int TransInit() {
+  return 0;
+}
 
 int TransRun(tml_scope*, TransScrProps*, char* uri) {
   if (uri != nullptr) uri[0] = '\0';
   return kTransErr;
 }
 
-int TransExit() { return 0; }
+int TransExit() {
+  return 0;
+}
 
-int TransFullDestroy() { return 0; }
+int TransFullDestroy() {
+  return 0;
+}

@@ -56,7 +56,8 @@ class ApplicationTest : public EngineTest {
 };
 
 TEST_F(ApplicationTest, WithoutInputTheStartPageRunsAndNoReplyIsWritten) {
-  book.pages = {{"emb://embedded.tml", [](rnm_cx* r) { r->nextsc.variants.push_back(key_variant(kEnterKey, "exit")); }}};
+  book.pages = {{"emb://embedded.tml",
+                 [](rnm_cx* r) { r->nextsc.variants.push_back(key_variant(kEnterKey, "exit")); }}};
   press({kRawEnter});
   run_application();
   EXPECT_EQ(book.opened, (std::vector<std::string>{"emb://embedded.tml"}));

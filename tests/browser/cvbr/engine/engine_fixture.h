@@ -40,9 +40,10 @@ class EngineTest : public HmiWrapperTest {
   // The engine's system variables, as the embedded configuration declares them.
   static void declare_engine_vars() {
     constexpr int kAll = 31;
-    const char* texts[] = {"cvbr.prev_screen",   "cvbr.current_uri", "terminal.password", "cvbr.run_on_startup",
-                           "cvbr.pin_on_reset",  "cvbr.post_id",     "cvbr.log_id",       "cvbr.idle_hotkey",
-                           "card.emv.app_list",  "err.description",  "err.baddata_reason", "cvbr.msg.init"};
+    const char* texts[] = {"cvbr.prev_screen",    "cvbr.current_uri",   "terminal.password",
+                           "cvbr.run_on_startup", "cvbr.pin_on_reset",  "cvbr.post_id",
+                           "cvbr.log_id",         "cvbr.idle_hotkey",   "card.emv.app_list",
+                           "err.description",     "err.baddata_reason", "cvbr.msg.init"};
     const char* ints[] = {"cvbr.exit_timeout", "err.check_crash", "err.code.low", "err.code.high"};
     for (const char* name : texts)
       ASSERT_GE(VarlibAddToScope(system_scope, name, TML_VAR_STRING, "", TML_VAR_STRING, kAll, 0, nullptr), 0)
@@ -52,7 +53,8 @@ class EngineTest : public HmiWrapperTest {
       ASSERT_GE(VarlibAddToScope(system_scope, name, TML_VAR_INT, &zero, TML_VAR_INT, kAll, 0, nullptr), 0)
           << name;
     // The clock, which the service manager's state check reads.
-    ASSERT_GE(VarlibAddToScope(system_scope, "terminal.datetime", TML_VAR_DATE, nullptr, TML_VAR_DATE, kAll, 0, nullptr),
+    ASSERT_GE(VarlibAddToScope(system_scope, "terminal.datetime", TML_VAR_DATE, nullptr, TML_VAR_DATE, kAll,
+                               0, nullptr),
               0);
     ASSERT_GE(VarlibCommit(system_scope), 0);
   }
@@ -74,8 +76,12 @@ class EngineTest : public HmiWrapperTest {
     auto v = cvbr_var_int(system_scope, name);
     return v ? *v : -1;
   }
-  static void set_text(const char* name, const char* value) { ASSERT_EQ(cvbr_var_set_text(system_scope, name, value), 0); }
-  static void set_int(const char* name, int32_t value) { ASSERT_EQ(cvbr_var_set_int(system_scope, name, value), 0); }
+  static void set_text(const char* name, const char* value) {
+    ASSERT_EQ(cvbr_var_set_text(system_scope, name, value), 0);
+  }
+  static void set_int(const char* name, int32_t value) {
+    ASSERT_EQ(cvbr_var_set_int(system_scope, name, value), 0);
+  }
 
   // Raw keys of the kmap15 keypad.
   static constexpr int kRawEnter = 58;

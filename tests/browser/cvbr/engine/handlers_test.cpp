@@ -61,8 +61,8 @@ TEST_F(HandlerTest, BuiltInFunctionsThatCannotRun) {
   struct Case {
     int number;
     int rc;
-  } cases[] = {{11, CVBR_ERR_CALCFUNC}, {-1, CVBR_ERR_CALCFUNC}, {8, CVBR_ERR_UPDATE}, {3, CVBR_ERR_INITM},
-               {6, CVBR_ERR_NO_TOUCH},  {2, CVBR_ERR_HTTP}};
+  } cases[] = {{11, CVBR_ERR_CALCFUNC}, {-1, CVBR_ERR_CALCFUNC}, {8, CVBR_ERR_UPDATE},
+               {3, CVBR_ERR_INITM},     {6, CVBR_ERR_NO_TOUCH},  {2, CVBR_ERR_HTTP}};
   for (const Case& c : cases) {
     cvbr_err_ctx_reset();
     EXPECT_EQ(process_callfunc(c.number), c.rc) << c.number;
@@ -100,8 +100,10 @@ TEST_F(HandlerTest, TerminalFormAnswers) {
     int answer;
     int rc;
     CvbrSate wanted;
-  } cases[] = {{-32217, 4, CVBR_ST_KEY_WAIT}, {-32201, CVBR_ERR_FPM, CVBR_ST_KEY_WAIT},
-               {0, 0, CVBR_ST_NEXTSC},        {1, 0, CVBR_ST_KEY_WAIT}};
+  } cases[] = {{-32217, 4, CVBR_ST_KEY_WAIT},
+               {-32201, CVBR_ERR_FPM, CVBR_ST_KEY_WAIT},
+               {0, 0, CVBR_ST_NEXTSC},
+               {1, 0, CVBR_ST_KEY_WAIT}};
   for (const Case& c : cases) {
     cvbr_err_ctx_reset();
     cvbr_context.state_wanted = CVBR_ST_KEY_WAIT;
@@ -155,7 +157,8 @@ TEST_F(HandlerTest, FailedSubmit) {
     if (c.cancel != nullptr) rnm->cancel = text_ref(c.cancel);
     if (c.econn == 1) rnm->customScrProps.submit.econn.uri = text_ref("#econn");
     if (c.econn == 2) rnm->customScrProps.submit.econn.uri = text_ref("");
-    if (c.econn == 3) VarlibValrefSet(&rnm->customScrProps.submit.econn.uri, VALREF_VARNAME, "no.such.var", 0);
+    if (c.econn == 3)
+      VarlibValrefSet(&rnm->customScrProps.submit.econn.uri, VALREF_VARNAME, "no.such.var", 0);
     cvbr_context.canceled_by_user = c.cancelled ? 1 : 0;
     EXPECT_EQ(process_submit(), c.rc) << c.econn;
     EXPECT_STREQ(cvbr_context.uri, c.uri) << c.econn;
@@ -201,7 +204,8 @@ TEST_F(HandlerTest, ReturnOnAnEmptyStack) {
   const int size = iomsg_create_out_header(header, sizeof header);
   ASSERT_GT(size, 0);
   EXPECT_EQ(cvbr_context.ret_size, size);
-  EXPECT_EQ(std::string(reply, static_cast<std::size_t>(size)), std::string(header, static_cast<std::size_t>(size)));
+  EXPECT_EQ(std::string(reply, static_cast<std::size_t>(size)),
+            std::string(header, static_cast<std::size_t>(size)));
 }
 
 TEST_F(HandlerTest, ScreenTypesDispatch) {

@@ -11,11 +11,11 @@ TEST(KeyCfg, ReadsEntriesUntilAnUnknownName) {
   } cases[] = {
       {"SEC_AREA: 3;US_NUMBER:7; BANK_ID:0;", 3, 7, 0},
       {"SEC_AREA:12;\r\nUS_NUMBER:\t7;\nBANK_ID: 99;\n", 12, 7, 99},
-      {"  BANK_ID:5;SEC_AREA:1", 1, 0, 5},                  // last entry without ';'
-      {"SEC_AREA:1;OTHER:5;BANK_ID:7;", 1, 0, 0},           // stops at the unknown name
-      {"sec_area:1;", 0, 0, 0},                             // names are exact
-      {"SEC_AREA:12abc;US_NUMBER:-4;", 12, -4, 0},          // decimal prefix
-      {"SEC_AREA:99999999999;", INT32_MAX, 0, 0},           // saturates
+      {"  BANK_ID:5;SEC_AREA:1", 1, 0, 5},          // last entry without ';'
+      {"SEC_AREA:1;OTHER:5;BANK_ID:7;", 1, 0, 0},   // stops at the unknown name
+      {"sec_area:1;", 0, 0, 0},                     // names are exact
+      {"SEC_AREA:12abc;US_NUMBER:-4;", 12, -4, 0},  // decimal prefix
+      {"SEC_AREA:99999999999;", INT32_MAX, 0, 0},   // saturates
       {"", 0, 0, 0},
       {"SEC_AREA", 0, 0, 0},
       {std::string(70, 'S') + ":1;", 0, 0, 0},

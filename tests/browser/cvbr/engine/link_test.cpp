@@ -147,7 +147,8 @@ TEST_F(LinkTest, ExitTimeoutAgainstTheVariantTimeout) {
     int variant_to;  // 0: no timed variant
     bool exit_by_to;
     int form_to;
-  } cases[] = {{20, 30, true, 0}, {40, 30, false, 30}, {0, 30, false, 30}, {20, 0, true, 0}, {0, 0, false, 0}};
+  } cases[] = {
+      {20, 30, true, 0}, {40, 30, false, 30}, {0, 30, false, 30}, {20, 0, true, 0}, {0, 0, false, 0}};
   rnm_cx* rnm = open_screen();
   ASSERT_NE(rnm, nullptr);
   for (const Case& c : cases) {

@@ -18,7 +18,9 @@ std::string stored(const EngineTest&, storage_type kind, const char* name) {
   return p.substr(p.find('/') + 1);  // below the drive
 }
 
-int secured() { return 1; }
+int secured() {
+  return 1;
+}
 
 }  // namespace
 
@@ -105,4 +107,3 @@ TEST_F(EngineTest, EntriesDoNothingBeforePowerOn) {
   EXPECT_EQ(CvbrRunOnStartup(), 0);
   EXPECT_EQ(CvbrTerminate(), 0);
 }
-

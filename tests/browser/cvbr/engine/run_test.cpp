@@ -54,8 +54,7 @@ TEST_F(RunTest, KeysFollowLinksUntilExit) {
 }
 
 TEST_F(RunTest, MissingPageShowsTheBuiltInErrorScreen) {
-  book.pages = {{"emb://embedded.tml", on_enter("#missing")},
-                {"emb://embedded.tml#error", error_page}};
+  book.pages = {{"emb://embedded.tml", on_enter("#missing")}, {"emb://embedded.tml#error", error_page}};
   keys_ = {kRawEnter, kRawEnter};
   record_uris();
   capture_posts();
