@@ -2,6 +2,8 @@
 // into each service's table files.
 #pragma once
 
+#include "browser/cfgm/cfgm_termcap.h"
+
 // Removes every configuration table of the service `sid`; 0 or the first
 // failing table's code.
 int cfgm_remove(const char* sid);
@@ -16,5 +18,3 @@ int cfgm_reload_mag_config();
 // The browser update of the gateway: 3 when the browser must exit, else 0;
 // a negative code on failure.
 int cfgm_cvbr_update();
-// Queues the terminal-capabilities request of the next gateway session.
-int send_terminal_capabilities_request();

@@ -29,7 +29,3 @@ int cfgm_reload_mag_config() {
 int cfgm_cvbr_update() {
   return kCfgmUpdateFailed;
 }
-
-int send_terminal_capabilities_request() {
-  return 0;
-}

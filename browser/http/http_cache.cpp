@@ -1,9 +1,11 @@
 #include "browser/http/http_cache.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "browser/http/cache.h"
 #include "browser/http/cache_screens.h"
+#include "browser/http/http_client.h"
 #include "browser/services/services.h"
 #include "utils/common/module_state.h"
 #include "utils/common/url.h"
@@ -60,10 +62,12 @@ http_fetch_hooks http_set_fetch_hooks(http_fetch_hooks hooks) {
   return previous;
 }
 
-// Fetching belongs to the request pipeline, which is not running yet.
 int http_retrieve_link(tml_resource_struct* link) {
   if (fetch_hooks.retrieve_link != nullptr) return fetch_hooks.retrieve_link(link);
-  return HTTP_ERR_NOT_CACHED;
+  if (link == nullptr) return HTTP_ERR_NOT_CACHED;
+  if ((url_classify({link->href, strnlen(link->href, sizeof link->href)}) & URL_EMBEDDED) != 0)
+    return install_static_link(link);
+  return http_do_retrieve_link(link);
 }
 
 int http_uri2data(const char* uri, uint8_t** data) {

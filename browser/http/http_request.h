@@ -9,11 +9,11 @@
 inline constexpr int32_t HTTP_ERR_CONNECT = -32401;
 
 // Requests `elem` again unless a request for it is outstanding; sets
-// `is_requested`. No pipeline is running yet: nothing can be sent
-// (HTTP_ERR_CONNECT) unless a sender is installed.
+// `is_requested`. Sent in the open gateway connection unless a test sender
+// is installed.
 int cache_send_update(cache_elem* elem);
 
-// Test seam: the sender of refresh requests (null: none); returns the previous one.
+// Test seam: the sender of refresh requests (null: the gateway connection); returns the previous one.
 using cache_request_sender = int (*)(cache_elem* elem);
 cache_request_sender http_set_cache_sender(cache_request_sender sender);
 

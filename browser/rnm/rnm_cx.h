@@ -1,61 +1,39 @@
-// The render context of the open screen, held by the engine.
+// The render context of the open screen, held by the engine between RnmInit
+// and RnmClose.
 #pragma once
 
-#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "browser/rnm/rnm_global.h"
+#include "browser/rnm/CScreen.h"
 #include "browser/rnm/rnm_nextsc.h"
+#include "browser/rnm/rnm_scrprops.h"
+#include "browser/tmlparse/scr_layout.h"
 #include "varlib/logic/compiled_logic.h"
 #include "varlib/logic/valref.h"
 
 struct tml_scope;
 
-// What a terminal form carries for the engine.
-struct FormScrProps {
-  void* baddata = nullptr;  // the form's bad-data screen, null when none
-};
-
-// What a submit screen carries for the engine.
-struct SubmitScrProps {
-  NextSc econn{};  // the connection-error screen
-};
-
-// What a function-call screen carries for the engine.
-struct CallfuncScrProps {
-  int number = 0;  // the built-in function
-};
-
-// What a transaction screen carries for the engine.
-struct TransScrProps {
-  std::vector<uint8_t> props{};  // the transaction properties; byte 0: 1 when connection errors go to econn
-  NextSc econn{};
-};
-
-// The properties of the screen's kind; only the one of its type is filled.
-struct CustomScrProps {
-  FormScrProps form{};
-  SubmitScrProps submit{};
-  CallfuncScrProps callfunc{};
-  TransScrProps trans{};
-};
-
 struct rnm_cx {
   // The address the context was opened with.
   std::string uri;
-  void* screen = nullptr;
-  void* data = nullptr;
-  int initf = 1;
+  // The screen built for the address.
+  std::unique_ptr<zuk::rnm::CScreen> screen;
+  // The screen shown and navigated: `screen`, or a bad-data screen.
+  zuk::rnm::CScreen* data = nullptr;
+  // 1 until the first render.
+  int initf = 0;
   tml_scope* pntScope = nullptr;
   ScrType orig_type = EMPTY_SCREEN;
   ScrType type = EMPTY_SCREEN;
-  valref menu{};
-  valref cancel{};
-  NextSc nextsc{};
-  NextSc errorsc{};
-  std::vector<setvar> setvars{};
-  std::vector<strtemplate> strtmpls{};
-  std::vector<logrec_ref> logrecs{};
-  CustomScrProps customScrProps{};
+  std::string encoding;
+  valref menu;
+  valref cancel;
+  NextSc nextsc;
+  NextSc errorsc;
+  std::vector<setvar> setvars;
+  std::vector<strtemplate> strtmpls;
+  std::vector<logrec_ref> logrecs;
+  CustomScrProps customScrProps;
 };

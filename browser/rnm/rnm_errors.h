@@ -49,3 +49,7 @@ inline constexpr int32_t RNM_ERR_PIN_INPUTS = -32943;
 // Errors that are the engine's business (the printer's paper): traced by
 // their text alone.
 inline constexpr int32_t transparent_errors[] = {RNM_ERR_OUT_OF_PAPER, RNM_ERR_PRINTING};
+
+// An unknown transaction command: a code with no text of its own, traced as
+// the common look-up's "Unknown error: -32940".
+inline constexpr int32_t RNM_ERR_TRANS_COMMAND = -32940;

@@ -5,32 +5,23 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "browser/rnm/CLoader.h"
 #include "browser/rnm/rnm_class.h"
+#include "browser/tmlparse/scr_layout.h"
 
 struct tml_scope;
 struct rnm_cx;
+struct rnm_input;
 
 namespace zuk::rnm {
-class CLoader;
-class CDrawable;
-class CPixmap;
+class CInpBase;
+class CImage;
 class CBgrndImage;
 }  // namespace zuk::rnm
-
-enum ScrType : int {
-  EMPTY_SCREEN = 0,
-  DISPLAY_SCREEN = 1,
-  PRINT_SCREEN = 2,
-  TFORM_SCREEN = 3,
-  CALLFUNC_SCREEN = 4,
-  SUBMIT_SCREEN = 5,
-  TRANS_SCREEN = 6,
-  CALL_SCREEN = 7,
-  MAX_VALUE_SCREEN = 7,
-};
 
 enum color_mode : int {
   COLOR_SCR = 0,
@@ -62,7 +53,7 @@ using uri_list = std::list<uri_list_item>;
 struct var_name_ref {
   std::string name;
   int change_flag = 0;
-  std::vector<zuk::rnm::CDrawable*> inputs;
+  std::vector<const rnm_input*> inputs;
 };
 
 // The resource callbacks; by default the page cache's.
@@ -89,11 +80,13 @@ struct rnm_global {
   int8_t offline_posts = 0;
   uint16_t cntr = 0;
   tml_scope* scope = nullptr;
-  zuk::rnm::CLoader* loader = nullptr;
+  // The reader of the screen being built; also kept by a call screen, whose
+  // properties point into its image.
+  std::unique_ptr<zuk::rnm::CLoader> loader;
   // Non-owning: each element leaves its list when destroyed.
-  std::vector<zuk::rnm::CDrawable*> inputs;
+  std::vector<zuk::rnm::CInpBase*> inputs;
   std::list<var_name_ref> cb_vars;
-  std::vector<zuk::rnm::CPixmap*> images;
+  std::vector<zuk::rnm::CImage*> images;
   std::vector<zuk::rnm::CBgrndImage*> bgrnd_images;
   uri_list uri;
   int num_of_inputs = 0;

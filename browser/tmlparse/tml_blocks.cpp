@@ -14,6 +14,7 @@
 #include "browser/tmlparse/tml_attrs.h"
 #include "browser/tmlparse/tml_content.h"
 #include "browser/tmlparse/tml_dictionary.h"
+#include "browser/tmlparse/tml_log_render.h"
 
 namespace {
 
@@ -144,6 +145,9 @@ int blocks_item(tml_parser_state* ps, const css_style& parent) {
   } else if (code == element_prompt) {
     if ((priv->flags & TML_FLAG_PROMPT) == 0) return BXML_FAIL(BXML_ERR_UNKNOWN_ELEMENT);
     priv->flags &= ~TML_FLAG_PROMPT;
+  }
+  if (code == element_p) {
+    return tml_log_repeat(ps, [&] { return content_block_element(ps, parent, code, "p"); });
   }
   if (blocks_is_block(code)) return content_block_element(ps, parent, code, get_element_name(uint16_t(code)));
   switch (code) {

@@ -14,6 +14,7 @@
 #include "utils/common/list.h"
 
 struct cache_elem;
+struct tml_log_ctx;
 
 // Compile-state bits of tml_private::flags.
 inline constexpr uint32_t TML_FLAG_DISPLAY = 1;
@@ -48,6 +49,7 @@ struct tml_private {
   uint8_t iter_flag = 0;
   uint32_t iter_num = 0;
   const char* ulog = nullptr;  // the log whose layout is being checked
+  tml_log_ctx* log_parser = nullptr;  // the log display this state renders for, or null
 };
 
 // Compiles the document `content` of `content_len` bytes whose address is

@@ -126,6 +126,7 @@ void parser_tml_init(tml_parser_state* ps, tml_private* priv, uint8_t* data, std
   priv->default_cancel = tml_valref_text(tml_valref_string, "");
   priv->default_error = nullptr;
   priv->ulog = nullptr;
+  priv->log_parser = nullptr;
   priv->iter_flag = 0;
   priv->iter_num = 0;
   list_init(&priv->link_head);

@@ -13,6 +13,7 @@
 #include "browser/tmlparse/tml_attrs.h"
 #include "browser/tmlparse/tml_content.h"
 #include "browser/tmlparse/tml_dictionary.h"
+#include "browser/tmlparse/tml_log_render.h"
 #include "browser/tmlparse/tml_screen.h"
 
 namespace {
@@ -106,7 +107,7 @@ int content_inline_seq(tml_parser_state* ps, const css_style& parent) {
 int content_inline_item(tml_parser_state* ps, const css_style& parent, int code) {
   switch (code) {
     case element_a:
-      return content_anchor(ps, parent);
+      return tml_log_repeat(ps, [&] { return content_anchor(ps, parent); });
     case element_br:
       return inline_break(ps, parent);
     case element_getvar:
@@ -125,7 +126,7 @@ int content_inline_item(tml_parser_state* ps, const css_style& parent, int code)
     case element_h3:
     case element_pre:
       if ((*ps->p & BXML_TAG_CONTENT) == 0 && code != element_span) return BXML_FAIL(BXML_ERR_UNKNOWN_ELEMENT);
-      return inline_span(ps, parent, code);
+      return tml_log_repeat(ps, [&] { return inline_span(ps, parent, code); });
     default:
       return BXML_FAIL(BXML_ERR_UNKNOWN_ELEMENT);
   }
@@ -235,6 +236,8 @@ int content_image(tml_parser_state* ps, const css_style& parent) {
 
 int content_getvar(tml_parser_state* ps, const css_style& style) {
   tml_private* priv = tml_priv(ps);
+  // Records being shown: the value comes from the record.
+  if (priv->log_parser != nullptr) return tml_log_getvar(ps, style);
   const char* name = nullptr;
   tml_valref format;
   bool has_format = false;
@@ -261,8 +264,7 @@ int content_getvar(tml_parser_state* ps, const css_style& style) {
     if (name == nullptr) return tml_missing(ps, attr_name);
     if (compiler_ulog_has_var(priv->ulog, name) != 1) return BXML_FAIL(BXML_ERR_VAR_NOT_FOUND);
   } else {
-    // The display of log records binds its own variables here (its log
-    // context); a screen's getvar names a variable of the scope.
+    // A screen's getvar names a variable of the scope.
     if (const int rc = tml_parse_getvar(ps, &name, &format, &has_format); rc != 0) return BXML_FAIL(rc);
   }
   if (const int rc = scr_write_variable(ps, css_copy_format(style.style), name, has_format ? &format : nullptr,

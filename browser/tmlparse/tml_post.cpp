@@ -20,9 +20,10 @@ namespace {
 constexpr uint8_t kTagTmlpost = 0xC0 | element_tmlpost;  // attributes and content
 constexpr uint8_t kTagPostvar = 0x80 | element_postvar;  // attributes only
 constexpr uint8_t kTagLogrec = 0x40 | element_logrec;    // content only
+constexpr uint8_t kTagLog = 0xC0 | element_log;          // a log post: attributes and content
 constexpr char kDateFormat[] = "DD MM YYYY hh:mm:ss GMT";
 
-static_assert(kTagTmlpost == 0xF8 && kTagPostvar == 0xA7 && kTagLogrec == 0x5B);
+static_assert(kTagTmlpost == 0xF8 && kTagPostvar == 0xA7 && kTagLogrec == 0x5B && kTagLog == 0xDC);
 
 // Appends within the caller's buffer; once a byte does not fit nothing more is written.
 class PostWriter {
@@ -136,6 +137,25 @@ int tml_logrec(const char* const* vars, int count, tml_scope* scope, uint8_t* bu
   return tml_create_submit(vars, count, 0, scope, buff, size, TML_LOGREC_HEADER);
 }
 
+int tml_log_post_header(const char* name, const char* uri, uint8_t* buf, int buf_size) {
+  PostWriter w(buf, buf_size);
+  for (const uint8_t b : bxml_header) w.byte(b);
+  w.byte(kTagLog);
+  w.byte(attr_name);
+  w.str_i(name != nullptr ? name : "");
+  w.byte(attr_uri);
+  w.str_i(uri != nullptr ? uri : "");
+  w.byte(BXML_END);
+  if (w.full()) return BXML_FAIL(BXML_ERR_SCREEN_TOO_BIG);
+  return w.length();
+}
+
+int tml_log_post_footer(uint8_t* buf, int buf_size) {
+  if (buf == nullptr || buf_size < 1) return BXML_FAIL(BXML_ERR_SCREEN_TOO_BIG);
+  buf[0] = BXML_END;
+  return 1;
+}
+
 int get_next_log_record(const uint8_t* btml, int size, int* offset) {
   if (btml == nullptr || size < 5) return BXML_FAIL(BXML_ERR_UNEXPECTED_END);
   const int last = size - static_cast<int>(sizeof log_record_marker);
@@ -146,4 +166,24 @@ int get_next_log_record(const uint8_t* btml, int size, int* offset) {
     }
   }
   return BXML_FAIL(BXML_ERR_UNEXPECTED_END);
+}
+
+int get_prev_log_record(const uint8_t* btml, int* offset) {
+  constexpr int kMarker = static_cast<int>(sizeof log_record_marker);
+  if (btml == nullptr || *offset < kMarker) return BXML_FAIL(BXML_ERR_UNEXPECTED_END);
+  // Windows of 1024 bytes backwards, each ending 3 bytes into the one after
+  // it, so that a marker across a border is whole in one of them.
+  constexpr int kWindow = 1024;
+  int end = *offset;
+  for (;;) {
+    const int start = end > kWindow ? end - kWindow : 0;
+    for (int at = end - kMarker; at >= start; --at) {
+      if (std::memcmp(btml + at, log_record_marker, sizeof log_record_marker) == 0) {
+        *offset = at;
+        return 0;
+      }
+    }
+    if (start == 0) return BXML_FAIL(BXML_ERR_UNEXPECTED_END);
+    end = start + kMarker - 1;
+  }
 }

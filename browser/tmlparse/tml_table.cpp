@@ -13,6 +13,7 @@
 #include "browser/tmlparse/tml_attrs.h"
 #include "browser/tmlparse/tml_content.h"
 #include "browser/tmlparse/tml_dictionary.h"
+#include "browser/tmlparse/tml_log_render.h"
 
 namespace {
 
@@ -237,7 +238,9 @@ int table_section_rows(tml_parser_state* ps, const css_style& parent, table_grid
       break;
     }
     if (code != element_tr) return BXML_FAIL(BXML_ERR_UNKNOWN_ELEMENT);
-    if (const int rc = table_row(ps, parent, grid); rc != 0) return BXML_FAIL(rc);
+    if (const int rc = tml_log_repeat(ps, [&] { return table_row(ps, parent, grid); }); rc != 0) {
+      return BXML_FAIL(rc);
+    }
   }
   grid->covered.assign(grid->covered.size(), 0);
   return 0;
@@ -377,7 +380,7 @@ int content_table(tml_parser_state* ps, const css_style& parent) {
       if (code == element_tbody) {
         rc = table_section(ps, style, "tbody", &grid);
       } else {
-        rc = table_row(ps, style, &grid);
+        rc = tml_log_repeat(ps, [&] { return table_row(ps, style, &grid); });
       }
     } else {
       return BXML_FAIL(BXML_ERR_UNKNOWN_ELEMENT);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "utils/logger/log_iter.h"
 #include "utils/logger/ulog.h"
 
 struct log_context {
@@ -16,7 +17,12 @@ struct log_context {
   uint32_t get_fid = 0;
   ulog_ctx* get_log = nullptr;
   uint32_t get_size = 0;
+  // The one reading for display (log_iter.h), null when none.
+  const log_record_iterator* iterator = nullptr;
+  std::unique_ptr<log_record_iterator_ctx> iterator_ctx;
 
+  // Ends the reading for display, if any, and unlocks its log.
+  void close_reading();
   void reset();
 };
 

@@ -8,6 +8,9 @@
 #include "browser/cvbr/engine/cvbr_timers.h"
 #include "browser/cvbr/engine/fpm.h"
 #include "browser/cvbr/engine/pending_callees.h"
+#include "browser/http/http_client.h"
+#include "browser/http/http_init.h"
+#include "browser/rnm/rnm.h"
 #include "peripherals/peripheral/peripheral.h"
 #include "peripherals/peripheral/sys_keys.h"
 #include "utils/common/common_globals.h"
@@ -23,10 +26,11 @@ constexpr int kFpmExit = -32217;
 
 // The bad-data definition that applies: the focused input's, else the
 // screen's.
-void* current_baddata() {
+const zuk::rnm::CBaddata* current_baddata() {
   rnm_focus_element* focus = cvbr_focus_get_rnm_focus(cvbr_context.focus);
-  if (focus != nullptr && focus->type == RNM_INPUT && focus->ptr2 != nullptr) return focus->ptr2;
-  return cvbr_context.rnm != nullptr ? cvbr_context.rnm->customScrProps.form.baddata : nullptr;
+  if (focus != nullptr && focus->type == RNM_INPUT && focus->focusElements.input.baddata != nullptr)
+    return focus->focusElements.input.baddata;
+  return cvbr_context.rnm != nullptr ? cvbr_context.rnm->customScrProps.form.baddata.get() : nullptr;
 }
 
 }  // namespace
@@ -88,7 +92,7 @@ int process_tform() {
 }
 
 int process_baddata() {
-  void* baddata = current_baddata();
+  const zuk::rnm::CBaddata* baddata = current_baddata();
   if (baddata == nullptr) {
     set_state(CVBR_ST_SCR_REFRESH);
     return 0;
@@ -110,7 +114,7 @@ int process_baddata() {
 
 int stop_baddata() {
   rnm_cx* rnm = cvbr_context.rnm;
-  void* baddata = current_baddata();
+  const zuk::rnm::CBaddata* baddata = current_baddata();
   set_state(rnm != nullptr && rnm->type == TFORM_SCREEN ? CVBR_ST_FORM : CVBR_ST_KEY_WAIT);
   rnm_focus_element* element = RnmStopBaddata(rnm);
   if (element == nullptr && RnmErrno() != 0) {

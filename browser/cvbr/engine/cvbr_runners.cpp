@@ -14,6 +14,9 @@
 #include "browser/cvbr/engine/cvbr_vars.h"
 #include "browser/cvbr/engine/fpm.h"
 #include "browser/cvbr/engine/pending_callees.h"
+#include "browser/http/http_client.h"
+#include "browser/http/http_init.h"
+#include "browser/rnm/rnm.h"
 #include "browser/cvbr/engine/trans.h"
 #include "browser/services/manager/service_manager.h"
 #include "browser/services/services.h"
@@ -162,8 +165,9 @@ int process_trans() {
     set_state(CVBR_ST_NEXTSC);
     return cvbr_err_pending();
   }
-  const auto& props = rnm->customScrProps.trans.props;
-  if (!props.empty() && props[0] == 1) return follow_econn(rnm->customScrProps.trans.econn);
+  // A submit step sends its connection errors to its own screen.
+  const TransScrProps& trans = rnm->customScrProps.trans;
+  if (trans.type == 1) return follow_econn(trans.body.txnsubmit.econn);
   return fail(CVBR_ERR_TRANS, rc, __LINE__);
 }
 

@@ -9,7 +9,11 @@
 #include "browser/cvbr/engine/cvbr_focus.h"
 #include "browser/cvbr/engine/cvbr_vars.h"
 #include "browser/cvbr/engine/fpm.h"
+#include "browser/cvbr/engine/cvbr_seams.h"
 #include "browser/cvbr/engine/pending_callees.h"
+#include "browser/http/http_client.h"
+#include "browser/http/http_init.h"
+#include "browser/rnm/rnm.h"
 #include "browser/cvbr/engine/vkbrd.h"
 #include "peripherals/peripheral/sys_keys.h"
 #include "utils/common/common_globals.h"
@@ -55,7 +59,7 @@ void start_or_stop(timer* t, int seconds) {
 
 int screen_init(int skip_rnm_init, int light_init) {
   if (skip_rnm_init == 0) {
-    cvbr_context.rnm = RnmInit(cvbr_context.uri);
+    cvbr_context.rnm = cvbr_open_screen(cvbr_context.uri);
     if (cvbr_context.rnm == nullptr) return rnm_failed(__LINE__);
   }
   rnm_cx* rnm = cvbr_context.rnm;
@@ -198,7 +202,7 @@ int screen_refresh() {
       set_state(CVBR_ST_FORM);
       break;
     case CALLFUNC_SCREEN: {
-      const int rc = process_callfunc(rnm->customScrProps.callfunc.number);
+      const int rc = process_callfunc(rnm->customScrProps.callfunc.name);
       if (rc < 0) return rc;
       if (rc == 1) {
         set_state(CVBR_ST_KEY_WAIT);

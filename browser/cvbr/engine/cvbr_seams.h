@@ -4,6 +4,7 @@
 #pragma once
 
 struct fpm_cx;
+struct rnm_cx;
 
 struct cvbr_seam_calls {
   int (*service_next)(const char* name, char* uri);
@@ -15,3 +16,9 @@ struct cvbr_seam_calls {
 const cvbr_seam_calls& cvbr_seams();
 // Installs `calls` (null: the real ones) and returns the previous ones.
 const cvbr_seam_calls* cvbr_set_seams(const cvbr_seam_calls* calls);
+
+// How a screen is opened (the renderer's RnmInit); tests open their own
+// descriptions over real screens. Null: the renderer's. The previous one.
+using cvbr_screen_opener = rnm_cx* (*)(const char* uri);
+cvbr_screen_opener cvbr_set_screen_opener(cvbr_screen_opener opener);
+rnm_cx* cvbr_open_screen(const char* uri);

@@ -4,6 +4,7 @@
 #include "browser/services/manager/sm_internal.h"
 #include "browser/services/service_interfaces.h"
 #include "browser/services/service_state_query.h"
+#include "browser/services/service_updates_query.h"
 
 namespace {
 
@@ -78,5 +79,16 @@ void sm_install_interface_entries() {
   service_disabled_entry.install([](const char* id) {
     const service_info* s = sm_find_by_id(id);
     return s != nullptr && s->state == SRV_ST_DISABLED;
+  });
+  service_name_entry.install([](const char* id) -> const char* {
+    const service_info* s = sm_find_by_id(id);
+    return s != nullptr ? s->name.c_str() : nullptr;
+  });
+  service_claim_updates_entry.install([](const char* id) {
+    service_info* s = sm_find_by_id(id);
+    if (s == nullptr) return true;
+    if ((s->attr & SRV_ATTR_SYNC_SENT) != 0 && (s->attr & SRV_ATTR_SYNC_DUE) == 0) return false;
+    s->attr = static_cast<uint8_t>((s->attr | SRV_ATTR_SYNC_SENT) & ~SRV_ATTR_SYNC_DUE);
+    return true;
   });
 }

@@ -7,7 +7,12 @@
 
 namespace {
 
-bool widgets_available() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+// A run nobody watches (ZUK_SIM_UNATTENDED set, as the tests of the program
+// do) cannot answer a modal box; its text goes to the trace as if answered.
+bool widgets_available() {
+  return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
+         qEnvironmentVariableIsEmpty("ZUK_SIM_UNATTENDED");
+}
 
 void trace_box(const QString& title, const QString& message) {
   TRACE(SIMUL, "%s: %s", title.toLocal8Bit().constData(), message.toLocal8Bit().constData());

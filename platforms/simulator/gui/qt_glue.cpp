@@ -9,6 +9,7 @@
 
 #include <chrono>
 
+#include "platforms/simulator/gui/color_tables.h"
 #include "platforms/simulator/gui/display_widget.h"
 #include "platforms/simulator/gui/glue/event_pump.h"
 #include "platforms/simulator/gui/glue/sim_windows.h"
@@ -61,6 +62,8 @@ class QtWindows final : public SimWindows {
   void update_window(int chanId) override {
     if (displays[chanId] != nullptr) displays[chanId]->drawCanvas();
   }
+
+  void init_dark_color_table(int strength) override { build_dark_color_tables(strength); }
 
   void print_line(unsigned char* line) override {
     if (printWidget != nullptr) printWidget->printLine(line);

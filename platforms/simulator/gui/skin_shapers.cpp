@@ -1,11 +1,11 @@
 #include <QBitmap>
 #include <QFileInfo>
 #include <QIcon>
-#include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 
+#include "platforms/simulator/gui/skin_image.h"
 #include "platforms/simulator/gui/window_helpers.h"
 #include "utils/tracelog/tracelog.h"
 
@@ -17,18 +17,7 @@ bool skin_exists(const char* who, const char* icon) {
   return false;
 }
 
-// The skin image with a mask: its alpha channel, or else the background
-// guessed from its corners.
-QPixmap skin_pixmap(const char* icon) {
-  QPixmap pixmap(QString::fromLocal8Bit(icon));
-  if (pixmap.mask().isNull()) {
-    if (pixmap.hasAlphaChannel())
-      pixmap.setMask(QBitmap::fromImage(pixmap.toImage().createAlphaMask()));
-    else
-      pixmap.setMask(QBitmap::fromImage(pixmap.toImage().createHeuristicMask(true)));
-  }
-  return pixmap;
-}
+QPixmap skin_pixmap(const char* icon) { return masked_skin(QString::fromLocal8Bit(icon)); }
 
 void fit_and_shape(QWidget* widget, const QPixmap& pixmap, int w, int h) {
   if (w == 0 && h == 0)

@@ -7,7 +7,8 @@ class QLabel;
 class QPushButton;
 
 // Modal boxes titled "ZUK Simulator: error" / "ZUK Simulator: warning".
-// Without a widget application the message goes to the trace log instead.
+// Without a widget application, or in a run nobody watches (environment
+// variable ZUK_SIM_UNATTENDED set), the message goes to the trace log instead.
 void showError(const QString& message);
 void showWarning(const QString& message);
 

@@ -1,4 +1,6 @@
 // Inter-application messages.
+#include "platforms/simulator/simulation/amg_messages.h"
+
 #include "platforms/simulator/simulation/api/amg.h"
 #include "platforms/simulator/simulation/test_hooks.h"
 #include "utils/common/module_state.h"
@@ -23,3 +25,6 @@ const zuk::StateReset reset_amg_messages{"amg_messages",
                                          [] { zuk::sim::test_hooks::amg_set_message_queued(false); }};
 
 }  // namespace
+
+// No message configuration is read yet: no screen has messages.
+int init_amg_config() { return 0; }

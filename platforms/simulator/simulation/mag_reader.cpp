@@ -1,6 +1,8 @@
 // Magnetic stripe reader.
 #include <cstring>
 
+#include "platforms/simulator/simulation/mag_reader.h"
+
 #include "platforms/simulator/simulation/api/mag.h"
 #include "platforms/simulator/simulation/test_hooks.h"
 #include "utils/common/module_state.h"
@@ -56,3 +58,6 @@ const zuk::StateReset reset_mag_reader{"mag_reader",
                                        }};
 
 }  // namespace
+
+// No card file is read yet: the reader starts with no cards.
+int init_mag_reader() { return 0; }

@@ -1,6 +1,8 @@
 // Chip-card reader.
 #include <array>
 
+#include "platforms/simulator/simulation/smc_reader.h"
+
 #include "platforms/simulator/simulation/api/smc.h"
 #include "platforms/simulator/simulation/test_hooks.h"
 #include "utils/common/module_state.h"
@@ -60,3 +62,6 @@ const zuk::StateReset reset_smc_reader{"smc_reader", [] {
                                        }};
 
 }  // namespace
+
+// No card file is read yet: the reader starts with no cards.
+int init_icc_reader() { return 0; }

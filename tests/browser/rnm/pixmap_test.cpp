@@ -23,7 +23,8 @@ TEST_F(RnmPixmap, RowBytes) {
 }
 
 TEST_F(RnmPixmap, ResolvesAgainstTheOpenScreen) {
-  rnm_cx cx{"http://host/dir/page.tml"};
+  rnm_cx cx;
+  cx.uri = "http://host/dir/page.tml";
   rnm_glob->root = &cx;
   auto pix = CPixmap::ctor("pic.bmp", nullptr);
   ASSERT_NE(nullptr, pix);

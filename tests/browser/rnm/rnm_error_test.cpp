@@ -26,7 +26,8 @@ TEST_F(RnmError, TableHasItsRows) {
 }
 
 TEST_F(RnmError, HandlerTracesTheContextThenClearsIt) {
-  rnm_cx cx{"http://host/page.tml#s"};
+  rnm_cx cx;
+  cx.uri = "http://host/page.tml#s";
   rnm_glob->root = &cx;
   rnm_glob->err.u32_errcode = -5;
   rnm_glob->err.set_resource_uri("img.bmp");

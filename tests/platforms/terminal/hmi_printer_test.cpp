@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platforms/simulator/simulation/eterm_layout.h"
 #include "platforms/terminal/hmiopt/hmi_printer.h"
 #include "tests/support/power_cycle.h"
 #include "utils/common/pw_error_codes.h"
@@ -56,12 +57,28 @@ class Printer : public ::testing::Test {
   void use_fake() { zuk::terminal::printer_platform_set(&kFake); }
 };
 
-TEST_F(Printer, TheSimulationHasNoPrinterYet) {
+TEST_F(Printer, NoPrinterOnTheModel) {
+  etl.model = 6550;
   EXPECT_EQ(HMI_ERR_PRINTER_NOT_AVAILABLE, HmiPrinterOpen());
   uint16_t status = 9;
   EXPECT_EQ(HMI_ERR_PRINTER_NOT_AVAILABLE, HmiPrinterGetStatus(&status));
   EXPECT_EQ(9, status);
   EXPECT_EQ(HMI_ERR_FAILED, HmiPrinterPrint("x"));  // no handle
+}
+
+TEST_F(Printer, ThroughTheSimulatedPrinter) {
+  etl.model = 8550;
+  ASSERT_EQ(0, HmiPrinterOpen());
+  EXPECT_EQ(2u, g_hHmiPrinter);
+  uint16_t status = 9;
+  EXPECT_EQ(0, HmiPrinterGetStatus(&status));  // level unknown, paper present
+  EXPECT_EQ(0, status);
+  EXPECT_EQ(0, HmiPrinterPrint("x"));
+  EXPECT_EQ(0, HmiPrinterLineFeed(2));
+  const uint8_t image[1] = {0x80};
+  EXPECT_EQ(0, HmiPrinterPrintImageWait(image, 1, 1, 0, 3));
+  EXPECT_EQ(0, HmiPrinterClose());
+  EXPECT_EQ(HMI_ERR_FAILED, HmiPrinterClose());
 }
 
 TEST_F(Printer, ResultsConverted) {

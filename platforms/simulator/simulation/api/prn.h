@@ -1,6 +1,10 @@
-// Printer channels (prn*): "PRIMARY", "SECONDA", "THIRDLY" and "DEFAULT".
-// The simulated printer is not there yet: every call answers as a model
-// without a printer does.
+// Printer channels (prn*): "PRIMARY" (handle 0), "SECONDA" (1), "THIRDLY"
+// and "DEFAULT" (both 2), on models with a printer. A channel opens
+// immediate (type 0: each request printed at once) or deferred (type 1:
+// images queued until the channel closes). Every request is rendered before
+// the call returns, into 384-dot raster lines for the printer window.
+// Image flag: bits 0-1 alignment (0 left, 1 centre, 2 right), bits 3-5 size
+// (0, 8, 16, 32: enlarged 1, 2, 4, 8 times).
 #pragma once
 
 #include <cstdint>

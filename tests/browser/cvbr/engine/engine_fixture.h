@@ -3,6 +3,8 @@
 // first power-on, and the browser is powered on again over them.
 #pragma once
 
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -16,11 +18,89 @@
 #include "browser/cvbr/engine/cvbr_seams.h"
 #include "browser/cvbr/engine/cvbr_vars.h"
 #include "browser/cvbr/engine/pending_callees.h"
+#include "browser/http/http_cache.h"
+#include "browser/rnm/rnm.h"
+#include "tests/browser/rnm/scr_image_builder.h"
+#include "tml_cases.h"
 #include "platforms/terminal/terminfo/terminal_info.h"
 #include "tests/platforms/terminal/hmi_fixture.h"
 #include "utils/common/common_globals.h"
 #include "utils/tracelog/tracelog_state.h"
 #include "varlib/varlib.h"
+
+// Screens described by address: each opens as a real empty screen of the
+// renderer (served to it as a compiled image), then takes the test's
+// description on top (type, links, variants).
+struct ScreenBook {
+  struct Page {
+    std::string uri;
+    std::function<void(rnm_cx*)> fill;  // null: the screen cannot be opened
+  };
+  std::vector<Page> pages;
+  std::vector<std::string> opened;  // every address opened, in order
+  // Called with each address before it opens.
+  std::function<void(const std::string&)> on_open;
+
+  static constexpr char kBlankUri[] = "http://host/blank.tml#s";
+
+  void install() {
+    current() = this;
+    (void)http_set_fetch_hooks({nullptr, serve});
+    (void)cvbr_set_screen_opener(open);
+  }
+
+  // An empty screen with no links, no time-out and no variants.
+  static const std::vector<uint8_t>& blank_image() {
+    static const std::vector<uint8_t> image = [] {
+      ScrImage img(EMPTY_SCREEN);
+      img.section(SCR_HDR_SCREEN_PROPS).str("").vr_text("").vr_text("").vr_int(0).vr_int(0);
+      img.nextsc().nextsc().str("").u8(0).u8(0);
+      return img.done();
+    }();
+    return image;
+  }
+
+  static ScreenBook*& current() {
+    static ScreenBook* book = nullptr;
+    return book;
+  }
+
+  static int serve(const char* uri, uint8_t** data) {
+    if (std::strcmp(uri, kBlankUri) != 0) return -32402;
+    const std::vector<uint8_t>& image = blank_image();
+    *data = static_cast<uint8_t*>(std::malloc(image.size() + 1));
+    std::memcpy(*data, image.data(), image.size());
+    return static_cast<int>(image.size());
+  }
+
+  static rnm_cx* open(const char* uri) {
+    ScreenBook* book = current();
+    book->opened.emplace_back(uri);
+    if (book->on_open) book->on_open(uri);
+    for (const Page& p : book->pages) {
+      if (p.uri != uri || !p.fill) continue;
+      rnm_cx* rnm = RnmInit(kBlankUri);
+      if (rnm == nullptr) return nullptr;
+      rnm->uri = uri;
+      rnm->orig_type = DISPLAY_SCREEN;
+      // No links but the test's.
+      VarlibValrefFree(&rnm->menu);
+      VarlibValrefFree(&rnm->cancel);
+      rnm->menu = valref{};
+      rnm->cancel = valref{};
+      clean_next_sc(&rnm->nextsc);
+      clean_next_sc(&rnm->errorsc);
+      p.fill(rnm);
+      rnm_glob->scrtype = rnm->type;
+      // What the loader counts in a screen it reads.
+      for (const tml_variant& v : rnm->nextsc.variants)
+        if (v.key != VARIANT_NO_KEY) ++rnm_glob->num_of_key_variants;
+      return rnm;
+    }
+    rnm_error_handler(-32915);
+    return nullptr;
+  }
+};
 
 class EngineTest : public HmiWrapperTest {
  protected:
@@ -28,11 +108,22 @@ class EngineTest : public HmiWrapperTest {
     HmiWrapperTest::SetUp();
     etl.model = 8550;
     ASSERT_EQ(init_hmi(), 0);
+    install_embedded_files();
+  }
+
+  // The terminal's embedded pages, which power-on installs into the cache.
+  void install_embedded_files() const {
+    std::filesystem::create_directories(host("emb"));
+    for (const tml_case_doc& c : tml_case_docs)
+      write_host(host("emb/" + std::string(c.name) + ".tml"), std::string(c.bytes, c.bytes + c.size));
+    write_host(host("emb/embedded.css"), "screen { color: black }\n");
   }
 
   void TearDown() override {
     CvbrTerminate();
-    rnm_pending_set_screens(nullptr);
+    (void)cvbr_set_screen_opener(nullptr);
+    (void)http_set_fetch_hooks({});
+    ScreenBook::current() = nullptr;
     cvbr_set_seams(nullptr);
     HmiWrapperTest::TearDown();
   }
@@ -136,26 +227,3 @@ inline tml_variant key_variant(int key, const char* uri) {
   v.uri = text_ref(uri);
   return v;
 }
-
-// Screens described by address for the pending renderer.
-struct ScreenBook {
-  struct Page {
-    std::string uri;
-    std::function<void(rnm_cx*)> fill;  // null: the screen cannot be opened
-  };
-  std::vector<Page> pages;
-  std::vector<std::string> opened;  // every address opened, in order
-
-  void install() {
-    rnm_pending_set_screens([this](rnm_cx* rnm) {
-      opened.push_back(rnm->uri);
-      for (const Page& p : pages) {
-        if (p.uri != rnm->uri) continue;
-        if (!p.fill) return -32915;
-        p.fill(rnm);
-        return 0;
-      }
-      return -32915;
-    });
-  }
-};

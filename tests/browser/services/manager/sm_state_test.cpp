@@ -1,4 +1,5 @@
 // Time windows, the state check, switching on links.
+#include "browser/services/service_updates_query.h"
 #include "tests/browser/services/manager/sm_fixture.h"
 
 namespace {
@@ -95,6 +96,36 @@ TEST_F(ServiceState, SetRestoreAndResetSwitchScopes) {
   EXPECT_EQ(0, ServiceManagerReset());
   EXPECT_STREQ("SYST", ServiceGetCurrent());
   EXPECT_EQ(1, ServiceIsSystem());
+}
+
+}  // namespace
+
+namespace {
+
+// What the request pipeline asks of the manager through its entries.
+using PipelineQueries = ServiceManagerTest;
+
+TEST_F(PipelineQueries, NamesComeFromTheList) {
+  service_info* s = add_service("alpha");
+  ASSERT_NE(nullptr, s);
+  EXPECT_STREQ("alpha", ServiceNameOf(s->id.c_str()));
+  EXPECT_STREQ("SYSTEM", ServiceNameOf("SYST"));
+  EXPECT_EQ(nullptr, ServiceNameOf("FFFF"));
+  EXPECT_EQ(nullptr, ServiceNameOf(nullptr));
+}
+
+TEST_F(PipelineQueries, UpdatesGoOnceUntilASynchronisationAsksAgain) {
+  service_info* s = add_service("alpha");
+  ASSERT_NE(nullptr, s);
+  const char* id = s->id.c_str();
+  EXPECT_TRUE(ServiceClaimUpdates(id));
+  EXPECT_EQ(SRV_ATTR_SYNC_SENT, s->attr & (SRV_ATTR_SYNC_SENT | SRV_ATTR_SYNC_DUE));
+  EXPECT_FALSE(ServiceClaimUpdates(id));
+  ASSERT_EQ(0, ServiceManagerSync());
+  EXPECT_TRUE(ServiceClaimUpdates(id));
+  EXPECT_EQ(SRV_ATTR_SYNC_SENT, s->attr & (SRV_ATTR_SYNC_SENT | SRV_ATTR_SYNC_DUE));
+  // Unknown services have nothing to hold them back.
+  EXPECT_TRUE(ServiceClaimUpdates("FFFF"));
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 // payload back (compressed when asked), except payloads marked 0x82, which
 // get no reply. Every payload received is recorded in the log file. Told so,
 // it stalls, resets the connection or sends garbage after the login.
-// Stopped by SIGTERM.
+// Given a directory of pages, it speaks binary HTTP instead: each GET is
+// answered in order with the page of that address (404 when none, 304 when
+// the request's entity tag matches), each POST is recorded in the log and
+// answered with 204 unless it asks for no answer. Stopped by SIGTERM.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -17,6 +20,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +31,7 @@
 namespace {
 
 struct options {
-  std::string port_file, cert, key, itid, password, log, mode = "normal";
+  std::string port_file, cert, key, itid, password, log, pages, mode = "normal";
   std::uint32_t id = 0;
   bool compress = false;
 };
@@ -97,6 +102,111 @@ void record(const options& o, const std::string& what, const BufferHolder& paylo
   log << '\n';
 }
 
+// Reads one binary HTTP field value at `at`: a uintvar, or a text without
+// its quote byte. False when the request ends first.
+bool read_uintvar(const std::vector<std::uint8_t>& b, std::size_t& at, std::uint32_t& v) {
+  v = 0;
+  for (int n = 0; n < 5 && at < b.size(); ++n) {
+    const std::uint8_t byte = b[at++];
+    v = (v << 7) | (byte & 0x7Fu);
+    if ((byte & 0x80) == 0) return true;
+  }
+  return false;
+}
+
+bool read_text(const std::vector<std::uint8_t>& b, std::size_t& at, std::size_t end, std::string& text) {
+  if (at < end && b[at] == 0x7F) ++at;
+  const std::size_t start = at;
+  while (at < end && b[at] != 0) ++at;
+  if (at >= end) return false;
+  text.assign(b.begin() + static_cast<std::ptrdiff_t>(start), b.begin() + static_cast<std::ptrdiff_t>(at));
+  ++at;
+  return true;
+}
+
+// A request's address and its fields, up to where the data of a post begins.
+struct http_request_view {
+  std::uint8_t type = 0;
+  std::string uri, etag;
+  bool no_answer = false;
+  std::size_t data_at = 0;
+};
+
+// The fields of a GET or a POST, as the browser writes them; the second
+// length counts what follows the address up to the data.
+bool parse_request(const std::vector<std::uint8_t>& b, http_request_view& r) {
+  if (b.empty()) return false;
+  r.type = b[0];
+  std::size_t at = 1;
+  std::uint32_t uri_len = 0, fields_len = 0;
+  if (!read_uintvar(b, at, uri_len) || !read_uintvar(b, at, fields_len)) return false;
+  if (uri_len + fields_len > b.size() - at) return false;
+  r.uri.assign(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + uri_len));
+  at += uri_len;
+  const std::size_t end = at + fields_len;
+  r.data_at = end;
+  std::string text;
+  if (r.type == 0x61 && !read_text(b, at, end, text)) return false;  // the content type
+  while (at < end) {
+    const std::uint8_t code = b[at++];
+    switch (code) {
+      case 0x99:
+        if (!read_text(b, at, end, r.etag)) return false;
+        break;
+      case 0x97: at += 5; break;
+      case 0x8D: at += 4; break;
+      case 0xC7: at += 1; break;
+      case 0x82: r.no_answer = true; break;
+      case 0xA9:
+      case 0xBC:
+      case 0xBF:
+      case 0xC1:
+        if (!read_text(b, at, end, text)) return false;
+        break;
+      default: return false;
+    }
+  }
+  return at == end;
+}
+
+std::string etag_of(const std::vector<std::uint8_t>& bytes) {
+  std::uint32_t h = 2166136261u;
+  for (std::uint8_t c : bytes) h = (h ^ c) * 16777619u;
+  char text[12];
+  std::snprintf(text, sizeof text, "e%08x", h);
+  return text;
+}
+
+// The reply to one request, or nothing when none is wanted.
+std::optional<std::vector<std::uint8_t>> http_answer(const options& o, const BufferHolder& payload) {
+  http_request_view r;
+  if (!parse_request(payload.buffer, r)) return std::vector<std::uint8_t>{0x04, 0x60};
+  if (r.type == 0x61) {
+    BufferHolder data;
+    data.buffer.assign(payload.buffer.begin() + static_cast<std::ptrdiff_t>(r.data_at), payload.buffer.end());
+    record(o, "post " + r.uri, data);
+    if (r.no_answer) return std::nullopt;
+    return std::vector<std::uint8_t>{0x04, 0x24, 0x00};
+  }
+  if (r.uri.find("..") != std::string::npos) return std::vector<std::uint8_t>{0x04, 0x44};
+  std::ifstream page(o.pages + "/" + r.uri, std::ios::binary);
+  if (!page) return std::vector<std::uint8_t>{0x04, 0x44};
+  const std::vector<std::uint8_t> body{std::istreambuf_iterator<char>(page), {}};
+  const std::string etag = etag_of(body);
+  if (r.etag == etag) return std::vector<std::uint8_t>{0x04, 0x34, 0x00};
+  const bool css = r.uri.size() > 4 && r.uri.compare(r.uri.size() - 4, 4, ".css") == 0;
+  const std::string type = css ? "text/css" : "text/tml";
+  std::vector<std::uint8_t> fields(type.begin(), type.end());
+  fields.push_back(0);
+  fields.push_back(0x93);
+  fields.insert(fields.end(), etag.begin(), etag.end());
+  fields.push_back(0);
+  std::vector<std::uint8_t> reply{0x04, 0x20, static_cast<std::uint8_t>(fields.size())};
+  reply.insert(reply.end(), fields.begin(), fields.end());
+  reply.insert(reply.end(), body.begin(), body.end());
+  return reply;
+}
+
 void serve(const options& o, const peer& p) {
   BufferHolder login;
   if (!read_frame(p, login) || !digest_ok(o, login)) {
@@ -122,6 +232,11 @@ void serve(const options& o, const peer& p) {
   BufferHolder payload;
   while (read_frame(p, payload)) {
     record(o, "frame", payload);
+    if (!o.pages.empty()) {
+      const auto reply = http_answer(o, payload);
+      if (reply && !p.write_all(frame_of(*reply, o.compress))) return;
+      continue;
+    }
     if (!payload.buffer.empty() && payload.buffer[0] == 0x82) continue;
     if (!p.write_all(frame_of(payload.buffer, o.compress))) return;
   }
@@ -140,6 +255,7 @@ bool parse(int argc, char** argv, options& o) {
     else if (a == "--password") o.password = next();
     else if (a == "--mode") o.mode = next();
     else if (a == "--log") o.log = next();
+    else if (a == "--pages") o.pages = next();
     else if (a == "--compress") o.compress = true;
     else return false;
   }
@@ -152,7 +268,7 @@ int main(int argc, char** argv) {
   options o;
   if (!parse(argc, argv, o)) {
     std::fprintf(stderr, "usage: test_gateway --port-file F [--tls CERT KEY] --itid T --id N --password P "
-                         "[--mode normal|stall|reset|garbage] [--compress] [--log F]\n");
+                         "[--mode normal|stall|reset|garbage] [--compress] [--log F] [--pages DIR]\n");
     return 2;
   }
   SSL_CTX* ctx = nullptr;

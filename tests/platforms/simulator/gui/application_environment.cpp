@@ -3,8 +3,6 @@
 
 #include <QApplication>
 
-#include <memory>
-
 #include "platforms/simulator/gui/qt_glue.h"
 
 namespace {
@@ -15,16 +13,19 @@ class ApplicationEnvironment : public ::testing::Environment {
     static int argc = 1;
     static char name[] = "test_simgui";
     static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<QApplication>(argc, argv);
+    app_ = new QApplication(argc, argv);
     sim_glue_install_windows();
   }
+  // A test that ends the simulator (sim_exit) has closed the application
+  // already.
   void TearDown() override {
     sim_glue_remove_windows();
-    app_.reset();
+    if (QCoreApplication::instance() == app_) delete app_;
+    app_ = nullptr;
   }
 
  private:
-  std::unique_ptr<QApplication> app_;
+  QApplication* app_ = nullptr;
 };
 
 [[maybe_unused]] const ::testing::Environment* const environment =

@@ -1,7 +1,8 @@
 // Fuzz entry point of the simulator's configuration readers: the first byte
-// picks the reader (clean list, terminal identity, layout, settings), the
-// rest is its file. The clean list records its entries instead of deleting
-// them, so the fuzzer never deletes a file.
+// picks the reader (clean list, terminal identity, layout, settings with the
+// model the start-up takes from them), the rest is its file. The clean list
+// records its entries instead of deleting them, so the fuzzer never deletes
+// a file.
 #include <unistd.h>
 
 #include <QByteArray>
@@ -14,6 +15,7 @@
 #include "platforms/simulator/gui/term_config.h"
 #include "platforms/simulator/gui/term_layout.h"
 #include "platforms/simulator/gui/terminal_settings.h"
+#include "platforms/simulator/gui/window_construction.h"
 #include "platforms/simulator/gui/xml_event_reader.h"
 #include "platforms/simulator/simulation/eterm_layout.h"
 #include "platforms/simulator/simulation/hmi_hooks.h"
@@ -62,6 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     TerminalSettings settings(path);
     settings.GetAutoCloseFlag();
+    // The start-up's reading of the model the settings name.
+    psettings = &settings;
+    set_terminal_model();
+    psettings = nullptr;
   }
   std::remove(path);
   return 0;

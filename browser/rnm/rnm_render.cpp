@@ -1,0 +1,126 @@
+// Drawing the open screen, moving its focus, touches, the edited text of an
+// input and bad-data screens.
+#include <iterator>
+
+#include "browser/rnm/CInpBase.h"
+#include "browser/rnm/CPrint.h"
+#include "browser/rnm/rnm.h"
+#include "browser/rnm/rnm_errors.h"
+#include "platforms/terminal/hmiopt/hmi_graphic.h"
+#include "utils/tracelog/tracelog.h"
+
+using namespace zuk::rnm;
+
+namespace {
+
+// The window movement of each command but RNM_RENDER.
+constexpr nav_dir kMoves[] = {
+    WIN_REFRESH,    WIN_DOWN,       WIN_UP,    WIN_PG_DOWN, WIN_PG_UP, WIN_LOCK_DOWN, WIN_LOCK_UP,
+    WIN_NEXT_FOCUS, WIN_PREV_FOCUS, WIN_ENTER, WIN_NUMKEY,  WIN_CLEAR, WIN_SUBMIT,    WIN_CANCEL,
+};
+static_assert(std::size(kMoves) == RNM_CANCEL + 1);
+
+rnm_focus_element* failed(int rc) {
+  RNM_TRACE_FAIL();
+  rnm_error_handler(rc);
+  return nullptr;
+}
+
+}  // namespace
+
+rnm_focus_element* RnmRender(rnm_cx* rnm, int command, rnm_focus_element* obj_id) {
+  if (command < RNM_RENDER || command > RNM_CANCEL) return failed(RNM_ERR_RUNTIME);
+  if (rnm == nullptr) return nullptr;
+  if (command == RNM_RENDER && rnm->type == PRINT_SCREEN) {
+    auto* print = dynamic_cast<CPrint*>(rnm->data);
+    const int rc = print != nullptr ? print->print() : RNM_ERR_RUNTIME;
+    if (rc < 0) failed(rc);
+    return nullptr;
+  }
+  nav_dir dir = kMoves[command];
+  if (command == RNM_RENDER) {
+    dir = rnm->initf != 0 ? WIN_INIT : WIN_REFRESH;
+    rnm->initf = 0;
+  }
+  if (rnm->data == nullptr) return nullptr;
+  rnm_focus_element* focus = nullptr;
+  if (const int rc = rnm->data->navigate(dir, obj_id, &focus); rc < 0) return failed(rc);
+  return focus;
+}
+
+rnm_focus_element* RnmProcessTouch(rnm_cx* rnm, int16_t x, int16_t y) {
+  if (rnm == nullptr || rnm->data == nullptr) return nullptr;
+  rnm_focus_element* focus = nullptr;
+  if (const int rc = rnm->data->touch_lookup(x, y, &focus); rc < 0) return failed(rc);
+  return focus;
+}
+
+int RnmRenderInputText(rnm_cx* rnm, const char* text) {
+  if (text == nullptr || rnm == nullptr || rnm->data == nullptr || rnm->data->focused == nullptr) return 0;
+  auto* input = static_cast<CInpBase*>(rnm->data->focused->ptr2);
+  HmiGraphicSetAreaRefreshOption(1);
+  const int w = HmiGraphicGetWidthUserAreaResolution();
+  const int h = HmiGraphicGetHeightUserAreaResolution();
+  if (HmiGraphicGetScreen_w() != w && HmiGraphicGetScreen_h() != h) {
+    HmiGraphicPixelFill(static_cast<uint32_t>(HmiGraphicGetScreen_x()),
+                        static_cast<uint32_t>(HmiGraphicGetScreen_y()),
+                        static_cast<uint32_t>(HmiGraphicGetScreen_w()),
+                        static_cast<uint32_t>(HmiGraphicGetScreen_h()), COLOR_WHITE, 0);
+  }
+  int rc = input != nullptr ? input->set_text(text) : 0;
+  rnm_focus_element* focus = nullptr;
+  if (rc >= 0) rc = rnm->data->navigate(WIN_REFRESH_ELEM, nullptr, &focus);
+  if (rc >= 0 && input != nullptr) rc = input->lock_text(1);
+  HmiGraphicSetAreaRefreshOption(0);
+  if (rc < 0) {
+    failed(rc);
+    return rc;
+  }
+  return 0;
+}
+
+void RnmUnlockInputText(rnm_cx* rnm) {
+  if (rnm == nullptr || rnm->data == nullptr || rnm->data->focused == nullptr) return;
+  if (auto* input = static_cast<CInpBase*>(rnm->data->focused->ptr2); input != nullptr)
+    (void)input->lock_text(0);
+}
+
+int RnmRenderBaddata(rnm_cx* rnm, rnm_focus_element* pntElement) {
+  TRACE(RNM, "Render baddata.");
+  if (rnm == nullptr) return rnm_error_handler(RNM_ERR_BADDATA);
+  CBaddata* baddata = nullptr;
+  if (pntElement == nullptr && rnm->type == TFORM_SCREEN) {
+    baddata = rnm->customScrProps.form.baddata.get();
+  } else if (pntElement != nullptr && pntElement->type == RNM_INPUT) {
+    baddata = pntElement->focusElements.input.baddata;
+  }
+  if (baddata == nullptr) {
+    RNM_TRACE_FAIL();
+    return rnm_error_handler(RNM_ERR_BADDATA);
+  }
+  rnm->data = baddata;
+  int rc = baddata->set_params(rnm->screen->targ);
+  rnm_focus_element* focus = nullptr;
+  if (rc >= 0) rc = baddata->navigate(WIN_INIT, nullptr, &focus);
+  if (rc < 0) {
+    RNM_TRACE_FAIL();
+    return rnm_error_handler(rc);
+  }
+  return 0;
+}
+
+rnm_focus_element* RnmStopBaddata(rnm_cx* rnm) {
+  TRACE(RNM, "Stop baddata.");
+  if (rnm == nullptr || !rnm->screen) return nullptr;
+  rnm->data = rnm->screen.get();
+  rnm_focus_element* focus = nullptr;
+  if (const int rc = rnm->data->navigate(WIN_REFRESH, nullptr, &focus); rc < 0) return failed(rc);
+  return focus;
+}
+
+void RnmRenderMode(int mode) {
+  if ((mode & 2) != 0)
+    rnm_glob->disable_rendring = 1;
+  else if ((mode & 1) != 0)
+    rnm_glob->disable_rendring = 0;
+}

@@ -1,0 +1,152 @@
+#include "platforms/simulator/gui/sim_startup.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platforms/simulator/gui/config_paths.h"
+#include "platforms/simulator/gui/dir_clean.h"
+#include "platforms/simulator/gui/glue/sim_windows.h"
+#include "platforms/simulator/gui/qt_glue.h"
+#include "platforms/simulator/gui/single_instance.h"
+#include "platforms/simulator/gui/term_config.h"
+#include "platforms/simulator/gui/term_layout.h"
+#include "platforms/simulator/gui/terminal_settings.h"
+#include "platforms/simulator/gui/window_construction.h"
+#include "platforms/simulator/gui/window_helpers.h"
+#include "platforms/simulator/simulation/amg_messages.h"
+#include "platforms/simulator/simulation/api/psy.h"
+#include "platforms/simulator/simulation/hmi_hooks.h"
+#include "platforms/simulator/simulation/mag_reader.h"
+#include "platforms/simulator/simulation/smc_reader.h"
+#include "utils/tracelog/tracelog.h"
+
+int main_argc = 0;
+char** main_argv = nullptr;
+char startdir[261] = {};
+const char* confdir = zuk::sim::kConfDir;
+const char* skindir = zuk::sim::kSkinDir;
+
+namespace {
+
+constexpr char kGuardId[] = "zuk started at";
+constexpr std::size_t kMaxProgramDir = 260;
+constexpr int kInitFailed = 1;
+constexpr int kRefused = -1;
+
+// Both live as long as the process: the windows need the application
+// object, and the guard holds its lock until the end.
+QApplication* application = nullptr;
+SingleInstanceGuard* guard = nullptr;
+
+// Makes the program's directory the working directory, remembering the one
+// the program was started from.
+void enter_program_dir() {
+  char dir[kMaxProgramDir + 1] = {};
+  const QByteArray path = QCoreApplication::applicationDirPath().toLocal8Bit();
+  std::strncpy(dir, path.constData(), kMaxProgramDir);
+  if (dir[0] == '\0') return;
+  if (::getcwd(startdir, sizeof startdir) == nullptr) startdir[0] = '\0';
+  if (::chdir(dir) != 0) TRACE(SIMUL, "Cannot change to the program's directory %s", dir);
+}
+
+bool clean_requested(int argc, char** argv) {
+  return argc > 1 && argv[argc - 1] != nullptr && std::strcmp(argv[argc - 1], "-clean") == 0;
+}
+
+// The initialisation chain: every step reports its own failure.
+bool init_chain() {
+  if (set_terminal_model() != 0) return false;
+  if (init_mag_reader() != 0) return false;
+  if (init_icc_reader() != 0) return false;
+  if (init_terminal_config() != 0) return false;
+  if (init_amg_config() != 0) return false;
+  // Fixes the origin of the platform's tick counter before the display runs.
+  static_cast<void>(psyGetTicks());
+  if (init_hmi() != 0) return false;
+  TRACE(SIMUL, "Init hmi ok");
+  if (init_terminal_layout_config() != 0) return false;
+  if (init_qt() != 0) return false;
+  TRACE(SIMUL, "Init qt ok");
+  return true;
+}
+
+// One decimal field of a version text: its value, and the rest after it;
+// nothing for no digits or an overflow.
+bool version_field(std::string_view& text, unsigned& value) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+  if (ec != std::errc() || end == text.data()) return false;
+  text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+  return true;
+}
+
+bool release_version(std::string_view text) {
+  unsigned value = 0;
+  for (int field = 0; field < 3; ++field) {
+    if (!version_field(text, value) || text.empty() || text.front() != '.') return false;
+    text.remove_prefix(1);
+  }
+  return version_field(text, value) && text.empty() && value == 0;
+}
+
+}  // namespace
+
+void showDisclaimerFor(std::string_view version) {
+  if (release_version(version)) return;
+  const std::string dashes(80, '-');
+  TRACE(SIMUL, "%s\n%s", "Disclaimer - Corvalink Internal Build", dashes.c_str());
+  TRACE(SIMUL, "Please be aware that the version of Corvalink product");
+  TRACE(SIMUL, "you are using is an internal build and is not suitable");
+  TRACE(SIMUL, "%s\n%s", "for production environments.", dashes.c_str());
+}
+
+void showDisclaimer() { showDisclaimerFor(kSimVersion); }
+
+int sim_startup(int argc, char** argv, SimBrowser browser) {
+  static int app_argc = argc;
+  application = new QApplication(app_argc, argv);
+  guard = new SingleInstanceGuard(kGuardId);
+  if (guard->isRunning()) {
+    showError(QObject::tr("Other instance of ZUK started from this directory.\n"
+                          "Only one instance may be started from same directory."));
+    return kRefused;
+  }
+  sim_glue_install_windows();
+  sim_browser_terminate.install(browser.terminate);
+
+  main_argc = argc;
+  main_argv = argv;
+  enter_program_dir();
+
+  if (clean_requested(argc, argv)) {
+    char killlist[64];
+    std::snprintf(killlist, sizeof killlist, "%s/%s", confdir, "killlist.xml");
+    if (clean_dir(killlist) != 0) {
+      showError(QObject::tr("Cleaning files failed.\nPlease clean files manualy (see common/killlist.xml)."));
+      return kRefused;
+    }
+    --main_argc;
+  }
+
+  showDisclaimer();
+
+  char settings[64];
+  std::snprintf(settings, sizeof settings, "%s/%s", confdir, "cv.xml");
+  psettings = new TerminalSettings(settings);
+
+  // A failed step leaves the settings unwritten and the browser untouched.
+  if (!init_chain()) return kInitFailed;
+
+  TRACE(SIMUL, "AppMainFunc");
+  browser.run();
+
+  delete psettings;
+  psettings = nullptr;
+  browser.terminate();
+  return 0;
+}

@@ -1,0 +1,27 @@
+// The reply parser over any bytes, as either request type, with and without
+// an element: never reads or points outside the packet.
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "browser/http/http_parser.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  // A copy of exactly the input's size, so that any overread is caught.
+  std::vector<uint8_t> packet(data, data + size);
+  for (int type : {request_get, request_post}) {
+    for (bool with_elem : {true, false}) {
+      cache_elem elem;
+      uint8_t* content = nullptr;
+      uint32_t len = 0;
+      const int rc = http_parse(type, with_elem ? &elem : nullptr, packet.data(), static_cast<uint32_t>(size), &content, &len);
+      if (rc == 0 && (content < packet.data() || content + len > packet.data() + size)) std::abort();
+      if (rc != 0 && len != 0) std::abort();
+      if (rc < 0 && content != nullptr) std::abort();
+      if (elem.etag[sizeof elem.etag - 1] != 0) std::abort();
+    }
+  }
+  uint8_t* body = nullptr;
+  if (http_parser_pure_post_get(packet, &body) == 0 && (body < packet.data() || body > packet.data() + size)) std::abort();
+  return 0;
+}

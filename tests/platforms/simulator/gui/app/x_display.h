@@ -1,0 +1,114 @@
+// The test's side of the X display both it and the simulator use: finding a
+// top-level window by title, moving it, asking it to close as a window
+// manager would, and reading what the screen shows.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <QImage>
+#include <QRect>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+class XDisplay {
+ public:
+  XDisplay() : c_(xcb_connect(nullptr, nullptr)) {
+    if (!connected()) return;
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    protocols_ = atom("WM_PROTOCOLS");
+    delete_window_ = atom("WM_DELETE_WINDOW");
+  }
+  XDisplay(const XDisplay&) = delete;
+  XDisplay& operator=(const XDisplay&) = delete;
+  ~XDisplay() { xcb_disconnect(c_); }
+
+  bool connected() const { return c_ != nullptr && xcb_connection_has_error(c_) == 0; }
+
+  // The mapped top-level window of that title, or 0.
+  xcb_window_t find(const std::string& title) {
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr), &std::free);
+    if (!tree) return 0;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+      if (title_of(children[i]) == title && mapped(children[i])) return children[i];
+    return 0;
+  }
+
+  QRect geometry(xcb_window_t w) {
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> g(
+        xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr), &std::free);
+    if (!g) return {};
+    return {g->x, g->y, g->width, g->height};
+  }
+
+  void move(xcb_window_t w, int x, int y) {
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)};
+    xcb_configure_window(c_, w, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(c_);
+  }
+
+  // What a window manager sends when the user closes the window.
+  void close(xcb_window_t w) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = w;
+    event.type = protocols_;
+    event.data.data32[0] = delete_window_;
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c_, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(c_);
+  }
+
+  // The screen's pixels in area (a 24-bit display).
+  QImage grab(const QRect& area) {
+    std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
+        xcb_get_image_reply(c_,
+                            xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<std::int16_t>(area.x()),
+                                          static_cast<std::int16_t>(area.y()), static_cast<std::uint16_t>(area.width()),
+                                          static_cast<std::uint16_t>(area.height()), ~0u),
+                            nullptr),
+        &std::free);
+    if (!reply || reply->depth != 24) return {};
+    const std::uint8_t* data = xcb_get_image_data(reply.get());
+    const int stride = xcb_get_image_data_length(reply.get()) / area.height();
+    QImage image(area.size(), QImage::Format_RGB32);
+    for (int y = 0; y < area.height(); ++y) std::memcpy(image.scanLine(y), data + y * stride, area.width() * 4);
+    return image;
+  }
+
+ private:
+  xcb_atom_t atom(const char* name) {
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> r(
+        xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+                              nullptr),
+        &std::free);
+    return r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+  }
+
+  std::string title_of(xcb_window_t w) {
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> p(
+        xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr),
+        &std::free);
+    if (!p) return {};
+    return std::string(static_cast<const char*>(xcb_get_property_value(p.get())),
+                       static_cast<std::size_t>(xcb_get_property_value_length(p.get())));
+  }
+
+  bool mapped(xcb_window_t w) {
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> a(
+        xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr), &std::free);
+    return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+  }
+
+  xcb_connection_t* c_;
+  xcb_window_t root_ = 0;
+  xcb_atom_t protocols_ = 0;
+  xcb_atom_t delete_window_ = 0;
+};
