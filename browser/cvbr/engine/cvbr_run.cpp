@@ -65,14 +65,14 @@ void init_screen(bool pass_through) {
   rnm_cx* rnm = cvbr_context.rnm;
   cvbr::error_link[0] = '\0';
   cvbr::cancel_link[0] = '\0';
-  if (rnm != nullptr && VarlibIsValrefSpecified(&rnm->errorsc.uri)) {
+  if (rnm != nullptr && (cvbr_has_link(rnm->errorsc.uri) || !rnm->errorsc.variants.empty())) {
     char target[CVBR_URI_MAX + 1] = {};
     if (process_nextsc(&rnm->errorsc, target) == 0) {
       char abs[CVBR_URI_MAX + 1] = {};
       if (url_follow_link(cvbr_context.uri, target, abs) == 0) cvbr_copy_uri(cvbr::error_link, abs);
     }
   }
-  if (rnm != nullptr && VarlibIsValrefSpecified(&rnm->cancel)) {
+  if (rnm != nullptr && cvbr_has_link(rnm->cancel)) {
     auto text = VarlibValref(&rnm->cancel, rnm->pntScope != nullptr ? rnm->pntScope : system_scope);
     if (!text || text->size() == 0) {
       cvbr_exception_reason(CVBR_ERR_VARLIB, text ? 0 : text.error(), __LINE__);

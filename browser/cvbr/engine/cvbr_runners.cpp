@@ -45,7 +45,7 @@ int fail(int code, int reason, int line) {
 // variant whose condition holds, else its default address).
 int follow_econn(const NextSc& econn) {
   rnm_cx* rnm = cvbr_context.rnm;
-  if (cvbr_context.canceled_by_user && rnm != nullptr && VarlibIsValrefSpecified(&rnm->cancel)) {
+  if (cvbr_context.canceled_by_user && rnm != nullptr && cvbr_has_link(rnm->cancel)) {
     cvbr_context.canceled_by_user = 0;
     return cvbr_follow_link("cancel", 0);
   }

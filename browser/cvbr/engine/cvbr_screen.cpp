@@ -40,7 +40,7 @@ bool has_nextsc(const rnm_cx* rnm) {
 
 void set_sys_keys(rnm_cx* rnm) {
   const uint8_t mode =
-      static_cast<uint8_t>((has_valref(rnm->menu) ? 2 : 0) | (has_valref(rnm->cancel) ? 1 : 0));
+      static_cast<uint8_t>((cvbr_has_link(rnm->menu) ? 2 : 0) | (cvbr_has_link(rnm->cancel) ? 1 : 0));
   // The variant list is handed as the renderer keeps it; no list of its
   // own kind exists for the system keys yet.
   key_sys_list_set(mode, nullptr);
@@ -56,6 +56,10 @@ void start_or_stop(timer* t, int seconds) {
 }
 
 }  // namespace
+
+bool cvbr_has_link(const valref& ref) {
+  return VarlibIsValrefSpecified(&ref) && !(ref.type == VALREF_STRING && ref.text.empty());
+}
 
 int screen_init(int skip_rnm_init, int light_init) {
   if (skip_rnm_init == 0) {

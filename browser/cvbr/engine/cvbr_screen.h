@@ -18,6 +18,11 @@ inline constexpr int CVBR_FIN_SUBMIT = 1;
 void set_state(int s);
 void next_state();
 
+// True when a screen's menu, cancel or error reference names a link: a screen
+// without the attribute carries the document's default, the empty text,
+// which is no link.
+bool cvbr_has_link(const valref& ref);
+
 int cvbr_follow_link(const char* link, int same_service);
 int follow_valref_link(const valref* ref);
 // The first variant whose condition holds, else the default target, into

@@ -53,6 +53,24 @@ TEST_F(RunTest, KeysFollowLinksUntilExit) {
   EXPECT_FALSE(cvbr_context.browser_init);
 }
 
+TEST_F(RunTest, EmptyCancelAndErrorAddressesAreNoLinks) {
+  // What a screen without those attributes carries: the document's default,
+  // the empty text.
+  book.pages = {{"emb://embedded.tml", [](rnm_cx* r) {
+                   on_enter("exit")(r);
+                   r->cancel = text_ref("");
+                   r->menu = text_ref("");
+                   r->errorsc.uri = text_ref("");
+                 }}};
+  keys_ = {kRawEnter};
+  record_uris();
+  capture_posts();
+  EXPECT_EQ(CvbrRun(CVBR_EMBEDDED_URI, nullptr, 0, nullptr, 0), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"emb://embedded.tml"}));
+  EXPECT_FALSE(posted_with("err id:"));
+  EXPECT_EQ(number("err.code.high"), 0);
+}
+
 TEST_F(RunTest, MissingPageShowsTheBuiltInErrorScreen) {
   book.pages = {{"emb://embedded.tml", on_enter("#missing")}, {"emb://embedded.tml#error", error_page}};
   keys_ = {kRawEnter, kRawEnter};
