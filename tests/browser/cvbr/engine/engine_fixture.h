@@ -20,6 +20,7 @@
 #include "browser/cvbr/engine/pending_callees.h"
 #include "browser/http/http_cache.h"
 #include "browser/rnm/rnm.h"
+#include "tests/browser/cvbr/engine/engine_vars.h"
 #include "tests/browser/rnm/scr_image_builder.h"
 #include "tml_cases.h"
 #include "platforms/terminal/terminfo/terminal_info.h"
@@ -128,32 +129,10 @@ class EngineTest : public HmiWrapperTest {
     HmiWrapperTest::TearDown();
   }
 
-  // The engine's system variables, as the embedded configuration declares them.
-  static void declare_engine_vars() {
-    constexpr int kAll = 31;
-    const char* texts[] = {"cvbr.prev_screen",    "cvbr.current_uri",   "terminal.password",
-                           "cvbr.run_on_startup", "cvbr.pin_on_reset",  "cvbr.post_id",
-                           "cvbr.log_id",         "cvbr.idle_hotkey",   "card.emv.app_list",
-                           "err.description",     "err.baddata_reason", "cvbr.msg.init"};
-    const char* ints[] = {"cvbr.exit_timeout", "err.check_crash", "err.code.low", "err.code.high"};
-    for (const char* name : texts)
-      ASSERT_GE(VarlibAddToScope(system_scope, name, TML_VAR_STRING, "", TML_VAR_STRING, kAll, 0, nullptr), 0)
-          << name;
-    const int32_t zero = 0;
-    for (const char* name : ints)
-      ASSERT_GE(VarlibAddToScope(system_scope, name, TML_VAR_INT, &zero, TML_VAR_INT, kAll, 0, nullptr), 0)
-          << name;
-    // The clock, which the service manager's state check reads.
-    ASSERT_GE(VarlibAddToScope(system_scope, "terminal.datetime", TML_VAR_DATE, nullptr, TML_VAR_DATE, kAll,
-                               0, nullptr),
-              0);
-    ASSERT_GE(VarlibCommit(system_scope), 0);
-  }
-
   // Powered on with the variables declared and the keypad of kmap15.
   void power_on() {
     ASSERT_EQ(CvbrPowerOn(), 0);
-    declare_engine_vars();
+    ASSERT_EQ(declare_engine_vars(), 0);
     ASSERT_EQ(CvbrTerminate(), 0);
     ASSERT_EQ(CvbrPowerOn(), 0);
     terminal_info.keymap = kmap15;

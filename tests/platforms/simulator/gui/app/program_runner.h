@@ -32,6 +32,9 @@ class ProgramRunner {
     for (const tml_case_doc& c : tml_case_docs)
       write("emb/" + std::string(c.name) + ".tml", std::string(c.bytes, c.bytes + c.size));
     write("emb/embedded.css", "screen { color: black }\n");
+    // The system variables the configuration would declare: without them the
+    // browser ends its run at once, before any window event reaches it.
+    fs::copy(ZUKSIM_SEED_DIR, dir_, fs::copy_options::recursive);
     fs::create_directories(cwd_);
     fs::create_directories(tmp_);
     std::error_code ec;
