@@ -24,7 +24,7 @@ namespace {
 // The screen's cancel or menu link, evaluated after its scope is undone.
 int screen_link(const valref* ref, std::string& out) {
   rnm_cx* rnm = cvbr_context.rnm;
-  if (rnm == nullptr || ref == nullptr || !VarlibIsValrefSpecified(ref)) {
+  if (rnm == nullptr || ref == nullptr || !cvbr_has_link(*ref)) {
     cvbr_exception(CVBR_ERR_WRONG_LINK, __LINE__);
     return CVBR_ERR_WRONG_LINK;
   }

@@ -97,9 +97,8 @@ TEST_F(LinkTest, SamePageIsNotFetchedAgainUnlessAFetchIsPending) {
   }
 }
 
-// Off until the test screens carry their menu and cancel links in their
-// compiled images.
-TEST_F(LinkTest, DISABLED_CancelAndMenuNeedTheScreensLink) {
+// A compiled screen without a menu carries the empty default, which is no link.
+TEST_F(LinkTest, CancelAndMenuNeedTheScreensLink) {
   EXPECT_EQ(cvbr_follow_link("cancel", 0), CVBR_ERR_WRONG_LINK);  // no screen
   cvbr_err_ctx_reset();
   rnm_cx* rnm = open_screen();
