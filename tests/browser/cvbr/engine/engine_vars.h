@@ -15,16 +15,19 @@ inline int declare_engine_vars() {
                                     "err.description",     "err.baddata_reason", "cvbr.msg.init"};
   constexpr const char* kInts[] = {"cvbr.exit_timeout", "err.check_crash", "err.code.low", "err.code.high"};
   for (const char* name : kTexts)
-    if (const int rc = VarlibAddToScope(system_scope, name, TML_VAR_STRING, "", TML_VAR_STRING, kAll, 0, nullptr);
+    if (const int rc =
+            VarlibAddToScope(system_scope, name, TML_VAR_STRING, "", TML_VAR_STRING, kAll, 0, nullptr);
         rc < 0)
       return rc;
   const std::int32_t zero = 0;
   for (const char* name : kInts)
-    if (const int rc = VarlibAddToScope(system_scope, name, TML_VAR_INT, &zero, TML_VAR_INT, kAll, 0, nullptr); rc < 0)
+    if (const int rc =
+            VarlibAddToScope(system_scope, name, TML_VAR_INT, &zero, TML_VAR_INT, kAll, 0, nullptr);
+        rc < 0)
       return rc;
   // The clock, which the service manager's state check reads.
-  if (const int rc =
-          VarlibAddToScope(system_scope, "terminal.datetime", TML_VAR_DATE, nullptr, TML_VAR_DATE, kAll, 0, nullptr);
+  if (const int rc = VarlibAddToScope(system_scope, "terminal.datetime", TML_VAR_DATE, nullptr, TML_VAR_DATE,
+                                      kAll, 0, nullptr);
       rc < 0)
     return rc;
   const int rc = VarlibCommit(system_scope);
