@@ -66,7 +66,6 @@ int RnmResetCheckboxVar(rnm_cx* rnm, rnm_focus_element* focus_elem);
 void RnmGetResCB(const get_rnm_res_cb* getres_cb);
 // Closes the screen and frees the context. Always 0.
 int RnmClose(rnm_cx* rnm);
-
 // The renderer's file clean-up after an update: it keeps no files, so
 // there is nothing to clean. Always 0.
 int RnmCleanFiles();

@@ -1,10 +1,18 @@
-// The browser's application entry and its shut-down.
+// The browser's entries: the application entry the simulator's start-up
+// calls, power-on, one browsing run, and shut-down.
 #pragma once
 
-// Runs the browser for the whole life of the program; all window activity
-// happens inside it, through the simulation's waits.
+// Powers the browser on, runs it from its start page (or the inbound message
+// of "iomsg_inp.bin") and writes the reply to "iomsg_out.bin".
 void ApplicationMain();
-
-// Shuts the browser down when it runs; safe to call when it never started or
-// has already stopped. Returns 0.
+// 0 on success (also when the browser must not restart), the chip-reader
+// open code when that fails, -1 on any other failure.
+int CvbrPowerOn();
+// One run from `uri` or from the inbound message in `buff_in`: the size of
+// the reply built in `buff_out`, -1 when the run ends on an error, 0 at once
+// when the browser is not powered on.
+int CvbrRun(const char* uri, char* buff_in, int in_size, char* buff_out, int out_size);
+// Shuts the browser down; always 0.
 int CvbrTerminate();
+// 1 when powered on and "cvbr.run_on_startup" is "yes".
+int CvbrRunOnStartup();

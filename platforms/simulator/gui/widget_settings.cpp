@@ -1,6 +1,7 @@
 #include "platforms/simulator/gui/widget_settings.h"
 
 #include <QWidget>
+#include <QWindow>
 
 #include "platforms/simulator/gui/window_globals.h"
 #include "platforms/simulator/gui/window_helpers.h"
@@ -31,8 +32,13 @@ WidgetSettings::~WidgetSettings() = default;
 
 void WidgetSettings::SaveWindowSettings() {
   if (m_settings.isNull() || currentW == nullptr) return;
-  m_settings.setAttribute(QStringLiteral("x"), currentW->x());
-  m_settings.setAttribute(QStringLiteral("y"), currentW->y());
+  // A window's own place, as the window system last reported it: the
+  // widget's copy follows only once the queued move reaches it, and a close
+  // that comes right after a move is handled before that.
+  const QWindow* native = currentW->isWindow() ? currentW->windowHandle() : nullptr;
+  const QPoint place = native != nullptr ? native->framePosition() : currentW->pos();
+  m_settings.setAttribute(QStringLiteral("x"), place.x());
+  m_settings.setAttribute(QStringLiteral("y"), place.y());
 }
 
 int WidgetSettings::GetSavedX() {

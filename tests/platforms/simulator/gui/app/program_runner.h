@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "tml_cases.h"
+
 class ProgramRunner {
  public:
   // root: an empty directory for the whole set-up.
@@ -26,6 +28,13 @@ class ProgramRunner {
     namespace fs = std::filesystem;
     fs::create_directories(dir_ / "common");
     fs::create_directories(dir_ / "skins");
+    fs::create_directories(dir_ / "emb");
+    for (const tml_case_doc& c : tml_case_docs)
+      write("emb/" + std::string(c.name) + ".tml", std::string(c.bytes, c.bytes + c.size));
+    write("emb/embedded.css", "screen { color: black }\n");
+    // The system variables the configuration would declare: without them the
+    // browser ends its run at once, before any window event reaches it.
+    fs::copy(ZUKSIM_SEED_DIR, dir_, fs::copy_options::recursive);
     fs::create_directories(cwd_);
     fs::create_directories(tmp_);
     std::error_code ec;

@@ -1,0 +1,13 @@
+// The chip-card parser and the card-parser registry as the engine drives
+// them at power-on, per run and at reset.
+#pragma once
+
+#include <cstdint>
+
+int icc_emv_open();
+int icc_emv_reset();
+int icc_emv_close();
+// Copies up to `count` application identifiers into `table`; the number
+// copied or a negative code.
+int icc_getListOfAID(void* table, int count);
+int parser_full_destroy();

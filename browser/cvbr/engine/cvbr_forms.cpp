@@ -1,0 +1,137 @@
+// Terminal forms and bad-data screens.
+#include "browser/cvbr/engine/cvbr_ctx.h"
+#include "browser/cvbr/engine/cvbr_errors.h"
+#include "browser/cvbr/engine/cvbr_focus.h"
+#include "browser/cvbr/engine/cvbr_keys.h"
+#include "browser/cvbr/engine/cvbr_screen.h"
+#include "browser/cvbr/engine/cvbr_seams.h"
+#include "browser/cvbr/engine/cvbr_timers.h"
+#include "browser/cvbr/engine/fpm.h"
+#include "browser/http/http_post.h"
+#include "browser/http/http_client.h"
+#include "browser/http/http_init.h"
+#include "browser/rnm/rnm.h"
+#include "peripherals/peripheral/peripheral.h"
+#include "peripherals/peripheral/sys_keys.h"
+#include "utils/common/common_globals.h"
+#include "utils/common/errors.h"
+#include "utils/tracelog/tracelog.h"
+#include "varlib/logic/compiled_logic.h"
+#include "varlib/varlib.h"
+
+namespace {
+
+constexpr int kFpmBadData = -32206;
+constexpr int kFpmExit = -32217;
+
+// The bad-data definition that applies: the focused input's, else the
+// screen's.
+const zuk::rnm::CBaddata* current_baddata() {
+  rnm_focus_element* focus = cvbr_focus_get_rnm_focus(cvbr_context.focus);
+  if (focus != nullptr && focus->type == RNM_INPUT && focus->focusElements.input.baddata != nullptr)
+    return focus->focusElements.input.baddata;
+  return cvbr_context.rnm != nullptr ? cvbr_context.rnm->customScrProps.form.baddata.get() : nullptr;
+}
+
+}  // namespace
+
+int process_tform() {
+  (void)peripheral_cancel(static_cast<uint32_t>(cvbr_context.per_mask));
+  rnm_cx* rnm = cvbr_context.rnm;
+  const int rc = cvbr_seams().tform(cvbr_context.fpm);
+  TRACE(MAIN_APP, "FpmProcess = %d", rc);
+  if (rc == kFpmBadData) {
+    if (rnm != nullptr && rnm->customScrProps.form.baddata != nullptr) {
+      set_state(CVBR_ST_BADDATA);
+      const int32_t low = cvbr_error_code;
+      const int32_t high = rc;
+      (void)VarlibCast(system_scope, "err.code.low", &low, TML_VAR_INT, nullptr, 0);
+      (void)VarlibCast(system_scope, "err.code.high", &high, TML_VAR_INT, nullptr, 0);
+      return 0;
+    }
+    cvbr_exception_reason(CVBR_ERR_NO_BADDATA, rc, __LINE__);
+    return CVBR_ERR_NO_BADDATA;
+  }
+  if (rc == kFpmExit) return 4;
+  if (rc < 0) {
+    cvbr_exception_reason(CVBR_ERR_FPM, rc, __LINE__);
+    return CVBR_ERR_FPM;
+  }
+  switch (rc) {
+    case 1:
+      return 0;
+    case 2: {
+      const int key = key_sys_get();
+      if (rnm == nullptr) return 0;
+      if (key == CVBR_KEY_MENU) return cvbr_follow_link("menu", 0);
+      if (key == CVBR_KEY_STOP) return cvbr_follow_link("cancel", 0);
+      const valref* target = VarlibVariantByKey(rnm->nextsc.variants, key);
+      return target != nullptr ? follow_valref_link(target) : 0;
+    }
+    case 3: {
+      const valref* to_link = nullptr;
+      const int trc = check_timers(&to_link);
+      if (trc < 0) return trc;
+      return follow_valref_link(to_link != nullptr ? to_link : cvbr_context.to_uri);
+    }
+    case 4: {
+      if (rnm == nullptr) return 0;
+      const valref* to_link = nullptr;
+      auto v = VarlibVariantTimeout(rnm->nextsc.variants,
+                                    rnm->pntScope != nullptr ? rnm->pntScope : system_scope, &to_link);
+      if (!v) {
+        cvbr_exception_reason(CVBR_ERR_VARLIB, v.error(), __LINE__);
+        return CVBR_ERR_VARLIB;
+      }
+      return follow_valref_link(to_link);
+    }
+    default:
+      set_state(CVBR_ST_NEXTSC);
+      return 0;
+  }
+}
+
+int process_baddata() {
+  const zuk::rnm::CBaddata* baddata = current_baddata();
+  if (baddata == nullptr) {
+    set_state(CVBR_ST_SCR_REFRESH);
+    return 0;
+  }
+  cvbr_context.scr_wait_flag = 1;
+  cvbr_context.baddata_flag = 1;
+  rnm_focus_element* focus = cvbr_focus_get_rnm_focus(cvbr_context.focus);
+  if (const int rc = RnmRenderBaddata(cvbr_context.rnm, focus); rc < 0) {
+    cvbr_exception_reason(CVBR_ERR_RNM, rc, __LINE__);
+    return CVBR_ERR_RNM;
+  }
+  if (RnmIsEmpty(cvbr_context.rnm) != 0) {
+    cvbr_context.baddata_flag = 0;
+    return stop_baddata();
+  }
+  int timeout = 0;
+  return screen_timeout_set(&timeout);
+}
+
+int stop_baddata() {
+  rnm_cx* rnm = cvbr_context.rnm;
+  const zuk::rnm::CBaddata* baddata = current_baddata();
+  set_state(rnm != nullptr && rnm->type == TFORM_SCREEN ? CVBR_ST_FORM : CVBR_ST_KEY_WAIT);
+  rnm_focus_element* element = RnmStopBaddata(rnm);
+  if (element == nullptr && RnmErrno() != 0) {
+    cvbr_exception_reason(CVBR_ERR_RNM, RnmErrno(), __LINE__);
+    return CVBR_ERR_RNM;
+  }
+  const int max_attempts = RnmGetMaxAattempts(baddata);
+  const valref* next = RnmGetBaddataNext(baddata);
+  if (max_attempts > 0 && next != nullptr && VarlibIsValrefSpecified(next)) {
+    if (++cvbr_context.baddata_cnt >= max_attempts) {
+      cvbr_context.baddata_cnt = 0;
+      return follow_valref_link(next);
+    }
+  }
+  if (const int rc = cvbr_focus_change_kbrd(cvbr_context.focus, element); rc < 0) {
+    cvbr_exception(rc, __LINE__);
+    return rc;
+  }
+  return cvbr_err_pending();
+}

@@ -1,0 +1,16 @@
+// The engine's own steps around a run and at power-on.
+#pragma once
+
+int cvbr_init(const char* uri, char* buf_in, int in_size, char* buf_out, int out_size);
+int cvbr_exit();
+int need_upgrade();
+int process_after_update();
+// 1 when the run must end with *rc.
+int check_cache_is_modified(int* rc);
+int init_crypto(int upgrade_flag);
+// The hard reset; always 0.
+int CvbrReset(const char* message, int soft);
+// 1 when the terminal has a non-empty "terminal.password".
+int cvbr_terminal_initialised();
+// Full path of a marker file of the browser ("cvbr.cfg", "isrunning").
+bool cvbr_marker_path(const char* name, char* path, int size);

@@ -1,0 +1,233 @@
+// Power-on, shut-down, the update pass, the crash marker and the cache check.
+#include <string>
+#include <vector>
+
+#include "browser/cfgm/cfgm.h"
+#include "browser/cvbr/cache_guard.h"
+#include "browser/cvbr/engine/card_parsers.h"
+#include "browser/cvbr/engine/cvbr_ctx.h"
+#include "browser/cvbr/engine/cvbr_errors.h"
+#include "browser/cvbr/engine/cvbr_focus.h"
+#include "browser/cvbr/engine/cvbr_internal.h"
+#include "browser/cvbr/engine/cvbr_main.h"
+#include "browser/cvbr/engine/cvbr_screen.h"
+#include "browser/cvbr/engine/cvbr_seams.h"
+#include "browser/cvbr/engine/cvbr_timers.h"
+#include "browser/cvbr/engine/cvbr_vars.h"
+#include "browser/cvbr/engine/key_cfg.h"
+#include "browser/http/http_post.h"
+#include "browser/http/http_client.h"
+#include "browser/http/http_init.h"
+#include "browser/rnm/rnm.h"
+#include "browser/cvbr/engine/vkbrd.h"
+#include "browser/http/http_init.h"
+#include "browser/http/http_purge.h"
+#include "browser/services/manager/service_manager.h"
+#include "network/media/net_connection.h"
+#include "peripherals/peripheral/peripheral.h"
+#include "peripherals/peripheral/sys_keys.h"
+#include "platforms/terminal/crypto/crypto.h"
+#include "platforms/terminal/filemngt/file_op.h"
+#include "platforms/terminal/hmiopt/hmi_display.h"
+#include "platforms/terminal/hmiopt/hmi_graphic.h"
+#include "platforms/terminal/hmiopt/hmi_printer.h"
+#include "platforms/terminal/idlemode/idle_mode.h"
+#include "platforms/terminal/task_ident.h"
+#include "platforms/terminal/terminfo/terminal_caps.h"
+#include "platforms/terminal/terminfo/terminfo.h"
+#include "platforms/terminal/trace_sinks.h"
+#include "utils/common/common_globals.h"
+#include "utils/common/entry.h"
+#include "utils/common/progress_bar.h"
+#include "utils/logger/logger.h"
+#include "utils/logger/ulog.h"
+#include "utils/tracelog/tracelog.h"
+#include "varlib/varlib.h"
+
+namespace {
+
+constexpr int kPrinterMissing = -34661;
+
+void create_marker(const char* name) {
+  char path[FILEOP_MAX_NAME + 1];
+  if (!cvbr_marker_path(name, path, sizeof path)) return;
+  if (const uint32_t fd = FileOpFileOpen(path, "w+"); fd != 0) (void)FileOpFileClose(fd);
+}
+
+void crash_check() {
+  char path[FILEOP_MAX_NAME + 1];
+  const bool crashed = cvbr_marker_path("isrunning", path, sizeof path) && FileOpFileExist(path) != 0;
+  (void)cvbr_var_set_int(system_scope, "err.check_crash", crashed ? 1 : 0);
+  if (crashed)
+    (void)cvbr_var_set_text(system_scope, "err.description", "Quillet exit abnormally.\nSend system log ?");
+}
+
+// Records a failure of power-on steps 6 to 10 and shuts down.
+int power_on_failed(int code, int reason, int line) {
+  cvbr_exception_reason(code, reason, line);
+  http_fini();
+  if (cvbr_err_pending() != 0) {
+    (void)handle_error();
+    CvbrTerminate();
+  }
+  return -1;
+}
+
+void show_progress() {
+  progress_bar("cvbr.msg.init");
+}
+
+}  // namespace
+
+int need_upgrade() {
+  char path[FILEOP_MAX_NAME + 1];
+  if (!cvbr_marker_path("cvbr.cfg", path, sizeof path)) return 1;
+  const uint32_t fd = FileOpFileOpen(path, "r");
+  if (fd == 0) return 1;
+  (void)FileOpFileClose(fd);
+  return 0;
+}
+
+int process_after_update() {
+  TRACE(MAIN_APP, "Blank terminal detected or update triggered");
+  if (http_install_embedded() != 0) return -1;
+  if (cfgm_init_once() != 0) return -1;
+  (void)vkbrd_clean_dfs();
+  (void)RnmCleanFiles();
+  create_marker("cvbr.cfg");
+  if (cvbr_terminal_initialised() != 0) mnt_proc_pending = 1;
+  return 0;
+}
+
+int init_crypto(int upgrade_flag) {
+  if (cvbr_seams().is_secured() == 0) return 0;
+  char path[FILEOP_MAX_NAME + 1];
+  if (FileOpFileName(ST_EMB_APP, "key.cfg", path, sizeof path) != 0) return 0;
+  const uint32_t fd = FileOpFileOpen(path, "r");
+  if (fd == 0) return 0;
+  std::string text;
+  char chunk[256];
+  for (;;) {
+    uint16_t n = sizeof chunk;
+    if (FileOpFileRead(fd, chunk, &n) < 0 || n == 0) break;
+    text.append(chunk, n);
+  }
+  (void)FileOpFileClose(fd);
+
+  const key_cfg cfg = key_cfg_parse(text);
+  if (const int rc = cvbr_var_set_int(system_scope, "cvbr.sarea_id", cfg.sarea_id); rc < 0) return rc;
+  if (const int rc = cvbr_var_set_int(system_scope, "cvbr.us_number", cfg.us_number); rc < 0) return rc;
+  if (const int rc = cvbr_var_set_int(system_scope, "cvbr.bank_id", cfg.bank_id); rc < 0) return rc;
+  if (cfg.sarea_id == 0 || cfg.us_number == 0 || cfg.bank_id == 0) return CVBR_ERR_SECURITY_KEY;
+  const crypto_key_info key{static_cast<uint32_t>(cfg.sarea_id), static_cast<uint16_t>(cfg.us_number),
+                            static_cast<uint32_t>(cfg.bank_id)};
+  if (upgrade_flag != 0) (void)CryptoRemove(&key);
+  if (CryptoRndKeyGenerate(&key) != 0) return CVBR_ERR_SECURITY_KEY;
+  return 0;
+}
+
+int check_cache_is_modified(int* rc) {
+  cvbr_cache_guard& guard = cvbr_cache_guard_state();
+  if (!guard.attacked) return 0;
+  if (guard.attacked_sid[0] != '\0') {
+    (void)http_serv_cache_purge(guard.attacked_sid);
+    guard.reset();
+    cvbr_exception(CVBR_ERR_CACHE_ATTACKED, __LINE__);
+    return 0;
+  }
+  cvbr_exit();
+  guard.reset();
+  *rc =
+      CvbrReset("Cache is corrupted or modified outside of Browser. Browser is going to reset the cache.", 1);
+  return 1;
+}
+
+int CvbrPowerOn() {
+  if (Do_Not_Restart_The_Browser == 1) return 0;
+  (void)PsyTaskIdentThis(&mainTaskID);
+  tracelog_platform_init();
+  (void)IdleModeSet(1);
+  TRACE(MAIN_APP, "Browser version 3.1.5.0 starting");
+
+  if (const int rc = icc_emv_open(); rc != 0) return rc;
+
+  cvbr_context_clear();
+  cvbr_context.state_wanted = CVBR_ST_EXIT;
+  terminal_model_init();
+  cvbr_err_ctx_reset();
+  cvbr_err->cvbr_ctx = &cvbr_context;
+
+  if ((terminal_info.capabilities & HW_PRINTER) != 0 && HmiPrinterOpen() == kPrinterMissing)
+    terminal_printer_disable();
+
+  const int touch = terminal_has_touchscreen();
+  if (const int rc = HmiDisplayOpen(0); rc != 0) return power_on_failed(CVBR_ERR_PERIPH_OPEN, rc, __LINE__);
+  if (const int rc = HmiGraphicInitAll(touch); rc != 0)
+    return power_on_failed(CVBR_ERR_GRAPHIC, rc, __LINE__);
+
+  const int upgrade = need_upgrade();
+  show_progress();
+  if (const int rc = VarlibInit(upgrade); rc != 0) return power_on_failed(CVBR_ERR_INIT, rc, __LINE__);
+  if (const int rc = init_crypto(upgrade); rc != 0) return power_on_failed(CVBR_ERR_INIT, rc, __LINE__);
+  show_progress();
+  if (const int rc = log_init(); rc != 0) return power_on_failed(CVBR_ERR_INIT, rc, __LINE__);
+  if (const int rc = ServiceManagerInit(upgrade); rc != 0)
+    return power_on_failed(CVBR_ERR_INIT, rc, __LINE__);
+  if (const int rc = http_init(upgrade); rc != 0) return power_on_failed(CVBR_ERR_INIT, rc, __LINE__);
+  if (const std::vector<const char*> missing = zuk::missing_entries(); !missing.empty()) {
+    for (const char* name : missing) TRACE(MAIN_APP, "Entry not installed: %s", name);
+    return power_on_failed(CVBR_ERR_INIT, 0, __LINE__);
+  }
+
+  if (upgrade != 0) {
+    if (const int rc = cfgm_full_destroy(); rc != 0) return power_on_failed(CVBR_ERR_INIT, rc, __LINE__);
+    if (const int rc = ServiceManagerResetCfg(); rc != 0) return power_on_failed(CVBR_ERR_INIT, rc, __LINE__);
+    if (const int rc = process_after_update(); rc != 0) return power_on_failed(CVBR_ERR_INIT, rc, __LINE__);
+    if (const int rc = ServiceManagerCommit(0); rc != 0) return power_on_failed(CVBR_ERR_INIT, rc, __LINE__);
+  }
+
+  (void)cfgm_reload_icc_config();
+  (void)cfgm_reload_mag_config();
+  timers_initialize();
+  if (const int rc = timers_load(); rc != 0) return power_on_failed(CVBR_ERR_INIT, rc, __LINE__);
+
+  (void)TermInfoCheckLibs();
+  crash_check();
+  http_fini();
+  (void)VarlibCommit(system_scope);
+
+  if (int rc = 0; check_cache_is_modified(&rc) != 0) return rc;
+
+  HmiDisplayClose();
+  if (terminal_has_printer() != 0) (void)HmiPrinterClose();
+  cvbr_context.poweron_init = 1;
+  return 0;
+}
+
+int CvbrTerminate() {
+  if (!cvbr_context.poweron_init) {
+    (void)peripheral_close(1);
+    return 0;
+  }
+  if (cvbr_context.browser_init) cvbr_exit();
+  (void)net_connection_down(1);
+  key_sys_list_set(1, nullptr);
+  screen_close();
+  cvbr_focus_free(cvbr_context.focus);
+  cvbr_context.focus = nullptr;
+  timers_close();
+  (void)log_close();
+  http_fini();
+  VarlibClose();
+  (void)ServiceManagerClose();
+  (void)peripheral_close(1);
+  (void)icc_emv_close();
+  cvbr_context.poweron_init = 0;
+  return 0;
+}
+
+int CvbrRunOnStartup() {
+  if (Do_Not_Restart_The_Browser == 1 || !cvbr_context.poweron_init) return 0;
+  auto v = cvbr_var_text(system_scope, "cvbr.run_on_startup");
+  return v && *v == "yes" ? 1 : 0;
+}

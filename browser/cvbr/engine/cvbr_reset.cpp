@@ -1,0 +1,90 @@
+// The hard reset: the code check, the soft reset of the page cache, and the
+// full reset of every store, after which the browser stays down.
+#include <cstring>
+#include <string>
+
+#include "browser/cfgm/cfgm.h"
+#include "browser/cvbr/engine/card_parsers.h"
+#include "browser/cvbr/engine/cvbr_ctx.h"
+#include "browser/cvbr/engine/cvbr_internal.h"
+#include "browser/cvbr/engine/cvbr_keys.h"
+#include "browser/cvbr/engine/cvbr_main.h"
+#include "browser/cvbr/engine/cvbr_messages.h"
+#include "browser/cvbr/engine/cvbr_vars.h"
+#include "browser/http/http_post.h"
+#include "browser/http/http_client.h"
+#include "browser/http/http_init.h"
+#include "browser/rnm/rnm.h"
+#include "browser/cvbr/engine/trans.h"
+#include "platforms/terminal/filemngt/file_op.h"
+#include "utils/common/common_globals.h"
+#include "utils/logger/ulog.h"
+#include "varlib/varlib.h"
+
+namespace {
+
+constexpr std::size_t kCodeMax = 10;
+
+// True when the user entered the expected code.
+bool code_accepted() {
+  std::string expected = "583046";
+  const char* prompt = "ZUK HARD RESET\nDB is corrupted\nDEFAULT code:";
+  if (cvbr_context.poweron_init) {
+    auto pin = cvbr_var_text(system_scope, "cvbr.pin_on_reset");
+    if (pin && !pin->empty()) {
+      expected = *pin;
+      prompt = "ZUK HARD RESET\nEnter the code:";
+    }
+  }
+  (void)hmi_open();
+  char entered[kCodeMax + 1] = {};
+  int ok = 0;
+  if (hmi_unsecure_pin(prompt, entered, kCodeMax, &ok) != 0 || ok == 0) {
+    hmi_close();
+    return false;
+  }
+  if (std::strncmp(entered, expected.c_str(), kCodeMax) != 0) {
+    (void)hmi_mess("Wrong code!", CVBR_KEY_ENTER);
+    hmi_close();
+    return false;
+  }
+  hmi_close();
+  return true;
+}
+
+void step(const char* message, int (*destroy)()) {
+  (void)disp_mess(message);
+  (void)destroy();
+}
+
+}  // namespace
+
+int CvbrReset(const char* message, int soft) {
+  if (Do_Not_Restart_The_Browser == 1) return 0;
+  if (message == nullptr && !code_accepted()) return 0;
+
+  CvbrTerminate();
+  (void)hmi_open();
+  if (message != nullptr) (void)hmi_mess(message, CVBR_KEY_TIMEOUT);
+
+  if (soft != 0) {
+    step("Step 1 of 1\nPlease wait", http_full_destroy);
+    (void)disp_mess("DONE");
+  } else {
+    step("Moravik Browser RESET\nStep 1/6\nPlease wait", cfgm_full_destroy);
+    step("Moravik Browser RESET\nStep 2/6\nPlease wait", http_full_destroy);
+    step("Moravik Browser RESET\nStep 3/6\nPlease wait", log_full_destroy);
+    step("Moravik Browser RESET\nStep 4/6\nPlease wait", parser_full_destroy);
+    step("Moravik Browser RESET\nStep 5/6\nPlease wait", TransFullDestroy);
+    step("Moravik Browser RESET\nStep 6/6\nPlease wait", VarlibFullDestroy);
+    (void)disp_mess("Moravik Browser RESET\nDONE");
+    char path[FILEOP_MAX_NAME + 1];
+    if (cvbr_marker_path("cvbr.cfg", path, sizeof path)) (void)FileOpFileRemove(path);
+    (void)hmi_mess("Please restart the terminal", CVBR_KEY_TIMEOUT);
+    hmi_close();
+    Do_Not_Restart_The_Browser = 1;
+    return 0;
+  }
+  hmi_close();
+  return 0;
+}

@@ -1,0 +1,250 @@
+// One browsing run: the loop over the states until the exit state, with
+// every pass ending in the error step.
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+#include "browser/cvbr/engine/calls.h"
+#include "browser/cvbr/engine/cvbr_ctx.h"
+#include "browser/cvbr/engine/cvbr_errors.h"
+#include "browser/cvbr/engine/cvbr_focus.h"
+#include "browser/cvbr/engine/cvbr_internal.h"
+#include "browser/cvbr/engine/cvbr_main.h"
+#include "browser/cvbr/engine/cvbr_screen.h"
+#include "browser/cvbr/engine/cvbr_timers.h"
+#include "browser/http/http_post.h"
+#include "browser/http/http_client.h"
+#include "browser/http/http_init.h"
+#include "browser/rnm/rnm.h"
+#include "browser/cvbr/engine/vkbrd.h"
+#include "browser/cvbr/idle_state.h"
+#include "browser/services/manager/service_manager.h"
+#include "network/media/net_connection.h"
+#include "utils/common/common_globals.h"
+#include "utils/common/url.h"
+#include "utils/logger/syslog.h"
+#include "utils/tracelog/tracelog.h"
+#include "varlib/logic/valref.h"
+
+namespace {
+
+int g_fin_mode = CVBR_FIN_SUBMIT;
+// The run ended on an error that was reported already.
+bool g_run_failed = false;
+
+void copy_link(char* dst, std::span<const char> src) {
+  const std::size_t n = strnlen(src.data(), std::min(src.size(), CVBR_URI_MAX));
+  std::memcpy(dst, src.data(), n);
+  dst[n] = '\0';
+}
+
+void new_screen() {
+  CvbrExitIdleState();
+  set_state(CVBR_ST_SCR_INIT);
+  if (const int rc = cvbr_focus_finalize(cvbr_context.focus, g_fin_mode); rc != 0) {
+    if (rc < 0) cvbr_exception(rc, __LINE__);
+    g_fin_mode = CVBR_FIN_SUBMIT;
+    return;
+  }
+  g_fin_mode = CVBR_FIN_SUBMIT;
+  if (cvbr_context.state_wanted == CVBR_ST_BADDATA) return;
+  screen_close();
+  TRACE(MAIN_APP, "http_retrieve '%s'", cvbr_context.uri);
+  if (cvbr_context.retrieve_uri) {
+    if (const int rc = http_retrieve(cvbr_context.uri); rc != 0)
+      cvbr_exception_reason(CVBR_ERR_PAGE_OPEN, rc, __LINE__);
+  }
+  cvbr_context.retrieve_uri = 0;
+  (void)backlight_on();
+}
+
+void init_screen(bool pass_through) {
+  set_state(CVBR_ST_SCR_REFRESH);
+  TRACE(MAIN_APP, "--- %s in process ---", cvbr_context.uri);
+  if (screen_init(0, pass_through ? 1 : 0) != 0) return;
+  rnm_cx* rnm = cvbr_context.rnm;
+  cvbr::error_link[0] = '\0';
+  cvbr::cancel_link[0] = '\0';
+  if (rnm != nullptr && (cvbr_has_link(rnm->errorsc.uri) || !rnm->errorsc.variants.empty())) {
+    char target[CVBR_URI_MAX + 1] = {};
+    if (process_nextsc(&rnm->errorsc, target) == 0) {
+      char abs[CVBR_URI_MAX + 1] = {};
+      if (url_follow_link(cvbr_context.uri, target, abs) == 0) cvbr_copy_uri(cvbr::error_link, abs);
+    }
+  }
+  if (rnm != nullptr && cvbr_has_link(rnm->cancel)) {
+    auto text = VarlibValref(&rnm->cancel, rnm->pntScope != nullptr ? rnm->pntScope : system_scope);
+    if (!text || text->size() == 0) {
+      cvbr_exception_reason(CVBR_ERR_VARLIB, text ? 0 : text.error(), __LINE__);
+    } else {
+      copy_link(cvbr::link, text->view());
+      char abs[CVBR_URI_MAX + 1] = {};
+      if (url_follow_link(cvbr_context.uri, cvbr::link, abs) == 0) cvbr_copy_uri(cvbr::cancel_link, abs);
+    }
+  }
+  cvbr::link[0] = '\0';
+}
+
+void go_next_screen() {
+  rnm_cx* rnm = cvbr_context.rnm;
+  if (rnm == nullptr) {
+    cvbr_exception(CVBR_ERR_RNM, __LINE__);
+    return;
+  }
+  if (!VarlibIsValrefSpecified(&rnm->nextsc.uri) && rnm->nextsc.variants.empty()) {
+    cvbr_exception(CVBR_ERR_NO_NEXTSC, __LINE__);
+    return;
+  }
+  if (process_nextsc(&rnm->nextsc, std::span<char>(cvbr::link, sizeof cvbr::link)) != 0) return;
+  (void)cvbr_follow_link(cvbr::link, 0);
+}
+
+// The error step: nothing pending, or the page that shows the error; false
+// when the run must end.
+bool error_step() {
+  if (cvbr_err_pending() == 0) return true;
+  if (cvbr_focus_finalize(cvbr_context.focus, CVBR_FIN_RESET) != 0) return false;
+  screen_close();
+  if (handle_error() != 0) {
+    (void)submit_error();
+    g_run_failed = true;
+    return false;
+  }
+  syslog_end_of_err_stack();
+  const char* target = nullptr;
+  if (cvbr_context.canceled_by_user && cvbr::cancel_link[0] != '\0') {
+    target = cvbr::cancel_link;
+  } else if (cvbr::error_link[0] != '\0' && std::strcmp(cvbr::error_link, cvbr::link) != 0) {
+    target = cvbr::error_link;
+    // Should the error screen fail in turn, the built-in page follows
+    // instead of the same error screen again and again.
+    cvbr_copy_uri(cvbr::link, cvbr::error_link);
+  } else {
+    target = CVBR_EMBEDDED_ERROR_URI;
+    cvbr_err->err_screen_flag = 1;
+    CallsCancel();
+  }
+  char page[CVBR_URI_MAX + 1];
+  cvbr_copy_uri(page, target);
+  if (cvbr_follow_link(page, 0) != 0) {
+    g_run_failed = true;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void set_state(int s) {
+  auto wanted = static_cast<CvbrSate>(s);
+  if (cvbr_context.state == CVBR_ST_NEW_SCR_NXT && wanted == CVBR_ST_SCR_INIT) wanted = CVBR_ST_SCR_INIT_NXT;
+  if (cvbr_context.state == CVBR_ST_SCR_INIT_NXT && wanted == CVBR_ST_SCR_REFRESH) wanted = CVBR_ST_NEXTSC;
+  cvbr_context.state_wanted = wanted;
+}
+
+void next_state() {
+  cvbr_context.state = cvbr_context.state_wanted;
+}
+
+int CvbrRun(const char* uri, char* buff_in, int in_size, char* buff_out, int out_size) {
+  if (Do_Not_Restart_The_Browser == 1 || !cvbr_context.poweron_init) return 0;
+  async_res result{};
+  bool ended = false;
+  g_fin_mode = CVBR_FIN_SUBMIT;
+  g_run_failed = false;
+
+  if (cvbr_init(uri, buff_in, in_size, buff_out, out_size) != 0) {
+    // cvbr_init reported the error and shut the browser down.
+    return -1;
+  } else {
+    timer_on(&cvbr_context.scheduler_timer, 0xFFFFFFFF);
+    timer_on(&cvbr_context.cache_timer, 0xFFFFFFFF);
+    cvbr::link[0] = cvbr::error_link[0] = cvbr::cancel_link[0] = '\0';
+    cvbr_context.buff_out = buff_out;
+    cvbr_context.out_size = out_size;
+    cvbr_context.ret_size = 0;
+    cvbr_context.serv_ifc[0] = '\0';
+    if (buff_in != nullptr && in_size != 0) {
+      char next_uri[CVBR_URI_MAX + 1] = {};
+      const int rc = ServiceInterfaceRun(buff_in, in_size, next_uri, cvbr_context.serv_ifc);
+      if (rc < 0) {
+        cvbr_exception_reason(CVBR_ERR_SERVICE, rc, __LINE__);
+      } else if (change_service(0) == 0) {
+        (void)cvbr_follow_link(next_uri, 1);
+      }
+      cvbr_context.direct_service = 1;
+    }
+    if (!error_step()) ended = true;
+    next_state();
+  }
+
+  while (!ended && cvbr_context.state != CVBR_ST_EXIT) {
+    switch (cvbr_context.state) {
+      case CVBR_ST_IDLE:
+        CvbrEnterIdleState();
+        set_state(CVBR_ST_KEY_WAIT);
+        break;
+      case CVBR_ST_NEW_SCREEN:
+      case CVBR_ST_NEW_SCR_NXT:
+        new_screen();
+        break;
+      case CVBR_ST_SCR_INIT:
+      case CVBR_ST_SCR_INIT_NXT:
+        init_screen(cvbr_context.state == CVBR_ST_SCR_INIT_NXT);
+        break;
+      case CVBR_ST_SCR_REFRESH:
+        set_state(CVBR_ST_KEY_WAIT);
+        (void)screen_refresh();
+        break;
+      case CVBR_ST_KEY_WAIT:
+        if (vkbrd_is_active() != 0) {
+          set_state(CVBR_ST_KBRD_WIDGET);
+        } else {
+          set_state(CVBR_ST_KEY_PROC);
+          (void)wait_peripheral(&result);
+        }
+        break;
+      case CVBR_ST_KBRD_WIDGET:
+        if (vkbrd_is_active() == 0) {
+          set_state(CVBR_ST_KEY_WAIT);
+        } else {
+          set_state(CVBR_ST_KEY_PROC);
+          (void)keyboard_widget(&result);
+        }
+        break;
+      case CVBR_ST_KEY_PROC: {
+        set_state(CVBR_ST_KEY_WAIT);
+        const int rc = handle_per_res(&result);
+        if (rc == 4) set_state(CVBR_ST_EXIT);
+        g_fin_mode = rc == 3 ? CVBR_FIN_RESET : CVBR_FIN_SUBMIT;
+        break;
+      }
+      case CVBR_ST_FORM:
+        if (process_tform() == 4) set_state(CVBR_ST_EXIT);
+        break;
+      case CVBR_ST_BADDATA:
+        set_state(CVBR_ST_KEY_WAIT);
+        (void)process_baddata();
+        break;
+      case CVBR_ST_NEXTSC:
+        go_next_screen();
+        break;
+      default:
+        break;
+    }
+
+    // Bottom of every pass.
+    net_conn_periodical_update();
+    if (int rc = 0; check_cache_is_modified(&rc) != 0) return rc;
+
+    if (!error_step()) break;
+    next_state();
+  }
+
+  cvbr_exit();
+  if (g_run_failed || cvbr_err_pending() != 0) {
+    cvbr_err->err_code = 0;
+    return -1;
+  }
+  return cvbr_context.ret_size;
+}

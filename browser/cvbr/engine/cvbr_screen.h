@@ -1,0 +1,54 @@
+// The handlers the browsing states call: links, screens, peripheral
+// results, forms and the screens that run something.
+#pragma once
+
+#include <span>
+
+#include "platforms/terminal/async/async_per.h"
+
+struct valref;
+struct NextSc;
+
+// Finalisation modes of the focus.
+inline constexpr int CVBR_FIN_RESET = 0;
+inline constexpr int CVBR_FIN_SUBMIT = 1;
+
+// Wanted state with the pass-through substitutions; the current state
+// becomes the wanted one.
+void set_state(int s);
+void next_state();
+
+// True when a screen's menu, cancel or error reference names a link: a screen
+// without the attribute carries the document's default, the empty text,
+// which is no link.
+bool cvbr_has_link(const valref& ref);
+
+int cvbr_follow_link(const char* link, int same_service);
+int follow_valref_link(const valref* ref);
+// The first variant whose condition holds, else the default target, into
+// `dst` (at most 128 characters).
+int process_nextsc(const NextSc* nextsc, std::span<char> dst);
+int change_service(int keep);
+
+int screen_init(int skip_rnm_init, int light_init);
+int screen_refresh();
+int screen_close();
+int screen_timeout_set(int* timeout);
+int screen_navigate(int dir);
+int vkbrd_navigate(int dir);
+
+int wait_peripheral(async_res* res);
+int keyboard_widget(async_res* res);
+// 0, 3 (a time-out link was followed), 4 (exit) or a negative code.
+int handle_per_res(async_res* res);
+int process_key(int key);
+int process_touch(const async_res* res);
+int process_tform();
+int process_baddata();
+int stop_baddata();
+int process_callfunc(int number);
+int process_submit();
+int process_trans();
+int process_call();
+int process_return();
+void sound_key(int key);

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "browser/cvbr/engine/cvbr_screen.h"
+#include "browser/cvbr/engine/fpm.h"
+#include "browser/rnm/CBaddata.h"
+#include "browser/services/manager/service_manager.h"
+#include "tests/browser/cvbr/engine/engine_fixture.h"
+#include "utils/common/errors.h"
+#include "utils/cvmsg/iomsg311.h"
+
+class HandlerTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    power_on();
+    cvbr_copy_uri(cvbr_context.uri, "emb://embedded.tml");
+    cvbr_context.state = CVBR_ST_KEY_PROC;
+    cvbr_context.state_wanted = CVBR_ST_KEY_WAIT;
+    book.install();
+  }
+
+  rnm_cx* open_screen(ScrType t) {
+    book.pages = {{cvbr_context.uri, [t](rnm_cx* r) { r->type = t; }}};
+    cvbr_context.rnm = cvbr_open_screen(cvbr_context.uri);
+    if (cvbr_context.rnm != nullptr) (void)RnmLoadContent(cvbr_context.rnm);
+    return cvbr_context.rnm;
+  }
+
+  void answers(int (*tform_fn)(fpm_cx*), int (*submit_fn)(fpm_cx*, char*, int)) {
+    calls_ = {cvbr_seams().service_next, cvbr_seams().is_secured, tform_fn, submit_fn};
+    cvbr_set_seams(&calls_);
+  }
+
+  ScreenBook book;
+  cvbr_seam_calls calls_{};
+  static inline int tform_answer = 0;
+  static inline int submit_answer = 0;
+  static inline const char* submit_uri = "";
+  static int tform(fpm_cx*) { return tform_answer; }
+  static int submit(fpm_cx*, char* uri, int size) {
+    std::snprintf(uri, static_cast<std::size_t>(size), "%s", submit_uri);
+    return submit_answer;
+  }
+};
+
+TEST_F(HandlerTest, TouchOutsideEveryElementIsATimeoutKey) {
+  rnm_cx* rnm = open_screen(DISPLAY_SCREEN);
+  ASSERT_NE(rnm, nullptr);
+  rnm->nextsc.uri = text_ref("#next");
+  cvbr_context.scr_wait_flag = 1;
+  async_res res{};
+  res.type = ASYNC_RES_TOUCH;
+  res.data.coord = {10, 20};
+  EXPECT_EQ(process_touch(&res), 0);
+  EXPECT_EQ(cvbr_context.state_wanted, CVBR_ST_NEXTSC);
+  EXPECT_FALSE(cvbr_context.scr_wait_flag);
+}
+
+TEST_F(HandlerTest, BuiltInFunctionsThatCannotRun) {
+  struct Case {
+    int number;
+    int rc;
+  } cases[] = {{11, CVBR_ERR_CALCFUNC}, {-1, CVBR_ERR_CALCFUNC}, {8, CVBR_ERR_UPDATE},
+               {3, CVBR_ERR_INITM},     {6, CVBR_ERR_NO_TOUCH},  {2, CVBR_ERR_HTTP}};
+  for (const Case& c : cases) {
+    cvbr_err_ctx_reset();
+    EXPECT_EQ(process_callfunc(c.number), c.rc) << c.number;
+    EXPECT_EQ(cvbr_err_pending(), c.rc) << c.number;
+  }
+  cvbr_err_ctx_reset();
+  cvbr_context.retrieve_uri = 0;
+  EXPECT_EQ(process_callfunc(1), 0);
+  EXPECT_TRUE(cvbr_context.retrieve_uri);
+  EXPECT_EQ(process_callfunc(10), 0);
+}
+
+TEST_F(HandlerTest, TerminalFormAnswers) {
+  answers(tform, submit);
+  rnm_cx* rnm = open_screen(TFORM_SCREEN);
+  ASSERT_NE(rnm, nullptr);
+  // Bad data with a bad-data screen: the first errors go to the variables.
+  rnm->customScrProps.form.baddata = std::make_unique<zuk::rnm::CBaddata>();
+  tform_answer = -32206;
+  cvbr_error_code = -32760;
+  EXPECT_EQ(process_tform(), 0);
+  EXPECT_EQ(cvbr_context.state_wanted, CVBR_ST_BADDATA);
+  EXPECT_EQ(number("err.code.low"), -32760);
+  EXPECT_EQ(number("err.code.high"), -32206);
+  EXPECT_EQ(cvbr_err_pending(), 0);
+
+  // Without one.
+  rnm->customScrProps.form.baddata.reset();
+  EXPECT_EQ(process_tform(), CVBR_ERR_NO_BADDATA);
+  cvbr_err_ctx_reset();
+
+  struct Case {
+    int answer;
+    int rc;
+    CvbrSate wanted;
+  } cases[] = {{-32217, 4, CVBR_ST_KEY_WAIT},
+               {-32201, CVBR_ERR_FPM, CVBR_ST_KEY_WAIT},
+               {0, 0, CVBR_ST_NEXTSC},
+               {1, 0, CVBR_ST_KEY_WAIT}};
+  for (const Case& c : cases) {
+    cvbr_err_ctx_reset();
+    cvbr_context.state_wanted = CVBR_ST_KEY_WAIT;
+    tform_answer = c.answer;
+    EXPECT_EQ(process_tform(), c.rc) << c.answer;
+    EXPECT_EQ(cvbr_context.state_wanted, c.wanted) << c.answer;
+  }
+}
+
+TEST_F(HandlerTest, ThirdBadDataFailureFollowsTheLink) {
+  rnm_cx* rnm = open_screen(TFORM_SCREEN);
+  ASSERT_NE(rnm, nullptr);
+  auto baddata = std::make_unique<zuk::rnm::CBaddata>();
+  baddata->max_attempts = 3;
+  baddata->next = text_ref("#give_up");
+  rnm->customScrProps.form.baddata = std::move(baddata);
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    EXPECT_EQ(stop_baddata(), 0);
+    EXPECT_EQ(cvbr_context.baddata_cnt, attempt);
+    EXPECT_EQ(cvbr_context.state_wanted, CVBR_ST_FORM);
+    EXPECT_STREQ(cvbr_context.uri, "emb://embedded.tml");
+  }
+  EXPECT_EQ(stop_baddata(), 0);
+  EXPECT_EQ(cvbr_context.baddata_cnt, 0);
+  EXPECT_STREQ(cvbr_context.uri, "emb://embedded.tml#give_up");
+  EXPECT_EQ(cvbr_context.state_wanted, CVBR_ST_NEW_SCREEN);
+}
+
+TEST_F(HandlerTest, FailedSubmit) {
+  answers(tform, submit);
+  submit_answer = -32401;
+  struct Case {
+    bool cancelled;
+    const char* cancel;  // null: none
+    int econn;           // 0 none, 1 an address, 2 an empty address, 3 a failing reference
+    int rc;
+    const char* uri;
+  } cases[] = {
+      {true, "#cancelled", 1, 0, "emb://embedded.tml#cancelled"},
+      {true, nullptr, 1, 0, "emb://embedded.tml#econn"},
+      {false, "#cancelled", 1, 0, "emb://embedded.tml#econn"},
+      {false, nullptr, 2, CVBR_ERR_ECONN_INVALID, "emb://embedded.tml"},
+      {false, nullptr, 0, CVBR_ERR_ECONN_INVALID, "emb://embedded.tml"},
+      {false, nullptr, 3, CVBR_ERR_ECONN, "emb://embedded.tml"},
+  };
+  for (const Case& c : cases) {
+    cvbr_err_ctx_reset();
+    cvbr_copy_uri(cvbr_context.uri, "emb://embedded.tml");
+    rnm_cx* rnm = open_screen(SUBMIT_SCREEN);
+    ASSERT_NE(rnm, nullptr);
+    if (c.cancel != nullptr) rnm->cancel = text_ref(c.cancel);
+    if (c.econn == 1) rnm->customScrProps.submit.econn.uri = text_ref("#econn");
+    if (c.econn == 2) rnm->customScrProps.submit.econn.uri = text_ref("");
+    if (c.econn == 3)
+      VarlibValrefSet(&rnm->customScrProps.submit.econn.uri, VALREF_VARNAME, "no.such.var", 0);
+    cvbr_context.canceled_by_user = c.cancelled ? 1 : 0;
+    EXPECT_EQ(process_submit(), c.rc) << c.econn;
+    EXPECT_STREQ(cvbr_context.uri, c.uri) << c.econn;
+    RnmClose(cvbr_context.rnm);
+    cvbr_context.rnm = nullptr;
+  }
+}
+
+TEST_F(HandlerTest, SubmitWhoseReplyIsAPage) {
+  answers(tform, submit);
+  ASSERT_NE(open_screen(SUBMIT_SCREEN), nullptr);
+  submit_answer = 3;
+  submit_uri = "/vas/a/./b/../reply.tml";
+  cvbr_context.retrieve_uri = 1;
+  EXPECT_EQ(process_submit(), 0);
+  EXPECT_STREQ(cvbr_context.uri, "/vas/a/reply.tml");
+  EXPECT_EQ(cvbr_context.state_wanted, CVBR_ST_NEW_SCREEN);
+  EXPECT_FALSE(cvbr_context.retrieve_uri);
+  submit_answer = 0;
+  submit_uri = "";
+  EXPECT_EQ(process_submit(), 0);
+  EXPECT_EQ(cvbr_context.state_wanted, CVBR_ST_NEXTSC);
+}
+
+TEST_F(HandlerTest, ReturnOnAnEmptyStack) {
+  // Not an inbound run: nothing happens.
+  EXPECT_EQ(process_return(), 0);
+  EXPECT_EQ(cvbr_context.state_wanted, CVBR_ST_KEY_WAIT);
+  // An inbound run with a reply buffer: the reply is built and the run ends.
+  service_info* system = ServiceInfo(nullptr);
+  ASSERT_NE(system, nullptr);
+  tml_interface ping;
+  ping.id = "ping";
+  system->interfaces.push_back(ping);
+  char reply[256] = {};
+  cvbr_context.buff_out = reply;
+  cvbr_context.out_size = sizeof reply;
+  cvbr_copy_uri(cvbr_context.serv_ifc, "SYSTEM#ping");
+  EXPECT_EQ(process_return(), 0);
+  EXPECT_EQ(cvbr_context.state_wanted, CVBR_ST_EXIT);
+  // An interface without return values: the reply is the bare header.
+  char header[256] = {};
+  const int size = iomsg_create_out_header(header, sizeof header);
+  ASSERT_GT(size, 0);
+  EXPECT_EQ(cvbr_context.ret_size, size);
+  EXPECT_EQ(std::string(reply, static_cast<std::size_t>(size)),
+            std::string(header, static_cast<std::size_t>(size)));
+}
+
+// Off until the test screens carry each kind's own properties in their
+// compiled images: an empty screen retyped fails to render.
+TEST_F(HandlerTest, DISABLED_ScreenTypesDispatch) {
+  struct Case {
+    ScrType type;
+    CvbrSate wanted;
+    int rc;
+  } cases[] = {{DISPLAY_SCREEN, CVBR_ST_KEY_WAIT, 0},
+               {PRINT_SCREEN, CVBR_ST_NEXTSC, 0},
+               {TFORM_SCREEN, CVBR_ST_FORM, 0},
+               {TRANS_SCREEN, CVBR_ST_KEY_WAIT, CVBR_ERR_TRANS},
+               {CALL_SCREEN, CVBR_ST_KEY_WAIT, CVBR_ERR_VAS_STACK},
+               {static_cast<ScrType>(9), CVBR_ST_KEY_WAIT, CVBR_ERR_SCR_TYPE}};
+  for (const Case& c : cases) {
+    cvbr_err_ctx_reset();
+    cvbr_context.state_wanted = CVBR_ST_KEY_WAIT;
+    ASSERT_NE(open_screen(c.type), nullptr);
+    EXPECT_EQ(screen_refresh(), c.rc) << c.type;
+    EXPECT_EQ(cvbr_context.state_wanted, c.wanted) << c.type;
+    RnmClose(cvbr_context.rnm);
+    cvbr_context.rnm = nullptr;
+  }
+}
