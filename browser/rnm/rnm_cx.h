@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,34 @@ struct FormScrProps {
   void* baddata = nullptr;  // the form's bad-data screen, null when none
 };
 
+enum submit_type : int {
+  SUBMIT_POSTVARS = 0,
+  SUBMIT_LOG = 1,
+};
+enum AnsExp : int8_t {
+  ANSWER_EXPECTED_NO = 0,
+  ANSWER_EXPECTED = 1,
+};
+
+// Posted variables: names with their formats resolved now, as text.
+struct post_vars {
+  std::vector<std::string> names;
+  // Null where the format is unspecified.
+  std::vector<std::optional<std::string>> formatters;
+  int size = 0;
+};
+
 // What a submit screen carries for the engine.
 struct SubmitScrProps {
+  valref tgt{};
+  valref desc{};
   NextSc econn{};  // the connection-error screen
+  submit_type type = SUBMIT_POSTVARS;
+  struct {
+    post_vars postvars;    // SUBMIT_POSTVARS
+    std::string log_name;  // SUBMIT_LOG
+  } content;
+  AnsExp ansexp = ANSWER_EXPECTED_NO;
 };
 
 // What a function-call screen carries for the engine.

@@ -3,6 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "browser/tmlparse/scr_layout.h"
+#include "varlib/logic/valref.h"
+
+struct tml_scope;
+
+namespace zuk::rnm {
+class CBaddata;
+}  // namespace zuk::rnm
 
 enum focus_type : int {
   FOCUS_BY_DIR = 0,
@@ -49,12 +59,38 @@ enum rnm_focus_types : int {
   RNM_LIST_ITEM = 4,
 };
 
-// Which arrow of a scroll element.
 enum scrl_type : int {
   SCRL_UP = 0,
   SCRL_DOWN = 1,
   SCRL_LIST_UP = 2,
   SCRL_LIST_DOWN = 3,
+};
+
+struct rnm_anchor {
+  valref uri;
+};
+
+// An input as the engine sees it while editing it.
+struct rnm_input {
+  InputType type = INP_TEXT;
+  std::string varname;
+  std::string formatter;
+  tml_scope* scope = nullptr;
+  // The input's bad-data screen, owned by the input; null when none.
+  zuk::rnm::CBaddata* baddata = nullptr;
+  int readonly = 0;
+  valref value;
+  valref equal;
+  valref not_equal;
+  valref input_min;
+  valref input_max;
+  int size = 0;
+  int refresh = 0;
+  std::string alt;
+  int16_t x = 0;
+  int16_t y = 0;
+  int16_t w = 0;
+  int16_t h = 0;
 };
 
 // The element's own description for the engine; owned by the element.
@@ -66,7 +102,12 @@ struct rnm_focus_element {
   void* ptr2 = nullptr;
   uint8_t transparent_focus = 0;
   uint8_t inner_nav = 0;
-  scrl_type scrl = SCRL_UP;  // of an RNM_SCRL element
+  // What the engine reads, by `type` (lists keep theirs in their own class).
+  struct {
+    rnm_anchor anchor;
+    rnm_input input;
+    scrl_type scrl = SCRL_UP;
+  } focusElements;
 };
 
 // An element's answer to measuring.

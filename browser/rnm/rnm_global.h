@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "browser/rnm/rnm_class.h"
+#include "browser/tmlparse/scr_layout.h"
 
 struct tml_scope;
 struct rnm_cx;
@@ -19,18 +20,6 @@ class CDrawable;
 class CPixmap;
 class CBgrndImage;
 }  // namespace zuk::rnm
-
-enum ScrType : int {
-  EMPTY_SCREEN = 0,
-  DISPLAY_SCREEN = 1,
-  PRINT_SCREEN = 2,
-  TFORM_SCREEN = 3,
-  CALLFUNC_SCREEN = 4,
-  SUBMIT_SCREEN = 5,
-  TRANS_SCREEN = 6,
-  CALL_SCREEN = 7,
-  MAX_VALUE_SCREEN = 7,
-};
 
 enum color_mode : int {
   COLOR_SCR = 0,

@@ -244,9 +244,9 @@ int process_touch(const async_res* res) {
     if (element->enabled == 0) return 0;
     rc = cvbr_focus_scroll(cvbr_context.focus);
     if (rc >= 0) {
-      const bool up = element->scrl == SCRL_UP || element->scrl == SCRL_LIST_UP;
+      const bool up = element->focusElements.scrl == SCRL_UP || element->focusElements.scrl == SCRL_LIST_UP;
       // Two touches in a row on the same arrow page.
-      const int cmd = is_dblclick(0x100 + element->scrl) != 0 ? (up ? RNM_PG_UP : RNM_PG_DN)
+      const int cmd = is_dblclick(0x100 + element->focusElements.scrl) != 0 ? (up ? RNM_PG_UP : RNM_PG_DN)
                                                               : (up ? RNM_LK_UP : RNM_LK_DN);
       if (RnmRender(rnm, cmd, nullptr) == nullptr && RnmErrno() != 0) {
         cvbr_exception_reason(CVBR_ERR_RNM, RnmErrno(), __LINE__);
