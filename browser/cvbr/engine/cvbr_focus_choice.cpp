@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kKey00 = 0x8B;
+constexpr int kChoiceKey00 = 0x8B;
 
 bool digit_key(int key) {
   return key >= '0' && key <= '9';
@@ -42,7 +42,7 @@ class list_ops final : public cvbr_focus_op {
   }
   int key_proc(cvbr_focus* f, int key) const override {
     int command = 0;
-    if (digit_key(key) || key == '.' || key == kKey00)
+    if (digit_key(key) || key == '.' || key == kChoiceKey00)
       command = RNM_NUMKEY;
     else if (key == CVBR_KEY_ENTER)
       command = RNM_ENTER;
@@ -132,7 +132,7 @@ class check_radio_ops final : public cvbr_focus_op {
  public:
   int key_proc(cvbr_focus* f, int key) const override {
     if (key == CVBR_KEY_ENTER) return 1;
-    if (digit_key(key) || key == '.' || key == kKey00) return checkradio_change_state(f);
+    if (digit_key(key) || key == '.' || key == kChoiceKey00) return checkradio_change_state(f);
     return 0;
   }
   int touch_proc(cvbr_focus* f) const override { return checkradio_change_state(f); }

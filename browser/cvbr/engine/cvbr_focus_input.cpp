@@ -20,11 +20,11 @@ namespace {
 constexpr int kVkbrdKey = 0x2000;
 constexpr int kVkbrdChar = 0x1000;
 constexpr int kBlinkCode = 0x4000;
-constexpr int kKey00 = 0x8B;
+constexpr int kInputKey00 = 0x8B;
 constexpr int kKeyDoubleStop = 254;
 // The keyboard widget's answer is copied through a buffer of this size.
 constexpr int kWidgetTextSize = 512;
-constexpr uint32_t kKeepTimeout = 0xFFFFFFFF;
+constexpr uint32_t kBlinkKeep = 0xFFFFFFFF;
 
 int record(int code, int reason, int line) {
   cvbr_exception_reason(code, reason, line);
@@ -38,7 +38,7 @@ int init_input(cvbr_focus* f) {
 }
 
 bool input_key(int key) {
-  return (key >= '0' && key <= '9') || key == '.' || key == kKey00 || key == kKeyDoubleStop ||
+  return (key >= '0' && key <= '9') || key == '.' || key == kInputKey00 || key == kKeyDoubleStop ||
          key == CVBR_KEY_CLEAR;
 }
 
@@ -46,7 +46,7 @@ bool input_key(int key) {
 int feed(cvbr_focus* f, int code, bool in_keyboard) {
   if (f->st == INPUT_ST_OFF) return 0;
   if (code != kBlinkCode) f->st = INPUT_ST_CHANGED;
-  timer_on(&cvbr_context.blink_timer, kKeepTimeout);
+  timer_on(&cvbr_context.blink_timer, kBlinkKeep);
   fpm_cx* fpm = cvbr_context.fpm;
   if (const int rc = FpmInput(fpm, code, nullptr, 1); rc < 0) {
     (void)FpmInputInit(fpm, f->focus);
@@ -98,7 +98,7 @@ class inp_ops final : public cvbr_focus_op {
     if (const int rc = init_input(f); rc < 0) return rc;
     set_state(CVBR_ST_KEY_WAIT);
     f->st = INPUT_ST_ON;
-    timer_on(&cvbr_context.blink_timer, kKeepTimeout);
+    timer_on(&cvbr_context.blink_timer, kBlinkKeep);
     return 0;
   }
   int finalize(cvbr_focus* f, int mode) const override { return finish_input(f, mode); }
@@ -144,13 +144,13 @@ class vkbrd_ops final : public cvbr_focus_op {
     if (vkbrd_is_active() != 0) {
       set_state(CVBR_ST_KBRD_WIDGET);
       f->st = INPUT_ST_ON;
-      timer_on(&cvbr_context.blink_timer, kKeepTimeout);
+      timer_on(&cvbr_context.blink_timer, kBlinkKeep);
     }
     return 0;
   }
   int finalize(cvbr_focus* f, int mode) const override { return finish_input(f, mode); }
   int key_proc(cvbr_focus* f, int key) const override {
-    if (key != CVBR_KEY_CLEAR && key != kKey00 && key != kKeyDoubleStop) return 0;
+    if (key != CVBR_KEY_CLEAR && key != kInputKey00 && key != kKeyDoubleStop) return 0;
     return feed(f, key + kVkbrdKey, true);
   }
   int char_entered(cvbr_focus* f, int symbol_code) const override {

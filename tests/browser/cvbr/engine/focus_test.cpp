@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kAllRights = 31;
+constexpr int kFocusRights = 31;
 
 int widget_ready() {
   return 1;
@@ -49,7 +49,7 @@ class FocusTest : public EngineTest {
     return e;
   }
   static void declare(const char* name, tml_variable_type type, const void* value) {
-    ASSERT_GE(VarlibAddToScope(system_scope, name, type, value, type, kAllRights, 0, nullptr), 0);
+    ASSERT_GE(VarlibAddToScope(system_scope, name, type, value, type, kFocusRights, 0, nullptr), 0);
   }
   cvbr_focus* focus() { return cvbr_context.focus; }
 };

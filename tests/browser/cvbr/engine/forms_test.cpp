@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kAllRights = 31;
+constexpr int kFormsRights = 31;
 
 class FormsTest : public EngineTest {
  protected:
@@ -26,7 +26,7 @@ class FormsTest : public EngineTest {
 
   // An input of `type` on variable "f.v" of `var_type` holding `value`.
   void input(InputType type, tml_variable_type var_type, const void* value, const char* format = "") {
-    ASSERT_GE(VarlibAddToScope(system_scope, "f.v", var_type, value, var_type, kAllRights, 0, nullptr), 0);
+    ASSERT_GE(VarlibAddToScope(system_scope, "f.v", var_type, value, var_type, kFormsRights, 0, nullptr), 0);
     rnm_input& in = element.focusElements.input;
     in.type = type;
     in.varname = "f.v";
@@ -282,8 +282,8 @@ class SubmitTest : public FormsTest {
     fpm.rnm = &rnm;
     service_set_current_id("SYST");
     const int32_t zero = 0;
-    ASSERT_GE(VarlibAddToScope(system_scope, "cvbr.unique_id", TML_VAR_INT, &zero, TML_VAR_INT, kAllRights, 0,
-                               nullptr),
+    ASSERT_GE(VarlibAddToScope(system_scope, "cvbr.unique_id", TML_VAR_INT, &zero, TML_VAR_INT, kFormsRights,
+                               0, nullptr),
               0);
   }
   void TearDown() override {

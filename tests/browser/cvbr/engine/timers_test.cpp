@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kAllRights = 31;
+constexpr int kTimersRights = 31;
 
 class TimersTest : public EngineTest {
  protected:
@@ -31,7 +31,7 @@ class TimersTest : public EngineTest {
   // Powered on again with "cvbr.watchdog.timeout" declared.
   void power_on_with_watchdog(int32_t timeout) {
     ASSERT_GE(VarlibAddToScope(system_scope, "cvbr.watchdog.timeout", TML_VAR_INT, &timeout, TML_VAR_INT,
-                               kAllRights, 0, nullptr),
+                               kTimersRights, 0, nullptr),
               0);
     ASSERT_GE(VarlibCommit(system_scope), 0);
     HmiDisplayClose();
@@ -41,8 +41,8 @@ class TimersTest : public EngineTest {
   }
 
   static void declare_int(const char* name, int32_t value) {
-    ASSERT_GE(VarlibAddToScope(system_scope, name, TML_VAR_INT, &value, TML_VAR_INT, kAllRights, 0, nullptr),
-              0);
+    ASSERT_GE(
+        VarlibAddToScope(system_scope, name, TML_VAR_INT, &value, TML_VAR_INT, kTimersRights, 0, nullptr), 0);
   }
 
   static uint32_t backlight_level() {
