@@ -3,5 +3,12 @@
 // a reply is awaited.
 #pragma once
 
-// Leaves idle mode. The browser's timers are not kept yet: nothing to leave.
+#include "utils/common/entry.h"
+
+// The watchdog lives in the engine, above the framing: the engine installs
+// its handling at power-on. Before that there is no watchdog: nothing to
+// leave.
+extern zuk::Entry<void()> cvbr_exit_idle_entry;
+
+// Leaves idle mode and restarts the watchdog.
 void CvbrExitIdleState();

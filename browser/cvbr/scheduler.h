@@ -4,10 +4,17 @@
 
 #include <cstdint>
 
+#include <string>
+
+#include "utils/common/entry.h"
 #include "utils/common/tml_values.h"
 
-// No slot has the name asked for.
+// No slot has the name asked for; the date cannot be read.
 inline constexpr int32_t SCHDL_ERR_NO_SLOT = -32653;
+// Every slot is taken.
+inline constexpr int32_t SCHDL_ERR_FULL = -32654;
+// A synchronisation setting cannot be read.
+inline constexpr int32_t SCHDL_ERR_VARIABLE = -32610;
 
 // The slot of the service synchronisation.
 inline constexpr const char* SERV_SYNC_SCHDL = "SERV_SYNC_SCHDL";
@@ -39,3 +46,32 @@ int schdl_set_repeat(const char* name, uint32_t repeat);
 
 // Frees the slot.
 void schdl_reset();
+
+// Takes the first free slot (none: -32654) for task `apply`, run on the days
+// of the list `days` from the time of day of `time`, then every `repeat`
+// minutes (0: once a day).
+int schdl_add(const char* name, const char* days, const tml_datetime* time, uint32_t repeat, int (*apply)());
+
+// Runs each task that is due and has not run for its due time. 0, -32653
+// when the date cannot be read, or the task's negative result.
+int schdl_check();
+struct DATETIME;
+// schdl_check at the local time `now` (null: the date cannot be read).
+int schdl_check_at(const DATETIME* now);
+
+// The synchronisation settings of the system scope.
+struct schdl_sync_settings {
+  std::string days;
+  tml_datetime time{};
+  uint32_t repeat = 0;
+};
+
+// The variable store and the service manager lie above the scheduler: the
+// engine installs the settings reader (fallback: nothing readable, -32610)
+// and the synchronisation task (fallback: nothing to synchronise, 0).
+extern zuk::Entry<int(schdl_sync_settings*)> schdl_read_sync_settings;
+extern zuk::Entry<int()> schdl_sync_task;
+
+// At the start of each run: the slot SERV_SYNC_SCHDL from the settings.
+// 0, -32610 when a setting cannot be read, or schdl_add's code.
+int init_scheduler();

@@ -1,3 +1,7 @@
 #include "browser/cvbr/sys_key.h"
 
-int CvbrSysKeyProcess(int) { return 0; }
+zuk::Entry<int(int)> cvbr_sys_key_entry{"cvbr_sys_key", [](int) { return 0; }};
+
+int CvbrSysKeyProcess(int key) {
+  return cvbr_sys_key_entry(key);
+}

@@ -82,6 +82,8 @@ int cvbr_init(const char* uri, char* /*buf_in*/, int /*in_size*/, char* /*buf_ou
     if (initialised) (void)http_connect_cvgw(CVBR_CONNECT_ALL, nullptr);
     mnt_proc_pending = 0;
   }
+  // Without readable settings the run simply has no synchronisation.
+  (void)init_scheduler();
 
   if (std::strcmp(start, CVBR_EMBEDDED_URI) != 0) {
     auto crash = cvbr_var_int(system_scope, "err.check_crash");

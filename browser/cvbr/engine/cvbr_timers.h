@@ -13,3 +13,5 @@ void reset_idle_timer();
 int backlight_on();
 int backlight_off();
 void CvbrEnterIdleState();
+// Gives the scheduler its settings reader and the service synchronisation.
+void cvbr_install_scheduler_sources();

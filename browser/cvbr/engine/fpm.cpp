@@ -1,11 +1,12 @@
-// Forms without their processing: nothing is read, and a submit cannot
-// reach the gateway.
+// The form context of a screen, its terminal form and its variant
+// time-out.
 #include "browser/cvbr/engine/fpm.h"
 
 #include <new>
 
 #include "browser/rnm/rnm_cx.h"
 #include "utils/common/module_state.h"
+#include "utils/tracelog/tracelog.h"
 
 namespace {
 
@@ -13,19 +14,19 @@ int g_variant_timeout = 0;
 
 const zuk::StateReset reset_fpm{"fpm", [] { g_variant_timeout = 0; }};
 
-// A submit that cannot be sent.
-constexpr int kFpmErrNoPost = -32401;
-
 }  // namespace
 
 fpm_cx* FpmInit(rnm_cx* rnm, tml_scope* scope) {
   if (rnm == nullptr ||
-      (rnm->type != DISPLAY_SCREEN && rnm->type != TFORM_SCREEN && rnm->type != SUBMIT_SCREEN))
+      (rnm->type != DISPLAY_SCREEN && rnm->type != TFORM_SCREEN && rnm->type != SUBMIT_SCREEN)) {
+    TRACE(FPM, "FpmInit: %d", FPM_ERR_INIT);
     return nullptr;
+  }
   fpm_cx* fpm = new (std::nothrow) fpm_cx;
   if (fpm == nullptr) return nullptr;
   fpm->rnm = rnm;
   fpm->scope = scope;
+  fpm->screen_type = rnm->type;
   return fpm;
 }
 
@@ -37,19 +38,10 @@ int FpmTForm(fpm_cx*) {
   return 0;
 }
 
-int FpmProcessSubmit(fpm_cx*, char* uri, int size) {
-  if (uri != nullptr && size > 0) uri[0] = '\0';
-  return kFpmErrNoPost;
-}
-
 void fpm_setVariantTimeout(int seconds) {
   g_variant_timeout = seconds;
 }
 
 int fpm_getVariantTimeout() {
   return g_variant_timeout;
-}
-
-int Fpm_logsub(const char*, const char*, tml_scope*, const char*) {
-  return 0;
 }

@@ -18,3 +18,7 @@ int16_t vkbrd_run() {
 int vkbrd_clean_dfs() {
   return 0;
 }
+
+int vkbrd_display_text(char*) {
+  return 0;
+}

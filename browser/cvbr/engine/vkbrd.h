@@ -12,3 +12,5 @@ void vkbrd_close();
 int vkbrd_is_active();
 int16_t vkbrd_run();
 int vkbrd_clean_dfs();
+// Shows the text being edited in the keyboard's edit area. 0 or -33810.
+int vkbrd_display_text(char* text);

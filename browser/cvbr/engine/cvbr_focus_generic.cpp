@@ -1,0 +1,95 @@
+// The operations shared by every kind, and those of anchors and buttons.
+#include <string>
+
+#include "browser/cvbr/engine/cvbr_ctx.h"
+#include "browser/cvbr/engine/cvbr_errors.h"
+#include "browser/cvbr/engine/cvbr_focus_ops.h"
+#include "browser/cvbr/engine/cvbr_keys.h"
+#include "browser/cvbr/engine/cvbr_screen.h"
+#include "browser/rnm/rnm_cx.h"
+#include "browser/rnm/rnm_focus.h"
+#include "varlib/logic/valref.h"
+#include "varlib/varlib.h"
+
+int cvbr_focus_op::activate(cvbr_focus* f, int touch_flag) const {
+  return touch_flag != 0 ? touch_proc(f) : 0;
+}
+
+int cvbr_focus_op::finalize(cvbr_focus*, int) const {
+  return 0;
+}
+
+int cvbr_focus_op::fc_change(cvbr_focus* f, rnm_focus_element* element, int touch_flag) const {
+  if (!cvbr_context.baddata_flag) cvbr_context.baddata_cnt = 0;
+  if (const int rc = finalize(f, CVBR_FIN_SUBMIT); rc != 0) return rc;
+  return cvbr_focus_activate(f, element, touch_flag);
+}
+
+int cvbr_focus_op::key_proc(cvbr_focus*, int) const {
+  return 0;
+}
+
+int cvbr_focus_op::touch_proc(cvbr_focus*) const {
+  return 0;
+}
+
+int cvbr_focus_op::char_entered(cvbr_focus*, int) const {
+  return 0;
+}
+
+int cvbr_focus_op::blink(cvbr_focus*) const {
+  return 0;
+}
+
+int cvbr_focus_op::scroll(cvbr_focus*) const {
+  return 0;
+}
+
+namespace {
+
+tml_scope* screen_scope() {
+  return cvbr_context.rnm != nullptr ? cvbr_context.rnm->pntScope : nullptr;
+}
+
+class anchor_ops final : public cvbr_focus_op {
+ public:
+  int key_proc(cvbr_focus* f, int key) const override { return key == CVBR_KEY_ENTER ? touch_proc(f) : 0; }
+  int touch_proc(cvbr_focus* f) const override {
+    if (f->focus == nullptr) return 0;
+    std::string address;
+    {
+      auto text = VarlibValref(&f->focus->focusElements.anchor.uri, screen_scope());
+      if (!text) {
+        cvbr_exception_reason(CVBR_ERR_VARLIB, text.error(), __LINE__);
+        return CVBR_ERR_VARLIB;
+      }
+      address = text->str();
+    }
+    return cvbr_follow_link(address.c_str(), 0);
+  }
+};
+
+class button_ops final : public cvbr_focus_op {
+ public:
+  int key_proc(cvbr_focus* f, int key) const override { return key == CVBR_KEY_ENTER ? touch_proc(f) : 0; }
+  int touch_proc(cvbr_focus* f) const override {
+    if (f->focus != nullptr && f->focus->focusElements.input.type == INP_RESET) {
+      if (const int rc = VarlibUndo(screen_scope()); rc < 0) {
+        cvbr_exception_reason(CVBR_ERR_VARLIB, rc, __LINE__);
+        return CVBR_ERR_VARLIB;
+      }
+    }
+    set_state(CVBR_ST_NEXTSC);
+    return 0;
+  }
+};
+
+const cvbr_focus_op k_generic_op;
+const anchor_ops k_anchor_op;
+const button_ops k_button_op;
+
+}  // namespace
+
+const cvbr_focus_op& generic_op = k_generic_op;
+const cvbr_focus_op& anchor_op = k_anchor_op;
+const cvbr_focus_op& button_op = k_button_op;

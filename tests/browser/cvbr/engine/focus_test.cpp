@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include "browser/cvbr/engine/cvbr_focus.h"
+#include "browser/cvbr/engine/cvbr_focus_ops.h"
+#include "browser/cvbr/engine/cvbr_screen.h"
+#include "browser/cvbr/engine/fpm.h"
+#include "tests/browser/cvbr/engine/engine_fixture.h"
+
+namespace {
+
+constexpr int kFocusRights = 31;
+
+int widget_ready() {
+  return 1;
+}
+
+class FocusTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    power_on();
+    book_.pages.push_back({"emb://embedded.tml", [](rnm_cx* r) { r->type = DISPLAY_SCREEN; }});
+    book_.install();
+    cvbr_context.rnm = ScreenBook::open("emb://embedded.tml");
+    ASSERT_NE(cvbr_context.rnm, nullptr);
+    cvbr_context.rnm->pntScope = system_scope;
+    cvbr_context.fpm = FpmInit(cvbr_context.rnm, system_scope);
+    ASSERT_NE(cvbr_context.fpm, nullptr);
+    ASSERT_EQ(cvbr_focus_init(&cvbr_context.focus, &cvbr_context), 0);
+    cvbr_context.state_wanted = CVBR_ST_KEY_PROC;
+  }
+  void TearDown() override {
+    cvbr_focus_set_widget_ready(nullptr);
+    FpmClose(cvbr_context.fpm);
+    cvbr_context.fpm = nullptr;
+    RnmClose(cvbr_context.rnm);
+    cvbr_context.rnm = nullptr;
+    EngineTest::TearDown();
+  }
+
+  static rnm_focus_element input_element(InputType type, const char* var = "f.v") {
+    rnm_focus_element e;
+    e.type = RNM_INPUT;
+    e.focusElements.input.type = type;
+    e.focusElements.input.varname = var;
+    e.focusElements.input.scope = system_scope;
+    return e;
+  }
+  static void declare(const char* name, tml_variable_type type, const void* value) {
+    ASSERT_GE(VarlibAddToScope(system_scope, name, type, value, type, kFocusRights, 0, nullptr), 0);
+  }
+  cvbr_focus* focus() { return cvbr_context.focus; }
+
+  ScreenBook book_;
+};
+
+TEST_F(FocusTest, OperationsByKind) {
+  struct Case {
+    rnm_focus_types kind;
+    InputType input;
+    int touch;
+    bool ready;
+    const cvbr_focus_op* op;
+  };
+  const Case cases[] = {
+      {RNM_ANCHOR, INP_TEXT, 0, false, &anchor_op},
+      {RNM_LIST, INP_TEXT, 0, false, &list_op},
+      {RNM_SCRL, INP_TEXT, 0, false, &generic_op},
+      {RNM_LIST_ITEM, INP_TEXT, 0, false, &generic_op},
+      {RNM_INPUT, INP_TEXT, 0, false, &inp_op},
+      {RNM_INPUT, INP_TEXT, 0, true, &inp_op},
+      {RNM_INPUT, INP_TEXT, 1, false, &vkbrd_op},
+      {RNM_INPUT, INP_TEXT, 1, true, &vkbrd_widget_op},
+      {RNM_INPUT, INP_TEXTAREA, 0, false, &inp_op},
+      {RNM_INPUT, INP_NUMBER, 1, false, &vkbrd_op},
+      {RNM_INPUT, INP_DATE, 0, false, &inp_op},
+      {RNM_INPUT, INP_PASSWORD, 1, true, &vkbrd_widget_op},
+      {RNM_INPUT, INP_CHECKBOX, 0, false, &check_radio_op},
+      {RNM_INPUT, INP_RADIO, 1, false, &check_radio_op},
+      {RNM_INPUT, INP_SUBMIT, 0, false, &button_op},
+      {RNM_INPUT, INP_RESET, 0, false, &button_op},
+      {RNM_INPUT, INP_SIGNATURE, 0, false, &sign_op},
+      {RNM_INPUT, INP_PINENTRY, 0, false, &generic_op},
+  };
+  for (const Case& c : cases) {
+    rnm_focus_element e;
+    e.type = c.kind;
+    e.focusElements.input.type = c.input;
+    cvbr_focus_set_widget_ready(c.ready ? widget_ready : nullptr);
+    EXPECT_EQ(&cvbr_focus_choose(&e, c.touch), c.op) << c.kind << " " << int(c.input) << " " << c.touch;
+  }
+  EXPECT_EQ(&cvbr_focus_choose(nullptr, 0), &generic_op);
+}
+
+TEST_F(FocusTest, ActivatingAnInputStartsEditing) {
+  declare("f.v", TML_VAR_STRING, "ab");
+  rnm_focus_element e = input_element(INP_TEXT);
+  ASSERT_EQ(cvbr_focus_activate(focus(), &e, 0), 0);
+  EXPECT_EQ(focus()->op, &inp_op);
+  EXPECT_EQ(cvbr_focus_get_rnm_focus(focus()), &e);
+  EXPECT_EQ(focus()->st, INPUT_ST_ON);
+  EXPECT_EQ(cvbr_context.state_wanted, CVBR_ST_KEY_WAIT);
+  EXPECT_STREQ(cvbr_context.fpm->input_buf, "ab");
+  EXPECT_NE(cvbr_context.blink_timer.stop, 0u);
+}
+
+TEST_F(FocusTest, FailedCheckKeepsEditing) {
+  declare("f.v", TML_VAR_STRING, "");
+  rnm_focus_element e = input_element(INP_TEXT);
+  const int32_t max = 2;
+  VarlibValrefSet(&e.focusElements.input.input_max, VALREF_INT, &max, 0);
+  ASSERT_EQ(cvbr_focus_activate(focus(), &e, 0), 0);
+  for (int key : {'1', '2', '3'}) ASSERT_EQ(cvbr_focus_key_proc(focus(), key), 0);
+  EXPECT_EQ(focus()->st, INPUT_ST_CHANGED);
+  EXPECT_EQ(cvbr_focus_key_proc(focus(), 0x8A), 2);
+  EXPECT_EQ(cvbr_context.state_wanted, CVBR_ST_BADDATA);
+  EXPECT_EQ(focus()->st, INPUT_ST_ON);
+  EXPECT_EQ(focus()->validated, 0);
+  EXPECT_EQ(text("err.baddata_reason"), "Too long");
+}
+
+TEST_F(FocusTest, EnterStoresAValidInput) {
+  declare("f.v", TML_VAR_STRING, "");
+  rnm_focus_element e = input_element(INP_TEXT);
+  ASSERT_EQ(cvbr_focus_activate(focus(), &e, 0), 0);
+  for (int key : {'4', '2'}) ASSERT_EQ(cvbr_focus_key_proc(focus(), key), 0);
+  EXPECT_EQ(cvbr_focus_key_proc(focus(), 0x8A), 1);
+  EXPECT_EQ(text("f.v"), "42");
+  EXPECT_EQ(focus()->st, INPUT_ST_OFF);
+  EXPECT_EQ(focus()->validated, 1);
+}
+
+TEST_F(FocusTest, StopOnAnUnchangedInputDoesNothing) {
+  declare("f.v", TML_VAR_STRING, "keep");
+  rnm_focus_element e = input_element(INP_TEXT);
+  ASSERT_EQ(cvbr_focus_activate(focus(), &e, 0), 0);
+  cvbr_context.state_wanted = CVBR_ST_KEY_PROC;
+  EXPECT_EQ(cvbr_focus_key_proc(focus(), 0x88), 0);
+  EXPECT_EQ(focus()->st, INPUT_ST_ON);
+  EXPECT_EQ(cvbr_context.state_wanted, CVBR_ST_KEY_PROC);
+  EXPECT_STREQ(cvbr_context.fpm->input_buf, "keep");
+}
+
+TEST_F(FocusTest, StopOnAChangedInputRestoresIt) {
+  declare("f.v", TML_VAR_STRING, "keep");
+  rnm_focus_element e = input_element(INP_TEXT);
+  ASSERT_EQ(cvbr_focus_activate(focus(), &e, 0), 0);
+  ASSERT_EQ(cvbr_focus_key_proc(focus(), '5'), 0);
+  ASSERT_STREQ(cvbr_context.fpm->input_buf, "keep5");
+  EXPECT_EQ(cvbr_focus_key_proc(focus(), 0x88), 0);
+  EXPECT_STREQ(cvbr_context.fpm->input_buf, "keep");
+  EXPECT_EQ(focus()->st, INPUT_ST_ON);
+  EXPECT_EQ(text("f.v"), "keep");
+}
+
+TEST_F(FocusTest, BlinkTicksThroughTheInput) {
+  declare("f.v", TML_VAR_STRING, "");
+  rnm_focus_element e = input_element(INP_TEXT);
+  ASSERT_EQ(cvbr_focus_activate(focus(), &e, 0), 0);
+  ASSERT_EQ(cvbr_focus_key_proc(focus(), '2'), 0);
+  ASSERT_EQ(cvbr_focus_key_proc(focus(), '2'), 0);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(cvbr_focus_blink(focus()), 0);
+  EXPECT_EQ(cvbr_context.fpm->pos, 1);  // "A" accepted
+  EXPECT_STREQ(cvbr_context.fpm->input_buf, "A");
+}
+
+TEST_F(FocusTest, VirtualKeyboardTakesCharacters) {
+  declare("f.v", TML_VAR_STRING, "");
+  rnm_focus_element e = input_element(INP_TEXT);
+  ASSERT_EQ(cvbr_focus_activate(focus(), &e, 1), 0);
+  ASSERT_EQ(focus()->op, &vkbrd_op);
+  // The keyboard did not open (no keyboard yet): nothing is being edited.
+  EXPECT_EQ(cvbr_char_entered(focus(), 'x'), 0);
+  EXPECT_STREQ(cvbr_context.fpm->input_buf, "");
+  focus()->st = INPUT_ST_ON;
+  EXPECT_EQ(cvbr_char_entered(focus(), 'x'), 0);
+  EXPECT_EQ(cvbr_focus_key_proc(focus(), '5'), 0);  // other keys are the keyboard's
+  EXPECT_STREQ(cvbr_context.fpm->input_buf, "x");
+  EXPECT_EQ(cvbr_context.state_wanted, CVBR_ST_KBRD_WIDGET);
+}
+
+TEST_F(FocusTest, KeyboardWidgetFillsTheInput) {
+  declare("f.v", TML_VAR_STRING, "");
+  cvbr_focus_set_widget_ready(widget_ready);
+  rnm_focus_element e = input_element(INP_TEXT);
+  ASSERT_EQ(cvbr_focus_activate(focus(), &e, 1), 0);
+  EXPECT_EQ(focus()->op, &vkbrd_widget_op);
+  EXPECT_EQ(focus()->st, INPUT_ST_CHANGED);
+  EXPECT_EQ(cvbr_context.state_wanted, CVBR_ST_SCR_REFRESH);
+  EXPECT_EQ(cvbr_focus_finalize(focus(), CVBR_FIN_SUBMIT), 0);
+  EXPECT_EQ(text("f.v"), "123456890");
+}
+
+TEST_F(FocusTest, CheckBoxes) {
+  declare("f.group", TML_VAR_STRING, "a");
+  rnm_focus_element e = input_element(INP_CHECKBOX, "f.group");
+  e.focusElements.input.value = text_ref("b");
+  ASSERT_EQ(cvbr_focus_activate(focus(), &e, 0), 0);
+  EXPECT_EQ(cvbr_focus_key_proc(focus(), '1'), 0);
+  EXPECT_EQ(text("f.group"), "a;b");
+  EXPECT_EQ(cvbr_context.state_wanted, CVBR_ST_SCR_REFRESH);
+  EXPECT_EQ(cvbr_focus_touch_proc(focus(), &e), 0);
+  EXPECT_EQ(text("f.group"), "a");
+  EXPECT_EQ(cvbr_focus_key_proc(focus(), 0x8A), 1);
+}
+
+TEST_F(FocusTest, ARadioButtonTakesItsValue) {
+  declare("f.group", TML_VAR_STRING, "a");
+  rnm_focus_element e = input_element(INP_RADIO, "f.group");
+  e.focusElements.input.value = text_ref("c");
+  ASSERT_EQ(cvbr_focus_activate(focus(), &e, 1), 0);
+  EXPECT_EQ(text("f.group"), "c");
+}
+
+TEST_F(FocusTest, ACheckBoxOnAnIntegerVariable) {
+  const int32_t zero = 0;
+  declare("f.n", TML_VAR_INT, &zero);
+  rnm_focus_element e = input_element(INP_CHECKBOX, "f.n");
+  e.focusElements.input.value = text_ref("1");
+  ASSERT_EQ(cvbr_focus_activate(focus(), &e, 0), 0);
+  EXPECT_EQ(cvbr_focus_key_proc(focus(), '1'), CVBR_ERR_CHECKBOX);
+}
+
+TEST_F(FocusTest, SignatureNeedsATouchScreen) {
+  rnm_focus_element e = input_element(INP_SIGNATURE);
+  const uint32_t caps = terminal_info.capabilities;
+  terminal_info.capabilities = caps & ~HW_TOUCHSCREEN;
+  EXPECT_EQ(cvbr_focus_activate(focus(), &e, 0), CVBR_ERR_SIGN_UNSUPPORTED);
+  terminal_info.capabilities = caps | HW_TOUCHSCREEN;
+  EXPECT_EQ(cvbr_focus_activate(focus(), &e, 0), 0);
+  EXPECT_EQ(focus()->st, INPUT_ST_ON);
+  terminal_info.capabilities = caps;
+}
+
+TEST_F(FocusTest, ButtonsMoveOn) {
+  rnm_focus_element e = input_element(INP_SUBMIT);
+  ASSERT_EQ(cvbr_focus_activate(focus(), &e, 0), 0);
+  EXPECT_EQ(cvbr_focus_key_proc(focus(), 0x8A), 0);
+  EXPECT_EQ(cvbr_context.state_wanted, CVBR_ST_NEXTSC);
+}
+
+TEST_F(FocusTest, ChangingTheFocusFinishesTheInput) {
+  declare("f.v", TML_VAR_STRING, "");
+  declare("f.w", TML_VAR_STRING, "w");
+  rnm_focus_element first = input_element(INP_TEXT);
+  rnm_focus_element second = input_element(INP_TEXT, "f.w");
+  ASSERT_EQ(cvbr_focus_activate(focus(), &first, 0), 0);
+  ASSERT_EQ(cvbr_focus_key_proc(focus(), '7'), 0);
+  cvbr_context.baddata_cnt = 2;
+  EXPECT_EQ(cvbr_focus_change_kbrd(focus(), &second), 0);
+  EXPECT_EQ(text("f.v"), "7");
+  EXPECT_EQ(cvbr_focus_get_rnm_focus(focus()), &second);
+  EXPECT_STREQ(cvbr_context.fpm->input_buf, "w");
+  EXPECT_EQ(cvbr_context.baddata_cnt, 0);
+  EXPECT_EQ(cvbr_focus_change_kbrd(focus(), &second), 0);  // the same element: nothing
+}
+
+}  // namespace
