@@ -19,6 +19,7 @@
 #include "network/media/istp.h"
 #include "platforms/terminal/network/gcl_connection.h"
 #include "platforms/terminal/network/ssl_transport.h"
+#include "tests/network/media/gateway/gateway_process.h"
 #include "tests/platforms/terminal/tls_fixture.h"
 #include "tests/support/power_cycle.h"
 #include "utils/common/pw_error_codes.h"
@@ -26,55 +27,13 @@
 
 namespace {
 
-// The gateway process, started on a free loopback port, stopped by its pid.
-class gateway {
+// The gateway process in the given mode, over TLS or plain.
+class gateway : public GatewayProcess {
  public:
-  gateway(bool tls, const std::string& mode, bool compress) {
-    char dir[] = "/tmp/gateway_XXXXXX";
-    if (::mkdtemp(dir) == nullptr) return;
-    dir_ = dir;
-    const auto& pki = test_pki_get();
-    std::ofstream(dir_ + "/cert.pem") << pki.good.cert_pem;
-    std::ofstream(dir_ + "/key.pem") << pki.good.key_pem;
-    std::vector<std::string> args = {ZUK_TEST_GATEWAY, "--port-file", dir_ + "/port", "--itid", "T1", "--id", "42",
-                                     "--password", "pw", "--mode", mode, "--log", dir_ + "/log"};
-    if (tls) args.insert(args.end(), {"--tls", dir_ + "/cert.pem", dir_ + "/key.pem"});
-    if (compress) args.emplace_back("--compress");
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      std::_Exit(127);
-    }
-    for (int i = 0; i < 200 && port_ == 0; ++i) {
-      std::ifstream f(dir_ + "/port");
-      if (!(f >> port_)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  }
-  ~gateway() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    for (const char* f : {"/cert.pem", "/key.pem", "/port", "/log"}) std::remove((dir_ + f).c_str());
-    ::rmdir(dir_.c_str());
-  }
-  gateway(const gateway&) = delete;
-  gateway& operator=(const gateway&) = delete;
-  std::uint16_t port() const { return port_; }
-  std::string log() const {
-    std::ifstream f(dir_ + "/log");
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
-
- private:
-  std::string dir_;
-  pid_t pid_ = -1;
-  std::uint16_t port_ = 0;
+  gateway(bool tls, const std::string& mode, bool compress)
+      : GatewayProcess(ZUK_TEST_GATEWAY, compress ? std::vector<std::string>{"--mode", mode, "--compress"}
+                                                  : std::vector<std::string>{"--mode", mode},
+                       tls) {}
 };
 
 class GatewayTest : public ::testing::Test {

@@ -16,58 +16,15 @@
 #include "tests/browser/http/http_fixture.h"
 #include "utils/common/byte_order.h"
 #include "tests/network/media/fake_vars.h"
+#include "tests/network/media/gateway/gateway_process.h"
 #include "tests/platforms/terminal/tls_fixture.h"
 
 namespace {
 
-// The gateway process serving the encoded pages, stopped by its pid.
-class PageGateway {
+// The gateway process serving the encoded pages, compressed, over TLS.
+class PageGateway : public GatewayProcess {
  public:
-  PageGateway() {
-    char dir[] = "/tmp/http_gateway_XXXXXX";
-    if (::mkdtemp(dir) == nullptr) return;
-    dir_ = dir;
-    const auto& pki = test_pki_get();
-    std::ofstream(dir_ + "/cert.pem") << pki.good.cert_pem;
-    std::ofstream(dir_ + "/key.pem") << pki.good.key_pem;
-    std::vector<std::string> args = {ZUK_TEST_GATEWAY, "--port-file", dir_ + "/port", "--itid", "T1", "--id", "42",
-                                     "--password", "pw", "--log", dir_ + "/log", "--pages", ZUK_GATEWAY_PAGES,
-                                     "--compress", "--tls", dir_ + "/cert.pem", dir_ + "/key.pem"};
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      std::_Exit(127);
-    }
-    for (int i = 0; i < 200 && port_ == 0; ++i) {
-      std::ifstream f(dir_ + "/port");
-      if (!(f >> port_)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  }
-  ~PageGateway() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    for (const char* f : {"/cert.pem", "/key.pem", "/port", "/log"}) std::remove((dir_ + f).c_str());
-    ::rmdir(dir_.c_str());
-  }
-  PageGateway(const PageGateway&) = delete;
-  PageGateway& operator=(const PageGateway&) = delete;
-  std::uint16_t port() const { return port_; }
-  std::string log() const {
-    std::ifstream f(dir_ + "/log");
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
-
- private:
-  std::string dir_;
-  pid_t pid_ = -1;
-  std::uint16_t port_ = 0;
+  PageGateway() : GatewayProcess(ZUK_TEST_GATEWAY, {"--pages", ZUK_GATEWAY_PAGES, "--compress"}, true) {}
 };
 
 class GatewayRoadTest : public HttpTest {
