@@ -83,6 +83,7 @@ class CScreen {
   int fetch_pictures();
   int render_all();
   int render_special_elem();
+  int draw_arrows_and_send();
   int align_n_draw(int draw_always);
   int toggle_select(rnm_focus_element* elem);
 };

@@ -52,17 +52,17 @@ int CScreen::initial_rendering() {
 
 int CScreen::render_all() {
   if (const int rc = targ->draw(block.get(), bgrnd.get()); rc < 0) return traced(rc);
-  const Color arrows = rnm_glob->c_mode == COLOR_SCR ? COLOR_WHITE : 0;
-  for (CScroller* arrow : {scrl_up, scrl_dn}) {
-    if (arrow == nullptr) continue;
-    if (const int rc = arrow->draw(arrows, *targ); rc < 0) return traced(rc);
-  }
-  if (display_on_off != 0) return traced(send_graphics_data());
-  return 0;
+  return draw_arrows_and_send();
 }
 
 int CScreen::render_special_elem() {
   if (const int rc = targ->draw_elem(block.get(), bgrnd.get()); rc < 0) return traced(rc);
+  return draw_arrows_and_send();
+}
+
+// The scroll arrows go over the drawn tree; the display gets the result
+// unless drawing is off.
+int CScreen::draw_arrows_and_send() {
   const Color arrows = rnm_glob->c_mode == COLOR_SCR ? COLOR_WHITE : 0;
   for (CScroller* arrow : {scrl_up, scrl_dn}) {
     if (arrow == nullptr) continue;
