@@ -29,7 +29,7 @@ namespace zuk::rnm {
 namespace {
 
 // Type, read-only flag.
-constexpr std::size_t kHead = 2;
+constexpr std::size_t kInputHead = 2;
 constexpr std::size_t kBorder = 3;
 constexpr std::size_t kSpecific = 2;
 
@@ -137,13 +137,13 @@ int CInpBase::read_record(const uint8_t* data, std::size_t size, LoadSpecificFun
   const std::span<const uint8_t> rec(data, size);
   // The record starts after its two-byte end offset.
   std::size_t pos = 2;
-  if (size < pos + kHead) return base_failed(RNM_ERR_LOADER);
+  if (size < pos + kInputHead) return base_failed(RNM_ERR_LOADER);
   const auto type = static_cast<int8_t>(rec[pos]);
   if (type < 0 || type > INP_SIGNATURE) return base_failed(RNM_ERR_RUNTIME);
   rnm_input& in = input();
   in.type = static_cast<InputType>(type);
   in.readonly = static_cast<int8_t>(rec[pos + 1]);
-  pos += kHead;
+  pos += kInputHead;
   for (int which = 0; which < 2; ++which) {
     CTxtFormat& f = which == 0 ? format : format_infocus;
     const int used = f.load(rec.subspan(std::min(pos, size)));

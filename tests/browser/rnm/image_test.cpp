@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "browser/rnm/CBlock.h"
+#include "browser/rnm/CDrawWin.h"
 #include "browser/rnm/CImage.h"
 #include "browser/rnm/CPositioner.h"
 #include "browser/rnm/rnm_errors.h"
@@ -37,11 +38,11 @@ class ImageTest : public PictureTest {
     return b;
   }
   // The image of `r` read by the loader; null with the error recorded.
-  std::unique_ptr<CImage> make(const ImageRec& r) {
+  std::unique_ptr<CImage> make(const ImageRec& r, int8_t anch_flag = 0) {
     CLoader& loader = read(records(r));
     EXPECT_EQ(LDR_IMAGE, loader.get_next_obj_type());
     posr_ = CPositioner::ctor();
-    return CImage::ctor(posr_.get(), 0);
+    return CImage::ctor(posr_.get(), anch_flag);
   }
   int lay_out(CImage& img, int16_t w) {
     posr_->reset(0, 0, w);
@@ -111,6 +112,34 @@ TEST_F(ImageTest, NarrowLineCutsTheLeftFrameLast) {
   EXPECT_EQ(0, img->rm);
   EXPECT_EQ(5, img->inner.x);
   EXPECT_EQ(33, img->inner.width);
+}
+
+TEST_F(ImageTest, TouchesOnlyInsideAnAnchorAndItsPadding) {
+  g_pictures["http://h/s.bmp"] = picture(30, 10);
+  ImageRec r;
+  r.src = "http://h/s.bmp";
+  r.margin_left = 5;
+  r.padding_left = 5;
+  auto win = CDrawWin::ctor(0, 0, 240, 240, 1);
+  ASSERT_NE(nullptr, win);
+  for (int8_t anch : {int8_t{0}, int8_t{1}}) {
+    auto img = make(r, anch);
+    ASSERT_NE(nullptr, img);
+    ASSERT_LT(0, lay_out(*img, 200));
+    struct Case {
+      int16_t x;
+      bool hit;
+    };
+    const Case cases[] = {{4, false}, {5, true}, {39, true}, {40, false}};
+    for (const Case& c : cases) {
+      focus_param p;
+      p.type = FOCUS_BY_COORD;
+      p.param.coord = {c.x, 2};
+      rnm_focus_element* got = nullptr;
+      ASSERT_EQ(0, img->set_focus(p, *win, &got));
+      EXPECT_EQ(c.hit && anch != 0, got != nullptr) << c.x << " anchor " << int{anch};
+    }
+  }
 }
 
 TEST_F(ImageTest, RecordFailures) {
