@@ -5,6 +5,7 @@
 #include "browser/cvbr/engine/cvbr_keys.h"
 #include "browser/cvbr/engine/cvbr_screen.h"
 #include "browser/http/http_post.h"
+#include "browser/rnm/rnm.h"
 #include "platforms/terminal/terminfo/terminal_caps.h"
 
 namespace {
