@@ -27,7 +27,7 @@ void set_key_char(label& l, const lang_config& lang, int index, int layout) {
   l.len = 1;
 }
 
-void set_text(label& l, std::string_view text) {
+void set_label_str(label& l, std::string_view text) {
   const std::size_t n = std::min(text.size(), sizeof l.text - 1);
   std::memcpy(l.text, text.data(), n);
   l.len = static_cast<int16_t>(n);
@@ -109,11 +109,11 @@ int key_draw(kbrd_widget* w, const key_widget& key) {
       for (int i = 0; i < count; ++i) set_key_char(labels[static_cast<std::size_t>(i)], *w->lang, key.indx, i);
       break;
     case VKBRD_REND_TXT_LABEL:
-      set_text(labels[0], kc.layouts);
+      set_label_str(labels[0], kc.layouts);
       count = 1;
       break;
     case VKBRD_REND_MODE_LABELS:
-      set_text(labels[0], mode_piece(kc.layouts, key.indx == vkbrd_shift ? static_cast<int>(w->caps_state) : static_cast<int>(w->alt_indx)));
+      set_label_str(labels[0], mode_piece(kc.layouts, key.indx == vkbrd_shift ? static_cast<int>(w->caps_state) : static_cast<int>(w->alt_indx)));
       count = 1;
       break;
   }

@@ -20,7 +20,7 @@ constexpr uint32_t kWaitMask = 67;
 constexpr int kResChar = 0x1000;
 constexpr int kResKey = 0x2000;
 constexpr int kResTimeout = 0x4000;
-constexpr int kKeyDoubleStop = 254;
+constexpr int kTouchDoubleStop = 254;
 constexpr int kSkinNameMax = 81;
 
 }  // namespace
@@ -205,7 +205,7 @@ int kbrd_widget_run(kbrd_widget* widget) {
       if (hit.type == FOCUS_CHAR) return kResChar | hit.data;
       if (hit.type != FOCUS_KEY_CODE) continue;
       code = hit.data;
-      if (code == KEY_STOP && is_dblclick(KEY_STOP) != 0) code = kKeyDoubleStop;
+      if (code == KEY_STOP && is_dblclick(KEY_STOP) != 0) code = kTouchDoubleStop;
       return kResKey | code;
     }
     if (res.type == ASYNC_RES_KEY) return kResKey | (res.data.key & 255);

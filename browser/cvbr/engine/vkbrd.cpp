@@ -35,12 +35,12 @@ struct vkbrd_state {
   void reset() { *this = vkbrd_state{}; }
 };
 
-vkbrd_state& state() {
+vkbrd_state& vkbrd_st() {
   static vkbrd_state s;
   return s;
 }
 
-const zuk::StateReset reset_vkbrd{"vkbrd", [] { state().reset(); }};
+const zuk::StateReset reset_vkbrd{"vkbrd", [] { vkbrd_st().reset(); }};
 
 int set_text_format(Color fg, const cvfont_attr& font) {
   if (HmiTextSetForeground(fg) < 0 || HmiTextSetTextWriteMode(1) < 0 || HmiTextSetTextUnderline(0) < 0 ||
@@ -94,10 +94,10 @@ int draw_title(const vkbrd_fpm_config& fpm, const char* title) {
 
 }  // namespace
 
-err_descr& vkbrd_err() { return state().err; }
+err_descr& vkbrd_err() { return vkbrd_st().err; }
 
 int vkbrd_record(int code, int line, int platform_code) {
-  err_descr& e = state().err;
+  err_descr& e = vkbrd_st().err;
   e.code = code;
   e.file = __FILE__;
   e.line = line;
@@ -105,21 +105,21 @@ int vkbrd_record(int code, int line, int platform_code) {
   return code;
 }
 
-void vkbrd_log() { log_error(&state().err, trace_module_list::VIRT_KBRD); }
+void vkbrd_log() { log_error(&vkbrd_st().err, trace_module_list::VIRT_KBRD); }
 
 void vkbrd_select_config() {
   const vkbrd_descr* d = vkbrd_get_config();
   if (d == nullptr) return;
-  state().config = d->config;
-  state().fpm_config = d->fpm_config;
+  vkbrd_st().config = d->config;
+  vkbrd_st().fpm_config = d->fpm_config;
 }
 
-const vkbrd_config* vkbrd_current_config() { return state().config; }
+const vkbrd_config* vkbrd_current_config() { return vkbrd_st().config; }
 
 int vkbrd_init(char* title, char* inp_txt) {
   vkbrd_close();
   vkbrd_select_config();
-  vkbrd_state& s = state();
+  vkbrd_state& s = vkbrd_st();
   if (s.config == nullptr || s.fpm_config == nullptr) return 0;
   const vkbrd_fpm_config& fpm = *s.fpm_config;
   int rc = 0;
@@ -141,17 +141,17 @@ int vkbrd_init(char* title, char* inp_txt) {
   return 0;
 }
 
-void vkbrd_close() { state().g_ctx.reset(); }
+void vkbrd_close() { vkbrd_st().g_ctx.reset(); }
 
-int vkbrd_is_active() { return state().g_ctx ? 1 : 0; }
+int vkbrd_is_active() { return vkbrd_st().g_ctx ? 1 : 0; }
 
 int vkbrd_run() {
-  if (!state().g_ctx) {
+  if (!vkbrd_st().g_ctx) {
     vkbrd_record(VKBRD_ERR_RUNTIME, __LINE__);
     vkbrd_log();
     return VKBRD_ERR_RUNTIME;
   }
-  const int r = kbrd_widget_run(state().g_ctx.get());
+  const int r = kbrd_widget_run(vkbrd_st().g_ctx.get());
   if (r < 0) vkbrd_log();
   return r;
 }
@@ -160,7 +160,7 @@ int vkbrd_clean_dfs() { return 0; }
 
 int vkbrd_display_text(char* text) {
   if (text == nullptr) return 0;
-  const vkbrd_fpm_config* cfg = state().fpm_config;
+  const vkbrd_fpm_config* cfg = vkbrd_st().fpm_config;
   if (cfg == nullptr) return 0;
   const auto& e = cfg->edit;
   int rc = set_text_format(COLOR_BLACK, e.font);
