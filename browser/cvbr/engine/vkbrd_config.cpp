@@ -1,0 +1,98 @@
+#include "browser/cvbr/engine/vkbrd_config.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "platforms/terminal/terminfo/terminal_info.h"
+
+namespace {
+
+// Five rows of ten units: digits, three letter rows, then the control row
+// where the space bar takes two units.
+constexpr vkbrd_key_rects grid(int w, int h) {
+  vkbrd_key_rects keys{};
+  const int kw = w / 10;
+  const int kh = h / 5;
+  for (int i = 0; i < 40; ++i)
+    keys[static_cast<std::size_t>(i)] = {static_cast<int16_t>((i % 10) * kw), static_cast<int16_t>((i / 10) * kh),
+                                         static_cast<int16_t>(kw), static_cast<int16_t>(kh)};
+  int col = 0;
+  for (int i = vkbrd_prev; i < vkbrd_max; ++i) {
+    const int units = i == vkbrd_space ? 2 : 1;
+    keys[static_cast<std::size_t>(i)] = {static_cast<int16_t>(col * kw), static_cast<int16_t>(4 * kh),
+                                         static_cast<int16_t>(units * kw), static_cast<int16_t>(kh)};
+    col += units;
+  }
+  return keys;
+}
+
+constexpr vkbrd_key_rects kKeys240x80 = grid(240, 80);
+constexpr vkbrd_key_rects kKeys240x150 = grid(240, 150);
+constexpr vkbrd_key_rects kKeys320x110 = grid(320, 110);
+constexpr vkbrd_key_rects kKeys640x370 = grid(640, 370);
+constexpr vkbrd_key_rects kKeys320x425 = grid(320, 425);
+
+constexpr cvfont_attr f(int family, int size, int style) { return {family, size, style}; }
+
+constexpr vkbrd_config kMono240 = {"m240k160.bmp", 0, 0, 0, 0, f(0, 1, 1), f(0, 1, 0), f(0, 0, 0), f(0, 1, 0),
+                                   &kKeys240x80};
+constexpr vkbrd_config kColour240 = {"c240k240.bmp", 255, 69, 73, 14, f(0, 2, 1), f(0, 1, 1), f(0, 0, 0),
+                                     f(0, 1, 0), &kKeys240x150};
+constexpr vkbrd_config kColour320 = {"c320k2XX.bmp", 255, 69, 73, 14, f(0, 2, 1), f(0, 1, 1), f(0, 0, 0),
+                                     f(0, 1, 0), &kKeys320x110};
+constexpr vkbrd_config kColour640Tall = {"c640k4XX.bmp", 0, 85, 204, 204, f(0, 3, 1), f(0, 2, 1), f(0, 1, 0),
+                                         f(0, 2, 0), &kKeys640x370};
+constexpr vkbrd_config kColour320Tall = {"c320k4XX.bmp", 0, 85, 204, 204, f(0, 3, 1), f(0, 2, 1), f(0, 1, 0),
+                                         f(0, 2, 0), &kKeys320x425};
+
+constexpr vkbrd_fpm_config kFpm6550 = {"m240e160.bmp", {0, 80}, {5, 0, 228, 80, f(0, 2, 1)},
+                                       {5, 19, 230, 57, f(0, 2, 0)}};
+constexpr vkbrd_fpm_config kFpm8550 = {"c240e240.bmp", {0, 88}, {5, 0, 228, 80, f(0, 2, 1)},
+                                       {5, 19, 230, 65, f(0, 2, 0)}};
+constexpr vkbrd_fpm_config kFpm6770 = {"c320e234.bmp", {0, 120}, {5, 0, 228, 80, f(0, 2, 1)},
+                                       {5, 19, 310, 97, f(0, 2, 0)}};
+constexpr vkbrd_fpm_config kFpm6580 = {"c320e220.bmp", {0, 106}, {5, 0, 228, 80, f(0, 2, 1)},
+                                       {5, 19, 310, 83, f(0, 2, 0)}};
+constexpr vkbrd_fpm_config kFpmIsc350 = {"c640e4XX.bmp", {0, 105}, {5, 0, 228, 80, f(0, 2, 1)},
+                                         {5, 19, 310, 83, f(0, 2, 0)}};
+constexpr vkbrd_fpm_config kFpmIwl350 = {"c320e4XX.bmp", {0, 52}, {5, 0, 228, 80, f(0, 1, 1)},
+                                         {5, 19, 310, 30, f(0, 2, 0)}};
+
+constexpr vkbrd_descr kDescr6550 = {&kMono240, &kFpm6550};
+constexpr vkbrd_descr kDescr8550 = {&kColour240, &kFpm8550};
+constexpr vkbrd_descr kDescr6770 = {&kColour320, &kFpm6770};
+constexpr vkbrd_descr kDescr6580 = {&kColour320, &kFpm6580};
+constexpr vkbrd_descr kDescrIsc350 = {&kColour640Tall, &kFpmIsc350};
+constexpr vkbrd_descr kDescrIwl350 = {&kColour320Tall, &kFpmIwl350};
+
+struct model_row {
+  std::string_view model;
+  const vkbrd_descr* descr;
+};
+
+constexpr model_row kModels[] = {
+    {"6550", &kDescr6550},     {"8550", &kDescr8550},     {"IWL280", &kDescr8550}, {"6770", &kDescr6770},
+    {"6780", &kDescr6770},     {"6580", &kDescr6580},     {"ISC350", &kDescrIsc350}, {"IWL350", &kDescrIwl350},
+};
+
+}  // namespace
+
+const std::array<vkbrd_skin, VKBRD_SKIN_COUNT> vkbrd_skins = {{
+    {"m240k160.bmp", 240, 80, &kKeys240x80},
+    {"c240k240.bmp", 240, 150, &kKeys240x150},
+    {"c320k2XX.bmp", 320, 110, &kKeys320x110},
+    {"c640k4XX.bmp", 640, 370, &kKeys640x370},
+    {"c320k4XX.bmp", 320, 425, &kKeys320x425},
+}};
+
+const vkbrd_descr* vkbrd_config_of(const char* model) {
+  if (model == nullptr) return nullptr;
+  const std::string_view m(model);
+  for (const model_row& row : kModels)
+    if (row.model == m) return row.descr;
+  return nullptr;
+}
+
+const vkbrd_descr* vkbrd_get_config() {
+  return vkbrd_config_of(terminal_info.model_number);
+}
