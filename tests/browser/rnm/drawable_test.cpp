@@ -124,7 +124,7 @@ TEST_F(RnmDrawable, GroupWidthIsTheLongestLine) {
   EXPECT_EQ(90, mmw.max_width);
 }
 
-TEST_F(RnmDrawable, InlineWidthBySpecification) {
+TEST_F(RnmDrawable, InlineWidthByDeclaredWidth) {
   CRect rect;
   rect.width = 77;
   struct Case {
