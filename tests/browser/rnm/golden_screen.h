@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platforms/simulator/simulation/api/hmi_op.h"
+#include "platforms/simulator/simulation/terminal_models.h"
 #include "tests/browser/rnm/screen_png.h"
 
 namespace zuk_test {
@@ -26,6 +27,25 @@ inline RgbPicture display_picture(const Canvas& c) {
       const int v = c.depth == 8 ? c.bm[yy * c.w + xx] : (c.bm[(yy * c.w + xx) / 8] >> (7 - xx % 8)) & 1;
       const auto grey = static_cast<uint8_t>(c.depth == 8 ? v : (v != 0 ? 0 : 255));
       p.rgb.insert(p.rgb.end(), {grey, grey, grey});
+    }
+  return p;
+}
+
+// In the colours the simulated display shows: a colour display through its
+// eight-bit colour table, a monochrome one black on white.
+inline RgbPicture display_picture_rgb(const Canvas& c) {
+  RgbPicture p{static_cast<uint32_t>(c.w), static_cast<uint32_t>(c.h), {}};
+  for (int yy = 0; yy < c.h; ++yy)
+    for (int xx = 0; xx < c.w; ++xx) {
+      int r = 0;
+      int g = 0;
+      int b = 0;
+      if (c.depth == 8) {
+        (void)hmi2qt_getRGB(c.bm[yy * c.w + xx], &zuk::sim::lut8bpp, &r, &g, &b);
+      } else if (((c.bm[(yy * c.w + xx) / 8] >> (7 - xx % 8)) & 1) == 0) {
+        r = g = b = 255;
+      }
+      p.rgb.insert(p.rgb.end(), {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)});
     }
   return p;
 }
