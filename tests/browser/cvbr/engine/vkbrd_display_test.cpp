@@ -222,6 +222,26 @@ TEST_F(VkbrdDisplayTest, MissingOrForeignBitmapFailsTheOpening) {
   EXPECT_EQ(vkbrd_is_active(), 1);
 }
 
+TEST_F(VkbrdDisplayTest, LongTextStopsAtTheFieldsBottom) {
+  open_terminal(8550);
+  ASSERT_EQ(open_keyboard("Note", ""), 0);
+  const auto& e = descr().fpm_config->edit;
+  const auto ink_rows = [&](int from, int to) {
+    int n = 0;
+    for (int y = from; y < to; ++y)
+      for (int x = e.x; x < e.x + e.w; ++x) n += screen_pixel(x, y) == COLOR_BLACK;
+    return n;
+  };
+  EXPECT_EQ(ink_rows(e.y, e.y + e.h), 0);
+  std::string text(400, 'W');
+  ASSERT_EQ(vkbrd_display_text(text.data()), 0);
+  // Whole lines fill the field: its last quarter holds ink too, and nothing
+  // is drawn between its frame and the keys.
+  EXPECT_GT(ink_rows(e.y, e.y + e.h / 4), 0);
+  EXPECT_GT(ink_rows(e.y + e.h * 3 / 4, e.y + e.h), 0);
+  EXPECT_EQ(ink_rows(e.y + e.h + 1, descr().fpm_config->kbrd.y), 0);
+}
+
 TEST_F(VkbrdDisplayTest, UnreadableLanguagesFailTheWidget) {
   open_terminal(8550);
   (void)common_set_var_text_reader(nullptr);
