@@ -11,6 +11,7 @@
 #include "peripherals/peripheral/peripheral.h"
 #include "platforms/terminal/async/async_per.h"
 #include "platforms/terminal/filemngt/file_op.h"
+#include "platforms/terminal/hmiopt/hmi_graphic.h"
 #include "utils/common/var_text_reader.h"
 
 namespace {
@@ -176,6 +177,12 @@ kbrd_widget* kbrd_widget_ctor(int16_t x, int16_t y) {
   }
   if (const int rc = HmiFile2Canv(&w->background, path); rc < 0) {
     vkbrd_record(VKBRD_ERR_RUNTIME, __LINE__, rc);
+    return nullptr;
+  }
+  // The display reads a written block at its own depth: a skin of another
+  // depth would be read past its end.
+  if (w->background.depth != HmiGraphicGetColorDepth()) {
+    vkbrd_record(VKBRD_ERR_RUNTIME, __LINE__);
     return nullptr;
   }
   std::size_t largest = 0;

@@ -14,6 +14,7 @@
 #include "platforms/terminal/hmiopt/hmi_fonts.h"
 #include "platforms/terminal/hmiopt/hmi_graphic.h"
 #include "platforms/terminal/hmiopt/hmi_text.h"
+#include "platforms/terminal/terminfo/terminal_info.h"
 #include "utils/common/module_state.h"
 #include "utils/tracelog/log_error.h"
 
@@ -55,9 +56,10 @@ int extent(std::string_view text, HmiTE* te) {
   return 0;
 }
 
+// The platform takes the line (row) first, then the column.
 int draw_at(int16_t x, int16_t y, std::string_view text) {
   const std::string line(text);
-  if (const int rc = HmiTextDisplayTextAscii(kAbsolute | static_cast<uint32_t>(x), kAbsolute | static_cast<uint32_t>(y),
+  if (const int rc = HmiTextDisplayTextAscii(kAbsolute | static_cast<uint32_t>(y), kAbsolute | static_cast<uint32_t>(x),
                                              line.c_str());
       rc < 0)
     return vkbrd_record(VKBRD_ERR_HMI, __LINE__, rc);
@@ -70,6 +72,12 @@ int draw_edit_area(const vkbrd_fpm_config& fpm) {
     return vkbrd_record(VKBRD_ERR_HMI, __LINE__, rc);
   HmiCanv canvas{};
   if (const int rc = HmiFile2Canv(&canvas, path); rc < 0) return vkbrd_record(rc, __LINE__);
+  // The display reads the block at its own depth; another depth would be
+  // read past the canvas's end.
+  if (canvas.depth != HmiGraphicGetColorDepth()) {
+    HmiCanvFree(&canvas);
+    return vkbrd_record(VKBRD_ERR_HMI, __LINE__);
+  }
   const int rc = HmiGraphicBLTWrite(0, 0, canvas.bm, static_cast<uint32_t>(canvas.w), static_cast<uint32_t>(canvas.h),
                                     0, 0, static_cast<uint32_t>(canvas.w), static_cast<uint32_t>(canvas.h), 1,
                                     canvas.depth);
@@ -106,6 +114,8 @@ int vkbrd_record(int code, int line, int platform_code) {
 }
 
 void vkbrd_log() { log_error(&vkbrd_st().err, trace_module_list::VIRT_KBRD); }
+
+const vkbrd_descr* vkbrd_get_config() { return vkbrd_config_of(terminal_info.model_number); }
 
 void vkbrd_select_config() {
   const vkbrd_descr* d = vkbrd_get_config();

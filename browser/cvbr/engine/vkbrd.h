@@ -18,6 +18,9 @@ int vkbrd_run();
 int vkbrd_clean_dfs();
 // Shows the text being edited in the keyboard's edit area. 0 or -33806.
 int vkbrd_display_text(char* text);
+// The configuration of the running terminal's model, or null when it has no
+// on-screen keyboard.
+const vkbrd_descr* vkbrd_get_config();
 // Selects the configuration of the terminal's model; none leaves the
 // selection as it was.
 void vkbrd_select_config();

@@ -3,34 +3,43 @@
 #include <cstring>
 #include <string_view>
 
-#include "platforms/terminal/terminfo/terminal_info.h"
-
 namespace {
 
-// Five rows of ten units: digits, three letter rows, then the control row
-// where the space bar takes two units.
-constexpr vkbrd_key_rects grid(int w, int h) {
+// Five rows: ten keys each for the digits and the three letter rows, then
+// the control row (prev ... lng) cut into columns, so that the keys with
+// words ("Cancel", "Shift", "Space") get the room their labels need.
+using control_columns = std::array<int, vkbrd_max - vkbrd_prev>;
+constexpr control_columns kControls24 = {2, 2, 2, 2, 4, 3, 2, 5, 2};
+// On the 240-pixel 1-bit display every key is a whole number of bytes wide
+// (30 columns of 8 pixels): the canvas library writes text into 1-bit
+// canvases as if their rows had no padding.
+constexpr control_columns kControls30 = {2, 2, 2, 2, 5, 4, 3, 6, 4};
+
+constexpr vkbrd_key_rects grid(int w, int h, const control_columns& columns) {
   vkbrd_key_rects keys{};
   const int kw = w / 10;
   const int kh = h / 5;
   for (int i = 0; i < 40; ++i)
     keys[static_cast<std::size_t>(i)] = {static_cast<int16_t>((i % 10) * kw), static_cast<int16_t>((i / 10) * kh),
                                          static_cast<int16_t>(kw), static_cast<int16_t>(kh)};
-  int col = 0;
+  int total = 0;
+  for (int c : columns) total += c;
+  int used = 0;
   for (int i = vkbrd_prev; i < vkbrd_max; ++i) {
-    const int units = i == vkbrd_space ? 2 : 1;
-    keys[static_cast<std::size_t>(i)] = {static_cast<int16_t>(col * kw), static_cast<int16_t>(4 * kh),
-                                         static_cast<int16_t>(units * kw), static_cast<int16_t>(kh)};
-    col += units;
+    const int left = used * w / total;
+    used += columns[static_cast<std::size_t>(i - vkbrd_prev)];
+    const int right = used * w / total;
+    keys[static_cast<std::size_t>(i)] = {static_cast<int16_t>(left), static_cast<int16_t>(4 * kh),
+                                         static_cast<int16_t>(right - left), static_cast<int16_t>(kh)};
   }
   return keys;
 }
 
-constexpr vkbrd_key_rects kKeys240x80 = grid(240, 80);
-constexpr vkbrd_key_rects kKeys240x150 = grid(240, 150);
-constexpr vkbrd_key_rects kKeys320x110 = grid(320, 110);
-constexpr vkbrd_key_rects kKeys640x370 = grid(640, 370);
-constexpr vkbrd_key_rects kKeys320x425 = grid(320, 425);
+constexpr vkbrd_key_rects kKeys240x80 = grid(240, 80, kControls30);
+constexpr vkbrd_key_rects kKeys240x150 = grid(240, 150, kControls24);
+constexpr vkbrd_key_rects kKeys320x110 = grid(320, 110, kControls24);
+constexpr vkbrd_key_rects kKeys640x370 = grid(640, 370, kControls24);
+constexpr vkbrd_key_rects kKeys320x425 = grid(320, 425, kControls24);
 
 constexpr cvfont_attr f(int family, int size, int style) { return {family, size, style}; }
 
@@ -78,11 +87,21 @@ constexpr model_row kModels[] = {
 }  // namespace
 
 const std::array<vkbrd_skin, VKBRD_SKIN_COUNT> vkbrd_skins = {{
-    {"m240k160.bmp", 240, 80, &kKeys240x80},
-    {"c240k240.bmp", 240, 150, &kKeys240x150},
-    {"c320k2XX.bmp", 320, 110, &kKeys320x110},
-    {"c640k4XX.bmp", 640, 370, &kKeys640x370},
-    {"c320k4XX.bmp", 320, 425, &kKeys320x425},
+    {"m240k160.bmp", 240, 80, 1, &kKeys240x80, &kMono240},
+    {"c240k240.bmp", 240, 150, 8, &kKeys240x150, &kColour240},
+    {"c320k2XX.bmp", 320, 110, 8, &kKeys320x110, &kColour320},
+    {"c640k4XX.bmp", 640, 370, 8, &kKeys640x370, &kColour640Tall},
+    {"c320k4XX.bmp", 320, 425, 8, &kKeys320x425, &kColour320Tall},
+}};
+
+// Each edit area spans the screen's width down to the keyboard's origin.
+const std::array<vkbrd_edit_area, VKBRD_EDIT_AREA_COUNT> vkbrd_edit_areas = {{
+    {"m240e160.bmp", 240, kFpm6550.kbrd.y, 1, &kFpm6550},
+    {"c240e240.bmp", 240, kFpm8550.kbrd.y, 8, &kFpm8550},
+    {"c320e234.bmp", 320, kFpm6770.kbrd.y, 8, &kFpm6770},
+    {"c320e220.bmp", 320, kFpm6580.kbrd.y, 8, &kFpm6580},
+    {"c640e4XX.bmp", 640, kFpmIsc350.kbrd.y, 8, &kFpmIsc350},
+    {"c320e4XX.bmp", 320, kFpmIwl350.kbrd.y, 8, &kFpmIwl350},
 }};
 
 const vkbrd_descr* vkbrd_config_of(const char* model) {
@@ -91,8 +110,4 @@ const vkbrd_descr* vkbrd_config_of(const char* model) {
   for (const model_row& row : kModels)
     if (row.model == m) return row.descr;
   return nullptr;
-}
-
-const vkbrd_descr* vkbrd_get_config() {
-  return vkbrd_config_of(terminal_info.model_number);
 }

@@ -66,19 +66,31 @@ struct vkbrd_descr {
   const vkbrd_fpm_config* fpm_config;
 };
 
-// The configuration of the running terminal's model, or null when it has no
-// on-screen keyboard.
-const vkbrd_descr* vkbrd_get_config();
-// The configuration of `model`, or null.
+// The configuration of `model`, or null. (The running terminal's,
+// vkbrd_get_config, belongs to the front end.)
 const vkbrd_descr* vkbrd_config_of(const char* model);
 
 // The keys bitmaps and their key rectangles (relative to the keyboard's
-// origin), also read by the bitmap generator.
+// origin), also read by the bitmap generator, which draws each at the depth
+// of the displays it serves.
 struct vkbrd_skin {
   const char* name;
   int16_t width;
   int16_t height;
+  int16_t depth;
   const vkbrd_key_rects* keys;
+  const vkbrd_config* config;
 };
 inline constexpr int VKBRD_SKIN_COUNT = 5;
 extern const std::array<vkbrd_skin, VKBRD_SKIN_COUNT> vkbrd_skins;
+
+// The edit-area bitmaps, drawn at the screen's top left above the keys.
+struct vkbrd_edit_area {
+  const char* name;
+  int16_t width;
+  int16_t height;
+  int16_t depth;
+  const vkbrd_fpm_config* fpm_config;
+};
+inline constexpr int VKBRD_EDIT_AREA_COUNT = 6;
+extern const std::array<vkbrd_edit_area, VKBRD_EDIT_AREA_COUNT> vkbrd_edit_areas;
