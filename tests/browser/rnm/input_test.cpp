@@ -97,6 +97,9 @@ TEST_F(InputTest, ShownTextByType) {
       {INP_NUMBER, 0, "n", nullptr, "0"},
       {INP_NUMBER, 0, "n", "1234", "1234"},
       {INP_DATE, 0, "d", "2024/02/29", "2024/02/29"},
+      {INP_DATE, 0, "v", "2024/02/29", "2024/02/29"},
+      {INP_NUMBER, 0, "v", "77", "77"},
+      {INP_DATE, 0, "v", nullptr, ""},
       {INP_SUBMIT, 0, "v", "x", ""},
   };
   for (const Case& c : cases) {
