@@ -82,21 +82,21 @@ TEST_F(DropDownTest, EmptyFieldWithoutWidthIsSixtyFourWide) {
 }
 
 TEST_F(DropDownTest, LowFieldCropsTheArrowToItsInside) {
-  CDropDown* d = drop("a;b", 0xFFFF, 0xFFFF, 1);
+  CDropDown* d = drop("a;b");
   ASSERT_NE(nullptr, d);
   EXPECT_EQ(DROPDOWN_ARROW, d->arrow_h);
   EXPECT_EQ(DROPDOWN_ARROW, d->dn_arrow.h);
-  // A field as high as its text: with a frame of 6 the text is what is
-  // left inside, lower than the arrow when the font is small.
-  d = drop("a;b", 0xFFFF, 0xFFFF, 6);
-  ASSERT_NE(nullptr, d);
-  const int inner = d->height - 2 * d->list_box->get_max_frame();
-  if (inner < DROPDOWN_ARROW) {
-    EXPECT_EQ(inner, d->arrow_h);
-    EXPECT_EQ(inner, d->dn_arrow.h);
-  } else {
-    EXPECT_EQ(DROPDOWN_ARROW, d->dn_arrow.h);
-  }
+  // A frame wider than the one the field was measured with leaves less
+  // inside than the arrow needs.
+  const int16_t h = d->height;
+  d->list_box->border.width = static_cast<uint8_t>((h - 5) / 2);
+  const int inner = h - 2 * d->list_box->get_max_frame();
+  ASSERT_GT(inner, 0);
+  ASSERT_LT(inner, DROPDOWN_ARROW);
+  ASSERT_LE(0, block_->position(0, 0, 240));
+  EXPECT_EQ(h, d->height);
+  EXPECT_EQ(inner, d->arrow_h);
+  EXPECT_EQ(inner, d->dn_arrow.h);
 }
 
 TEST_F(DropDownTest, MissingArrowBitmapIsAFileError) {
