@@ -59,7 +59,10 @@ class WidgetRecords {
     const std::string_view t = text != nullptr ? text : "";
     if (text == nullptr) return u8(VALREF_UNSPECIFIED);
     if (t.starts_with("var:")) return u8(VALREF_VARNAME).str(t.substr(4));
-    if (t.starts_with("int:")) return u8(VALREF_INT).u16(static_cast<uint16_t>(std::stoi(std::string(t.substr(4))))).u16(0);
+    if (t.starts_with("int:")) {
+      const auto v = static_cast<uint16_t>(std::stoi(std::string(t.substr(4))));
+      return u8(VALREF_INT).u16(v).u16(0);
+    }
     return u8(VALREF_STRING).str(t);
   }
   WidgetRecords& block() {
