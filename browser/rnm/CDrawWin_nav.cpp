@@ -215,8 +215,13 @@ int CDrawWin::set_focus(CDrawable* object, focus_param& param, int direct, rnm_f
     return rc;
   };
   if (direct == 0) {
-    for (const auto& win : overlapping) {
-      if (win->obj == nullptr) continue;
+    // An object may take its own window off the list while it is asked.
+    std::vector<CDrawWin*> wins;
+    for (const auto& win : overlapping) wins.push_back(win.get());
+    for (CDrawWin* win : wins) {
+      const bool still = std::any_of(overlapping.begin(), overlapping.end(),
+                                     [&](const auto& w) { return w.get() == win; });
+      if (!still || win->obj == nullptr) continue;
       if (const int rc = ask(win->obj, *win); rc < 0 || *out_focus != nullptr) return rc;
     }
     return object != nullptr ? ask(object, *this) : 0;

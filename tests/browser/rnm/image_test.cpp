@@ -160,7 +160,7 @@ TEST_F(ImageTest, RecordFailures) {
       {"http://h/a.bmp", "http://h/tall.bmp", 0, 0, RNM_ERR_FOCUS_IMAGE},
       {"http://h/a.bmp", "", 3, 0, RNM_ERR_INIT},
       {"http://h/a.bmp", "", 0, 4, RNM_ERR_INIT},
-      {"tmlvar://pic", "", 0, 0, RNM_ERR_INIT},
+      {"tmlvar://pic", "", 0, 0, RNM_ERR_VARLIB},
   };
   for (const Case& c : cases) {
     rnm_glob->err.rnm_errno = 0;
