@@ -27,7 +27,7 @@ using namespace zuk::rnm;
 
 namespace {
 
-constexpr char kFormPage[] = "http://host/form.tml#s";
+constexpr char kWidgetPage[] = "http://host/widgets.tml#s";
 
 class WidgetScreenTest : public WidgetTest {
  protected:
@@ -41,7 +41,7 @@ class WidgetScreenTest : public WidgetTest {
     declare("pick", "b");
     declare("size", "");
     previous_ = http_set_fetch_hooks({nullptr, [](const char* uri, uint8_t** data) {
-                                        if (std::strcmp(uri, kFormPage) != 0) return -32402;
+                                        if (std::strcmp(uri, kWidgetPage) != 0) return -32402;
                                         *data = static_cast<uint8_t*>(std::malloc(image.size() + 1));
                                         std::memcpy(*data, image.data(), image.size());
                                         return static_cast<int>(image.size());
@@ -78,7 +78,7 @@ class WidgetScreenTest : public WidgetTest {
 
   rnm_cx* open(std::vector<uint8_t> bytes) {
     image = std::move(bytes);
-    cx_ = RnmInit(kFormPage);
+    cx_ = RnmInit(kWidgetPage);
     return cx_;
   }
 
