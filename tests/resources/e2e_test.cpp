@@ -119,6 +119,8 @@ class EndToEnd : public HmiWrapperTest {
 };
 
 constexpr int key(char digit) { return digit; }
+// The enter key of the 8550's keypad.
+constexpr int kRawEnter = 69;
 
 TEST_F(EndToEnd, StartPageAndItsMenu) {
   power_on();
@@ -163,7 +165,13 @@ TEST_F(EndToEnd, OfflineSubmitIsStored) {
   power_on();
   ASSERT_EQ(cvbr_var_set_text(system_scope, "cvbr.submit_mode", "offline"), 0);
   run("emb://e2e.tml", {{"emb://e2e.tml", nullptr, key('4')}, {"emb://e2e.tml#sent", nullptr, 0}});
-  EXPECT_TRUE(fs::exists(root_ / "http" / "posts"));
+  // One stored post to the form's target, carrying the variable's value.
+  const std::string posts = read_host(root_ / "http" / "posts");
+  EXPECT_NE(posts.find("/vas/e2e/post"), std::string::npos);
+  EXPECT_NE(posts.find("e2e.amount"), std::string::npos);
+  EXPECT_NE(posts.find("1250"), std::string::npos);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[1], shown[0]);
 }
 
 TEST_F(EndToEnd, OnlineSubmitWithoutAGatewayShowsTheConnectionErrorScreen) {
@@ -173,6 +181,8 @@ TEST_F(EndToEnd, OnlineSubmitWithoutAGatewayShowsTheConnectionErrorScreen) {
   ASSERT_TRUE(econn);
   EXPECT_EQ(*econn, 1);
   EXPECT_FALSE(fs::exists(root_ / "http" / "posts"));
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[1], shown[0]);
 }
 
 // Text inputs do not exist yet: a screen with an input field fails to open.
@@ -181,15 +191,17 @@ TEST_F(EndToEnd, DISABLED_FormFilledByMultiTapIsSubmitted) {
   ASSERT_EQ(cvbr_var_set_text(system_scope, "cvbr.submit_mode", "offline"), 0);
   run("emb://e2e.tml", {{"emb://e2e.tml", nullptr, key('6')},
                         {"emb://e2e.tml#form", nullptr, key('7')},
-                        {"emb://e2e.tml#form", nullptr, 69},
+                        {"emb://e2e.tml#form", nullptr, kRawEnter},
                         {"emb://e2e.tml#sent", nullptr, 0}});
-  EXPECT_TRUE(fs::exists(root_ / "http" / "posts"));
+  const std::string posts = read_host(root_ / "http" / "posts");
+  EXPECT_NE(posts.find("e2e.amount"), std::string::npos);
+  EXPECT_NE(posts.find('7'), std::string::npos);
 }
 
 // Print screens do not exist yet: a print screen fails to open.
 TEST_F(EndToEnd, DISABLED_PrintScreenPutsTheReceiptOnPaper) {
   power_on();
-  run("emb://e2e.tml", {{"emb://e2e.tml", nullptr, key('5')}, {"emb://e2e.tml", nullptr, 0}});
+  run("emb://e2e.tml", {{"emb://e2e.tml", nullptr, key('5')}, {"emb://e2e.tml#start", nullptr, 0}});
   EXPECT_EQ(text("err.description"), "");
   std::size_t inked_lines = 0;
   for (const auto& line : paper.lines)
