@@ -34,7 +34,6 @@
 #include "tests/platforms/simulator/simulation/fake_event_pump.h"
 #include "tml_cases.h"
 #include "utils/common/common_globals.h"
-#include "utils/tracelog/tracelog_state.h"
 
 namespace {
 
@@ -113,7 +112,7 @@ struct RunStopped {};
 
 // The browser powered on in-process on the simulated display of a model
 // 8550, over the laid-out program directory and the page road's page, with
-// a virtual clock for its waits and no trace.
+// a virtual clock for its waits.
 class Terminal {
  public:
   Terminal() : root_(fs::temp_directory_path() / ("zuk_runkit_" + std::to_string(::getpid()))) {
@@ -130,11 +129,8 @@ class Terminal {
     etl.model = 8550;
     if (init_hmi() != 0 || CvbrPowerOn() != 0) std::abort();
     if (cvbr_var_set_text(system_scope, "terminal.password", "bench") != 0) std::abort();
-    // Only the main task traces: nothing does from here on.
-    tracelog().task_id = [](uint32_t* id) {
-      *id = mainTaskID + 1;
-      return 0;
-    };
+    // The trace is written as in the program, but nowhere to be read.
+    if (std::freopen("/dev/null", "w", stderr) == nullptr) std::abort();
   }
   ~Terminal() {
     CvbrTerminate();
@@ -163,6 +159,7 @@ void BM_KeyPressToRedrawnDisplay(benchmark::State& state) {
   std::string shown;
   bool to_menu = true;
   int idle = 0;
+  bool done = false;
   t.pump.during_wait = [&](int) {
     const std::string now = current_uri();
     if (now == shown) {
@@ -171,7 +168,10 @@ void BM_KeyPressToRedrawnDisplay(benchmark::State& state) {
     }
     idle = 0;
     shown = now;
-    if (!state.KeepRunning()) throw RunStopped{};
+    if (!state.KeepRunning()) {
+      done = true;
+      throw RunStopped{};
+    }
     sim_key_pressed(0, to_menu ? '1' : '5');
     to_menu = !to_menu;
   };
@@ -180,9 +180,15 @@ void BM_KeyPressToRedrawnDisplay(benchmark::State& state) {
   } catch (const RunStopped&) {
   }
   t.pump.during_wait = nullptr;
-  if (idle > 2000) state.SkipWithError("a key press drew nothing");
+  if (!done) {
+    state.SkipWithError("a key press drew nothing, or the run ended");
+    while (state.KeepRunning()) {
+    }
+  }
 }
-BENCHMARK(BM_KeyPressToRedrawnDisplay)->Unit(benchmark::kMicrosecond);
+// One run of the browser serves every iteration: a fixed count, so that the
+// function is entered once.
+BENCHMARK(BM_KeyPressToRedrawnDisplay)->Iterations(400)->Unit(benchmark::kMicrosecond);
 
 void BM_PageRoad32K(benchmark::State& state) {
   (void)terminal();
