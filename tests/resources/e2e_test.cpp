@@ -209,4 +209,19 @@ TEST_F(EndToEnd, DISABLED_PrintScreenPutsTheReceiptOnPaper) {
   EXPECT_GT(inked_lines, 20u);  // the heading, the amount and the rule
 }
 
+// Log pages and print screens do not exist yet: the stored posts' screens
+// fail to open. A model 8550 has a printer, so the menu's first line prints
+// the stored posts' headers ("#posts_p_comp") and goes back to the start page.
+TEST_F(EndToEnd, DISABLED_StoredPostsArePrintedFromTheMenu) {
+  power_on();
+  ASSERT_EQ(cvbr_var_set_text(system_scope, "cvbr.submit_mode", "offline"), 0);
+  run("emb://e2e.tml", {{"emb://e2e.tml", nullptr, key('4')},
+                        {"emb://e2e.tml#sent", nullptr, kRawEnter},
+                        {"emb://e2e.tml#start", nullptr, key('7')},
+                        {"emb://e_menu.tml", nullptr, key('1')},
+                        {"emb://embedded.tml#main", nullptr, 0}});
+  EXPECT_EQ(text("cvbr.posts_print.header_label"), "CV offline posts");
+  EXPECT_FALSE(paper.lines.empty());
+}
+
 }  // namespace
