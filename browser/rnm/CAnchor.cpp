@@ -8,6 +8,7 @@
 #include "browser/rnm/CDrawWin.h"
 #include "browser/rnm/CFormattedText.h"
 #include "browser/rnm/CImage.h"
+#include "browser/rnm/CInpBase.h"
 #include "browser/rnm/CInput.h"
 #include "browser/rnm/CLoader.h"
 #include "browser/rnm/CPositioner.h"
@@ -82,7 +83,7 @@ int CAnchor::build_children(CLoader& loader) {
         child = CRendVar::ctor(p, 1);
         break;
       case LDR_INPUT:
-        child = CInput::ctor(p, 1);
+        child = joined_input(CInput::ctor(p, 1));
         break;
       case LDR_BUTTON:
         child = CButton::ctor(p, 1);

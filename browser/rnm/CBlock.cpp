@@ -10,6 +10,7 @@
 #include "browser/rnm/CFormattedText.h"
 #include "browser/rnm/CHr.h"
 #include "browser/rnm/CImage.h"
+#include "browser/rnm/CInpBase.h"
 #include "browser/rnm/CInput.h"
 #include "browser/rnm/CList.h"
 #include "browser/rnm/CLog.h"
@@ -158,9 +159,9 @@ std::unique_ptr<CDrawable> CBlock::make_child(ldr_obj_type type, HAlign par_hali
     case LDR_GETVAR:
       return as_drawable(CRendVar::ctor(p, 0));
     case LDR_INPUT:
-      return as_drawable(CInput::ctor(p, 0));
+      return as_drawable(joined_input(CInput::ctor(p, 0)));
     case LDR_SIGNATURE:
-      return as_drawable(CSignCapt::ctor(p, 0));
+      return as_drawable(joined_input(CSignCapt::ctor(p, 0)));
     case LDR_BUTTON:
       return as_drawable(CButton::ctor(p, 0));
     case LDR_CHECKRADIO:
@@ -172,7 +173,7 @@ std::unique_ptr<CDrawable> CBlock::make_child(ldr_obj_type type, HAlign par_hali
     case LDR_DROP_DOWN:
       return as_drawable(CDropDown::ctor(p));
     case LDR_PININPUT:
-      return as_drawable(CPinInput::ctor(p));
+      return as_drawable(joined_input(CPinInput::ctor(p)));
     default:
       rnm_glob->err.rnm_errno = RNM_ERR_INIT;
       return nullptr;

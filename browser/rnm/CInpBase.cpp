@@ -144,15 +144,9 @@ int CInpBase::read_record(const uint8_t* data, std::size_t size, LoadSpecificFun
   in.type = static_cast<InputType>(type);
   in.readonly = static_cast<int8_t>(rec[pos + 1]);
   pos += kInputHead;
-  for (int which = 0; which < 2; ++which) {
-    CTxtFormat& f = which == 0 ? format : format_infocus;
-    const int used = f.load(rec.subspan(std::min(pos, size)));
-    if (used < 0) return base_failed(used);
-    pos += static_cast<std::size_t>(used);
-    if (size < pos + kBorder) return base_failed(RNM_ERR_LOADER);
-    (which == 0 ? border : border_infocus) = read_border(rec, pos);
-    pos += kBorder;
-  }
+  const int after = read_look(rec, pos);
+  if (after < 0) return base_failed(after);
+  pos = static_cast<std::size_t>(after);
   width = format.width;
   height = format.height;
   if (size < pos + kSpecific) return base_failed(RNM_ERR_LOADER);
@@ -176,6 +170,19 @@ int CInpBase::read_record(const uint8_t* data, std::size_t size, LoadSpecificFun
     return base_failed(RNM_ERR_MEMORY);
   }
   return 0;
+}
+
+int CInpBase::read_look(std::span<const uint8_t> rec, std::size_t at) {
+  for (int which = 0; which < 2; ++which) {
+    CTxtFormat& f = which == 0 ? format : format_infocus;
+    const int used = f.load(rec.subspan(std::min(at, rec.size())));
+    if (used < 0) return used;
+    at += static_cast<std::size_t>(used);
+    if (rec.size() < at + kBorder) return RNM_ERR_LOADER;
+    (which == 0 ? border : border_infocus) = read_border(rec, at);
+    at += kBorder;
+  }
+  return static_cast<int>(at);
 }
 
 int CInpBase::init_value() {
@@ -216,6 +223,15 @@ int CInpBase::render_frame(CInline& cntr, CDrawWin& win) {
   }
   const int rc = win.render_frame(gx, gy, cntr.width, cntr.height, b.width, b.border_style, b.color);
   return rc < 0 ? rc : 0;
+}
+
+int CInpBase::join_inputs() {
+  try {
+    rnm_glob->inputs.push_back(this);
+  } catch (const std::bad_alloc&) {
+    return base_failed(RNM_ERR_MEMORY);
+  }
+  return 0;
 }
 
 int CInpBase::set_text(const char* text) {

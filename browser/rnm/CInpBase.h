@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "browser/rnm/CBaddata.h"
 #include "browser/rnm/CTxtFormat.h"
@@ -63,8 +64,14 @@ class CInpBase {
   // Sizes the widget for `w` and places it on its line.
   int position(int16_t w, uint8_t txt_unit);
   int get_max_frame() const { return border.width > border_infocus.width ? border.width : border_infocus.width; }
+  // Joins the renderer's list of the screen's inputs, whose initial values
+  // each rendering sets. 0 or -32901.
+  int join_inputs();
 
   rnm_input& input() { return focus_info.focusElements.input; }
+  // The two formats and borders of a record, from `at`: the position after
+  // them, or a negative code.
+  int read_look(std::span<const uint8_t> rec, std::size_t at);
 
   CPositioner* posr = nullptr;
   CUnit* inp = nullptr;
@@ -82,5 +89,13 @@ class CInpBase {
  private:
   int read_record(const uint8_t* data, std::size_t size, LoadSpecificFunc load_specific);
 };
+
+// `widget` with its base in the inputs list; null with the error recorded
+// when it was not built or cannot join.
+template <typename T>
+std::unique_ptr<T> joined_input(std::unique_ptr<T> widget) {
+  if (widget && widget->base->join_inputs() < 0) return nullptr;
+  return widget;
+}
 
 }  // namespace zuk::rnm

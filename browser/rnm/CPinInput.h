@@ -1,20 +1,38 @@
-// A PIN entry field. Its layout is not built yet: creating one
-// fails as an unknown element does.
+// The field that shows the PIN being entered: bound to no variable, it
+// shows only the text the engine hands over (asterisks), and is laid out as
+// six asterisks wide.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "browser/rnm/CDrawable.h"
+#include "browser/rnm/CInpBase.h"
+#include "browser/rnm/CTxtUnit.h"
 
 namespace zuk::rnm {
 
-class CPinInput : public CDrawable {
+class CPinInput : public CTxtUnit {
  public:
   static constexpr Class clss{"CPinInput"};
 
-  // Null with the error recorded; for now always -32902.
+  // From the loader's current record. Null with the error recorded.
   static std::unique_ptr<CPinInput> ctor(CPositioner* par_posr);
+
+  int draw(Color bgrnd, CDrawWin& win) override;
+  int position(int16_t px, int16_t py, int16_t pwidth) override;
+  int set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** out_focus) override;
+  int select() override {
+    base->select();
+    return 0;
+  }
+  int min_max_width(::min_max_width& mmw) override { return base->min_max_width(mmw); }
+  int finalize() override { return 0; }
+  // Never split over two lines.
+  int split_on_two(int16_t w, std::unique_ptr<CUnit>& rest) override;
+
+  std::unique_ptr<CInpBase> base;
+  // Set while the shown text is the engine's; a draw consumes it.
+  int text_flag = 0;
 };
 
 }  // namespace zuk::rnm

@@ -1,20 +1,47 @@
-// A signature capture box. Its layout is not built yet: creating one
-// fails as an unknown element does.
+// A signature box: an area in the flow of the page in which the cardholder
+// signs. It tells the engine where its capture area lies on the screen,
+// keeps the signature as a one-bit image in an opaque variable (a blank one
+// of the area's size when the variable holds none) and shows a stored image
+// inside its frame.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "browser/rnm/CDrawable.h"
+#include "browser/rnm/CInpBase.h"
+#include "browser/rnm/CUnit.h"
 
 namespace zuk::rnm {
 
-class CSignCapt : public CDrawable {
+// The header of a stored signature: version, width, height, depth.
+inline constexpr std::size_t kSignHeader = 6;
+
+class CSignCapt : public CUnit {
  public:
   static constexpr Class clss{"CSignCapt"};
 
-  // Null with the error recorded; for now always -32902.
+  // From the loader's current record. Null with the error recorded.
   static std::unique_ptr<CSignCapt> ctor(CPositioner* par_posr, int8_t anch_flag);
+
+  int draw(Color bgrnd, CDrawWin& win) override;
+  int position(int16_t px, int16_t py, int16_t pwidth) override;
+  int set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** out_focus) override;
+  int select() override {
+    base->select();
+    return 0;
+  }
+  int min_max_width(::min_max_width& mmw) override { return base->min_max_width(mmw); }
+  int finalize() override { return 0; }
+
+  std::unique_ptr<CInpBase> base;
+  int rows = 0;
+  int8_t anch_flag = 0;
+
+ private:
+  // The stored image inside the frame `frame` wide. 0 or a negative code.
+  int show_stored(const tml_opaque& value, int frame);
+  // A blank image of the capture area into the variable. 0 or negative.
+  int store_blank(int16_t w, int16_t h);
 };
 
 }  // namespace zuk::rnm

@@ -105,13 +105,18 @@ std::unique_ptr<CTxtUnit> CTxtUnit::ctor2(int16_t nfixed_width, uint16_t nl_marg
   record_last_object(clss);
   auto self = rnm_alloc<CTxtUnit>();
   if (!self) return nullptr;
-  self->l_marg = nl_marg;
-  self->r_marg = nr_marg;
-  self->y_margins = y_marg;
-  self->fixed_width = nfixed_width;
-  self->CUnit::ctor(0, nx_height, nvalign, nposr);
-  if (nfixed_width != -1) self->width = nfixed_width;
+  self->init2(nfixed_width, nl_marg, nr_marg, y_marg, nx_height, nvalign, nposr);
   return self;
+}
+
+void CTxtUnit::init2(int16_t nfixed_width, uint16_t nl_marg, uint16_t nr_marg, uint16_t y_marg,
+                     uint16_t nx_height, VAlign nvalign, CPositioner* nposr) {
+  l_marg = nl_marg;
+  r_marg = nr_marg;
+  y_margins = y_marg;
+  fixed_width = nfixed_width;
+  CUnit::ctor(0, nx_height, nvalign, nposr);
+  if (nfixed_width != -1) width = nfixed_width;
 }
 
 int CTxtUnit::set_text(const char* text, int fixd_size) {

@@ -24,6 +24,9 @@ class CTxtUnit : public CUnit {
   // A unit without text, for widgets.
   static std::unique_ptr<CTxtUnit> ctor2(int16_t fixed_width, uint16_t l_marg, uint16_t r_marg, uint16_t y_marg,
                                          uint16_t x_height, VAlign valign, CPositioner* posr);
+  // The same on an instance a widget class made.
+  void init2(int16_t fixed_width, uint16_t l_marg, uint16_t r_marg, uint16_t y_marg, uint16_t x_height,
+             VAlign valign, CPositioner* posr);
 
   // Stores `txt` as is; measured again unless `fixd_size`. 0 or negative.
   int set_text(const char* txt, int fixd_size);

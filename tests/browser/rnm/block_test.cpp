@@ -78,11 +78,10 @@ TEST_F(BlockTest, ChildrenInDocumentOrder) {
 }
 
 TEST_F(BlockTest, ChildOfALaterKindFailsTheBlock) {
-  // A button's layout does not exist: its creator fails as an unknown one.
+  // A log view's layout does not exist: its creator fails as an unknown one.
   BodyRecords body;
-  body.block().text("a").u8(SCR_TAG_BUTTON).u8(0);
-  for (std::size_t i = 0; i < SCR_STYLED_PAIR_SIZE; ++i) body.u8(0);
-  body.str("ok").end();
+  body.block().text("a").u8(SCR_TAG_LOG).u8(0).str("log").str("");
+  body.end();
   EXPECT_EQ(nullptr, block_of(body));
   EXPECT_EQ(RNM_ERR_INIT, rnm_glob->err.rnm_errno);
 }

@@ -3,6 +3,7 @@
 // first power-on, and the browser is powered on again over them.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "tests/browser/cvbr/engine/engine_vars.h"
 #include "tests/browser/rnm/scr_image_builder.h"
 #include "tml_cases.h"
+#include "tools/scrlgen/scrl_bitmaps.h"
 #include "platforms/terminal/terminfo/terminal_info.h"
 #include "tests/platforms/terminal/hmi_fixture.h"
 #include "utils/common/common_globals.h"
@@ -39,10 +41,14 @@ struct ScreenBook {
   };
   std::vector<Page> pages;
   std::vector<std::string> opened;  // every address opened, in order
+  // Addresses whose screens show something (a rule), so that more than
+  // keys counts on them.
+  std::vector<std::string> with_body;
   // Called with each address before it opens.
   std::function<void(const std::string&)> on_open;
 
   static constexpr char kBlankUri[] = "http://host/blank.tml#s";
+  static constexpr char kShownUri[] = "http://host/shown.tml#s";
 
   void install() {
     current() = this;
@@ -61,14 +67,32 @@ struct ScreenBook {
     return image;
   }
 
+  // The same with a body that holds a rule.
+  static const std::vector<uint8_t>& shown_image() {
+    static const std::vector<uint8_t> image = [] {
+      ScrImage img(DISPLAY_SCREEN);
+      img.section(SCR_HDR_SCREEN_PROPS).str("").vr_text("").vr_text("").vr_int(0).vr_int(0);
+      img.nextsc().nextsc().str("").u8(0).u8(0);
+      img.section(SCR_HDR_BODY);
+      img.u8(SCR_TAG_BLOCK);
+      const std::size_t end = img.reserve16();
+      img.u8(15).bytes(16).u16(0xFFFF).u16(0xFFFF).str("").u8(0);
+      img.u8(SCR_TAG_HR).u16(0x4064).u16(2);
+      img.patch16_here(end);
+      return img.done();
+    }();
+    return image;
+  }
+
   static ScreenBook*& current() {
     static ScreenBook* book = nullptr;
     return book;
   }
 
   static int serve(const char* uri, uint8_t** data) {
-    if (std::strcmp(uri, kBlankUri) != 0) return -32402;
-    const std::vector<uint8_t>& image = blank_image();
+    const bool shown = std::strcmp(uri, kShownUri) == 0;
+    if (!shown && std::strcmp(uri, kBlankUri) != 0) return -32402;
+    const std::vector<uint8_t>& image = shown ? shown_image() : blank_image();
     *data = static_cast<uint8_t*>(std::malloc(image.size() + 1));
     std::memcpy(*data, image.data(), image.size());
     return static_cast<int>(image.size());
@@ -80,7 +104,8 @@ struct ScreenBook {
     if (book->on_open) book->on_open(uri);
     for (const Page& p : book->pages) {
       if (p.uri != uri || !p.fill) continue;
-      rnm_cx* rnm = RnmInit(kBlankUri);
+      const bool shown = std::find(book->with_body.begin(), book->with_body.end(), p.uri) != book->with_body.end();
+      rnm_cx* rnm = RnmInit(shown ? kShownUri : kBlankUri);
       if (rnm == nullptr) return nullptr;
       rnm->uri = uri;
       rnm->orig_type = DISPLAY_SCREEN;
@@ -110,6 +135,16 @@ class EngineTest : public HmiWrapperTest {
     etl.model = 8550;
     ASSERT_EQ(init_hmi(), 0);
     install_embedded_files();
+    install_scroll_bitmaps();
+  }
+
+  // The scroll arrows' bitmaps, which a screen with a body draws.
+  void install_scroll_bitmaps() const {
+    std::filesystem::create_directories(host("images"));
+    for (const auto& bitmap : zuk::scrlgen::kArrowBitmaps) {
+      const auto bytes = zuk::scrlgen::arrow_bitmap_file(bitmap);
+      write_host(host("images/" + std::string(bitmap.name)), std::string(bytes.begin(), bytes.end()));
+    }
   }
 
   // The terminal's embedded pages, which power-on installs into the cache.

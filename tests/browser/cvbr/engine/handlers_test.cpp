@@ -207,15 +207,12 @@ TEST_F(HandlerTest, ReturnOnAnEmptyStack) {
             std::string(header, static_cast<std::size_t>(size)));
 }
 
-// Off until the test screens carry each kind's own properties in their
-// compiled images: an empty screen retyped fails to render.
-TEST_F(HandlerTest, DISABLED_ScreenTypesDispatch) {
+TEST_F(HandlerTest, ScreenTypesDispatch) {
   struct Case {
     ScrType type;
     CvbrSate wanted;
     int rc;
   } cases[] = {{DISPLAY_SCREEN, CVBR_ST_KEY_WAIT, 0},
-               {PRINT_SCREEN, CVBR_ST_NEXTSC, 0},
                {TFORM_SCREEN, CVBR_ST_FORM, 0},
                {TRANS_SCREEN, CVBR_ST_KEY_WAIT, CVBR_ERR_TRANS},
                {CALL_SCREEN, CVBR_ST_KEY_WAIT, CVBR_ERR_VAS_STACK},
@@ -229,4 +226,13 @@ TEST_F(HandlerTest, DISABLED_ScreenTypesDispatch) {
     RnmClose(cvbr_context.rnm);
     cvbr_context.rnm = nullptr;
   }
+}
+
+// Off until print screens are built: rendering one prints it, and a screen
+// of another kind retyped as one cannot be printed.
+TEST_F(HandlerTest, DISABLED_PrintScreenGoesOnToTheNextScreen) {
+  cvbr_context.state_wanted = CVBR_ST_KEY_WAIT;
+  ASSERT_NE(open_screen(PRINT_SCREEN), nullptr);
+  EXPECT_EQ(screen_refresh(), 0);
+  EXPECT_EQ(cvbr_context.state_wanted, CVBR_ST_NEXTSC);
 }

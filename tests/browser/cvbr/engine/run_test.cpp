@@ -177,18 +177,18 @@ TEST(CvbrState, PassThroughSubstitutions) {
   }
 }
 
-// Off until the test screens carry their time-outs in their compiled images
-// (the renderer reads them from the screen it built).
-TEST_F(RunTest, DISABLED_ExitTimeoutEndsAnIdleRun) {
+// Time-outs count only on screens that show something.
+TEST_F(RunTest, ExitTimeoutEndsAnIdleRun) {
   set_int("cvbr.exit_timeout", 2);
   book.pages = {{"emb://embedded.tml", [](rnm_cx*) {}}};
+  book.with_body = {"emb://embedded.tml"};
   record_uris();
   EXPECT_EQ(CvbrRun(CVBR_EMBEDDED_URI, nullptr, 0, nullptr, 0), 0);
   EXPECT_EQ(book.opened, (std::vector<std::string>{"emb://embedded.tml"}));
   EXPECT_GE(pump.now, 2000);  // two seconds of the virtual clock went by
 }
 
-TEST_F(RunTest, DISABLED_TimedVariantIsFollowedAfterItsTimeout) {
+TEST_F(RunTest, TimedVariantIsFollowedAfterItsTimeout) {
   book.pages = {{"emb://embedded.tml",
                  [](rnm_cx* r) {
                    tml_variant v;
@@ -198,6 +198,7 @@ TEST_F(RunTest, DISABLED_TimedVariantIsFollowedAfterItsTimeout) {
                    r->nextsc.variants.push_back(std::move(v));
                  }},
                 {"emb://embedded.tml#later", on_enter("exit")}};
+  book.with_body = {"emb://embedded.tml"};
   keys_ = {};
   record_uris();
   pump.during_wait = [this](int) {

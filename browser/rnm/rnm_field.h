@@ -1,0 +1,34 @@
+// What the one-line form fields (text and PIN inputs, buttons) share: their
+// format of the moment, a touch inside an anchor, and the last steps of
+// their drawing.
+#pragma once
+
+#include <cstdint>
+
+#include "browser/rnm/rnm_focus.h"
+#include "platforms/terminal/hmiopt/hmi_canvas.h"
+
+namespace zuk::rnm {
+
+class CDrawWin;
+class CInpBase;
+class CTxtFormat;
+class CTxtUnit;
+
+// The focused or the normal format, by the base's state.
+CTxtFormat& field_format(CInpBase& base);
+// The colour a field is filled with: the format's background, white for
+// a transparent one.
+Color field_fill(const CTxtFormat& format);
+
+// Inside an anchor a touch only tells whether it hits the field (the anchor
+// takes the focus); any other request takes the shared focusing rule with
+// `flags`. Always 0.
+int field_set_focus(CTxtUnit& field, int8_t anch_flag, CInpBase& base, int flags, focus_param& param,
+                    CDrawWin& win, rnm_focus_element** out_focus);
+
+// Renders the field's text again over `fill`, maps it, then draws the frame.
+// 0 or a negative code.
+int field_paint(CTxtUnit& field, CInpBase& base, Color fill, CDrawWin& win);
+
+}  // namespace zuk::rnm
