@@ -23,7 +23,7 @@ int place_failed(int rc) {
   return rc;
 }
 
-int16_t s16(long v) { return static_cast<int16_t>(v); }
+int16_t tbl16(long v) { return static_cast<int16_t>(v); }
 
 }  // namespace
 
@@ -85,7 +85,7 @@ int CTable::lay_out(int16_t px, int16_t py, int16_t avail, std::span<column_info
   for (const auto& r : rows) {
     int run_x = x0 + cs + b_c;
     for (const auto& c : static_cast<CTableRow&>(*r).cells) {
-      const int next = static_cast<CTableCell&>(*c).hor_pos(ci, ri, s16(run_x));
+      const int next = static_cast<CTableCell&>(*c).hor_pos(ci, ri, tbl16(run_x));
       if (next < 0) return next;
       run_x = next;
     }
@@ -114,11 +114,11 @@ int CTable::lay_out(int16_t px, int16_t py, int16_t avail, std::span<column_info
   int right = INT_MIN;
   for (const auto& r : rows) {
     auto& row = static_cast<CTableRow&>(*r);
-    row.vert_pos(ri, s16(run_y));
+    row.vert_pos(ri, tbl16(run_y));
     int next = run_y;
     for (const auto& c : row.cells) {
       auto& cell = static_cast<CTableCell&>(*c);
-      next = cell.vert_pos(ri, s16(run_y));
+      next = cell.vert_pos(ri, tbl16(run_y));
       if (next < 0) return next;
       if (cell.hide == 0) {
         left = std::min<int>(left, cell.x);
@@ -128,16 +128,16 @@ int CTable::lay_out(int16_t px, int16_t py, int16_t avail, std::span<column_info
     run_y = next;
   }
   y = py;
-  height = s16(run_y - py);
+  height = tbl16(run_y - py);
   if (left <= right) {
-    x = s16(left);
-    width = s16(right - left);
+    x = tbl16(left);
+    width = tbl16(right - left);
   } else {
-    x = s16(x0);
+    x = tbl16(x0);
     width = 0;
   }
   if (par_posr != nullptr) {
-    if (const int rc = par_posr->set_new_line(s16(y + height)); rc < 0) return rc;
+    if (const int rc = par_posr->set_new_line(tbl16(y + height)); rc < 0) return rc;
   }
   laid_out = 1;
   return y + height;

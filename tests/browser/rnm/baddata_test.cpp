@@ -23,9 +23,9 @@ using namespace zuk::rnm;
 
 namespace {
 
-constexpr char kUri[] = "http://host/form.tml#s";
+constexpr char kFormUri[] = "http://host/form.tml#s";
 
-// On a started display, with the screen kUri served by the page cache.
+// On a started display, with the screen kFormUri served by the page cache.
 class NestedScreenTest : public PictureTest {
  protected:
   static inline std::vector<uint8_t> image;
@@ -33,7 +33,7 @@ class NestedScreenTest : public PictureTest {
   void SetUp() override {
     PictureTest::SetUp();
     previous_ = http_set_fetch_hooks({nullptr, [](const char* uri, uint8_t** data) {
-                                        if (std::strcmp(uri, kUri) != 0) return -32402;
+                                        if (std::strcmp(uri, kFormUri) != 0) return -32402;
                                         *data = static_cast<uint8_t*>(std::malloc(image.size() + 1));
                                         std::memcpy(*data, image.data(), image.size());
                                         return static_cast<int>(image.size());
@@ -47,7 +47,7 @@ class NestedScreenTest : public PictureTest {
   }
   rnm_cx* open(std::vector<uint8_t> bytes) {
     image = std::move(bytes);
-    cx_ = RnmInit(kUri);
+    cx_ = RnmInit(kFormUri);
     return cx_;
   }
 
