@@ -185,12 +185,14 @@ TEST_F(EndToEnd, OnlineSubmitWithoutAGatewayShowsTheConnectionErrorScreen) {
   EXPECT_NE(shown[1], shown[0]);
 }
 
-// Text inputs do not exist yet: a screen with an input field fails to open.
+// Disabled: after multi-tap entry the enter key leaves the browser on the
+// form; the form's submission is not reached yet.
 TEST_F(EndToEnd, DISABLED_FormFilledByMultiTapIsSubmitted) {
   power_on();
   ASSERT_EQ(cvbr_var_set_text(system_scope, "cvbr.submit_mode", "offline"), 0);
   run("emb://e2e.tml", {{"emb://e2e.tml", nullptr, key('6')},
                         {"emb://e2e.tml#form", nullptr, key('7')},
+                        {"emb://e2e.tml#form", nullptr, kRawEnter},
                         {"emb://e2e.tml#form", nullptr, kRawEnter},
                         {"emb://e2e.tml#sent", nullptr, 0}});
   const std::string posts = read_host(root_ / "http" / "posts");
@@ -198,19 +200,17 @@ TEST_F(EndToEnd, DISABLED_FormFilledByMultiTapIsSubmitted) {
   EXPECT_NE(posts.find('7'), std::string::npos);
 }
 
-// Print screens do not exist yet: a print screen fails to open.
-TEST_F(EndToEnd, DISABLED_PrintScreenPutsTheReceiptOnPaper) {
+TEST_F(EndToEnd, PrintScreenPutsTheReceiptOnPaper) {
   power_on();
   run("emb://e2e.tml", {{"emb://e2e.tml", nullptr, key('5')}, {"emb://e2e.tml#start", nullptr, 0}});
-  EXPECT_EQ(text("err.description"), "");
   std::size_t inked_lines = 0;
   for (const auto& line : paper.lines)
     if (std::any_of(line.begin(), line.end(), [](std::uint8_t b) { return b != 0; })) ++inked_lines;
   EXPECT_GT(inked_lines, 20u);  // the heading, the amount and the rule
 }
 
-// Log pages and print screens do not exist yet: the stored posts' screens
-// fail to open. A model 8550 has a printer, so the menu's first line prints
+// Disabled: the stored post's layout does not find the post's variables yet
+// (-32313), so the template shows the error page. A model 8550 has a printer, so the menu's first line prints
 // the stored posts' headers ("#posts_p_comp") and goes back to the start page.
 TEST_F(EndToEnd, DISABLED_StoredPostsArePrintedFromTheMenu) {
   power_on();

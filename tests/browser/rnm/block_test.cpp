@@ -78,9 +78,19 @@ TEST_F(BlockTest, ChildrenInDocumentOrder) {
 }
 
 TEST_F(BlockTest, ChildOfALaterKindFailsTheBlock) {
-  // A log view's layout does not exist: its creator fails as an unknown one.
+  // A check box's layout does not exist: its creator fails as an unknown one.
+  const auto checkbox = [](BodyRecords& b, std::size_t end) {
+    b.u8(SCR_TAG_INPUT).u16(static_cast<uint16_t>(end)).u8(INP_CHECKBOX).u8(0);
+    for (int i = 0; i < 2; ++i) b.format(1, 255).u8(borderSolid).u8(1).u8(1);
+    b.u8(0).u8(0).str("v").str("");
+    for (int i = 0; i < 5; ++i) b.u8(VALREF_UNSPECIFIED);
+    b.str("");
+  };
+  BodyRecords probe;
+  checkbox(probe, 0);
   BodyRecords body;
-  body.block().text("a").u8(SCR_TAG_LOG).u8(0).str("log").str("");
+  body.block().text("a");
+  checkbox(body, body.bytes().size() + probe.bytes().size());
   body.end();
   EXPECT_EQ(nullptr, block_of(body));
   EXPECT_EQ(RNM_ERR_INIT, rnm_glob->err.rnm_errno);
