@@ -8,13 +8,13 @@
 #include "browser/rnm/rnm_error.h"
 #include "browser/rnm/rnm_errors.h"
 #include "browser/rnm/rnm_global.h"
+#include "browser/rnm/rnm_utils.h"
 
 namespace zuk::rnm {
 
 namespace {
 
 // The anchor's width while it is built: all of the list's width.
-constexpr uint16_t kFullWidth = 0x4000 | 100;
 
 bool is_value_of(std::string_view varval, std::string_view label) {
   for (std::size_t at = 0;;) {

@@ -9,6 +9,9 @@
 // a signed pixel count.
 int16_t calculate_length_value(int16_t block, int16_t auto_len, uint16_t value);
 
+// A length of 100 % in that encoding.
+inline constexpr uint16_t kFullWidth = 0x4000 | 100;
+
 // Copies the zero-terminated text at `buf` into a new std::malloc allocation
 // in *out_pnt; returns the bytes consumed (length + terminator). An empty text
 // allocates nothing and leaves *out_pnt as it was. -32901 when out of memory.

@@ -39,6 +39,8 @@ ulog_scope_head* find_head(const char* uri) {
 }
 
 ulog_ctx* find_in(ulog_scope_head* head, const char* name) {
+  // A view with an empty name asks with none: no log has it.
+  if (name == nullptr) return nullptr;
   for (auto& ulog : head->loggers) {
     if (ulog->name == name) return ulog.get();
   }
@@ -175,6 +177,7 @@ ulog_ctx* get_ulog(const char* uri, const char* name) {
 }
 
 const ulog_layout* get_layout(const ulog_ctx* ulog, const char* name) {
+  if (name == nullptr) return nullptr;
   for (const auto& l : ulog->layouts) {
     if (l.name == name) return &l;
   }

@@ -87,6 +87,10 @@ int HmiCanvSet(HmiCanv* canvas, int16_t w, int16_t h, int16_t depth, int skip_va
   return 0;
 }
 
+uint8_t* HmiCanvGetBuff(HmiCanv* canvas) { return canvas != nullptr ? canvas->bm : nullptr; }
+
+int HmiCanvInitiated(const HmiCanv* canvas) { return canvas != nullptr && canvas->bm != nullptr ? 1 : 0; }
+
 int HmiCanvFree(HmiCanv* canvas) {
   if (canvas == nullptr) return 0;
   delete[] canvas->bm;

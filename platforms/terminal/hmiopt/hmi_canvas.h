@@ -40,6 +40,10 @@ struct HmiTE;
 int HmiCanvInit(HmiCanv* canvas, int16_t w, int16_t h, int16_t depth, int system);
 int HmiCanvSet(HmiCanv* canvas, int16_t w, int16_t h, int16_t depth, int skip_valid, int system);
 int HmiCanvFree(HmiCanv* canvas);
+// The canvas's pixel rows (null before it is initialised).
+uint8_t* HmiCanvGetBuff(HmiCanv* canvas);
+// Whether the canvas has its pixel rows.
+int HmiCanvInitiated(const HmiCanv* canvas);
 void HmiCanvClear(HmiCanv* canvas, uint8_t byte);
 void HmiCanvBmp(HmiCanv* canvas, const uint8_t* buffer);
 int HmiCanvTE(const char* text, int16_t len, HmiTE* extent, int double_size);

@@ -77,15 +77,6 @@ TEST_F(BlockTest, ChildrenInDocumentOrder) {
   EXPECT_NE(nullptr, dynamic_cast<CFormattedText*>(block->items[3].get()));
 }
 
-TEST_F(BlockTest, ChildOfALaterKindFailsTheBlock) {
-  // A log view's layout does not exist: its creator fails as an unknown one.
-  BodyRecords body;
-  body.block().text("a").u8(SCR_TAG_LOG).u8(0).str("log").str("");
-  body.end();
-  EXPECT_EQ(nullptr, block_of(body));
-  EXPECT_EQ(RNM_ERR_INIT, rnm_glob->err.rnm_errno);
-}
-
 TEST_F(BlockTest, FrameWiderThanTheWidthKeepsTheLeftSide) {
   struct Case {
     uint16_t ml, pl, pr, mr;

@@ -61,6 +61,17 @@ class BodyRecords {
     b_.insert(b_.end(), s.begin(), s.end());
     return u8(0);
   }
+  // A u16 END of another container (a table, a row, a cell), filled by end().
+  BodyRecords& open_end() {
+    ends_.push_back(b_.size());
+    return u16(0);
+  }
+  // Where the next byte goes, for records that point at offsets.
+  std::size_t size() const { return b_.size(); }
+  BodyRecords& patch16(std::size_t at, uint16_t v) {
+    zuk::le::write16(b_, at, v);
+    return *this;
+  }
   const std::vector<uint8_t>& bytes() const { return b_; }
 
  private:

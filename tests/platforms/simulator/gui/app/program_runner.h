@@ -50,6 +50,20 @@ class ProgramRunner {
   ~ProgramRunner() { stop(); }
 
   const std::filesystem::path& dir() const { return dir_; }
+
+  // Replaces the test's pages and files with a program directory as the
+  // build lays it out (embedded pages, fonts, images, "common"): the
+  // terminal as a user first starts it.
+  void lay_out_like(const std::filesystem::path& laid_out) const {
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::directory_iterator(dir_))
+      if (entry.path() != binary_) fs::remove_all(entry.path());
+    for (const char* sub : {"emb", "font", "images", "common"})
+      fs::copy(laid_out / sub, dir_ / sub, fs::copy_options::recursive);
+    // The settings as shipped, not as a run there left them.
+    fs::remove(dir_ / "common/cv.xml");
+    fs::create_directories(dir_ / "skins");
+  }
   const std::filesystem::path& tmp() const { return tmp_; }
   // Shares the guard's directory of another runner.
   void share_guard_with(const ProgramRunner& other) { tmp_ = other.tmp_; }

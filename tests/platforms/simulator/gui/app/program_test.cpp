@@ -95,4 +95,31 @@ TEST_F(Program, FindsItsSkinsFromAnotherDirectory) {
   EXPECT_EQ(trace.find("Init qt ok"), std::string::npos);
 }
 
+// The shipped clean list removes the simulated terminal's state and keeps
+// what the build laid out: a clean start is a blank terminal again.
+TEST_F(Program, CleanStartWithTheShippedListIsABlankTerminal) {
+  constexpr char kDrawing[] = "Target canvas direct mode init";
+  sim_->lay_out_like(ZUK_PROGRAM_DIR);
+  sim_->start();
+  ASSERT_TRUE(sim_->wait_trace(kDrawing)) << sim_->trace();
+  EXPECT_NE(sim_->trace().find("Blank terminal detected"), std::string::npos);
+  sim_->stop();
+  ASSERT_TRUE(fs::exists(sim_->dir() / "cvbr.cfg"));
+  sim_->write("http/junk", "x");
+
+  sim_->start();  // not blank any more
+  ASSERT_TRUE(sim_->wait_trace(kDrawing)) << sim_->trace();
+  EXPECT_EQ(sim_->trace().find("Blank terminal detected"), std::string::npos);
+  sim_->stop();
+
+  sim_->start({"-clean"});
+  ASSERT_TRUE(sim_->wait_trace(kDrawing)) << sim_->trace();
+  EXPECT_NE(sim_->trace().find("Blank terminal detected"), std::string::npos);
+  sim_->stop();
+  EXPECT_FALSE(fs::exists(sim_->dir() / "http/junk"));
+  for (const char* kept : {"emb/embedded.tml", "emb/e_menu.tml", "font/helvR10", "images/scroll.bmp",
+                           "common/terminal.xml", "common/killlist.xml", "common/sound/mid-short.wav"})
+    EXPECT_TRUE(fs::exists(sim_->dir() / kept)) << kept;
+}
+
 }  // namespace

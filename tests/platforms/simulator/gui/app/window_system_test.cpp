@@ -124,4 +124,35 @@ TEST_F(WindowSystem, TerminalWindowShowsTheDisplay) {
   EXPECT_EQ(sim.wait_exit(), 0) << sim.trace();
 }
 
+// The start page as a user first sees it, from the program directory the
+// build lays out: the display area of the built-in 8550 layout (240 x 240
+// at 5, 5) against its approved picture.
+TEST_F(WindowSystem, StartPageAsTheUserFirstSeesIt) {
+  ProgramRunner sim(ZUKSIM_PROGRAM, root_);
+  sim.lay_out_like(ZUK_PROGRAM_DIR);
+  sim.start({}, {"QT_QPA_PLATFORM=xcb", kLeaks});
+  ASSERT_TRUE(sim.wait_trace("AppMainFunc")) << sim.trace();
+  const xcb_window_t w = terminal_window(sim);
+  ASSERT_NE(w, 0u) << sim.trace();
+  const QRect window = x_.geometry(w);
+  const QRect display(window.x() + 5, window.y() + 5, 240, 240);
+
+  const QString approved = QStringLiteral(ZUK_APPROVED_DIR "/start_page.png");
+  const QImage expected = QImage(approved).convertToFormat(QImage::Format_RGB32);
+  // The first screen is drawn once the browser has powered on; give it a moment.
+  QImage shown;
+  for (int i = 0; i < 1000; ++i) {
+    shown = x_.grab(display);
+    if (!expected.isNull() && shown == expected) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (shown != expected) {
+    shown.save(QStringLiteral(ZUK_APPROVED_DIR "/start_page.actual.png"));
+    ADD_FAILURE() << "the start page differs from " << approved.toStdString()
+                  << "; see start_page.actual.png beside it\n" << sim.trace();
+  }
+  x_.close(w);
+  EXPECT_EQ(sim.wait_exit(), 0) << sim.trace();
+}
+
 }  // namespace

@@ -1,0 +1,221 @@
+// The run kit's goals, in a release build:
+// - cold start: the simulator started on a fresh program directory (offscreen)
+//   until it draws its first screen; goal under 500 ms, peak resident memory
+//   under 60 MB;
+// - a key press to the redrawn display, on the embedded start page and its
+//   menu; goal under 10 ms;
+// - the page road: a page of 32 KiB compiled into the cache, its first screen
+//   loaded, laid out and drawn; goal under 2 ms.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "browser/cvbr/engine/cvbr_ctx.h"
+#include "browser/cvbr/engine/cvbr_main.h"
+#include "browser/cvbr/engine/cvbr_vars.h"
+#include "browser/http/cache.h"
+#include "browser/rnm/rnm.h"
+#include "platforms/simulator/gui/glue/sim_windows.h"
+#include "platforms/simulator/simulation/eterm_layout.h"
+#include "platforms/simulator/simulation/hmi_hooks.h"
+#include "platforms/simulator/simulation/psy_file_state.h"
+#include "tests/platforms/simulator/simulation/fake_event_pump.h"
+#include "tml_cases.h"
+#include "utils/common/common_globals.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// A copy of the program directory as the build lays it out, with the program.
+fs::path fresh_program_dir(const fs::path& root) {
+  fs::remove_all(root);
+  fs::create_directories(root / "tmp");
+  for (const char* sub : {"emb", "font", "images", "common"})
+    fs::copy(fs::path(ZUK_PROGRAM_DIR) / sub, root / sub, fs::copy_options::recursive);
+  fs::remove(root / "common/cv.xml");
+  const fs::path program(ZUKSIM_PROGRAM);
+  std::error_code ec;
+  fs::create_hard_link(program, root / program.filename(), ec);
+  if (ec) fs::copy_file(program, root / program.filename());
+  return root / program.filename();
+}
+
+// The trace line the renderer writes as it starts drawing a screen.
+constexpr char kDrawing[] = "Target canvas direct mode init";
+
+long peak_rss_kib(pid_t pid) {
+  std::istringstream status(read_file("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return 0;
+}
+
+void BM_ColdStartToFirstScreen(benchmark::State& state) {
+  const fs::path root = fs::temp_directory_path() / ("zuk_coldstart_" + std::to_string(::getpid()));
+  long peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const fs::path program = fresh_program_dir(root);
+    const fs::path trace = root / "trace.txt";
+    state.ResumeTiming();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (std::freopen(trace.c_str(), "w", stderr) == nullptr || ::dup2(::fileno(stderr), STDOUT_FILENO) < 0)
+        ::_exit(120);
+      ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      ::setenv("ZUK_SIM_UNATTENDED", "1", 1);
+      ::setenv("TMPDIR", (root / "tmp").c_str(), 1);
+      ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      ::_exit(121);
+    }
+    bool drawn = false;
+    for (int i = 0; i < 20000 && !drawn; ++i) {
+      drawn = read_file(trace).find(kDrawing) != std::string::npos;
+      if (!drawn) std::this_thread::sleep_for(std::chrono::microseconds(250));
+    }
+    state.PauseTiming();
+    peak = std::max(peak, peak_rss_kib(pid));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    if (!drawn) {
+      state.SkipWithError("no screen was drawn");
+      break;
+    }
+    state.ResumeTiming();
+  }
+  fs::remove_all(root);
+  state.counters["peak_rss_MB"] = static_cast<double>(peak) / 1024.0;
+}
+BENCHMARK(BM_ColdStartToFirstScreen)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+struct RunStopped {};
+
+// The browser powered on in-process on the simulated display of a model
+// 8550, over the laid-out program directory and the page road's page, with
+// a virtual clock for its waits.
+class Terminal {
+ public:
+  Terminal() : root_(fs::temp_directory_path() / ("zuk_runkit_" + std::to_string(::getpid()))) {
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    for (const char* sub : {"emb", "font", "images"})
+      fs::copy(fs::path(ZUK_PROGRAM_DIR) / sub, root_ / sub, fs::copy_options::recursive);
+    for (const tml_case_doc& c : tml_case_docs)
+      std::ofstream(root_ / "emb" / (std::string(c.name) + ".tml"), std::ios::binary)
+          .write(reinterpret_cast<const char*>(c.bytes), static_cast<std::streamsize>(c.size));
+    fs::current_path(root_);
+    zuk::sim::psy_file_reset();
+    sim_set_event_pump(&pump);
+    etl.model = 8550;
+    if (init_hmi() != 0 || CvbrPowerOn() != 0) std::abort();
+    if (cvbr_var_set_text(system_scope, "terminal.password", "bench") != 0) std::abort();
+    // The trace is written as in the program, but nowhere to be read.
+    if (std::freopen("/dev/null", "w", stderr) == nullptr) std::abort();
+  }
+  ~Terminal() {
+    CvbrTerminate();
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  FakeEventPump pump;
+
+ private:
+  fs::path root_;
+};
+
+Terminal& terminal() {
+  static Terminal t;
+  return t;
+}
+
+std::string current_uri() {
+  auto v = cvbr_var_text(system_scope, "cvbr.current_uri");
+  return v ? *v : std::string();
+}
+
+void BM_KeyPressToRedrawnDisplay(benchmark::State& state) {
+  Terminal& t = terminal();
+  std::string shown;
+  bool to_menu = true;
+  int idle = 0;
+  bool done = false;
+  t.pump.during_wait = [&](int) {
+    const std::string now = current_uri();
+    if (now == shown) {
+      if (++idle > 2000) throw RunStopped{};  // a key that led nowhere
+      return;
+    }
+    idle = 0;
+    shown = now;
+    if (!state.KeepRunning()) {
+      done = true;
+      throw RunStopped{};
+    }
+    sim_key_pressed(0, to_menu ? '1' : '5');
+    to_menu = !to_menu;
+  };
+  try {
+    (void)CvbrRun(CVBR_EMBEDDED_URI, nullptr, 0, nullptr, 0);
+  } catch (const RunStopped&) {
+  }
+  t.pump.during_wait = nullptr;
+  if (!done) {
+    state.SkipWithError("a key press drew nothing, or the run ended");
+    while (state.KeepRunning()) {
+    }
+  }
+}
+// One run of the browser serves every iteration: a fixed count, so that the
+// function is entered once.
+BENCHMARK(BM_KeyPressToRedrawnDisplay)->Iterations(400)->Unit(benchmark::kMicrosecond);
+
+void BM_PageRoad32K(benchmark::State& state) {
+  (void)terminal();
+  const tml_case_doc& page = tml_case_docs[0];
+  cache_elem* elem = cache_find_by_uri("emb://road.tml", "SYST");
+  if (elem == nullptr) {
+    state.SkipWithError("the page was not installed");
+    return;
+  }
+  std::vector<uint8_t> copy;
+  for (auto _ : state) {
+    copy.assign(page.bytes, page.bytes + page.size);
+    if (cache_store(elem, copy.data(), static_cast<uint32_t>(copy.size())) != 0 || cache_update(elem) != 0) {
+      state.SkipWithError("the page does not compile");
+      return;
+    }
+    rnm_cx* cx = RnmInit("emb://road.tml#s1");
+    if (cx == nullptr || RnmLoadContent(cx) != 0) {
+      state.SkipWithError("the screen does not load");
+      return;
+    }
+    benchmark::DoNotOptimize(RnmRender(cx, RNM_RENDER, nullptr));
+    RnmClose(cx);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size));
+  state.counters["page_bytes"] = static_cast<double>(page.size);
+}
+BENCHMARK(BM_PageRoad32K)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,58 @@
+// What a table shares with its rows and cells, and the per-pass arrays of
+// its column and row layout.
+#pragma once
+
+#include <cstdint>
+
+#include "platforms/terminal/hmiopt/hmi_canvas.h"
+#include "platforms/terminal/hmiopt/hmi_graphic.h"
+
+namespace zuk::rnm {
+
+enum border_rules : int8_t {
+  BRDR_NONE = 0,
+  BRDR_ROWS = 1,
+  BRDR_COLS = 2,
+  BRDR_ALL = 3,
+};
+
+struct table_border {
+  BorderStyle border_style = borderNone;
+  uint8_t width = 0;
+  Color color = 0;
+};
+
+struct STableBase {
+  uint16_t num = 0;
+  int16_t rows = 0;
+  int16_t columns = 0;
+  int8_t rules = BRDR_NONE;
+  table_border border;
+  int16_t cellspacing = 0;
+  int16_t cellpadding = 0;
+
+  // The thickness of the rules between rows and between columns.
+  int16_t row_rule() const { return (rules & BRDR_ROWS) != 0 ? border.width : 0; }
+  int16_t col_rule() const { return (rules & BRDR_COLS) != 0 ? border.width : 0; }
+};
+
+struct column_info {
+  int16_t min_width = 0;
+  int16_t max_width = 0;
+  int16_t fixed_width = 0;
+  int16_t rel_width = 0;
+};
+
+struct row_info {
+  int32_t max_height = 0;
+};
+
+// Units of a declared length (bits 15-14).
+inline constexpr uint16_t kLenNotGiven = 0xFFFF;
+inline int len_kind(uint16_t len) { return len >> 14; }
+inline int len_number(uint16_t len) { return len & 0x3FFF; }
+inline constexpr int kLenPixels = 0;
+inline constexpr int kLenPercent = 1;
+inline constexpr int kLenRelative = 2;
+
+}  // namespace zuk::rnm

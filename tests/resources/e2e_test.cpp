@@ -1,0 +1,227 @@
+// The browser as a page author meets it: the terminal's own embedded pages
+// and the test pages below them, compiled at power-on, drawn on the
+// simulated display of a model 8550 and driven through its keyboard hook.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "browser/cvbr/engine/cvbr_ctx.h"
+#include "browser/cvbr/engine/cvbr_main.h"
+#include "browser/cvbr/engine/cvbr_vars.h"
+#include "platforms/simulator/simulation/hmi_hooks.h"
+#include "tests/platforms/terminal/hmi_fixture.h"
+#include "tml_cases.h"
+#include "utils/common/common_globals.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Ends a run from inside its wait, once the test has seen what it wanted.
+struct RunStopped {};
+
+// One step of a run: on the screen at `uri`, check, then press `key` (0: none,
+// the run stops there).
+struct Step {
+  std::string uri;
+  std::function<void()> check;
+  int key = 0;
+};
+
+// The printer window's paper: every printed raster line.
+class PaperWindows : public BeepWindows {
+ public:
+  void print_line(unsigned char* line) override { lines.emplace_back(line, line + 48); }
+  std::vector<std::vector<std::uint8_t>> lines;
+};
+
+class EndToEnd : public HmiWrapperTest {
+ protected:
+  void SetUp() override {
+    HmiWrapperTest::SetUp();
+    lay_out_program_directory();
+    sim_set_windows(&paper);
+    etl.model = 8550;
+    ASSERT_EQ(init_hmi(), 0);
+  }
+
+  void TearDown() override {
+    CvbrTerminate();
+    HmiWrapperTest::TearDown();
+  }
+
+  // What the build lays out beside the simulator, and the test pages.
+  void lay_out_program_directory() const {
+    for (const char* dir : {"emb", "font", "images"})
+      fs::copy(fs::path(ZUK_PROGRAM_DIR) / dir, root_ / dir, fs::copy_options::recursive);
+    for (const tml_case_doc& c : tml_case_docs)
+      write_host(root_ / "emb" / (std::string(c.name) + ".tml"), std::string(c.bytes, c.bytes + c.size));
+  }
+
+  // Runs the browser from `uri` through the steps; each step's screen must be
+  // the one shown when the browser next waits for a key.
+  void run(const char* uri, std::vector<Step> steps) {
+    std::size_t next = 0;
+    int idle = 0;
+    pump.during_wait = [&](int) {
+      const std::string now = text("cvbr.current_uri");
+      if (next == steps.size()) throw RunStopped{};
+      // Still on its way; a run that never gets there is stopped.
+      if (now != steps[next].uri) {
+        if (++idle > 2000) throw RunStopped{};
+        return;
+      }
+      idle = 0;
+      shown.push_back(pixels());
+      if (steps[next].check) steps[next].check();
+      const int key = steps[next++].key;
+      if (key == 0) throw RunStopped{};
+      sim_key_pressed(0, key);
+    };
+    try {
+      (void)CvbrRun(uri, nullptr, 0, nullptr, 0);
+    } catch (const RunStopped&) {
+    }
+    pump.during_wait = nullptr;
+    EXPECT_EQ(next, steps.size()) << "stopped on " << text("cvbr.current_uri");
+  }
+
+  // Powered on as a configured terminal (one with a password), which the
+  // browser starts on any page asked for, not only on the start page.
+  void power_on() {
+    ASSERT_EQ(CvbrPowerOn(), 0);
+    ASSERT_EQ(cvbr_var_set_text(system_scope, "terminal.password", "e2e"), 0);
+  }
+
+  static std::string text(const char* name) {
+    auto v = cvbr_var_text(system_scope, name);
+    return v ? *v : std::string("<error>");
+  }
+
+  std::vector<std::uint8_t> pixels() {
+    const Canvas& c = screen();
+    const std::size_t bytes = c.depth == 8 ? static_cast<std::size_t>(c.w) * c.h
+                                           : static_cast<std::size_t>(c.w) * c.h / 8;
+    return {c.bm, c.bm + bytes};
+  }
+  // Pixels that differ from the top left one (the background).
+  static std::size_t inked(const std::vector<std::uint8_t>& p) {
+    return static_cast<std::size_t>(std::count_if(p.begin(), p.end(), [&](std::uint8_t b) { return b != p[0]; }));
+  }
+
+  std::vector<std::vector<std::uint8_t>> shown;
+  PaperWindows paper;
+};
+
+constexpr int key(char digit) { return digit; }
+// The enter key of the 8550's keypad.
+constexpr int kRawEnter = 69;
+
+TEST_F(EndToEnd, StartPageAndItsMenu) {
+  power_on();
+  run(CVBR_EMBEDDED_URI, {{"emb://embedded.tml", nullptr, key('1')},
+                          {"emb://e_menu.tml", nullptr, key('5')},
+                          {"emb://embedded.tml", nullptr, 0}});
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_GT(inked(shown[0]), 500u);  // the identity's lines of text
+  EXPECT_NE(shown[1], shown[0]);
+  EXPECT_EQ(shown[2], shown[0]);  // the same start page again
+  EXPECT_EQ(text("cvbr.prev_screen"), "emb://e_menu.tml");
+}
+
+TEST_F(EndToEnd, MissingPageShowsTheErrorScreenWithItsText) {
+  power_on();
+  run("emb://e2e.tml", {{"emb://e2e.tml", nullptr, key('2')}, {"emb://embedded.tml#error", nullptr, 0}});
+  const std::string description = text("err.description");
+  EXPECT_NE(description.find("emb://missing.tml"), std::string::npos) << description;
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[1], shown[0]);
+  EXPECT_GT(inked(shown[1]), 200u);
+}
+
+TEST_F(EndToEnd, RestartKeepsPersistentVariables) {
+  power_on();
+  run("emb://e2e.tml", {{"emb://e2e.tml", nullptr, key('3')},
+                        {"emb://e2e.tml#keep", [] { EXPECT_EQ(text("e2e.kept"), "kept"); }, 0}});
+  EXPECT_EQ(text("e2e.lost"), "lost");
+  ASSERT_EQ(CvbrTerminate(), 0);
+  zuk_test::power_cycle();
+  sim_set_event_pump(&pump);
+  sim_set_windows(&paper);
+  etl.model = 8550;
+  ASSERT_EQ(init_hmi(), 0);
+
+  ASSERT_EQ(CvbrPowerOn(), 0);
+  EXPECT_EQ(text("e2e.kept"), "kept");
+  EXPECT_NE(text("e2e.lost"), "lost");
+}
+
+TEST_F(EndToEnd, OfflineSubmitIsStored) {
+  power_on();
+  ASSERT_EQ(cvbr_var_set_text(system_scope, "cvbr.submit_mode", "offline"), 0);
+  run("emb://e2e.tml", {{"emb://e2e.tml", nullptr, key('4')}, {"emb://e2e.tml#sent", nullptr, 0}});
+  // One stored post to the form's target, carrying the variable's value.
+  const std::string posts = read_host(root_ / "http" / "posts");
+  EXPECT_NE(posts.find("/vas/e2e/post"), std::string::npos);
+  EXPECT_NE(posts.find("e2e.amount"), std::string::npos);
+  EXPECT_NE(posts.find("1250"), std::string::npos);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[1], shown[0]);
+}
+
+TEST_F(EndToEnd, OnlineSubmitWithoutAGatewayShowsTheConnectionErrorScreen) {
+  power_on();
+  run("emb://e2e.tml", {{"emb://e2e.tml", nullptr, key('4')}, {"emb://e2e.tml#econn", nullptr, 0}});
+  auto econn = cvbr_var_int(system_scope, "cvbr.econn");
+  ASSERT_TRUE(econn);
+  EXPECT_EQ(*econn, 1);
+  EXPECT_FALSE(fs::exists(root_ / "http" / "posts"));
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[1], shown[0]);
+}
+
+// Disabled: after multi-tap entry the enter key leaves the browser on the
+// form; the form's submission is not reached yet.
+TEST_F(EndToEnd, DISABLED_FormFilledByMultiTapIsSubmitted) {
+  power_on();
+  ASSERT_EQ(cvbr_var_set_text(system_scope, "cvbr.submit_mode", "offline"), 0);
+  run("emb://e2e.tml", {{"emb://e2e.tml", nullptr, key('6')},
+                        {"emb://e2e.tml#form", nullptr, key('7')},
+                        {"emb://e2e.tml#form", nullptr, kRawEnter},
+                        {"emb://e2e.tml#form", nullptr, kRawEnter},
+                        {"emb://e2e.tml#sent", nullptr, 0}});
+  const std::string posts = read_host(root_ / "http" / "posts");
+  EXPECT_NE(posts.find("e2e.amount"), std::string::npos);
+  EXPECT_NE(posts.find('7'), std::string::npos);
+}
+
+TEST_F(EndToEnd, PrintScreenPutsTheReceiptOnPaper) {
+  power_on();
+  run("emb://e2e.tml", {{"emb://e2e.tml", nullptr, key('5')}, {"emb://e2e.tml#start", nullptr, 0}});
+  std::size_t inked_lines = 0;
+  for (const auto& line : paper.lines)
+    if (std::any_of(line.begin(), line.end(), [](std::uint8_t b) { return b != 0; })) ++inked_lines;
+  EXPECT_GT(inked_lines, 20u);  // the heading, the amount and the rule
+}
+
+// Disabled: the stored post's layout does not find the post's variables yet
+// (-32313), so the template shows the error page. A model 8550 has a printer, so the menu's first line prints
+// the stored posts' headers ("#posts_p_comp") and goes back to the start page.
+TEST_F(EndToEnd, DISABLED_StoredPostsArePrintedFromTheMenu) {
+  power_on();
+  ASSERT_EQ(cvbr_var_set_text(system_scope, "cvbr.submit_mode", "offline"), 0);
+  run("emb://e2e.tml", {{"emb://e2e.tml", nullptr, key('4')},
+                        {"emb://e2e.tml#sent", nullptr, kRawEnter},
+                        {"emb://e2e.tml#start", nullptr, key('7')},
+                        {"emb://e_menu.tml", nullptr, key('1')},
+                        {"emb://embedded.tml#main", nullptr, 0}});
+  EXPECT_EQ(text("cvbr.posts_print.header_label"), "CV offline posts");
+  EXPECT_FALSE(paper.lines.empty());
+}
+
+}  // namespace
