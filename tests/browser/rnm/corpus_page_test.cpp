@@ -119,22 +119,31 @@ class CorpusPageTest : public PictureTest {
     return p;
   }
 
-  ::testing::AssertionResult approved(const std::string& name) {
+  // Compares `actual` with the approved PNG `name`; a difference leaves the
+  // actual picture beside it.
+  template <typename Picture, typename Decode, typename Encode>
+  static ::testing::AssertionResult same_as_approved(const Picture& actual, const std::string& name, Decode decode,
+                                                     Encode encode) {
     namespace fs = std::filesystem;
     const fs::path approved_path = fs::path(ZUK_RNM_GOLDEN_DIR) / (name + ".png");
     const fs::path actual_path = fs::path(ZUK_RNM_GOLDEN_DIR) / (name + ".actual.png");
     std::ifstream in(approved_path, std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const auto expected = zuk_test::decode_rgb_png(bytes);
-    const zuk_test::RgbPicture actual = display();
+    const auto expected = decode(bytes);
     if (expected.has_value() && *expected == actual) {
       fs::remove(actual_path);
       return ::testing::AssertionSuccess();
     }
-    const auto out = zuk_test::encode_rgb_png(actual);
+    const auto out = encode(actual);
     std::ofstream(actual_path, std::ios::binary)
         .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
     return ::testing::AssertionFailure() << "see " << actual_path;
+  }
+
+  ::testing::AssertionResult approved(const std::string& name) {
+    return same_as_approved(
+        display(), name, [](const std::vector<uint8_t>& b) { return zuk_test::decode_rgb_png(b); },
+        [](const zuk_test::RgbPicture& p) { return zuk_test::encode_rgb_png(p); });
   }
 
   rnm_cx* cx_ = nullptr;
