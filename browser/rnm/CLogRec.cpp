@@ -18,7 +18,8 @@ int rec_failed() {
 // Takes the pushed image off the loader however the building ends.
 class PushedImage {
  public:
-  explicit PushedImage(CLoader& loader) : loader_(loader), depth_(loader.stack.size()) {}
+  // `depth`: the loader's open containers before the image was pushed.
+  PushedImage(CLoader& loader, std::size_t depth) : loader_(loader), depth_(depth) {}
   PushedImage(const PushedImage&) = delete;
   PushedImage& operator=(const PushedImage&) = delete;
   ~PushedImage() {
@@ -60,8 +61,9 @@ int CLogRec::build(const uint8_t* image, std::size_t size) {
   if (!posr) return rec_failed();
   CLoader* loader = rnm_glob->loader.get();
   if (loader == nullptr) return rec_failed();
+  const std::size_t depth = loader->stack.size();
   if (loader->add_buffer(image, size) < 0) return rec_failed();
-  PushedImage pushed(*loader);
+  PushedImage pushed(*loader, depth);
   const ldr_obj_type type = loader->get_next_obj_type();
   if (type == LDR_ERROR) return rec_failed();
   auto content = CBlock::ctor(posr.get(), static_cast<ldr_obj_type>(type & 0x7F), alignAuto, background);

@@ -68,6 +68,7 @@ std::unique_ptr<CTableRow> CTableRow::ctor(STableBase* nbase, int16_t nrow, CTab
 
 int CTableRow::append(std::unique_ptr<CTableCell> cell) {
   if (!cell) return row_recorded();
+  if (++base->cells > kTableCellsMax) return RNM_ERR_MEMORY;
   try {
     cells.push_back(std::move(cell));
   } catch (const std::bad_alloc&) {
@@ -117,6 +118,7 @@ int CTableRow::fill_column_by_empty_cell(CTableRow* r, int16_t cell_index) {
   for (; r != nullptr; r = r->prev) {
     // Only a row that ends just before the new column takes a cell in it.
     if (r->cells.size() != static_cast<std::size_t>(cell_index)) continue;
+    if (++r->base->cells > kTableCellsMax) return RNM_ERR_MEMORY;
     auto cell = CTableCell::ctor(r->base, r->row, cell_index, 1);
     if (!cell) return row_recorded();
     try {

@@ -30,11 +30,17 @@ struct STableBase {
   table_border border;
   int16_t cellspacing = 0;
   int16_t cellpadding = 0;
+  // Cells made so far, placeholders and empty cells included.
+  int32_t cells = 0;
 
   // The thickness of the rules between rows and between columns.
   int16_t row_rule() const { return (rules & BRDR_ROWS) != 0 ? border.width : 0; }
   int16_t col_rule() const { return (rules & BRDR_COLS) != 0 ? border.width : 0; }
 };
+
+// The most cells a table holds. Spans and padding multiply the records: a
+// damaged image could otherwise ask for millions of cells.
+inline constexpr int32_t kTableCellsMax = 65536;
 
 struct column_info {
   int16_t min_width = 0;

@@ -209,6 +209,25 @@ TEST_F(TableTest, ShortRowsAreCompletedWithEmptyCells) {
   }
 }
 
+TEST_F(TableTest, TooManyCellsAreRefused) {
+  // Every row padded to the 127 columns of the first: past the budget.
+  struct Case {
+    int rows;
+    int rc;
+  };
+  for (const Case& c : {Case{kTableCellsMax / 127, 0}, Case{kTableCellsMax / 127 + 1, RNM_ERR_MEMORY}}) {
+    BodyRecords body;
+    TableRecords t(body);
+    t.row().cell({.colspan = 127}).end();
+    for (int i = 1; i < c.rows; ++i) t.row().cell().end();
+    t.end();
+    rnm_glob->err.rnm_errno = 0;
+    auto table = table_of(body);
+    EXPECT_EQ(c.rc == 0, table != nullptr) << c.rows;
+    EXPECT_EQ(c.rc, rnm_glob->err.rnm_errno) << c.rows;
+  }
+}
+
 TEST_F(TableTest, FootRowsFollowTheBody) {
   BodyRecords body;
   TableRecords t(body);
