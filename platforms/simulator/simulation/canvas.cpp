@@ -18,17 +18,20 @@ std::int16_t check_canvas(const Canvas* canvas, const GC* gc) {
   return OPTIC_NO_ERROR;
 }
 
+std::size_t row_stride(const Canvas& canvas) {
+  if (canvas.w <= 0) return 0;
+  return (static_cast<std::size_t>(canvas.w) * canvas.depth + 7) / 8;
+}
+
 void put_point(Canvas& canvas, int x, int y, Color colour) {
   if (x < 0 || y < 0 || x >= canvas.w || y >= canvas.h) return;
+  const std::size_t row = static_cast<std::size_t>(y) * row_stride(canvas);
   if (canvas.depth == 8) {
-    canvas.bm[static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas.w) + static_cast<std::size_t>(x)] = colour;
+    canvas.bm[row + static_cast<std::size_t>(x)] = colour;
   } else if (canvas.depth == 1) {
-    const std::size_t bit = static_cast<std::size_t>(canvas.w) * static_cast<std::size_t>(y) + static_cast<std::size_t>(x);
+    std::uint8_t& byte = canvas.bm[row + static_cast<std::size_t>(x) / 8];
     const auto mask = static_cast<std::uint8_t>(0x80u >> (x % 8));
-    if (colour != 0)
-      canvas.bm[bit / 8] |= mask;
-    else
-      canvas.bm[bit / 8] &= static_cast<std::uint8_t>(~mask);
+    byte = colour != 0 ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
   }
 }
 
@@ -108,8 +111,9 @@ std::int16_t hmiOpDisposeCanvas(Canvas* canvas) {
 std::int16_t hmiOpClearCanvas(Canvas* canvas, GC* gc) {
   if (const std::int16_t rc = zuk::sim::check_canvas(canvas, gc); rc != 0) return rc;
   if (canvas->w <= 0 || canvas->h <= 0) return OPTIC_NO_ERROR;
-  const std::size_t bytes =
-      static_cast<std::size_t>(canvas->h) * (static_cast<std::size_t>(canvas->depth) * static_cast<std::size_t>(canvas->w) / 8);
+  // Whole rows, the padding bits of a 1-bit row included, so that a width
+  // that is no multiple of 8 loses no pixel at the end of each row.
+  const std::size_t bytes = static_cast<std::size_t>(canvas->h) * zuk::sim::row_stride(*canvas);
   // One byte holds eight 1-bit pixels or one 8-bit pixel.
   const std::uint8_t fill =
       canvas->depth == 8 ? gc->background : static_cast<std::uint8_t>(gc->background != 0 ? 0xFF : 0x00);

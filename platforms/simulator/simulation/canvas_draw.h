@@ -1,6 +1,7 @@
 // Drawing helpers shared by the canvas library's files and the display.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platforms/simulator/simulation/api/hmi_op.h"
@@ -13,6 +14,10 @@ bool colour_above(const Canvas& canvas, Color colour);
 // The checks every drawing call starts with: canvas, context and memory
 // present, background in the palette. 0 or OPTIC_INVALID_PARAMETER.
 std::int16_t check_canvas(const Canvas* canvas, const GC* gc);
+
+// Bytes a row: w at depth 8, (w + 7) / 8 at depth 1 (rows padded to whole
+// bytes); 0 for a negative width.
+std::size_t row_stride(const Canvas& canvas);
 
 // One pixel, skipped outside the canvas (coordinates past 16 bits too).
 void put_point(Canvas& canvas, int x, int y, Color colour);

@@ -146,7 +146,7 @@ std::int16_t hmiOpDrawLine(Canvas* canvas, GC* gc, Coord x1, Coord y1, Coord x2,
   LineEnd b{x2, y2};
   if (!clip_line(a, b, canvas->w, canvas->h)) return OPTIC_NO_ERROR;
 
-  const Raster r{canvas->bm, static_cast<std::size_t>(canvas->w) * canvas->depth / 8, canvas->depth,
+  const Raster r{canvas->bm, zuk::sim::row_stride(*canvas), canvas->depth,
                  canvas->depth == 8 ? gc->foreground : static_cast<std::uint8_t>((gc->foreground & 1) ? 0xFF : 0x00)};
   const int ax = static_cast<int>(a.x), ay = static_cast<int>(a.y);
   const int bx = static_cast<int>(b.x), by = static_cast<int>(b.y);

@@ -284,4 +284,37 @@ TEST_F(CanvasOnScreen, DoubleSizeText) {
   EXPECT_EQ(0x20, c.bm[2]);
 }
 
+TEST_F(CanvasOnScreen, TextOnAMonoCanvasWhoseWidthIsNoMultipleOfEight) {
+  start(5100, false);
+  // One glyph: a 6 x 3 frame, the baseline on its last row.
+  write_font("helvR10", make_font_file(0x41, 0x41, 0, 3, 6, 3, {{0x41, 6, 3, 0, 0, 6, 3, {0xFC, 0x84, 0xFC}}}));
+  ASSERT_EQ(0, HmiTextFontSelect(FONT_HELVETICA, FONT_MEDIUM, FONT_REGULAR));
+  ASSERT_EQ(0, HmiTextSetTextWriteMode(1));
+  ASSERT_EQ(0, HmiTextSetForeground(COLOR_BLACK));
+
+  // As the on-screen keyboard makes its key canvases: the key's own width
+  // over a buffer of whole-byte rows.
+  std::vector<uint8_t> rows(3 * 6, 0);
+  HmiCanv narrow{};
+  narrow.w = 20;
+  narrow.h = 6;
+  narrow.depth = 1;
+  narrow.maxColor = 1;
+  narrow.bm = rows.data();
+  Canv wide(24, 6, 1);
+  HmiCanvClear(&wide, 0);
+  ASSERT_EQ(0, HmiCanvText(&narrow, 1, 4, "AAAA", 4, 0));
+  ASSERT_EQ(0, HmiCanvText(&wide, 1, 4, "AAAA", 4, 0));
+  for (int y = 0; y < 6; ++y)
+    for (int b = 0; b < 3; ++b) {
+      // The narrow canvas keeps the bits past its width clear.
+      const uint8_t cropped = b == 2 ? static_cast<uint8_t>(wide.bm[y * 3 + b] & 0xF0) : wide.bm[y * 3 + b];
+      EXPECT_EQ(cropped, rows[static_cast<std::size_t>(y * 3 + b)]) << y << "," << b;
+    }
+  // Row 3, the frames' sides: columns 1, 6, 7, 12, 13, 18 and 19.
+  EXPECT_EQ(0x43, rows[9]);
+  EXPECT_EQ(0x0C, rows[10]);
+  EXPECT_EQ(0x30, rows[11]);
+}
+
 }  // namespace

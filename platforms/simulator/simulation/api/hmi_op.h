@@ -29,8 +29,10 @@ enum RectType : int { RectTypeEmpty = 0, RectTypeFilled = 1, RectTypeHollow = 2,
 enum FontType : int { Uncompressed_Char = 0, Uncompressed_Unicode = 1 };
 
 // Depth 8: one byte per pixel, row after row. Depth 1: most significant bit
-// first, pixel (x, y) is bit 7 - x % 8 of byte (w * y + x) / 8; rows are not
-// padded, so 1-bit widths are multiples of 8.
+// first, rows of (w + 7) / 8 bytes: pixel (x, y) is bit 7 - x % 8 of byte
+// y * ((w + 7) / 8) + x / 8, the layout of the screens, the block copies and
+// the platform layer's canvases. At widths that are multiples of 8 (every
+// display mode) rows have no padding.
 struct Canvas {
   Dimen w = 0;
   Dimen h = 0;
@@ -151,7 +153,8 @@ std::int16_t hmiOpSetTextWriteMode(GC* gc, TextMode mode);
 // Allocates a canvas and its zeroed memory: depth 1 for palettes of 1 or 2
 // colours, 8 otherwise (0 stands for 256).
 std::int16_t hmiOpCreateCanvas(Canvas** canvas, Dimen w, Dimen h, Color paletteSize);
-// Fills `canvas` over the caller's memory: depth 1 for palettes of 1 to 3.
+// Fills `canvas` over the caller's memory, h rows of (w * depth + 7) / 8
+// bytes: depth 1 for palettes of 1 to 3.
 std::int16_t hmiOpDefineCanvas(Canvas* canvas, Dimen w, Dimen h, Color paletteSize, void* buffer);
 // Frees a canvas made by hmiOpCreateCanvas; null is accepted.
 std::int16_t hmiOpDisposeCanvas(Canvas* canvas);

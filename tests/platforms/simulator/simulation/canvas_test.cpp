@@ -11,17 +11,22 @@
 
 namespace {
 
+// Bytes a row: 1-bit rows are padded to whole bytes.
+int row_bytes(const Canvas& c) { return (c.w * c.depth + 7) / 8; }
+
+int pixel_of(const Canvas& c, int x, int y) {
+  const std::uint8_t* row = c.bm + y * row_bytes(c);
+  if (c.depth == 8) return row[x];
+  return (row[x / 8] >> (7 - x % 8)) & 1;
+}
+
 // A canvas over a vector with a guard zone behind it, so that a write past
 // the canvas shows.
 struct TestCanvas {
   TestCanvas(Dimen w, Dimen h, Color palette) : memory(static_cast<std::size_t>(w * h) + 64, 0) {
     EXPECT_EQ(hmiOpDefineCanvas(&canvas, w, h, palette, memory.data()), 0);
   }
-  int pixel(int x, int y) const {
-    if (canvas.depth == 8) return memory[static_cast<std::size_t>(y * canvas.w + x)];
-    const int bit = canvas.w * y + x;
-    return (memory[static_cast<std::size_t>(bit / 8)] >> (7 - bit % 8)) & 1;
-  }
+  int pixel(int x, int y) const { return pixel_of(canvas, x, y); }
   std::set<std::pair<int, int>> inked() const {
     std::set<std::pair<int, int>> out;
     for (int y = 0; y < canvas.h; ++y)
@@ -29,7 +34,7 @@ struct TestCanvas {
         if (pixel(x, y) != 0) out.insert({x, y});
     return out;
   }
-  std::size_t bytes() const { return static_cast<std::size_t>(canvas.h) * canvas.w * canvas.depth / 8; }
+  std::size_t bytes() const { return static_cast<std::size_t>(canvas.h) * static_cast<std::size_t>(row_bytes(canvas)); }
   bool guard_clean() const {
     for (std::size_t i = bytes(); i < memory.size(); ++i)
       if (memory[i] != 0) return false;
@@ -238,6 +243,75 @@ TEST(Canvas, RectanglesOutlinedAndFilled) {
   ASSERT_EQ(hmiOpDrawRect(&h.canvas, &gc, 0, 0, 4, 4), 0);
   EXPECT_TRUE(h.inked().empty());
 }
+
+// One drawing on a 1-bit canvas; each is drawn on a canvas 20 pixels wide
+// and on one 24 wide, which must agree over the first 20 columns.
+struct NarrowCase {
+  const char* name;
+  std::int16_t (*draw)(Canvas*, GC*);
+  bool fills_padding;  // whole bytes are filled, the bits past w included
+};
+
+class NarrowMonoCanvas : public ::testing::TestWithParam<NarrowCase> {
+ protected:
+  void SetUp() override { zuk::sim::optic_fonts().reset(); }
+  void TearDown() override { zuk::sim::optic_fonts().reset(); }
+};
+
+TEST_P(NarrowMonoCanvas, RowsArePaddedToWholeBytesLikeAWiderCanvasCropped) {
+  struct Made {
+    explicit Made(Dimen w) { EXPECT_EQ(hmiOpCreateCanvas(&canvas, w, 20, 2), 0); }
+    ~Made() { hmiOpDisposeCanvas(canvas); }
+    Made(const Made&) = delete;
+    Made& operator=(const Made&) = delete;
+    Canvas* canvas = nullptr;
+  };
+  Made narrow(20);
+  Made wide(24);
+  ASSERT_NE(narrow.canvas, nullptr);
+  ASSERT_NE(wide.canvas, nullptr);
+  GC a = ink(1);
+  GC b = ink(1);
+  ASSERT_EQ(GetParam().draw(narrow.canvas, &a), 0);
+  ASSERT_EQ(GetParam().draw(wide.canvas, &b), 0);
+  int inked = 0;
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      ASSERT_EQ(pixel_of(*narrow.canvas, x, y), pixel_of(*wide.canvas, x, y)) << x << "," << y;
+      inked += pixel_of(*narrow.canvas, x, y);
+    }
+    for (int x = 20; x < 24; ++x)
+      EXPECT_EQ(pixel_of(*narrow.canvas, x, y), GetParam().fills_padding ? 1 : 0) << x << "," << y;
+  }
+  EXPECT_GT(inked, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drawings, NarrowMonoCanvas,
+    ::testing::Values(
+        NarrowCase{"text", [](Canvas* c, GC* gc) { return hmiOpDrawText(c, gc, 3, 16, "AbZ", 3); }, false},
+        NarrowCase{"text_in_image_mode",
+                   [](Canvas* c, GC* gc) {
+                     gc->textMode = TextModeImage;
+                     return hmiOpDrawText(c, gc, 5, 18, "Wy", 2);
+                   },
+                   false},
+        NarrowCase{"horizontal_line", [](Canvas* c, GC* gc) { return hmiOpDrawLine(c, gc, -4, 7, 30, 7); }, false},
+        NarrowCase{"vertical_line", [](Canvas* c, GC* gc) { return hmiOpDrawLine(c, gc, 19, -2, 19, 25); }, false},
+        NarrowCase{"diagonal_line", [](Canvas* c, GC* gc) { return hmiOpDrawLine(c, gc, 0, 0, 19, 19); }, false},
+        NarrowCase{"filled_rect",
+                   [](Canvas* c, GC* gc) {
+                     gc->rectType = RectTypeFilled;
+                     return hmiOpDrawRect(c, gc, 2, 3, 30, 5);
+                   },
+                   false},
+        NarrowCase{"clear",
+                   [](Canvas* c, GC* gc) {
+                     gc->background = 1;
+                     return hmiOpClearCanvas(c, gc);
+                   },
+                   true}),
+    [](const auto& param_info) { return param_info.param.name; });
 
 class CanvasText : public ::testing::Test {
  protected:

@@ -45,7 +45,8 @@ struct Guarded {
     hmiOpDefineCanvas(&canvas, w, h, palette, memory.data());
   }
   void check() const {
-    const std::size_t used = static_cast<std::size_t>(canvas.h) * canvas.w * canvas.depth / 8;
+    const std::size_t row = (static_cast<std::size_t>(canvas.w) * canvas.depth + 7) / 8;
+    const std::size_t used = static_cast<std::size_t>(canvas.h) * row;
     for (std::size_t i = used; i < memory.size(); ++i)
       if (memory[i] != 0) std::abort();
   }
@@ -115,17 +116,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Input in(data, size);
   Guarded one(64, 32, 2);
   Guarded eight(40, 30, 0);
+  Guarded narrow(20, 16, 2);  // 1-bit rows with padding bits
   etl.model = in.byte() % 2 ? 8550 : 5100;
   if (init_hmi() != 0) std::abort();
   std::uint32_t handle = 0;
   if (hmiOpen("DEFAULT", &handle) != 0) std::abort();
   for (int op = 0; op < 64 && !in.empty(); ++op) {
-    switch (in.byte() % 3) {
+    switch (in.byte() % 4) {
       case 0:
         draw(in, one.canvas);
         break;
       case 1:
         draw(in, eight.canvas);
+        break;
+      case 3:
+        draw(in, narrow.canvas);
         break;
       default:
         display(in, handle);
@@ -134,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   one.check();
   eight.check();
+  narrow.check();
   zuk::reset_all_state();
   return 0;
 }
