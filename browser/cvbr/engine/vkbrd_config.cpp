@@ -11,8 +11,8 @@ namespace {
 using control_columns = std::array<int, vkbrd_max - vkbrd_prev>;
 constexpr control_columns kControls24 = {2, 2, 2, 2, 4, 3, 2, 5, 2};
 // On the 240-pixel 1-bit display every key is a whole number of bytes wide
-// (30 columns of 8 pixels): the canvas library writes text into 1-bit
-// canvases as if their rows had no padding.
+// (30 columns of 8 pixels), so a key's saved pixels are whole bytes of the
+// display's rows.
 constexpr control_columns kControls30 = {2, 2, 2, 2, 5, 4, 3, 6, 4};
 
 constexpr vkbrd_key_rects grid(int w, int h, const control_columns& columns) {
