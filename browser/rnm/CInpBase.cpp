@@ -39,25 +39,6 @@ int base_failed(int rc) {
   return rc;
 }
 
-border_prop read_border(std::span<const uint8_t> rec, std::size_t at) {
-  border_prop b;
-  b.border_style = static_cast<BorderStyle>(static_cast<int8_t>(rec[at]));
-  b.width = rec[at + 1];
-  b.color = static_cast<Color>(rec[at + 2]);
-  return b;
-}
-
-// A NUL-terminated string at `at`: its text (empty when absent) and the
-// position after it, or npos when the record ends first.
-std::size_t read_cstr(std::span<const uint8_t> rec, std::size_t at, std::string& out) {
-  if (at >= rec.size()) return std::string::npos;
-  const auto nul = std::find(rec.begin() + static_cast<std::ptrdiff_t>(at), rec.end(), uint8_t{0});
-  if (nul == rec.end()) return std::string::npos;
-  const auto end = static_cast<std::size_t>(nul - rec.begin());
-  out.assign(reinterpret_cast<const char*>(rec.data() + at), end - at);
-  return end + 1;
-}
-
 struct bevel_colors {
   Color light1, dark1, light2, dark2;
 };
@@ -78,6 +59,23 @@ const bevel_colors& bevel() {
 }
 
 }  // namespace
+
+border_prop read_border(std::span<const uint8_t> rec, std::size_t at) {
+  border_prop b;
+  b.border_style = static_cast<BorderStyle>(static_cast<int8_t>(rec[at]));
+  b.width = rec[at + 1];
+  b.color = static_cast<Color>(rec[at + 2]);
+  return b;
+}
+
+std::size_t read_cstr(std::span<const uint8_t> rec, std::size_t at, std::string& out) {
+  if (at >= rec.size()) return std::string::npos;
+  const auto nul = std::find(rec.begin() + static_cast<std::ptrdiff_t>(at), rec.end(), uint8_t{0});
+  if (nul == rec.end()) return std::string::npos;
+  const auto end = static_cast<std::size_t>(nul - rec.begin());
+  out.assign(reinterpret_cast<const char*>(rec.data() + at), end - at);
+  return end + 1;
+}
 
 CInpBase::CInpBase() {
   focus_info.type = RNM_INPUT;

@@ -4,9 +4,11 @@
 // Each widget owns one and points to it; it points back to the widget.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "browser/rnm/CBaddata.h"
 #include "browser/rnm/CTxtFormat.h"
@@ -27,6 +29,13 @@ struct border_prop {
   uint8_t width = 0;
   Color color = 0;
 };
+
+// Readers of the widgets' records, which the caller has checked to hold the
+// bytes: a border (style, width, colour) at `at`; a NUL-terminated text at
+// `at` into `out` (empty when absent), giving the position after it, or
+// npos when the record ends first.
+border_prop read_border(std::span<const uint8_t> rec, std::size_t at);
+std::size_t read_cstr(std::span<const uint8_t> rec, std::size_t at, std::string& out);
 
 // The widget's handlers of the engine's text; either may be null.
 using SetInputText = int (*)(const CUnit* widget, const char* text);

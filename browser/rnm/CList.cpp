@@ -32,24 +32,6 @@ int list_failed(int rc) {
 
 int16_t l16(int v) { return static_cast<int16_t>(v); }
 
-border_prop list_border(std::span<const uint8_t> rec, std::size_t at) {
-  border_prop b;
-  b.border_style = static_cast<BorderStyle>(static_cast<int8_t>(rec[at]));
-  b.width = rec[at + 1];
-  b.color = static_cast<Color>(rec[at + 2]);
-  return b;
-}
-
-// A NUL-terminated text at `at`: the position after it, or npos.
-std::size_t list_cstr(std::span<const uint8_t> rec, std::size_t at, std::string& out) {
-  if (at >= rec.size()) return std::string::npos;
-  const auto nul = std::find(rec.begin() + static_cast<std::ptrdiff_t>(at), rec.end(), uint8_t{0});
-  if (nul == rec.end()) return std::string::npos;
-  const auto end = static_cast<std::size_t>(nul - rec.begin());
-  out.assign(reinterpret_cast<const char*>(rec.data() + at), end - at);
-  return end + 1;
-}
-
 }  // namespace
 
 CList::CList() {
@@ -84,12 +66,12 @@ int CList::read_record(std::span<const uint8_t> rec) {
     if (used < 0) return list_failed(used);
     pos += static_cast<std::size_t>(used);
     if (rec.size() < pos + kListBorder) return list_failed(RNM_ERR_LOADER);
-    (which == 0 ? border : border_infocus) = list_border(rec, pos);
+    (which == 0 ? border : border_infocus) = read_border(rec, pos);
     pos += kListBorder;
   }
   try {
     for (std::string* s : {&list.varname, &list.formatter}) {
-      pos = list_cstr(rec, pos, *s);
+      pos = read_cstr(rec, pos, *s);
       if (pos == std::string::npos) return list_failed(RNM_ERR_LOADER);
     }
     if (list.formatter.empty()) {
