@@ -7,6 +7,19 @@
 
 namespace zuk::rnm {
 
+namespace {
+
+// Whether `elem` crosses the window's bottom edge (moving forward) or its
+// top edge (moving back), at the current scroll position.
+bool runs_past_edge(const CDrawable& elem, const CDrawWin& win, focus_direction dir) {
+  const int top = elem.y - win.par_y_offset;
+  const int bottom = elem.y + elem.height - win.par_y_offset;
+  const int edge = dir == PREV_IN_FOCUS ? win.y : win.y + win.height;
+  return top < edge && edge < bottom;
+}
+
+}  // namespace
+
 CDrawable::CDrawable() { x = y = width = height = -1; }
 
 int CDrawable::draw(Color /*background*/, CDrawWin& /*win*/) { return 0; }
@@ -71,10 +84,12 @@ int CDrawable::shared_set_focus(focus_param& nav_param, CDrawWin& win, const CPo
       break;
   }
   if (focus_info.focused == 1) {
+    // A page move keeps a focus that stays whole on the new page. Any other
+    // move hands it on to the next element, unless the element still runs
+    // past the window's edge ahead: then the move scrolls through it.
     if (dir.lock_focus != 0 && is_visible(win, bl, 3) != 0) {
       take();
-    } else if (is_visible(win, bl, 4) != 0) {
-      if (dir.dir == NEXT_IN_FOCUS) win.set_focus_bound(*this, 1);
+    } else if (dir.goto_focus == 0 && runs_past_edge(*this, win, dir.dir)) {
       take();
     }
     return 0;

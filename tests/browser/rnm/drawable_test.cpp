@@ -165,6 +165,45 @@ TEST_F(RnmDrawable, FocusedAndLockedKeepsTheFocus) {
   EXPECT_EQ(nullptr, out);
 }
 
+TEST_F(RnmDrawable, FocusedElementHandsTheFocusOnUnlessAMoveScrollsThroughIt) {
+  // A 50-pixel window; the move is a plain line step, a page step (lock)
+  // or a step to the next element (goto).
+  struct Case {
+    const char* what;
+    int16_t y, h, offset;
+    focus_direction dir;
+    uint8_t lock, go;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"whole, down", 20, 10, 0, NEXT_IN_FOCUS, 0, 0, false},
+      {"whole, up", 20, 10, 0, PREV_IN_FOCUS, 0, 0, false},
+      {"whole, next", 20, 10, 0, NEXT_IN_FOCUS, 0, 1, false},
+      {"whole, page down", 20, 10, 0, NEXT_IN_FOCUS, 1, 0, true},
+      {"past the bottom, down", 40, 20, 0, NEXT_IN_FOCUS, 0, 0, true},
+      {"past the bottom, up", 40, 20, 0, PREV_IN_FOCUS, 0, 0, false},
+      {"past the bottom, next", 40, 20, 0, NEXT_IN_FOCUS, 0, 1, false},
+      {"past the top, up", 20, 20, 30, PREV_IN_FOCUS, 0, 0, true},
+      {"past the top, down", 20, 20, 30, NEXT_IN_FOCUS, 0, 0, false},
+      {"scrolled away, down", 0, 10, 100, NEXT_IN_FOCUS, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    Focusable f(0, c.y, 10, c.h, 1);
+    f.info.focused = 1;
+    auto win = CDrawWin::ctor(0, 0, 50, 50, 1);
+    win->par_y_offset = win->next_scrl_pos = c.offset;
+    win->init_focus_bound();
+    focus_param p;
+    p.param.dir = {c.dir, c.lock, c.go, 0};
+    rnm_focus_element* out = nullptr;
+    EXPECT_EQ(0, f.set_focus(p, *win, &out)) << c.what;
+    EXPECT_EQ(c.kept ? &f.info : nullptr, out) << c.what;
+    EXPECT_EQ(0, f.selects) << c.what;
+    // Scrolling through it needs no focus bound: the line step applies.
+    EXPECT_EQ(zuk::rnm::WIN_NO_FOCUS_BOUND, win->focus_bound) << c.what;
+  }
+}
+
 TEST_F(RnmDrawable, GroupMovesTheFocusForward) {
   zuk::rnm::drawable_list kids;
   for (const int16_t y : {0, 15, 30}) kids.push_back(std::make_unique<Focusable>(0, y, 10, 10, 1));

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "browser/http/http_cache.h"
+#include "browser/rnm/CCheckRadio.h"
 #include "browser/rnm/CDropDown.h"
 #include "browser/rnm/CList.h"
 #include "browser/rnm/CScreen.h"
@@ -124,6 +125,14 @@ class WidgetScreenTest : public WidgetTest {
     }
     return nullptr;
   }
+  // Every widget of type T in the tree, in document order.
+  template <typename T>
+  void collect(const CBlock& block, std::vector<T*>& out) {
+    for (const auto& child : block.items) {
+      if (auto* t = dynamic_cast<T*>(child.get())) out.push_back(t);
+      if (auto* inner = dynamic_cast<const CBlock*>(child.get())) collect(*inner, out);
+    }
+  }
   template <typename T>
   T* find() {
     return find<T>(*cx_->screen->block);
@@ -212,6 +221,112 @@ TEST_F(WidgetScreenTest, TextAreaWhileEditing) {
   ASSERT_EQ(0, RnmRenderInputText(cx, "Typed by the editor"));
   expect_approved("widgets_textarea_editing");
   EXPECT_EQ(0, RnmErrno());
+}
+
+// The focus the screen holds after `key`, with the window's scroll position.
+struct Moved {
+  rnm_focus_element* focus;
+  int16_t offset;
+};
+
+// The keys that move the focus on: the next key goes straight to the next
+// element, the down key as the page scrolls.
+constexpr int kForwardKeys[] = {RNM_NEXT, RNM_DOWN};
+
+TEST_F(WidgetScreenTest, ForwardKeysVisitEveryWidgetInTurn) {
+  for (const int key : kForwardKeys) {
+    SCOPED_TRACE(key);
+    rnm_cx* cx = open(page(false, false, true));
+    ASSERT_NE(nullptr, cx) << RnmErrno();
+    ASSERT_EQ(0, RnmLoadContent(cx)) << RnmErrno();
+    rnm_focus_element* f = RnmRender(cx, RNM_RENDER, nullptr);
+    ASSERT_NE(nullptr, f);
+    // Check box, the two radio buttons, then the drop-down.
+    std::vector<CCheckRadio*> boxes;
+    collect(*cx->screen->block, boxes);
+    ASSERT_EQ(3u, boxes.size());
+    CDropDown* drop = find<CDropDown>();
+    ASSERT_NE(nullptr, drop);
+    const rnm_focus_element* expected[] = {&boxes[0]->base->focus_info, &boxes[1]->base->focus_info,
+                                           &boxes[2]->base->focus_info, &drop->list_box->focus_info};
+    EXPECT_EQ(expected[0], f);
+    for (std::size_t i = 1; i < std::size(expected); ++i) {
+      f = RnmRender(cx, key, nullptr);
+      EXPECT_EQ(expected[i], f) << "press " << i;
+      EXPECT_EQ(1, expected[i]->focused);
+      EXPECT_EQ(0, expected[i - 1]->focused);
+      EXPECT_EQ(f, cx->screen->focused);
+    }
+    // The last widget keeps the focus; the previous key walks back.
+    EXPECT_EQ(expected[3], RnmRender(cx, key, nullptr));
+    const int back = key == RNM_NEXT ? RNM_PREV : RNM_UP;
+    EXPECT_EQ(expected[2], RnmRender(cx, back, nullptr));
+    EXPECT_EQ(0, RnmErrno());
+    RnmClose(cx_);
+    cx_ = nullptr;
+  }
+}
+
+TEST_F(WidgetScreenTest, ForwardKeysScrollALongFormToEachField) {
+  constexpr int kFields = 24;
+  std::vector<std::string> names;
+  for (int i = 0; i < kFields; ++i) {
+    names.push_back("f" + std::to_string(i));
+    declare(names.back().c_str(), "");
+  }
+  ScrImage img(DISPLAY_SCREEN);
+  img.screen_props();
+  img.section(SCR_HDR_BODY);
+  WidgetRecords r(img.here());
+  r.block();
+  for (int i = 0; i < kFields; ++i) {
+    r.block().text("Field " + std::to_string(i) + " ").input(INP_TEXT, names[i].c_str(), "", 8).end();
+    // Text between the fields, so some presses only scroll.
+    if (i % 3 == 2) r.block().text("A line of text between fields").end();
+  }
+  r.end();
+  for (uint8_t b : r.bytes()) img.u8(b);
+  const std::vector<uint8_t> long_page = img.done();
+
+  for (const int key : kForwardKeys) {
+    SCOPED_TRACE(key);
+    rnm_cx* cx = open(long_page);
+    ASSERT_NE(nullptr, cx) << RnmErrno();
+    ASSERT_EQ(0, RnmLoadContent(cx)) << RnmErrno();
+    ASSERT_EQ(static_cast<std::size_t>(kFields), rnm_glob->inputs.size());
+    CScreen& screen = *cx->screen;
+    const CDrawWin& win = *screen.targ;
+    rnm_focus_element* f = RnmRender(cx, RNM_RENDER, nullptr);
+    ASSERT_EQ(&rnm_glob->inputs[0]->focus_info, f);
+    ASSERT_GT(screen.block->height, win.height) << "the form must not fit";
+
+    std::vector<Moved> moves;
+    for (int press = 0; press < 200 && f != &rnm_glob->inputs[kFields - 1]->focus_info; ++press) {
+      f = RnmRender(cx, key, nullptr);
+      ASSERT_EQ(0, RnmErrno());
+      moves.push_back({f, win.par_y_offset});
+      // The focused field is whole in the window after every press.
+      ASSERT_NE(nullptr, f) << "press " << press;
+      const auto& field = *static_cast<const CDrawable*>(f->ptr);
+      EXPECT_LE(win.par_y_offset + win.y, field.y_glob) << "press " << press;
+      EXPECT_LE(field.y_glob + field.height, win.par_y_offset + win.y + win.height) << "press " << press;
+    }
+    // Each field in turn, none skipped, and the page scrolled down.
+    std::vector<const rnm_focus_element*> visited{&rnm_glob->inputs[0]->focus_info};
+    for (const Moved& m : moves) {
+      if (m.focus != visited.back()) visited.push_back(m.focus);
+    }
+    ASSERT_EQ(static_cast<std::size_t>(kFields), visited.size());
+    for (int i = 0; i < kFields; ++i) EXPECT_EQ(&rnm_glob->inputs[i]->focus_info, visited[i]) << i;
+    EXPECT_GT(win.par_y_offset, 0);
+    for (std::size_t i = 1; i < moves.size(); ++i) EXPECT_LE(moves[i - 1].offset, moves[i].offset);
+    // The next key needs exactly one press a field.
+    if (key == RNM_NEXT) {
+      EXPECT_EQ(static_cast<std::size_t>(kFields - 1), moves.size());
+    }
+    RnmClose(cx_);
+    cx_ = nullptr;
+  }
 }
 
 class WidgetScreenMonoTest : public WidgetScreenTest {
