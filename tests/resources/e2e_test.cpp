@@ -17,6 +17,7 @@
 #include "tests/platforms/terminal/hmi_fixture.h"
 #include "tml_cases.h"
 #include "utils/common/common_globals.h"
+#include "varlib/varlib.h"
 
 namespace {
 
@@ -209,19 +210,36 @@ TEST_F(EndToEnd, PrintScreenPutsTheReceiptOnPaper) {
   EXPECT_GT(inked_lines, 20u);  // the heading, the amount and the rule
 }
 
-// Disabled: the stored post's layout does not find the post's variables yet
-// (-32313), so the template shows the error page. A model 8550 has a printer, so the menu's first line prints
-// the stored posts' headers ("#posts_p_comp") and goes back to the start page.
-TEST_F(EndToEnd, DISABLED_StoredPostsArePrintedFromTheMenu) {
+// The stored posts' layouts take each field's type and format from the store,
+// so the start page declares every field there, not only in its log.
+TEST_F(EndToEnd, StartPageDeclaresThePostFieldsItsLayoutsShow) {
+  power_on();
+  for (const char* name : {"cvbr.posts_print.date", "cvbr.posts_print.id", "cvbr.posts_print.uri",
+                           "cvbr.posts_print.service", "cvbr.posts_print.desc", "cvbr.posts_print.var_name",
+                           "cvbr.posts_print.var_val", "cvbr.posts_print.header_label"})
+    EXPECT_NE(VarlibExists(system_scope, name, 0), 0) << name;
+}
+
+// A model 8550 has a printer, so the menu's first line prints the stored
+// posts' headers ("#posts_p_comp") in place of its own screen, which then
+// waits for a key before going on to its next screen, the menu.
+TEST_F(EndToEnd, StoredPostsArePrintedFromTheMenu) {
   power_on();
   ASSERT_EQ(cvbr_var_set_text(system_scope, "cvbr.submit_mode", "offline"), 0);
+  std::size_t printed = 0;
   run("emb://e2e.tml", {{"emb://e2e.tml", nullptr, key('4')},
                         {"emb://e2e.tml#sent", nullptr, kRawEnter},
                         {"emb://e2e.tml#start", nullptr, key('7')},
                         {"emb://e_menu.tml", nullptr, key('1')},
-                        {"emb://embedded.tml#main", nullptr, 0}});
+                        {"emb://e_menu.tml#posts", [&] { printed = paper.lines.size(); }, kRawEnter},
+                        {"emb://e_menu.tml#menu", nullptr, 0}});
   EXPECT_EQ(text("cvbr.posts_print.header_label"), "CV offline posts");
-  EXPECT_FALSE(paper.lines.empty());
+  // The header label, the post's date and id, and the closing rule.
+  std::size_t inked_lines = 0;
+  for (const auto& line : paper.lines)
+    if (std::any_of(line.begin(), line.end(), [](std::uint8_t b) { return b != 0; })) ++inked_lines;
+  EXPECT_GT(inked_lines, 40u);
+  EXPECT_EQ(printed, paper.lines.size());  // printed before the key, once
 }
 
 }  // namespace
