@@ -14,9 +14,12 @@
 #include "browser/cvbr/engine/cvbr_main.h"
 #include "browser/cvbr/engine/cvbr_vars.h"
 #include "platforms/simulator/simulation/hmi_hooks.h"
+#include "platforms/simulator/simulation/terminal_identity.h"
+#include "platforms/terminal/terminfo/terminal_info.h"
 #include "tests/platforms/terminal/hmi_fixture.h"
 #include "tml_cases.h"
 #include "utils/common/common_globals.h"
+#include "varlib/varlib.h"
 
 namespace {
 
@@ -46,8 +49,16 @@ class EndToEnd : public HmiWrapperTest {
     HmiWrapperTest::SetUp();
     lay_out_program_directory();
     sim_set_windows(&paper);
-    etl.model = 8550;
+    as_model_8550();
     ASSERT_EQ(init_hmi(), 0);
+  }
+
+  // The display of a model 8550, and the identity the browser reads its
+  // model from (and so its keypad's mapping and its capabilities), as the
+  // simulator's identity file gives them.
+  static void as_model_8550() {
+    etl.model = 8550;
+    zuk::sim::terminal_identity().reference_id = "ZUK-8550-SIM";
   }
 
   void TearDown() override {
@@ -124,6 +135,9 @@ constexpr int kRawEnter = 69;
 
 TEST_F(EndToEnd, StartPageAndItsMenu) {
   power_on();
+  // The browser runs as the model it is drawn for, with that keypad.
+  EXPECT_STREQ(terminal_info.model_number, "8550");
+  EXPECT_EQ(terminal_info.keymap, kmap15_2function_1scroll);
   run(CVBR_EMBEDDED_URI, {{"emb://embedded.tml", nullptr, key('1')},
                           {"emb://e_menu.tml", nullptr, key('5')},
                           {"emb://embedded.tml", nullptr, 0}});
@@ -153,7 +167,7 @@ TEST_F(EndToEnd, RestartKeepsPersistentVariables) {
   zuk_test::power_cycle();
   sim_set_event_pump(&pump);
   sim_set_windows(&paper);
-  etl.model = 8550;
+  as_model_8550();
   ASSERT_EQ(init_hmi(), 0);
 
   ASSERT_EQ(CvbrPowerOn(), 0);
@@ -185,19 +199,20 @@ TEST_F(EndToEnd, OnlineSubmitWithoutAGatewayShowsTheConnectionErrorScreen) {
   EXPECT_NE(shown[1], shown[0]);
 }
 
-// Disabled: after multi-tap entry the enter key leaves the browser on the
-// form; the form's submission is not reached yet.
-TEST_F(EndToEnd, DISABLED_FormFilledByMultiTapIsSubmitted) {
+// The form has no link, so the enter key ends the entry and submits it.
+TEST_F(EndToEnd, FormFilledByMultiTapIsSubmitted) {
   power_on();
   ASSERT_EQ(cvbr_var_set_text(system_scope, "cvbr.submit_mode", "offline"), 0);
   run("emb://e2e.tml", {{"emb://e2e.tml", nullptr, key('6')},
                         {"emb://e2e.tml#form", nullptr, key('7')},
                         {"emb://e2e.tml#form", nullptr, kRawEnter},
-                        {"emb://e2e.tml#form", nullptr, kRawEnter},
                         {"emb://e2e.tml#sent", nullptr, 0}});
+  EXPECT_EQ(text("e2e.amount"), "7");
   const std::string posts = read_host(root_ / "http" / "posts");
   EXPECT_NE(posts.find("e2e.amount"), std::string::npos);
   EXPECT_NE(posts.find('7'), std::string::npos);
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_NE(shown[2], shown[1]);  // the typed digit is drawn in the field
 }
 
 TEST_F(EndToEnd, PrintScreenPutsTheReceiptOnPaper) {
@@ -209,19 +224,36 @@ TEST_F(EndToEnd, PrintScreenPutsTheReceiptOnPaper) {
   EXPECT_GT(inked_lines, 20u);  // the heading, the amount and the rule
 }
 
-// Disabled: the stored post's layout does not find the post's variables yet
-// (-32313), so the template shows the error page. A model 8550 has a printer, so the menu's first line prints
-// the stored posts' headers ("#posts_p_comp") and goes back to the start page.
-TEST_F(EndToEnd, DISABLED_StoredPostsArePrintedFromTheMenu) {
+// The stored posts' layouts take each field's type and format from the store,
+// so the start page declares every field there, not only in its log.
+TEST_F(EndToEnd, StartPageDeclaresThePostFieldsItsLayoutsShow) {
+  power_on();
+  for (const char* name : {"cvbr.posts_print.date", "cvbr.posts_print.id", "cvbr.posts_print.uri",
+                           "cvbr.posts_print.service", "cvbr.posts_print.desc", "cvbr.posts_print.var_name",
+                           "cvbr.posts_print.var_val", "cvbr.posts_print.header_label"})
+    EXPECT_NE(VarlibExists(system_scope, name, 0), 0) << name;
+}
+
+// A model 8550 has a printer, so the menu's first line prints the stored
+// posts' headers ("#posts_p_comp") in place of its own screen, which then
+// waits for a key before going on to its next screen, the menu.
+TEST_F(EndToEnd, StoredPostsArePrintedFromTheMenu) {
   power_on();
   ASSERT_EQ(cvbr_var_set_text(system_scope, "cvbr.submit_mode", "offline"), 0);
+  std::size_t printed = 0;
   run("emb://e2e.tml", {{"emb://e2e.tml", nullptr, key('4')},
                         {"emb://e2e.tml#sent", nullptr, kRawEnter},
                         {"emb://e2e.tml#start", nullptr, key('7')},
                         {"emb://e_menu.tml", nullptr, key('1')},
-                        {"emb://embedded.tml#main", nullptr, 0}});
+                        {"emb://e_menu.tml#posts", [&] { printed = paper.lines.size(); }, kRawEnter},
+                        {"emb://e_menu.tml#menu", nullptr, 0}});
   EXPECT_EQ(text("cvbr.posts_print.header_label"), "CV offline posts");
-  EXPECT_FALSE(paper.lines.empty());
+  // The header label, the post's date and id, and the closing rule.
+  std::size_t inked_lines = 0;
+  for (const auto& line : paper.lines)
+    if (std::any_of(line.begin(), line.end(), [](std::uint8_t b) { return b != 0; })) ++inked_lines;
+  EXPECT_GT(inked_lines, 40u);
+  EXPECT_EQ(printed, paper.lines.size());  // printed before the key, once
 }
 
 }  // namespace
