@@ -14,6 +14,7 @@
 #include "browser/rnm/rnm_plugin.h"
 #include "browser/http/http_cache.h"
 #include "browser/rnm/rnm.h"
+#include "platforms/terminal/hmiopt/hmi_canvas.h"
 #include "tests/browser/rnm/picture_fixture.h"
 #include "tests/browser/rnm/scr_image_builder.h"
 #include "utils/common/common_globals.h"
@@ -66,9 +67,45 @@ class NestedScreenTest : public PictureTest {
   }
   static void rule(ScrImage& img, uint16_t h) { img.u8(SCR_TAG_HR).u16(0xFFFF).u16(h); }
 
+  // A text input on the variable `var`.
+  static void text_input(ScrImage& img, const char* var) {
+    img.u8(SCR_TAG_INPUT);
+    const std::size_t end = img.reserve16();
+    img.u8(INP_TEXT).u8(0);
+    look(img);
+    img.u8(8).u8(0).str(var).str("").vr_none();
+    for (int i = 0; i < 4; ++i) img.vr_none();
+    img.str("");
+    img.patch16_here(end);
+  }
+  static void pin_input(ScrImage& img) {
+    img.u8(SCR_TAG_PININPUT).u8(11);
+    look(img);
+  }
+  // The two formats and borders of a form record: black on no background.
+  static void look(ScrImage& img) {
+    for (int i = 0; i < 2; ++i) {
+      img.u8(1).u8(255).u8(0).u8(3 << 3).u8(0).u16(0xFFFF).u16(0xFFFF);
+      img.u8(borderSolid).u8(1).u8(1);
+    }
+  }
+
   // A form with a bad-data screen of `baddata_anchors` anchors (or a rule
   // when 0), and cards with a prompt block of `prompt_anchors` anchors.
   static std::vector<uint8_t> form_with_baddata(int baddata_anchors, int prompt_anchors) {
+    const auto anchors = [](int n) {
+      return [n](ScrImage& img) {
+        for (int i = 0; i < n; ++i) anchor(img, "bad");
+        if (n == 0) rule(img, 10);
+      };
+    };
+    return form_with_baddata(anchors(baddata_anchors), anchors(prompt_anchors));
+  }
+
+  // A form whose bad-data screen shows `baddata` and whose cards' prompt
+  // shows `prompt` (each written into its block).
+  template <typename Bad, typename Prompt>
+  static std::vector<uint8_t> form_with_baddata(Bad baddata, Prompt prompt) {
     ScrImage img(TFORM_SCREEN);
     img.screen_props();
     img.section(SCR_HDR_KIND_PROPS);
@@ -79,16 +116,14 @@ class NestedScreenTest : public PictureTest {
     const std::size_t bad_end = img.reserve16();
     img.u8(3).vr_text("http://h/give_up.tml").vr_text("5");
     const std::size_t block_end = img.block_head();
-    for (int i = 0; i < baddata_anchors; ++i) anchor(img, "bad");
-    if (baddata_anchors == 0) rule(img, 10);
+    baddata(img);
     img.patch16_here(block_end);
     img.patch16_here(bad_end);
     img.patch16_here(card_at);
     img.str("mag").str("");
     img.patch16_here(prompt_at);
     const std::size_t prompt_end = img.block_head();
-    for (int i = 0; i < prompt_anchors; ++i) anchor(img, "ok");
-    if (prompt_anchors == 0) rule(img, 10);
+    prompt(img);
     img.patch16_here(prompt_end);
     return img.done();
   }
@@ -128,6 +163,26 @@ TEST_F(NestedScreenTest, BadDataContentIsNotCountedAsTheForms) {
   EXPECT_EQ(0, rnm_glob->inside_table);
 }
 
+TEST_F(NestedScreenTest, BadDataInputsAreNotCountedAsTheForms) {
+  for (const char* name : {"a", "b", "c"})
+    ASSERT_EQ(0, VarlibAddToScope(rnm_glob->scope, name, TML_VAR_STRING, "", TML_VAR_STRING, 24, 256, nullptr));
+  rnm_cx* cx = open(form_with_baddata(
+      [](ScrImage& img) {
+        text_input(img, "a");
+        text_input(img, "b");
+      },
+      [](ScrImage& img) { text_input(img, "c"); }));
+  ASSERT_NE(nullptr, cx) << RnmErrno();
+  ASSERT_EQ(0, RnmLoadContent(cx)) << RnmErrno();
+  EXPECT_EQ(1, rnm_glob->num_of_inputs);
+  EXPECT_EQ(1, RnmReqNavMode(cx, WITH_INPUTS));
+  ASSERT_NE(nullptr, cx->customScrProps.form.baddata);
+  ASSERT_EQ(0, RnmRenderBaddata(cx, nullptr)) << RnmErrno();
+  EXPECT_EQ(cx->customScrProps.form.baddata.get(), cx->data);
+  RnmStopBaddata(cx);
+  EXPECT_EQ(cx->screen.get(), cx->data);
+}
+
 TEST_F(NestedScreenTest, BadDataIsShownOverTheFormAndLeft) {
   rnm_cx* cx = open(form_with_baddata(0, 0));
   ASSERT_NE(nullptr, cx) << RnmErrno();
@@ -146,9 +201,52 @@ TEST_F(NestedScreenTest, BadDataIsShownOverTheFormAndLeft) {
 }
 
 TEST_F(NestedScreenTest, PinDataHoldsNothingButOnePinInput) {
-  rnm_cx* cx = open(form_with_pindata([](ScrImage& img) { rule(img, 10); }));
-  EXPECT_EQ(nullptr, cx);
-  EXPECT_EQ(RNM_ERR_PIN_INPUTS, RnmErrno());
+  const struct {
+    const char* label;
+    void (*content)(ScrImage&);
+  } cases[] = {
+      {"a rule, no PIN input", [](ScrImage& img) { rule(img, 10); }},
+      {"a PIN input and an anchor",
+       [](ScrImage& img) {
+         pin_input(img);
+         anchor(img, "more");
+       }},
+      {"two PIN inputs",
+       [](ScrImage& img) {
+         pin_input(img);
+         pin_input(img);
+       }},
+  };
+  for (const auto& c : cases) {
+    rnm_glob->err.rnm_errno = 0;
+    EXPECT_EQ(nullptr, open(form_with_pindata(c.content))) << c.label;
+    EXPECT_EQ(RNM_ERR_PIN_INPUTS, RnmErrno()) << c.label;
+  }
+}
+
+// One PIN input: the PIN-data screen is shown and drawn instead of the form.
+TEST_F(NestedScreenTest, PinDataIsShownInsteadOfTheForm) {
+  ASSERT_EQ(0, VarlibAddToScope(system_scope, "card.pin.addon.name", TML_VAR_STRING, "pinpad", TML_VAR_STRING, 24,
+                                512, nullptr));
+  rnm_cx* cx = open(form_with_pindata([](ScrImage& img) { pin_input(img); }));
+  ASSERT_NE(nullptr, cx) << RnmErrno();
+  ASSERT_EQ(0, RnmLoadContent(cx)) << RnmErrno();
+  const auto& pinpad = cx->customScrProps.form.pntPinpad;
+  ASSERT_NE(nullptr, pinpad);
+  ASSERT_NE(nullptr, pinpad->pntPindata);
+  EXPECT_EQ(pinpad->pntPindata.get(), cx->data);
+  EXPECT_EQ(1, RnmIsPindata(cx));
+  const auto shown = [this] {
+    const Canvas& c = screen();
+    const auto bytes = static_cast<std::size_t>(c.depth == 8 ? c.w * c.h : c.w * c.h / 8);
+    return std::vector<uint8_t>(c.bm, c.bm + bytes);
+  };
+  const std::vector<uint8_t> before = shown();
+  plugin_started_entry.install([](const char*) { return 1; });
+  // The PIN input takes the focus; the drawing is the PIN-data screen's.
+  EXPECT_NE(nullptr, RnmRender(cx, RNM_RENDER, nullptr));
+  EXPECT_EQ(0, RnmErrno());
+  EXPECT_NE(before, shown());
 }
 
 TEST_F(NestedScreenTest, PinDataReachesTheDisplayOnlyWhileTheAddOnRuns) {

@@ -3,6 +3,7 @@
 // compared with their approved pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,8 +20,11 @@
 #include "browser/rnm/rnm_cx.h"
 #include "browser/tmlparse/page_cache.h"
 #include "browser/tmlparse/tml_compile.h"
+#include "platforms/terminal/hmiopt/hmi_printer.h"
+#include "platforms/terminal/terminfo/terminal_info.h"
 #include "tests/browser/rnm/picture_fixture.h"
 #include "tests/browser/rnm/screen_png.h"
+#include "tests/platforms/simulator/simulation/printer_paper.h"
 #include "tml_corpus.h"
 #include "tools/scrlgen/scrl_bitmaps.h"
 #include "utils/common/list.h"
@@ -159,6 +163,25 @@ TEST_F(CorpusPageTest, TablePage) {
   EXPECT_EQ(nullptr, RnmRender(cx_, RNM_RENDER, nullptr));
   EXPECT_EQ(0, RnmErrno());
   EXPECT_TRUE(approved("corpus_table_8550"));
+}
+
+// The print page's slip, its amount formatted by its mask, printed on the
+// simulated printer of a model 8550.
+TEST_F(CorpusPageTest, PrintPageIsPrinted) {
+  zuk_test::PaperRoll paper;
+  terminal_info.capabilities |= HW_PRINTER;
+  ASSERT_EQ(0, HmiPrinterOpen());
+  ASSERT_EQ(1, compile("print"));
+  ASSERT_EQ(1u, screens.count("slip"));
+  ASSERT_NE(nullptr, open("slip")) << RnmErrno();
+  ASSERT_EQ(0, RnmLoadContent(cx_)) << RnmErrno();
+  EXPECT_EQ(nullptr, RnmRender(cx_, RNM_RENDER, nullptr));
+  EXPECT_EQ(0, RnmErrno());
+  EXPECT_EQ(static_cast<std::size_t>(cx_->screen->bottom), paper.lines.size());
+  EXPECT_TRUE(std::any_of(paper.lines.begin(), paper.lines.end(), [](const zuk_test::RasterLine& line) {
+    return std::any_of(line.begin(), line.end(), [](uint8_t b) { return b != 0; });
+  }));
+  EXPECT_EQ(0, HmiPrinterClose());
 }
 
 }  // namespace
