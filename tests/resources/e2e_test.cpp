@@ -138,9 +138,12 @@ TEST_F(EndToEnd, StartPageAndItsMenu) {
   // The browser runs as the model it is drawn for, with that keypad.
   EXPECT_STREQ(terminal_info.model_number, "8550");
   EXPECT_EQ(terminal_info.keymap, kmap15_2function_1scroll);
-  run(CVBR_EMBEDDED_URI, {{"emb://embedded.tml", nullptr, key('1')},
-                          {"emb://e_menu.tml", nullptr, key('5')},
-                          {"emb://embedded.tml", nullptr, 0}});
+  // Every page switches the backlight on, fully: the window shows the
+  // display in its own colours, not dimmed.
+  const auto lit = [] { EXPECT_EQ(get_backlight(0), 100); };
+  run(CVBR_EMBEDDED_URI, {{"emb://embedded.tml", lit, key('1')},
+                          {"emb://e_menu.tml", lit, key('5')},
+                          {"emb://embedded.tml", lit, 0}});
   ASSERT_EQ(shown.size(), 3u);
   EXPECT_GT(inked(shown[0]), 500u);  // the identity's lines of text
   EXPECT_NE(shown[1], shown[0]);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "utils/tracelog/active_line.h"
 #include "utils/tracelog/tracelog.h"
 #include "utils/tracelog/tracelog_state.h"
 
@@ -52,6 +53,10 @@ void tracelog_print_format(const char* str) {
 
 void tracelog_violation(const char* fmt) {
   if (fmt == nullptr) return;
+  // The printer traces what it prints, from this same task: that trace
+  // would be a violation again, noted on the printer again, without end.
+  const zuk::TraceActiveLine note;
+  if (!note.taken()) return;
   const std::string_view start(fmt, strnlen(fmt, kViolationChars));
   for_each_line<kViolationChars + 1>(start, [](const char* line) { tracelog().print(line); });
 }

@@ -6,6 +6,7 @@
 
 #include "utils/common/common_globals.h"
 #include "utils/common/module_state.h"
+#include "utils/tracelog/active_line.h"
 #include "utils/tracelog/err_description.h"
 #include "utils/tracelog/tracelog_state.h"
 
@@ -35,31 +36,13 @@ bool on_main_task() {
   return tracelog().task_id(&id) == 0 && id == mainTaskID;
 }
 
-// Holds the re-entrance flag for one line; `taken` is false when a line was
-// already under way, and the new one is then dropped.
-class ActiveLine {
- public:
-  ActiveLine() : taken_(!tracelog().tracelog_active) {
-    if (taken_) tracelog().tracelog_active = true;
-  }
-  ~ActiveLine() {
-    if (taken_) tracelog().tracelog_active = false;
-  }
-  ActiveLine(const ActiveLine&) = delete;
-  ActiveLine& operator=(const ActiveLine&) = delete;
-  bool taken() const { return taken_; }
-
- private:
-  bool taken_;
-};
-
 void post(bool to_err_description, unsigned long severity, trace_module_list module, const char* fmt,
           va_list ap) {
   if (!on_main_task()) {
     tracelog_violation(fmt);
     return;
   }
-  ActiveLine line;
+  const zuk::TraceActiveLine line;
   if (!line.taken()) return;
   const char* text = tracelog_post_va(severity, module, fmt, ap);
   if (to_err_description && severity == 2 && err_description_writer != nullptr) err_description_writer(text);
@@ -116,7 +99,7 @@ void __trace_impl(const char* fmt, ...) {
     tracelog_violation(fmt);
     return;
   }
-  ActiveLine line;
+  const zuk::TraceActiveLine line;
   if (!line.taken()) return;
   char buffer[TRACE_LINE_SIZE];
   va_list ap;

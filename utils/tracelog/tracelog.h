@@ -5,8 +5,9 @@
 // a severity) is also recorded in the system log, and printed when that
 // record cannot be made; an error line posted by tracelog_cv_post also
 // becomes err.description. Only the main task (mainTaskID) traces, and a
-// trace issued while a line is being written is dropped. Nothing here ever
-// fails its caller or allocates.
+// trace issued while a line is being written or a violation note printed
+// (by the printer, which traces what it prints) is dropped. Nothing here
+// ever fails its caller or allocates.
 #pragma once
 
 #include <cstdarg>
@@ -115,7 +116,8 @@ void tracelog_print_format(const char* str);
 void tracelog_print(const char* str);
 
 // A trace from another task: prints the lines of the first 32 characters of
-// the format as they are, printer or not. Nothing reaches the file.
+// the format as they are, printer or not. Nothing reaches the file. A note
+// asked for while a line or another note is under way is dropped.
 void tracelog_violation(const char* fmt);
 
 // Sets the module and traces, as every trace site does.

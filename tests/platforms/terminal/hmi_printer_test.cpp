@@ -3,10 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "platforms/simulator/gui/glue/sim_windows.h"
 #include "platforms/simulator/simulation/eterm_layout.h"
 #include "platforms/terminal/hmiopt/hmi_printer.h"
+#include "platforms/terminal/trace_sinks.h"
 #include "tests/support/power_cycle.h"
+#include "utils/common/common_globals.h"
 #include "utils/common/pw_error_codes.h"
+#include "utils/tracelog/tracelog.h"
+#include "utils/tracelog/tracelog_state.h"
 
 namespace {
 
@@ -79,6 +84,31 @@ TEST_F(Printer, ThroughTheSimulatedPrinter) {
   EXPECT_EQ(0, HmiPrinterPrintImageWait(image, 1, 1, 0, 3));
   EXPECT_EQ(0, HmiPrinterClose());
   EXPECT_EQ(HMI_ERR_FAILED, HmiPrinterClose());
+}
+
+// The paper's raster lines, counted.
+class PaperCounter : public SimWindows {
+ public:
+  void print_line(unsigned char*) override { ++lines; }
+  int lines = 0;
+};
+
+// A trace from another task is noted on the simulated printer, which traces
+// each line it prints: that trace must be dropped, not noted again.
+TEST_F(Printer, TraceFromAnotherTaskIsNotedOnceOnThePaper) {
+  etl.model = 8550;
+  PaperCounter paper;
+  SimWindows* const previous = sim_set_windows(&paper);
+  tracelog_platform_init();
+  ASSERT_EQ(0, HmiPrinterOpen());
+  mainTaskID = 7;
+  TRACE(RNM, "from another task");
+  tracelog_cv_post(2, trace_module_list::RNM, "posted from it");
+  EXPECT_GT(paper.lines, 0);
+  EXPECT_FALSE(tracelog().tracelog_active);
+  mainTaskID = 0;
+  EXPECT_EQ(0, HmiPrinterClose());
+  sim_set_windows(previous);
 }
 
 TEST_F(Printer, ResultsConverted) {

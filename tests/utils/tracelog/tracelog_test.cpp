@@ -182,6 +182,33 @@ TEST_F(Trace, OtherTasksOnlyPrintTheStartOfTheirFormat) {
   EXPECT_TRUE(syslog_records.empty());
 }
 
+// The simulated printer traces each line it prints; a note of a violation
+// printed there must neither report itself again without end nor reach the
+// file, and a posted line printed there must not come back either.
+TEST_F(Trace, TracesOfThePrinterItselfAreDropped) {
+  tracelog().print = [](const char* line) {
+    printed.emplace_back(line);
+    TRACE(SIMUL, "printing %s", line);
+    tracelog_post(2, SIMUL, "posted while printing");
+    return 0;
+  };
+  with_printer(true);
+  mainTaskID = 7;
+  TRACE(RNM, "from a task\nof its own");
+  tracelog_cv_post(2, RNM, "posted by it");
+  EXPECT_THAT(printed, ElementsAre("from a task", "of its own", "posted by it"));
+  EXPECT_FALSE(std::filesystem::exists(trace_file()));
+
+  printed.clear();
+  mainTaskID = 0;
+  tracelog_post(2, CV_UTILS, "main");
+  EXPECT_THAT(printed, ElementsAre("00:00:00  UTILS  ERR", "main"));
+  EXPECT_EQ("00:00:00.000  UTILS  ERR main\n", file_content());
+  // Nothing stays held: the next line is written.
+  TRACE(RNM, "next");
+  EXPECT_THAT(file_content(), testing::EndsWith("RNM      next\n"));
+}
+
 TEST_F(Trace, PrinterFormOfALine) {
   char buffer[TRACE_LINE_SIZE];
   char* message = nullptr;
