@@ -25,6 +25,7 @@
 #include "platforms/terminal/terminfo/terminal_info.h"
 #include "tests/browser/rnm/picture_fixture.h"
 #include "tests/browser/rnm/screen_png.h"
+#include "tests/platforms/simulator/simulation/mono_png.h"
 #include "tests/platforms/simulator/simulation/printer_paper.h"
 #include "tml_corpus.h"
 #include "tools/scrlgen/scrl_bitmaps.h"
@@ -208,6 +209,12 @@ TEST_F(CorpusPageTest, PrintedSlipIsInkOnWhitePaper) {
   EXPECT_LT(ink * 5, pixels) << "more than a fifth of the slip is ink";
   EXPECT_LT(full_bytes * 20, paper.lines.size() * paper.lines.front().size()) << "solid black areas";
   EXPECT_EQ(zuk_test::raster_line(), paper.lines.front()) << "top edge";
+  zuk_test::MonoPicture slip{static_cast<uint32_t>(paper.lines.front().size() * 8),
+                             static_cast<uint32_t>(paper.lines.size()), {}};
+  for (const zuk_test::RasterLine& line : paper.lines) slip.rows.insert(slip.rows.end(), line.begin(), line.end());
+  EXPECT_TRUE(same_as_approved(
+      slip, "corpus_print_slip", [](const std::vector<uint8_t>& b) { return zuk_test::decode_mono_png(b); },
+      [](const zuk_test::MonoPicture& p) { return zuk_test::encode_mono_png(p); }));
   EXPECT_EQ(0, HmiPrinterClose());
 }
 
