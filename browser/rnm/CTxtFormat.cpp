@@ -14,6 +14,12 @@ namespace zuk::rnm {
 namespace {
 
 bool fmt_true_color_screen() { return (terminal_info.capabilities & HW_TRUE_COLOR_SCR) != 0; }
+Color mono_bit(Color colour) {
+  if (colour == COLOR_TRANSP) return colour;
+  if (colour == COLOR_BLACK) return 1;
+  if (colour == COLOR_WHITE) return 0;
+  return colour;
+}
 bool fmt_hq_screen() { return (terminal_info.capabilities & HW_COLOR_SCR) != 0; }
 bool fmt_mono() { return rnm_glob->c_mode == MONOCHROME_SCR; }
 
@@ -62,16 +68,22 @@ int CTxtFormat::load(std::span<const uint8_t> pnt) {
 }
 
 int CTxtFormat::set_gc() {
+  Color fore = color.foregrnd;
   Color back = color.backgrnd;
-  const Color inverse_fg = color.foregrnd == 0 ? 1 : 0;
   if (fmt_mono()) {
+    // Monochrome text is drawn in bits (1 ink, 0 paper), while the record
+    // holds the display's palette black and white: on a colour terminal a
+    // print screen's black text would otherwise come out as paper.
+    fore = mono_bit(fore);
+    back = mono_bit(back);
+    const Color inverse_fg = fore == 0 ? 1 : 0;
     if (back == COLOR_TRANSP) back = inverse_fg;
     if (fmt_hq_screen() && back == 15) back = inverse_fg;
   }
-  if (int rc = HmiTextSetForeground(color.foregrnd); rc != 0) return gc_failed(rc);
+  if (int rc = HmiTextSetForeground(fore); rc != 0) return gc_failed(rc);
   if (int rc = HmiTextSetBackground(back); rc != 0) return gc_failed(rc);
   if (int rc = HmiTextSetTextWriteMode(2); rc != 0) return gc_failed(rc);
-  if (int rc = HmiTextSetUnderlineColor(color.foregrnd); rc != 0) return gc_failed(rc);
+  if (int rc = HmiTextSetUnderlineColor(fore); rc != 0) return gc_failed(rc);
   if (int rc = HmiTextSetTextUnderline(underline); rc != 0) return gc_failed(rc);
   if (int rc = HmiTextFontSelect(font.family, font.size, font.style); rc != 0) {
     RNM_TRACE_FAIL();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "platforms/terminal/hmiopt/hmi_graphic.h"
 #include "utils/common/pw_error_codes.h"
 
 namespace {
@@ -25,6 +26,13 @@ int16_t mono_width(int16_t w, int16_t depth) {
 std::size_t bitmap_size(const HmiCanv& c) {
   if (c.w <= 0 || c.h <= 0) return 0;
   return static_cast<std::size_t>(zuk::terminal::canvas_row_bytes(c)) * static_cast<std::size_t>(c.h);
+}
+
+// A one-bit canvas holds ink bits, not colour bytes: only black sets them,
+// so clearing to white (255 on a colour display) gives blank paper.
+uint8_t fill_byte(const HmiCanv& c, uint8_t colour) {
+  if (c.depth != 1) return colour;
+  return colour == COLOR_BLACK ? 0xFF : 0x00;
 }
 
 }  // namespace
@@ -71,7 +79,7 @@ int HmiCanvInit(HmiCanv* canvas, int16_t w, int16_t h, int16_t depth, int system
     std::memset(canvas->acb, 255, alpha);
     canvas->acActivated = 1;
   }
-  std::memset(canvas->bm, 255, size);
+  std::memset(canvas->bm, fill_byte(*canvas, 255), size);
   return 0;
 }
 
@@ -105,7 +113,7 @@ int HmiCanvFree(HmiCanv* canvas) {
 
 void HmiCanvClear(HmiCanv* canvas, uint8_t byte) {
   if (canvas == nullptr || canvas->bm == nullptr) return;
-  std::memset(canvas->bm, byte, bitmap_size(*canvas));
+  std::memset(canvas->bm, fill_byte(*canvas, byte), bitmap_size(*canvas));
 }
 
 void HmiCanvBmp(HmiCanv* canvas, const uint8_t* buffer) {

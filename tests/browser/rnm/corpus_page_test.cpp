@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "platforms/terminal/terminfo/terminal_info.h"
 #include "tests/browser/rnm/picture_fixture.h"
 #include "tests/browser/rnm/screen_png.h"
+#include "tests/platforms/simulator/simulation/mono_png.h"
 #include "tests/platforms/simulator/simulation/printer_paper.h"
 #include "tml_corpus.h"
 #include "tools/scrlgen/scrl_bitmaps.h"
@@ -181,6 +183,38 @@ TEST_F(CorpusPageTest, PrintPageIsPrinted) {
   EXPECT_TRUE(std::any_of(paper.lines.begin(), paper.lines.end(), [](const zuk_test::RasterLine& line) {
     return std::any_of(line.begin(), line.end(), [](uint8_t b) { return b != 0; });
   }));
+  EXPECT_EQ(0, HmiPrinterClose());
+}
+
+// The slip is black print on white paper: the paper above the text stays
+// blank, ink covers a small share of it, and no text run prints as a box.
+TEST_F(CorpusPageTest, PrintedSlipIsInkOnWhitePaper) {
+  zuk_test::PaperRoll paper;
+  terminal_info.capabilities |= HW_PRINTER;
+  ASSERT_EQ(0, HmiPrinterOpen());
+  ASSERT_EQ(1, compile("print"));
+  ASSERT_NE(nullptr, open("slip")) << RnmErrno();
+  ASSERT_EQ(0, RnmLoadContent(cx_)) << RnmErrno();
+  EXPECT_EQ(nullptr, RnmRender(cx_, RNM_RENDER, nullptr));
+  ASSERT_FALSE(paper.lines.empty());
+  std::size_t ink = 0;
+  std::size_t full_bytes = 0;
+  for (const zuk_test::RasterLine& line : paper.lines)
+    for (const uint8_t b : line) {
+      ink += static_cast<std::size_t>(std::popcount(b));
+      full_bytes += b == 0xFF ? 1u : 0u;
+    }
+  const std::size_t pixels = paper.lines.size() * paper.lines.front().size() * 8;
+  EXPECT_GT(ink, 0u);
+  EXPECT_LT(ink * 5, pixels) << "more than a fifth of the slip is ink";
+  EXPECT_LT(full_bytes * 20, paper.lines.size() * paper.lines.front().size()) << "solid black areas";
+  EXPECT_EQ(zuk_test::raster_line(), paper.lines.front()) << "top edge";
+  zuk_test::MonoPicture slip{static_cast<uint32_t>(paper.lines.front().size() * 8),
+                             static_cast<uint32_t>(paper.lines.size()), {}};
+  for (const zuk_test::RasterLine& line : paper.lines) slip.rows.insert(slip.rows.end(), line.begin(), line.end());
+  EXPECT_TRUE(same_as_approved(
+      slip, "corpus_print_slip", [](const std::vector<uint8_t>& b) { return zuk_test::decode_mono_png(b); },
+      [](const zuk_test::MonoPicture& p) { return zuk_test::encode_mono_png(p); }));
   EXPECT_EQ(0, HmiPrinterClose());
 }
 

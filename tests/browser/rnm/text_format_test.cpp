@@ -4,6 +4,9 @@
 
 #include "browser/rnm/CTxtFormat.h"
 #include "browser/rnm/rnm_errors.h"
+#include "platforms/terminal/hmiopt/hmi_display.h"
+#include "platforms/terminal/hmiopt/hmi_graphic.h"
+#include "platforms/terminal/terminfo/terminal_info.h"
 #include "tests/browser/rnm/layout_fixture.h"
 
 using namespace zuk::rnm;
@@ -84,6 +87,36 @@ TEST_F(TextFormatTest, MetricsDoubleOnPrintScreens) {
   CTxtFormat print;
   EXPECT_EQ(2 * xh, print.x_height());
   EXPECT_EQ(2 * lh, print.txt_line_height());
+}
+
+// Monochrome text reaches the platform as ink bits (1 ink, 0 paper), whether
+// the display numbers black 1 (one-bit display) or 0 (colour display).
+TEST_F(TextFormatTest, MonochromeTextIsDrawnInInkBits) {
+  struct Case {
+    const char* label;
+    Color black, white;
+    uint8_t fg, bg;
+    Color want_fg, want_bg;
+  };
+  const Case cases[] = {
+      {"one-bit, black on transparent", 1, 0, 1, 15, 1, 0},
+      {"colour display, black on transparent", 0, 255, 0, 15, 1, 0},
+      {"colour display, black on white", 0, 255, 0, 255, 1, 0},
+      {"colour display, white on black", 0, 255, 255, 0, 0, 1},
+  };
+  rnm_glob->c_mode = MONOCHROME_SCR;
+  terminal_info.capabilities = HW_TRUE_COLOR_SCR;  // lets white text load
+  for (const Case& c : cases) {
+    COLOR_BLACK = c.black;
+    COLOR_WHITE = c.white;
+    COLOR_TRANSP = 15;
+    CTxtFormat f;
+    const uint8_t rec[] = {c.fg, c.bg, 0, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(9, f.load(rec)) << c.label;
+    ASSERT_EQ(0, f.set_gc()) << c.label;
+    EXPECT_EQ(c.want_fg, g_HmiGraphicContext->foreground) << c.label;
+    EXPECT_EQ(c.want_bg, g_HmiGraphicContext->background) << c.label;
+  }
 }
 
 TEST_F(TextFormatTest, DefaultColoursFollowTheMode) {

@@ -39,7 +39,7 @@ TEST_F(Canvas8112, FormatsAtCreation) {
   EXPECT_EQ(16, mono.w);
   EXPECT_EQ(2, mono.row_bytes());
   EXPECT_EQ(1, mono.maxColor);
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(255, mono.bm[i]);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(0, mono.bm[i]);  // colour 255 is blank paper
   Canv alpha(4, 2, 34);
   EXPECT_EQ(24, alpha.depth);
   ASSERT_TRUE(alpha.acActivated);
@@ -52,6 +52,26 @@ TEST_F(Canvas8112, FormatsAtCreation) {
   EXPECT_EQ(255, colour.maxColor);
   HmiCanvClear(&colour, 7);
   EXPECT_EQ(7, colour.byte8(4, 1));
+}
+
+// A one-bit canvas holds ink bits: only black sets them, whatever the
+// display's palette numbers black and white.
+TEST_F(Canvas8112, MonoClearSetsInkOnlyForBlack) {
+  struct Case {
+    Color black, white, colour;
+    uint8_t want;
+  };
+  const Case cases[] = {
+      {1, 0, 1, 0xFF}, {1, 0, 0, 0x00}, {1, 0, 255, 0x00}, {1, 0, 15, 0x00},
+      {0, 255, 0, 0xFF}, {0, 255, 255, 0x00}, {0, 255, 1, 0x00}, {0, 255, 15, 0x00},
+  };
+  for (const Case& k : cases) {
+    COLOR_BLACK = k.black;
+    COLOR_WHITE = k.white;
+    Canv c(9, 2, 1);
+    HmiCanvClear(&c, k.colour);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(k.want, c.bm[i]) << int{k.black} << " " << int{k.colour};
+  }
 }
 
 TEST_F(Canvas8112, SetOnlyWithoutBitmapOrWhenAsked) {
@@ -83,7 +103,7 @@ TEST_F(Canvas8112, MonoRectangleMasks) {
     EXPECT_EQ(0x00, c.bm[r * 3 + 2]);
   }
   // White keeps the bits outside the masks; within one byte both masks meet.
-  HmiCanvClear(&c, 255);
+  HmiCanvClear(&c, COLOR_BLACK);
   ASSERT_EQ(0, HmiCanvRect(&c, 3, 0, 10, 1, COLOR_WHITE, nullptr, 0));
   EXPECT_EQ(0xE0, c.bm[0]);
   EXPECT_EQ(0x07, c.bm[1]);
@@ -173,7 +193,7 @@ TEST_F(Canvas8112, ReplaceAndInvert) {
   EXPECT_EQ(-1, HmiCanvInvColor(&c, 0, 0, 4, 2));
   EXPECT_EQ(9, c.byte8(0, 0));
   Canv m(16, 1, 1);
-  HmiCanvClear(&m, 0x0F);
+  std::memset(m.bm, 0x0F, 2);  // a bit pattern, not a colour
   ASSERT_EQ(0, HmiCanvInvColor(&m, 2, 0, 4, 1));
   EXPECT_EQ(0x33, m.bm[0]);
   EXPECT_EQ(0x0F, m.bm[1]);
@@ -234,7 +254,7 @@ TEST_F(Canvas8112, CopiesBetweenCanvases) {
   // 8-bit onto mono has no routine; mono onto 8-bit has.
   Canv mono(8, 2, 1);
   EXPECT_EQ(HMI_CANV_ERR_IMAGE, HmiMapCanv(&src, 0, 0, 4, 2, &mono, 0, 0, 3, 0));
-  HmiCanvClear(&mono, 0x80);
+  std::memset(mono.bm, 0x80, 2);  // a bit pattern, not a colour
   ASSERT_EQ(0, HmiMapCanv(&mono, 0, 0, 2, 1, &trg, 0, 0, -1, 0));
   EXPECT_EQ(COLOR_BLACK, trg.byte8(0, 0));
   EXPECT_EQ(COLOR_WHITE, trg.byte8(1, 0));
