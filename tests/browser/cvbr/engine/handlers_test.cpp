@@ -228,8 +228,8 @@ TEST_F(HandlerTest, ScreenTypesDispatch) {
   }
 }
 
-// Off until print screens are built: rendering one prints it, and a screen
-// of another kind retyped as one cannot be printed.
+// Off until the screen book serves a real print screen: rendering one prints
+// it, and a screen of another kind retyped as one fails to print (-32612).
 TEST_F(HandlerTest, DISABLED_PrintScreenGoesOnToTheNextScreen) {
   cvbr_context.state_wanted = CVBR_ST_KEY_WAIT;
   ASSERT_NE(open_screen(PRINT_SCREEN), nullptr);
