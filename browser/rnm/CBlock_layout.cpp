@@ -45,21 +45,7 @@ int CBlock::layout(int16_t px, int16_t py, int16_t w, int content_only) {
   if (decl_w < w) w = b16(decl_w);
   const int avail = b16(w - item_margin.left - item_margin.right);
   if (avail < 0) return layout_failed(RNM_ERR_POSITION);
-  if (avail < ml + pl + pr + mr) {
-    // The left side keeps the most.
-    if (avail <= ml) {
-      ml = avail;
-      pl = pr = mr = 0;
-    } else if (avail - pl <= ml) {
-      pl = avail - ml;
-      pr = mr = 0;
-    } else if (avail - pr - pl <= ml) {
-      pr = avail - ml - pl;
-      mr = 0;
-    } else {
-      mr = avail - ml - pl - pr;
-    }
-  }
+  if (avail < ml + pl + pr + mr) fit_sides(avail, ml, pl, pr, mr);
   int cw = b16(avail - (ml + pl + pr + mr));
   final_margin.left = static_cast<uint16_t>(ml + pl + item_margin.left);
   final_margin.right = static_cast<uint16_t>(mr + pr + item_margin.right);

@@ -180,20 +180,7 @@ int CImage::position(int16_t px, int16_t py, int16_t w) {
   crop = (iw < pic_w || ih < pic_h) ? 1 : 0;
 
   const int room = w - iw;
-  if (room <= ml + pl + pr + mr) {
-    if (room <= ml) {
-      ml = room;
-      pl = pr = mr = 0;
-    } else if (room - pl <= ml) {
-      pl = room - ml;
-      pr = mr = 0;
-    } else if (room - pr - pl <= ml) {
-      pr = room - pl - ml;
-      mr = 0;
-    } else {
-      mr = room - pr - pl - ml;
-    }
-  }
+  if (room <= ml + pl + pr + mr) fit_sides(room, ml, pl, pr, mr);
   int left = ml + pl;
   int right = mr + pr;
   int top = mt + pt;

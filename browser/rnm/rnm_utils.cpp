@@ -14,6 +14,21 @@ int16_t calculate_length_value(int16_t block, int16_t auto_len, uint16_t value) 
   return static_cast<int16_t>(value);
 }
 
+void fit_sides(int room, int& ml, int& pl, int& pr, int& mr) {
+  if (room <= ml) {
+    ml = room;
+    pl = pr = mr = 0;
+  } else if (room - pl <= ml) {
+    pl = room - ml;
+    pr = mr = 0;
+  } else if (room - pr - pl <= ml) {
+    pr = room - ml - pl;
+    mr = 0;
+  } else {
+    mr = room - ml - pl - pr;
+  }
+}
+
 int buf_strdup(char** out_pnt, const char* buf) {
   const std::size_t len = std::strlen(buf);
   if (len == 0) return 1;

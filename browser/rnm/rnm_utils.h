@@ -9,6 +9,11 @@
 // a signed pixel count.
 int16_t calculate_length_value(int16_t block, int16_t auto_len, uint16_t value);
 
+// Shrinks the margins and paddings around content to fit `room`; the left
+// side keeps the most: the left margin, then the left padding, then the
+// right padding. The caller decides when they do not fit.
+void fit_sides(int room, int& ml, int& pl, int& pr, int& mr);
+
 // A length of 100 % in that encoding.
 inline constexpr uint16_t kFullWidth = 0x4000 | 100;
 
