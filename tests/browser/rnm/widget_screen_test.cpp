@@ -5,9 +5,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "browser/http/http_cache.h"
@@ -21,7 +18,7 @@
 #include "browser/rnm/rnm_errors.h"
 #include "browser/services/services.h"
 #include "tests/browser/rnm/scr_image_builder.h"
-#include "tests/browser/rnm/screen_png.h"
+#include "tests/browser/rnm/golden_screen.h"
 #include "tests/browser/rnm/widget_fixture.h"
 
 using namespace zuk::rnm;
@@ -83,35 +80,8 @@ class WidgetScreenTest : public WidgetTest {
     return cx_;
   }
 
-  zuk_test::RgbPicture display_picture() {
-    Canvas& c = screen();
-    zuk_test::RgbPicture p{static_cast<uint32_t>(c.w), static_cast<uint32_t>(c.h), {}};
-    for (int yy = 0; yy < c.h; ++yy)
-      for (int xx = 0; xx < c.w; ++xx) {
-        const int v = screen_pixel(xx, yy);
-        const auto grey = static_cast<uint8_t>(c.depth == 8 ? v : (v != 0 ? 0 : 255));
-        p.rgb.insert(p.rgb.end(), {grey, grey, grey});
-      }
-    return p;
-  }
-
   void expect_approved(const std::string& name) {
-    namespace fs = std::filesystem;
-    const fs::path approved = fs::path(ZUK_RNM_GOLDEN_DIR) / (name + ".png");
-    const fs::path actual_path = fs::path(ZUK_RNM_GOLDEN_DIR) / (name + ".actual.png");
-    std::ifstream in(approved, std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const auto expected = zuk_test::decode_rgb_png(bytes);
-    const zuk_test::RgbPicture actual = display_picture();
-    const bool same = expected.has_value() && *expected == actual;
-    if (same) {
-      fs::remove(actual_path);
-    } else {
-      const auto out = zuk_test::encode_rgb_png(actual);
-      std::ofstream(actual_path, std::ios::binary)
-          .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-    }
-    EXPECT_TRUE(same) << "see " << actual_path;
+    EXPECT_TRUE(zuk_test::matches_approved(zuk_test::display_picture(screen()), name));
   }
 
   // The first widget of type T in the screen's tree.
