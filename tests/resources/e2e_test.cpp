@@ -16,7 +16,9 @@
 #include "platforms/simulator/simulation/hmi_hooks.h"
 #include "platforms/simulator/simulation/terminal_identity.h"
 #include "platforms/terminal/terminfo/terminal_info.h"
+#include "tests/network/media/gateway/gateway_process.h"
 #include "tests/platforms/terminal/hmi_fixture.h"
+#include "tests/platforms/terminal/tls_fixture.h"
 #include "tml_cases.h"
 #include "utils/common/common_globals.h"
 #include "varlib/varlib.h"
@@ -200,6 +202,65 @@ TEST_F(EndToEnd, OnlineSubmitWithoutAGatewayShowsTheConnectionErrorScreen) {
   EXPECT_FALSE(fs::exists(root_ / "http" / "posts"));
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_NE(shown[1], shown[0]);
+}
+
+// The network settings of a terminal that reaches the gateway over TLS on
+// the loopback, logged in as the identity the test gateway knows.
+void configure_gateway(std::uint16_t port) {
+  const std::string ca = test_pki_get().ca.cert_pem;
+  const std::string port_text = std::to_string(port);
+  const std::pair<const char*, const char*> settings[] = {
+      {"cvbr.connection.endstate", "down"}, {"ip.ssl", "yes"}, {"cvgw.timeout", "30"},
+      {"ppp.login", ""}, {"ppp.password", ""}, {"ppp.authtype", "chap"},
+      {"ip.media", "socket"}, {"ip.retries", "1"}, {"ip.conn_timeout", "20"},
+      {"cvgw.certificate.strict", "yes"}, {"cvgw.certificate", ca.c_str()},
+      {"terminal.certificate", ""}, {"terminal.privkey", ""},
+      {"cvgw.ip", "127.0.0.1"}, {"cvgw.port", port_text.c_str()}};
+  for (const auto& [name, value] : settings) {
+    if (VarlibExists(system_scope, name, 0) != 0)
+      ASSERT_EQ(cvbr_var_set_text(system_scope, name, value), 0) << name;
+    else
+      ASSERT_EQ(VarlibAddToScope(system_scope, name, TML_VAR_STRING, value, TML_VAR_STRING, 24, 256, nullptr), 0)
+          << name;
+  }
+  ASSERT_EQ(cvbr_var_set_text(system_scope, "terminal.itid", "T1"), 0);
+  ASSERT_EQ(cvbr_var_set_text(system_scope, "terminal.password", "pw"), 0);
+}
+
+TEST_F(EndToEnd, OnlineSubmitReachesTheGatewayOverTls) {
+  // The gateway answers requests as a gateway of these pages.
+  GatewayProcess gateway(ZUK_TEST_GATEWAY, {"--id", "any", "--pages", (root_ / "emb").string()}, true);
+  ASSERT_NE(gateway.port(), 0);
+  power_on();
+  configure_gateway(gateway.port());
+  run("emb://e2e.tml", {{"emb://e2e.tml", nullptr, key('4')}, {"emb://e2e.tml#sent", nullptr, 0}});
+  const std::string log = gateway.log();
+  EXPECT_EQ(log.rfind("login ", 0), 0u) << log;
+  const auto post = log.find("\npost http://gw.example/vas/e2e/post ");
+  ASSERT_NE(post, std::string::npos) << log;
+  EXPECT_NE(log.find("e2e.amount", post), std::string::npos);
+  EXPECT_NE(log.find("1250", post), std::string::npos);
+  EXPECT_EQ(*cvbr_var_int(system_scope, "cvbr.econn"), 0);
+  EXPECT_FALSE(fs::exists(root_ / "http" / "posts"));
+}
+
+// The gateway serves a page at a system address, so the browser stays in
+// its system service.
+TEST_F(EndToEnd, APageComesFromTheGatewayOverTls) {
+  const fs::path pages = root_ / "gateway";
+  fs::create_directories(pages / "vas" / "services");
+  // Moved before power-on: the page is the gateway's, not the terminal's.
+  fs::rename(root_ / "emb" / "remote.tml", pages / "vas" / "services" / "remote.tml");
+  GatewayProcess gateway(ZUK_TEST_GATEWAY, {"--id", "any", "--pages", pages.string()}, true);
+  ASSERT_NE(gateway.port(), 0);
+  power_on();
+  configure_gateway(gateway.port());
+  run("emb://e2e.tml", {{"emb://e2e.tml", nullptr, key('8')},
+                        {"/vas/services/remote.tml", nullptr, 0}});
+  EXPECT_EQ(text("e2e.remote"), "from the gateway");
+  EXPECT_NE(gateway.log().find("/vas/services/remote.tml"), std::string::npos) << gateway.log();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_GT(inked(shown[1]), 100u);
 }
 
 // The form has no link, so the enter key ends the entry and submits it.

@@ -33,6 +33,9 @@ namespace {
 struct options {
   std::string port_file, cert, key, itid, password, log, pages, mode = "normal";
   std::uint32_t id = 0;
+  // A terminal's id is a counter that moves with every request; a gateway
+  // that knows only the password takes it from the login frame.
+  bool any_id = false;
   bool compress = false;
 };
 
@@ -86,8 +89,10 @@ std::vector<std::uint8_t> frame_of(const std::vector<std::uint8_t>& payload, boo
 bool digest_ok(const options& o, const BufferHolder& frame) {
   std::vector<std::uint8_t> expected(o.itid.begin(), o.itid.end());
   expected.resize(expected.size() + 4);
-  zuk::be::write32(expected, o.itid.size(), o.id);
-  const std::string text = o.password + std::to_string(o.id);
+  std::uint32_t id = o.id;
+  if (o.any_id && frame.size() >= expected.size()) id = zuk::be::read32(frame.buffer, o.itid.size());
+  zuk::be::write32(expected, o.itid.size(), id);
+  const std::string text = o.password + std::to_string(id);
   std::uint8_t sha[SHA_DIGEST_LENGTH];
   SHA1(reinterpret_cast<const unsigned char*>(text.data()), text.size(), sha);
   expected.insert(expected.end(), sha, sha + SHA_DIGEST_LENGTH);
@@ -169,6 +174,15 @@ bool parse_request(const std::vector<std::uint8_t>& b, http_request_view& r) {
   return at == end;
 }
 
+// A page's path under the pages directory: an absolute address names this
+// gateway whatever its host.
+std::string path_of(const std::string& uri) {
+  const auto scheme = uri.find("://");
+  if (scheme == std::string::npos) return uri;
+  const auto path = uri.find('/', scheme + 3);
+  return path == std::string::npos ? std::string() : uri.substr(path);
+}
+
 std::string etag_of(const std::vector<std::uint8_t>& bytes) {
   std::uint32_t h = 2166136261u;
   for (std::uint8_t c : bytes) h = (h ^ c) * 16777619u;
@@ -189,7 +203,7 @@ std::optional<std::vector<std::uint8_t>> http_answer(const options& o, const Buf
     return std::vector<std::uint8_t>{0x04, 0x24, 0x00};
   }
   if (r.uri.find("..") != std::string::npos) return std::vector<std::uint8_t>{0x04, 0x44};
-  std::ifstream page(o.pages + "/" + r.uri, std::ios::binary);
+  std::ifstream page(o.pages + "/" + path_of(r.uri), std::ios::binary);
   if (!page) return std::vector<std::uint8_t>{0x04, 0x44};
   const std::vector<std::uint8_t> body{std::istreambuf_iterator<char>(page), {}};
   const std::string etag = etag_of(body);
@@ -251,7 +265,11 @@ bool parse(int argc, char** argv, options& o) {
       o.cert = next();
       o.key = next();
     } else if (a == "--itid") o.itid = next();
-    else if (a == "--id") o.id = static_cast<std::uint32_t>(std::stoul(next()));
+    else if (a == "--id") {
+      const std::string id = next();
+      o.any_id = id == "any";
+      o.id = o.any_id ? 0 : static_cast<std::uint32_t>(std::stoul(id));
+    }
     else if (a == "--password") o.password = next();
     else if (a == "--mode") o.mode = next();
     else if (a == "--log") o.log = next();
@@ -267,7 +285,7 @@ bool parse(int argc, char** argv, options& o) {
 int main(int argc, char** argv) {
   options o;
   if (!parse(argc, argv, o)) {
-    std::fprintf(stderr, "usage: test_gateway --port-file F [--tls CERT KEY] --itid T --id N --password P "
+    std::fprintf(stderr, "usage: test_gateway --port-file F [--tls CERT KEY] --itid T --id N|any --password P "
                          "[--mode normal|stall|reset|garbage] [--compress] [--log F] [--pages DIR]\n");
     return 2;
   }
