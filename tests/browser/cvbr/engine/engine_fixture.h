@@ -44,11 +44,14 @@ struct ScreenBook {
   // Addresses whose screens show something (a rule), so that more than
   // keys counts on them.
   std::vector<std::string> with_body;
+  // Addresses whose screens are print screens (of a rule).
+  std::vector<std::string> printed;
   // Called with each address before it opens.
   std::function<void(const std::string&)> on_open;
 
   static constexpr char kBlankUri[] = "http://host/blank.tml#s";
   static constexpr char kShownUri[] = "http://host/shown.tml#s";
+  static constexpr char kPrintUri[] = "http://host/print.tml#s";
 
   void install() {
     current() = this;
@@ -84,15 +87,32 @@ struct ScreenBook {
     return image;
   }
 
+  // A print screen of a short rule.
+  static const std::vector<uint8_t>& print_image() {
+    static const std::vector<uint8_t> image = [] {
+      ScrImage img(PRINT_SCREEN);
+      img.screen_props();
+      img.section(SCR_HDR_BODY);
+      const std::size_t end = img.block_head();
+      img.u8(SCR_TAG_HR).u16(0xFFFF).u16(4);
+      img.patch16_here(end);
+      return img.done();
+    }();
+    return image;
+  }
+
   static ScreenBook*& current() {
     static ScreenBook* book = nullptr;
     return book;
   }
 
   static int serve(const char* uri, uint8_t** data) {
-    const bool shown = std::strcmp(uri, kShownUri) == 0;
-    if (!shown && std::strcmp(uri, kBlankUri) != 0) return -32402;
-    const std::vector<uint8_t>& image = shown ? shown_image() : blank_image();
+    const std::vector<uint8_t>* found = std::strcmp(uri, kShownUri) == 0   ? &shown_image()
+                                        : std::strcmp(uri, kPrintUri) == 0 ? &print_image()
+                                        : std::strcmp(uri, kBlankUri) == 0 ? &blank_image()
+                                                                           : nullptr;
+    if (found == nullptr) return -32402;
+    const std::vector<uint8_t>& image = *found;
     *data = static_cast<uint8_t*>(std::malloc(image.size() + 1));
     std::memcpy(*data, image.data(), image.size());
     return static_cast<int>(image.size());
@@ -104,11 +124,13 @@ struct ScreenBook {
     if (book->on_open) book->on_open(uri);
     for (const Page& p : book->pages) {
       if (p.uri != uri || !p.fill) continue;
-      const bool shown = std::find(book->with_body.begin(), book->with_body.end(), p.uri) != book->with_body.end();
-      rnm_cx* rnm = RnmInit(shown ? kShownUri : kBlankUri);
+      const auto listed = [&](const std::vector<std::string>& list) {
+        return std::find(list.begin(), list.end(), p.uri) != list.end();
+      };
+      rnm_cx* rnm = RnmInit(listed(book->printed) ? kPrintUri : listed(book->with_body) ? kShownUri : kBlankUri);
       if (rnm == nullptr) return nullptr;
       rnm->uri = uri;
-      rnm->orig_type = DISPLAY_SCREEN;
+      rnm->orig_type = listed(book->printed) ? PRINT_SCREEN : DISPLAY_SCREEN;
       // No links but the test's.
       VarlibValrefFree(&rnm->menu);
       VarlibValrefFree(&rnm->cancel);

@@ -7,6 +7,8 @@
 #include "browser/rnm/CBaddata.h"
 #include "browser/services/manager/service_manager.h"
 #include "tests/browser/cvbr/engine/engine_fixture.h"
+#include "tests/platforms/simulator/simulation/printer_paper.h"
+#include "platforms/terminal/hmiopt/hmi_printer.h"
 #include "utils/common/errors.h"
 #include "utils/cvmsg/iomsg311.h"
 
@@ -228,11 +230,16 @@ TEST_F(HandlerTest, ScreenTypesDispatch) {
   }
 }
 
-// Off until the screen book serves a real print screen: rendering one prints
-// it, and a screen of another kind retyped as one fails to print (-32612).
-TEST_F(HandlerTest, DISABLED_PrintScreenGoesOnToTheNextScreen) {
+// Rendering a print screen prints it; the run then goes on at once.
+TEST_F(HandlerTest, PrintScreenGoesOnToTheNextScreen) {
+  zuk_test::PaperRoll paper;
+  // A run opens the printer as it starts; here the handler is called alone.
+  ASSERT_EQ(HmiPrinterOpen(), 0);
   cvbr_context.state_wanted = CVBR_ST_KEY_WAIT;
+  book.printed = {cvbr_context.uri};
   ASSERT_NE(open_screen(PRINT_SCREEN), nullptr);
   EXPECT_EQ(screen_refresh(), 0);
   EXPECT_EQ(cvbr_context.state_wanted, CVBR_ST_NEXTSC);
+  EXPECT_FALSE(paper.lines.empty());
+  EXPECT_EQ(HmiPrinterClose(), 0);
 }
