@@ -26,6 +26,7 @@ struct ListingCloser {
 using Listing = std::unique_ptr<DIR, ListingCloser>;
 
 struct OpenFile {
+  std::unique_ptr<char[]> buffer;  // the stream's buffer; declared first so that it outlives the stream
   Stream stream;
   int slot = -1;           // bookkeeping slot; -1 when opened with bookkeeping suspended
   bool last_read = false;  // a write after a read must reposition first

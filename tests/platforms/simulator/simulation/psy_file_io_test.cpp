@@ -28,6 +28,46 @@ TEST_F(PsyFileIo, WriteIsOnDiskBeforeCloseAndReadsBack) {
   EXPECT_EQ(0, psyFileClose(fid));
 }
 
+TEST_F(PsyFileIo, EveryWritingModePutsEachWriteOnDisk) {
+  for (const char* mode : {"w", "a", "w+", "a+", "r+"}) {
+    SCOPED_TRACE(mode);
+    write_host(host("f"), "");
+    const uint32_t fid = psyFileOpen("c:/f", mode);
+    ASSERT_NE(0u, fid);
+    const std::string big(10000, 'b');
+    ASSERT_EQ(0, psyFileWrite32(fid, big.data(), static_cast<uint32_t>(big.size())));
+    EXPECT_EQ(big, read_host(host("f")));
+    ASSERT_EQ(0, psyFileWrite(fid, "end", 3));
+    EXPECT_EQ(big + "end", read_host(host("f")));
+    EXPECT_EQ(10003, psyFileSeek(fid, 0, PSY_FILE_SEEK_END));
+    psyFileClose(fid);
+  }
+}
+
+TEST_F(PsyFileIo, SeekSeesWhatAnotherHandleWrote) {
+  write_host(host("f"), "0123456789");
+  const uint32_t reader = psyFileOpen("c:/f", "r");
+  const uint32_t writer = psyFileOpen("c:/f", "r+");
+  ASSERT_NE(0u, reader);
+  ASSERT_NE(0u, writer);
+  char buf[8] = {};
+  uint16_t len = 2;
+  ASSERT_EQ(0, psyFileRead(reader, buf, &len));  // the whole file is read ahead
+  ASSERT_EQ(4, psyFileSeek(writer, 4, PSY_FILE_SEEK_SET));
+  ASSERT_EQ(0, psyFileWrite(writer, "xy", 2));
+  ASSERT_EQ(10, psyFileSeek(writer, 0, PSY_FILE_SEEK_END));
+  ASSERT_EQ(0, psyFileWrite(writer, "ab", 2));
+
+  ASSERT_EQ(3, psyFileSeek(reader, 3, PSY_FILE_SEEK_SET));  // inside what was read ahead
+  len = 8;
+  ASSERT_EQ(0, psyFileRead(reader, buf, &len));
+  EXPECT_EQ(8, len);
+  EXPECT_EQ(0, std::memcmp(buf, "3xy6789a", 8));
+  EXPECT_EQ(12, psyFileSeek(reader, 0, PSY_FILE_SEEK_END));
+  psyFileClose(writer);
+  psyFileClose(reader);
+}
+
 TEST_F(PsyFileIo, WriteAfterReadLandsAtTheReadPosition) {
   write_host(host("f"), "0123456789");
   uint32_t fid = psyFileOpen("c:/f", "r+");
