@@ -49,6 +49,14 @@ std::FILE* stream_for_read(OpenFile& file) {
   return file.stream.get();
 }
 
+// A kept append stream stands where its last write ended; opened afresh it
+// would stand at the end of the file as it is now.
+void go_to_end_if_kept(OpenFile& file) {
+  if (!file.to_end) return;
+  file.to_end = false;
+  fseeko(file.stream.get(), 0, SEEK_END);
+}
+
 // "w" and "a" without "+".
 bool write_only(const std::string& mode) {
   return (mode[0] == 'w' || mode[0] == 'a') && mode.find('+') == std::string::npos;
@@ -90,7 +98,8 @@ using namespace zuk::sim;
 
 uint32_t psyFileOpen(const char* fileName, const char* accessMode) {
   PsyFileState& st = psy_file_state();
-  auto host = convert_path(fileName, psy_file);
+  struct stat entry {};
+  auto host = convert_path(fileName, psy_file, &entry);
   if (!host) {
     st.last_error = static_cast<int16_t>(host.error());
     return 0;
@@ -109,13 +118,28 @@ uint32_t psyFileOpen(const char* fileName, const char* accessMode) {
     return 0;
   }
 
-  Stream stream(std::fopen(host->c_str(), mode.c_str()));
-  if (!stream) {
-    psy_file_note_errno();
-    return 0;
+  // Appending only to a file that is there, as it was when its kept stream
+  // was closed: that stream serves again.
+  const bool append_only = mode == "ab";
+  const FileIdentity id = entry.st_ino != 0 && S_ISREG(entry.st_mode) ? FileIdentity::of(entry) : FileIdentity{};
+  Stream stream;
+  bool kept = false;
+  if (append_only && st.kept.stream && st.kept.host == *host) {
+    kept = id.known() && st.kept.id == id;
+    if (kept) stream = std::move(st.kept.stream);
+    st.kept = KeptAppend{};  // the file it wrote to is gone or changed, or the stream is taken
+  }
+  if (!kept) {
+    stream.reset(std::fopen(host->c_str(), mode.c_str()));
+    if (!stream) {
+      psy_file_note_errno();
+      return 0;
+    }
   }
   OpenFile file;
-  if (write_only(mode)) {
+  if (kept) {
+    file.to_end = true;
+  } else if (write_only(mode)) {
     // Every write is flushed at once and nothing is read: without a buffer a
     // write is one call to the host rather than a buffer's worth and then the
     // rest. (A directory cannot be opened for writing.)
@@ -139,6 +163,10 @@ uint32_t psyFileOpen(const char* fileName, const char* accessMode) {
     }
   }
   file.stream = std::move(stream);
+  if (append_only && id.known()) {
+    file.append_host = std::move(host).value();
+    file.append_id = id;
+  }
   if (!st.embedded) {
     for (std::size_t i = 0; i < st.file_infos.size() && file.slot < 0; ++i) {
       if (!st.file_infos[i].used) file.slot = static_cast<int>(i);
@@ -164,6 +192,11 @@ int16_t psyFileClose(uint32_t fid) {
   if (file->slot >= 0) {
     st.file_infos[file->slot] = FileInfo{};
     --st.open_count;
+  }
+  if (!file->append_host.empty() && std::ferror(file->stream.get()) == 0) {
+    // Nothing is buffered: closing would only give the descriptor back.
+    st.kept = KeptAppend{std::move(file->append_host), file->append_id, std::move(file->stream)};
+    return 0;
   }
   if (std::fclose(file->stream.release()) != 0) {
     psy_file_note_errno();
@@ -204,6 +237,7 @@ int32_t psyFileSeek(uint32_t fid, int32_t offset, uint16_t fromWhere) {
   if (file == nullptr) return PSY_FILE_ERR_BAD_FID;
   std::FILE* f = file->stream.get();
   file->last_read = false;
+  go_to_end_if_kept(*file);
   const off_t size = stream_size(f);
   if (size < 0) return PSY_FILE_ERR_BAD_FID;
   // Every failure below leaves the position at the end of the file.
@@ -243,6 +277,7 @@ int16_t psyFileChSize(uint32_t fid, uint32_t newLength) {
   PsyFileState& st = psy_file_state();
   OpenFile* file = st.files.find(fid);
   if (file == nullptr) return PSY_FILE_ERR_BAD_FID;
+  go_to_end_if_kept(*file);
   std::FILE* f = file->stream.get();
   int fd = fileno(f);
   off_t position = ftello(f);

@@ -106,11 +106,15 @@ std::string canonical_directory(const std::string& dir, bool* root_trusted) {
 // A symbolic link as the final entry must stay inside the root too; a dangling
 // one is refused as well, since creating through it would create its target.
 // An entry found proves its directory, the root taken on trust included; a
-// missing one does not.
-bool final_entry_inside(const std::string& host_path, bool root_trusted) {
+// missing one does not. `entry` (may be null) receives the entry's lstat when
+// it is there and no link.
+bool final_entry_inside(const std::string& host_path, bool root_trusted, struct stat* entry) {
   struct stat st {};
   if (lstat(host_path.c_str(), &st) != 0) return !root_trusted || root_is_directory();
-  if (!S_ISLNK(st.st_mode)) return true;
+  if (!S_ISLNK(st.st_mode)) {
+    if (entry != nullptr) *entry = st;
+    return true;
+  }
   std::error_code ec;
   fs::path target = fs::canonical(host_path, ec);
   return !ec && under_root(target.string());
@@ -127,6 +131,11 @@ std::string path_below_root(const std::string& canonical) {
 }
 
 Result<std::string> convert_path(const char* path, psy_filetype kind) {
+  return convert_path(path, kind, nullptr);
+}
+
+Result<std::string> convert_path(const char* path, psy_filetype kind, struct stat* entry) {
+  if (entry != nullptr) *entry = {};
   if (path == nullptr || *path == '\0') return Error{PSY_FILE_ERR_BAD_NAME};
   std::string_view name(path);
   const std::string& r = root();
@@ -159,7 +168,10 @@ Result<std::string> convert_path(const char* path, psy_filetype kind) {
 
   if (kind == psy_dir) return canon;
   std::string result = canon + "/" + last;
-  if (!final_entry_inside(result, root_trusted)) return Error{PSY_FILE_ERR_NOT_FOUND};
+  if (!final_entry_inside(result, root_trusted, entry)) {
+    if (entry != nullptr) *entry = {};
+    return Error{PSY_FILE_ERR_NOT_FOUND};
+  }
   return result;
 }
 
