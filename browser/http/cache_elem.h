@@ -60,6 +60,7 @@ struct cache_screen {
 struct cache_tml {
   int16_t allocated = 0;              // records there is room for
   uint32_t fid = 0;                   // data file open for writing during a store
+  std::vector<uint8_t> pending;       // parts' bytes not yet written to the data file
   uint32_t size = 0;                  // bytes registered so far: the next part's offset
   std::vector<cache_screen> screens;  // in registration order; `used` is its size
 };

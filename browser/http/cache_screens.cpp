@@ -24,16 +24,39 @@ int store_failed(int code, const char* name) {
   return code;
 }
 
+// Parts are gathered and written a block at a time: a page's screens are
+// small, and a write each would be a trip to the disk per screen. Nothing
+// refers to the data before the store ends, which writes the rest.
+constexpr std::size_t kDataBlock = 16 * 1024;
+
+int write_data(uint32_t fid, const void* buf, std::size_t len) {
+  return FileOpFileWrite32(fid, buf, static_cast<uint32_t>(len)) == 0 ? 0 : HTTP_ERR_NO_SPACE;
+}
+
 // Appends `buf` to the data file, opened on first use.
 int append_data(cache_elem* elem, cache_tml& table, const void* buf, uint32_t len) {
   if (table.fid == 0) {
     char path[FILEOP_MAX_NAME + 1];
     if (!cache_file_name(elem->cache_id, nullptr, path, sizeof path)) return HTTP_ERR_DATA_FILE_OPEN;
+    table.pending.clear();
     table.fid = FileOpFileOpen(path, "w");
     if (table.fid == 0) return HTTP_ERR_DATA_FILE_OPEN;
   }
-  if (len > 0 && FileOpFileWrite32(table.fid, buf, len) != 0) return HTTP_ERR_NO_SPACE;
-  return 0;
+  if (len == 0) return 0;
+  if (table.pending.size() + len > kDataBlock) {
+    if (const int rc = cache_table_write_pending(table); rc != 0) return rc;
+  }
+  if (len <= kDataBlock) {
+    try {
+      if (table.pending.capacity() < kDataBlock) table.pending.reserve(kDataBlock);
+      const auto* bytes = static_cast<const uint8_t*>(buf);
+      table.pending.insert(table.pending.end(), bytes, bytes + len);
+      return 0;
+    } catch (const std::bad_alloc&) {
+      // Written at once, as without the gathering.
+    }
+  }
+  return write_data(table.fid, buf, len);
 }
 
 // The "_id" file is replaced through a complete scratch copy "n%08d_id" (the
@@ -69,9 +92,17 @@ int screen_desc_remove(int cache_id) {
   return rc;
 }
 
+int cache_table_write_pending(cache_tml& table) {
+  if (table.pending.empty()) return 0;
+  const int rc = table.fid != 0 ? write_data(table.fid, table.pending.data(), table.pending.size()) : HTTP_ERR_NO_SPACE;
+  table.pending.clear();
+  return rc;
+}
+
 cache_tml& cache_table_prepare(cache_elem* elem) {
   if (elem->data == nullptr) elem->data = std::make_unique<cache_tml>();
   cache_tml& table = *elem->data;
+  table.pending.clear();
   table.screens.clear();
   table.screens.reserve(CACHE_TML_GROWTH);
   table.allocated = static_cast<int16_t>(CACHE_TML_GROWTH);

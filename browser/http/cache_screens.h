@@ -17,15 +17,20 @@ inline constexpr std::size_t CACHE_SCREEN_RECORD_SIZE = 40;
 // Registers a part named `scr_name` (cut to 32 characters) of `len` bytes at
 // the end of the element's screen table (made when the element has none).
 // With `buf`, the bytes are appended to the element's data file, opened for
-// writing on first use; without, only the name and size are recorded (an
-// image library's data is written by the cache after the index). 0,
+// writing on first use, and written a block at a time (the rest by
+// cache_table_write_pending); without, only the name and size are recorded
+// (an image library's data is written by the cache after the index). 0,
 // HTTP_ERR_SCREEN_EXISTS for a name already registered, HTTP_ERR_MEMORY when
 // the table cannot grow, HTTP_ERR_DATA_FILE_OPEN when the data file cannot be
-// opened, HTTP_ERR_NO_SPACE when it cannot be written.
+// opened, HTTP_ERR_NO_SPACE when a block cannot be written.
 int http_store_tml(cache_elem* elem, const char* scr_name, const void* buf, uint32_t len);
 
 // Empties the element's table for a new store (making it when missing).
 cache_tml& cache_table_prepare(cache_elem* elem);
+
+// Writes the parts' bytes that http_store_tml still holds to the data file;
+// due before the file is closed. 0 or HTTP_ERR_NO_SPACE.
+int cache_table_write_pending(cache_tml& table);
 
 // Writes the element's table as its "_id" file, through a scratch copy that
 // survives a power cut. 0 or HTTP_ERR_NO_SPACE.

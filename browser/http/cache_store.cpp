@@ -8,6 +8,7 @@
 #include "browser/tmlparse/tml_compile.h"
 #include "browser/http/cache_state.h"
 #include "platforms/terminal/filemngt/file_op.h"
+#include "utils/common/errors.h"
 #include "utils/files/file_io.h"
 #include "utils/tracelog/tracelog.h"
 
@@ -22,9 +23,13 @@ class TmlStoreRun {
   TmlStoreRun& operator=(const TmlStoreRun&) = delete;
 };
 
-void close_store_file(cache_tml& table) {
+// Writes what the parts still hold and closes the data file; 0 or
+// HTTP_ERR_NO_SPACE.
+int close_store_file(cache_tml& table) {
+  const int rc = cache_table_write_pending(table);
   if (table.fid != 0) FileOpFileClose(table.fid);
   table.fid = 0;
+  return rc;
 }
 
 }  // namespace
@@ -58,10 +63,14 @@ int cache_store_tml(cache_elem* elem, uint8_t* content, uint32_t len) {
   TRACE(CACHE, "tml_parse_tml(%s)", elem->uri.c_str());
   rc = tml_parse_tml(content, len, elem->uri.c_str(), http_links_list(), elem);
   cache_tml& table = *elem->data;
-  close_store_file(table);
+  const int written = close_store_file(table);
   elem->el_size = table.size;
   TRACE(CACHE, "tml_parse_tml() = %d", rc);
   if (rc < 0) return HTTP_ERR_INVALID_TML;
+  if (written != 0) {
+    TRACE(CACHE, "%s: %s", cvbr_errlow(written), elem->uri.c_str());
+    return HTTP_ERR_INVALID_TML;
+  }
   if (screen_desc_save(elem) != 0) return HTTP_ERR_INVALID_TML;
   elem->is_cacheable = (rc & 1) != 0;
   return 0;

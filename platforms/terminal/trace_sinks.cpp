@@ -35,8 +35,16 @@ int append_to_trace_file(const char* line, bool first_of_run) {
   // Lines are at most TRACE_LINE_SIZE - 1 long, so the 16-bit length holds
   // them; a longer text from elsewhere is cut rather than wrapped.
   const std::size_t length = std::strlen(line);
-  FileOpFileWrite(fid, line, static_cast<uint16_t>(length > UINT16_MAX ? UINT16_MAX : length));
-  FileOpFileWrite(fid, "\n", 1);
+  if (length < TRACE_LINE_SIZE) {
+    // The line and its break in one write: one trip to the disk per line.
+    char whole[TRACE_LINE_SIZE + 1];
+    std::memcpy(whole, line, length);
+    whole[length] = '\n';
+    FileOpFileWrite(fid, whole, static_cast<uint16_t>(length + 1));
+  } else {
+    FileOpFileWrite(fid, line, static_cast<uint16_t>(length > UINT16_MAX ? UINT16_MAX : length));
+    FileOpFileWrite(fid, "\n", 1);
+  }
   FileOpFileClose(fid);
   return 0;
 }

@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platforms/simulator/simulation/api/psy_file.h"
@@ -47,6 +49,32 @@ std::FILE* stream_for_read(OpenFile& file) {
   return file.stream.get();
 }
 
+// A kept append stream stands where its last write ended; opened afresh it
+// would stand at the end of the file as it is now.
+void go_to_end_if_kept(OpenFile& file) {
+  if (!file.to_end) return;
+  file.to_end = false;
+  fseeko(file.stream.get(), 0, SEEK_END);
+}
+
+// "w" and "a" without "+".
+bool write_only(const std::string& mode) {
+  return (mode[0] == 'w' || mode[0] == 'a') && mode.find('+') == std::string::npos;
+}
+
+// The size of the file under a stream, asked of the file itself: a seek to
+// the end would make the stream read the file's last block only to leave it.
+// As that seek did, the flush writes out any output still buffered and drops
+// read-ahead data, so that the next read sees the file as it is now.
+// Negative on failure.
+off_t stream_size(std::FILE* f) {
+  if (std::fflush(f) != 0) return -1;
+  struct stat st {};
+  if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) return st.st_size;
+  if (fseeko(f, 0, SEEK_END) != 0) return -1;
+  return ftello(f);
+}
+
 int16_t write_all(uint32_t fid, const void* buffer, std::size_t length) {
   OpenFile* file = psy_file_state().files.find(fid);
   if (file == nullptr) return PSY_FILE_ERR_BAD_FID;
@@ -70,7 +98,8 @@ using namespace zuk::sim;
 
 uint32_t psyFileOpen(const char* fileName, const char* accessMode) {
   PsyFileState& st = psy_file_state();
-  auto host = convert_path(fileName, psy_file);
+  struct stat entry {};
+  auto host = convert_path(fileName, psy_file, &entry);
   if (!host) {
     st.last_error = static_cast<int16_t>(host.error());
     return 0;
@@ -89,18 +118,55 @@ uint32_t psyFileOpen(const char* fileName, const char* accessMode) {
     return 0;
   }
 
-  Stream stream(std::fopen(host->c_str(), mode.c_str()));
-  if (!stream) {
-    psy_file_note_errno();
-    return 0;
+  // Appending only to a file that is there, as it was when its kept stream
+  // was closed: that stream serves again.
+  const bool append_only = mode == "ab";
+  const FileIdentity id = entry.st_ino != 0 && S_ISREG(entry.st_mode) ? FileIdentity::of(entry) : FileIdentity{};
+  Stream stream;
+  bool kept = false;
+  if (append_only && st.kept.stream && st.kept.host == *host) {
+    kept = id.known() && st.kept.id == id;
+    if (kept) stream = std::move(st.kept.stream);
+    st.kept = KeptAppend{};  // the file it wrote to is gone or changed, or the stream is taken
   }
-  // This host lets a directory be opened for reading; the terminal does not.
-  struct stat host_stat {};
-  if (fstat(fileno(stream.get()), &host_stat) == 0 && S_ISDIR(host_stat.st_mode)) {
-    st.last_error = PSY_FILE_ERR_ACCESS;
-    return 0;
+  if (!kept) {
+    stream.reset(std::fopen(host->c_str(), mode.c_str()));
+    if (!stream) {
+      psy_file_note_errno();
+      return 0;
+    }
   }
-  OpenFile file{std::move(stream)};
+  OpenFile file;
+  if (kept) {
+    file.to_end = true;
+  } else if (write_only(mode)) {
+    // Every write is flushed at once and nothing is read: without a buffer a
+    // write is one call to the host rather than a buffer's worth and then the
+    // rest. (A directory cannot be opened for writing.)
+    std::setvbuf(stream.get(), nullptr, _IONBF, 0);
+  } else {
+    // This host lets a directory be opened for reading; the terminal does not.
+    struct stat host_stat {};
+    const bool known = fstat(fileno(stream.get()), &host_stat) == 0;
+    if (known && S_ISDIR(host_stat.st_mode)) {
+      st.last_error = PSY_FILE_ERR_ACCESS;
+      return 0;
+    }
+    if (known) {
+      // The buffer the C library would size from the same status, which it
+      // would ask the file for once more at the first read or write.
+      std::size_t size = BUFSIZ;
+      if (host_stat.st_blksize > 0 && static_cast<std::size_t>(host_stat.st_blksize) < size)
+        size = static_cast<std::size_t>(host_stat.st_blksize);
+      file.buffer = std::make_unique_for_overwrite<char[]>(size);
+      if (std::setvbuf(stream.get(), file.buffer.get(), _IOFBF, size) != 0) file.buffer.reset();
+    }
+  }
+  file.stream = std::move(stream);
+  if (append_only && id.known()) {
+    file.append_host = std::move(host).value();
+    file.append_id = id;
+  }
   if (!st.embedded) {
     for (std::size_t i = 0; i < st.file_infos.size() && file.slot < 0; ++i) {
       if (!st.file_infos[i].used) file.slot = static_cast<int>(i);
@@ -126,6 +192,11 @@ int16_t psyFileClose(uint32_t fid) {
   if (file->slot >= 0) {
     st.file_infos[file->slot] = FileInfo{};
     --st.open_count;
+  }
+  if (!file->append_host.empty() && std::ferror(file->stream.get()) == 0) {
+    // Nothing is buffered: closing would only give the descriptor back.
+    st.kept = KeptAppend{std::move(file->append_host), file->append_id, std::move(file->stream)};
+    return 0;
   }
   if (std::fclose(file->stream.release()) != 0) {
     psy_file_note_errno();
@@ -166,25 +237,35 @@ int32_t psyFileSeek(uint32_t fid, int32_t offset, uint16_t fromWhere) {
   if (file == nullptr) return PSY_FILE_ERR_BAD_FID;
   std::FILE* f = file->stream.get();
   file->last_read = false;
-  off_t here = ftello(f);
-  if (here < 0 || fseeko(f, 0, SEEK_END) != 0) return PSY_FILE_ERR_BAD_FID;
-  off_t size = ftello(f);
+  go_to_end_if_kept(*file);
+  const off_t size = stream_size(f);
+  if (size < 0) return PSY_FILE_ERR_BAD_FID;
   // Every failure below leaves the position at the end of the file.
   long long target;
   switch (fromWhere) {
     case PSY_FILE_SEEK_SET:
       target = offset;
       break;
-    case PSY_FILE_SEEK_CUR:
+    case PSY_FILE_SEEK_CUR: {
+      const off_t here = ftello(f);
+      if (here < 0) {
+        fseeko(f, 0, SEEK_END);
+        return PSY_FILE_ERR_BAD_FID;
+      }
       target = static_cast<long long>(here) + offset;
       break;
+    }
     case PSY_FILE_SEEK_END:
       target = static_cast<long long>(size) + offset;
       break;
     default:
+      fseeko(f, 0, SEEK_END);
       return PSY_FILE_ERR_BAD_ORIGIN;
   }
-  if (target < 0 || target > size || target > INT32_MAX) return PSY_FILE_ERR_OUT_OF_RANGE;
+  if (target < 0 || target > size || target > INT32_MAX) {
+    fseeko(f, 0, SEEK_END);
+    return PSY_FILE_ERR_OUT_OF_RANGE;
+  }
   if (fseeko(f, static_cast<off_t>(target), SEEK_SET) != 0) {
     fseeko(f, 0, SEEK_END);
     return PSY_FILE_ERR_OUT_OF_RANGE;
@@ -196,6 +277,7 @@ int16_t psyFileChSize(uint32_t fid, uint32_t newLength) {
   PsyFileState& st = psy_file_state();
   OpenFile* file = st.files.find(fid);
   if (file == nullptr) return PSY_FILE_ERR_BAD_FID;
+  go_to_end_if_kept(*file);
   std::FILE* f = file->stream.get();
   int fd = fileno(f);
   off_t position = ftello(f);

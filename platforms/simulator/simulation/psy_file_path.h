@@ -2,6 +2,8 @@
 // path under the simulation's root, checking it against the real tree.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "platforms/simulator/simulation/api/psy_file.h"
@@ -16,6 +18,10 @@ namespace zuk::sim {
 // PSY_FILE_ERR_TOO_DEEP beyond the allowed levels. For psy_dir the result is
 // the canonical directory, otherwise the canonical directory, "/" and the name.
 Result<std::string> convert_path(const char* path, psy_filetype kind);
+
+// As convert_path; for a file name whose final entry exists and is no
+// symbolic link, `*entry` receives that entry's lstat, else its st_ino is 0.
+Result<std::string> convert_path(const char* path, psy_filetype kind, struct stat* entry);
 
 // The part of a canonical directory below the root ("" for the root itself).
 std::string path_below_root(const std::string& canonical);

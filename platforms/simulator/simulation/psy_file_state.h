@@ -3,6 +3,8 @@
 #pragma once
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 #include <array>
 #include <cstdint>
@@ -25,10 +27,37 @@ struct ListingCloser {
 };
 using Listing = std::unique_ptr<DIR, ListingCloser>;
 
+// Who a file is, as its lstat tells: the same device, inode, type, rights
+// and owner.
+struct FileIdentity {
+  dev_t dev = 0;
+  ino_t ino = 0;  // 0: unknown
+  mode_t mode = 0;
+  uid_t uid = 0;
+  gid_t gid = 0;
+
+  static FileIdentity of(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_mode, st.st_uid, st.st_gid}; }
+  bool known() const { return ino != 0; }
+  bool operator==(const FileIdentity&) const = default;
+};
+
 struct OpenFile {
+  std::unique_ptr<char[]> buffer;  // the stream's buffer; declared first so that it outlives the stream
   Stream stream;
   int slot = -1;           // bookkeeping slot; -1 when opened with bookkeeping suspended
   bool last_read = false;  // a write after a read must reposition first
+  bool to_end = false;     // a kept append stream: at the end of the file before any seek
+  std::string append_host;  // opened for appending only: the host path, for keeping the stream at close
+  FileIdentity append_id;   // and the file it named then
+};
+
+// The stream of the last file opened for appending only and closed, kept
+// open: the next append to that very file (trace lines, logs) takes it
+// instead of opening the file again. Each write reached the disk already.
+struct KeptAppend {
+  std::string host;
+  FileIdentity id;
+  Stream stream;
 };
 
 // One entry of the open-file report.
@@ -46,6 +75,7 @@ struct PsyFileState {
   uint32_t open_count = 0;
   bool embedded = false;      // bookkeeping suspended while the overflow report is traced
   HandleTable<OpenFile> files;
+  KeptAppend kept;            // closed last; owns no handle
   HandleTable<Listing> searches;
   int16_t last_error = 0;     // what psyFileErrnoGet reports
 };

@@ -6,6 +6,7 @@
 #include "browser/tmlparse/bxml_reader.h"
 #include "browser/tmlparse/iml_dictionary.h"
 #include "browser/tmlparse/iml_parse.h"
+#include "platforms/terminal/filemngt/file_op_cut.h"
 #include "tml_cases.h"
 
 namespace {
@@ -122,6 +123,7 @@ TEST_F(StoreTest, ScreenTableRules) {
   EXPECT_EQ(-32431, http_store_tml(&e, "s3", "x", 1));
   EXPECT_EQ(e.data->screens[10].offset, 20u);
   EXPECT_EQ(e.data->size, 21u);
+  ASSERT_EQ(0, cache_table_write_pending(*e.data));
   FileOpFileClose(e.data->fid);
   EXPECT_EQ(bytes_of(data_path(3)).size(), 21u);
   const std::string long_name(40, 'n');
@@ -129,6 +131,57 @@ TEST_F(StoreTest, ScreenTableRules) {
   EXPECT_EQ(screen_find(e.data.get(), long_name.substr(0, 32).c_str()), &e.data->screens[11]);
   EXPECT_EQ(screen_find(e.data.get(), ""), &e.data->screens[0]);
   EXPECT_EQ(screen_find(e.data.get(), "zz"), nullptr);
+}
+
+TEST_F(StoreTest, PartsReachTheDataFileInOrderWhateverTheirSize) {
+  cache_elem e;
+  e.cache_id = 4;
+  // Small parts filling a block and crossing it, one larger than a block,
+  // and a tail left for the end of the store.
+  const std::size_t sizes[] = {7000, 7000, 7000, 40000, 1, 16384, 5};
+  std::string expected;
+  for (std::size_t n = 0; n < std::size(sizes); ++n) {
+    const std::string part(sizes[n], static_cast<char>('a' + n));
+    ASSERT_EQ(0, http_store_tml(&e, ("p" + std::to_string(n)).c_str(), part.data(), static_cast<uint32_t>(part.size())));
+    expected += part;
+  }
+  ASSERT_EQ(0, cache_table_write_pending(*e.data));
+  ASSERT_EQ(0, cache_table_write_pending(*e.data));  // nothing twice
+  FileOpFileClose(e.data->fid);
+  const auto file = bytes_of(data_path(4));
+  EXPECT_TRUE(std::string(file.begin(), file.end()) == expected);
+  EXPECT_EQ(e.data->screens[3].offset, 21000u);
+
+  cache_elem lost;
+  lost.cache_id = 5;
+  ASSERT_EQ(0, http_store_tml(&lost, "s", "abc", 3));
+  FileOpFileClose(lost.data->fid);  // the file went from under the store
+  EXPECT_EQ(HTTP_ERR_NO_SPACE, cache_table_write_pending(*lost.data));
+  lost.data->fid = 0;
+}
+
+// One failing file call anywhere in a store: the store fails, or the page it
+// stored is whole.
+TEST_F(StoreTest, AFailingFileCallNeverLeavesAPartPageStored) {
+  const auto doc = page("two_screens");
+  for (int n = 0;; ++n) {
+    SCOPED_TRACE(n);
+    cache_elem* e = created("/once.tml", CONTENT_TYPE_TML);
+    std::vector<uint8_t> copy = doc;
+    zuk::terminal::fileop_fail_once_after(n);
+    const int rc = cache_store(e, copy.data(), static_cast<uint32_t>(copy.size()));
+    const bool failed = zuk::terminal::fileop_cut_happened();
+    zuk::terminal::fileop_cut_clear();
+    if (rc == 0) {
+      EXPECT_EQ(std::filesystem::file_size(data_path(e->cache_id)), e->el_size);
+      EXPECT_EQ(0, screen_desc_load(e));
+    }
+    if (!failed) {
+      EXPECT_EQ(0, rc);
+      EXPECT_GT(n, 3);  // the store made that many changing calls
+      break;
+    }
+  }
 }
 
 TEST_F(StoreTest, ScreenTableFileOfBadSizeIsRefused) {

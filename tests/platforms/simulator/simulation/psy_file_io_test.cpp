@@ -1,5 +1,7 @@
 #include <array>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,90 @@ TEST_F(PsyFileIo, WriteIsOnDiskBeforeCloseAndReadsBack) {
   EXPECT_EQ(6, len);
   EXPECT_EQ(0, std::memcmp(buf, "cdefgh", 6));
   EXPECT_EQ(0, psyFileClose(fid));
+}
+
+TEST_F(PsyFileIo, EveryWritingModePutsEachWriteOnDisk) {
+  for (const char* mode : {"w", "a", "w+", "a+", "r+"}) {
+    SCOPED_TRACE(mode);
+    write_host(host("f"), "");
+    const uint32_t fid = psyFileOpen("c:/f", mode);
+    ASSERT_NE(0u, fid);
+    const std::string big(10000, 'b');
+    ASSERT_EQ(0, psyFileWrite32(fid, big.data(), static_cast<uint32_t>(big.size())));
+    EXPECT_EQ(big, read_host(host("f")));
+    ASSERT_EQ(0, psyFileWrite(fid, "end", 3));
+    EXPECT_EQ(big + "end", read_host(host("f")));
+    EXPECT_EQ(10003, psyFileSeek(fid, 0, PSY_FILE_SEEK_END));
+    psyFileClose(fid);
+  }
+}
+
+TEST_F(PsyFileIo, SeekSeesWhatAnotherHandleWrote) {
+  write_host(host("f"), "0123456789");
+  const uint32_t reader = psyFileOpen("c:/f", "r");
+  const uint32_t writer = psyFileOpen("c:/f", "r+");
+  ASSERT_NE(0u, reader);
+  ASSERT_NE(0u, writer);
+  char buf[8] = {};
+  uint16_t len = 2;
+  ASSERT_EQ(0, psyFileRead(reader, buf, &len));  // the whole file is read ahead
+  ASSERT_EQ(4, psyFileSeek(writer, 4, PSY_FILE_SEEK_SET));
+  ASSERT_EQ(0, psyFileWrite(writer, "xy", 2));
+  ASSERT_EQ(10, psyFileSeek(writer, 0, PSY_FILE_SEEK_END));
+  ASSERT_EQ(0, psyFileWrite(writer, "ab", 2));
+
+  ASSERT_EQ(3, psyFileSeek(reader, 3, PSY_FILE_SEEK_SET));  // inside what was read ahead
+  len = 8;
+  ASSERT_EQ(0, psyFileRead(reader, buf, &len));
+  EXPECT_EQ(8, len);
+  EXPECT_EQ(0, std::memcmp(buf, "3xy6789a", 8));
+  EXPECT_EQ(12, psyFileSeek(reader, 0, PSY_FILE_SEEK_END));
+  psyFileClose(writer);
+  psyFileClose(reader);
+}
+
+// Appending again to a file just appended to (the trace, the logs) may take
+// the stream kept from the last time: it must act as a fresh open would.
+TEST_F(PsyFileIo, AppendingAgainActsAsAFreshOpen) {
+  const auto append = [](const char* text) {
+    const uint32_t fid = psyFileOpen("c:/log", "a");
+    EXPECT_NE(0u, fid);
+    EXPECT_EQ(0, psyFileWrite(fid, text, static_cast<uint16_t>(std::strlen(text))));
+    EXPECT_EQ(0, psyFileClose(fid));
+  };
+  append("a");
+  append("b");
+  append("c");
+  EXPECT_EQ("abc", read_host(host("log")));
+
+  std::ofstream(host("log"), std::ios::binary | std::ios::app) << "12";  // grown behind its back
+  uint32_t fid = psyFileOpen("c:/log", "a");
+  ASSERT_NE(0u, fid);
+  EXPECT_EQ(5, psyFileSeek(fid, 0, PSY_FILE_SEEK_CUR));
+  ASSERT_EQ(0, psyFileWrite(fid, "d", 1));
+  ASSERT_EQ(0, psyFileClose(fid));
+  EXPECT_EQ("abc12d", read_host(host("log")));
+
+  ASSERT_EQ(0, psyFileRemove("c:/log"));
+  append("e");  // a new file
+  EXPECT_EQ("e", read_host(host("log")));
+  std::filesystem::remove(host("log"));
+  write_host(host("log"), "new");  // replaced from outside
+  append("f");
+  EXPECT_EQ("newf", read_host(host("log")));
+  ASSERT_EQ(0, psyFileRename("c:/log", "c:/old"));
+  append("g");
+  EXPECT_EQ("g", read_host(host("log")));
+  EXPECT_EQ("newf", read_host(host("old")));
+
+  fid = psyFileOpen("c:/log", "a");
+  ASSERT_NE(0u, fid);
+  EXPECT_EQ(1, psy_file_state().open_count);  // counted as any open file
+  ASSERT_EQ(0, psyFileChSize(fid, 0));
+  ASSERT_EQ(0, psyFileWrite(fid, "h", 1));
+  ASSERT_EQ(0, psyFileClose(fid));
+  EXPECT_EQ("h", read_host(host("log")));
+  EXPECT_EQ(0, psy_file_state().open_count);
 }
 
 TEST_F(PsyFileIo, WriteAfterReadLandsAtTheReadPosition) {

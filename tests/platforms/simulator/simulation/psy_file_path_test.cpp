@@ -103,6 +103,21 @@ TEST_F(ConvertPath, RelativeNamesFollowTheCurrentDirectory) {
   EXPECT_STREQ("c:/", cur);
 }
 
+TEST_F(ConvertPath, NamesInAVanishedRootAreNotFound) {
+  write_host(root_ / "f", "x");
+  ASSERT_TRUE(convert_path("c:/f", psy_file).ok());  // the root is fixed now
+  const fs::path away = base_ / "away";
+  fs::rename(root_, away);
+  for (const char* name : {"c:/f", "c:/new", "c:/vas/x"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(PSY_FILE_ERR_NOT_FOUND, convert_path(name, psy_file).error());
+  }
+  EXPECT_EQ(PSY_FILE_ERR_NOT_FOUND, convert_path("c:/", psy_dir).error());
+  EXPECT_EQ(PSY_FILE_ERR_NOT_FOUND, convert_path("c:/new", psy_dir_create).error());
+  fs::rename(away, root_);
+  EXPECT_EQ(host("new"), *convert_path("c:/new", psy_file));
+}
+
 TEST_F(ConvertPath, RootIsFixedAtFirstUse) {
   ASSERT_TRUE(convert_path("c:/x", psy_file).ok());
   fs::current_path(root_ / "vas");
