@@ -27,6 +27,7 @@
 #include "browser/cvbr/engine/cvbr_vars.h"
 #include "browser/http/cache.h"
 #include "browser/rnm/rnm.h"
+#include "peripherals/peripheral/peripheral.h"
 #include "platforms/simulator/gui/glue/sim_windows.h"
 #include "platforms/simulator/simulation/eterm_layout.h"
 #include "platforms/simulator/simulation/hmi_hooks.h"
@@ -180,6 +181,8 @@ void BM_KeyPressToRedrawnDisplay(benchmark::State& state) {
   } catch (const RunStopped&) {
   }
   t.pump.during_wait = nullptr;
+  // The run was left from its wait, before it closed its devices.
+  (void)peripheral_close(1);
   if (!done) {
     state.SkipWithError("a key press drew nothing, or the run ended");
     while (state.KeepRunning()) {
@@ -198,6 +201,11 @@ void BM_PageRoad32K(benchmark::State& state) {
     state.SkipWithError("the page was not installed");
     return;
   }
+  // Power-on leaves the display closed; a run opens it before it draws.
+  if (peripheral_init(1) != 0) {
+    state.SkipWithError("the display does not open");
+    return;
+  }
   std::vector<uint8_t> copy;
   for (auto _ : state) {
     copy.assign(page.bytes, page.bytes + page.size);
@@ -211,8 +219,14 @@ void BM_PageRoad32K(benchmark::State& state) {
       return;
     }
     benchmark::DoNotOptimize(RnmRender(cx, RNM_RENDER, nullptr));
+    const int drawn = RnmErrno();
     RnmClose(cx);
+    if (drawn != 0) {
+      state.SkipWithError("the screen does not draw");
+      break;
+    }
   }
+  (void)peripheral_close(1);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size));
   state.counters["page_bytes"] = static_cast<double>(page.size);
 }
