@@ -68,16 +68,7 @@ std::unique_ptr<CPinInput> CPinInput::ctor(CPositioner* par_posr) {
     }
     w = static_cast<int>(pin_stars(b.input()).size()) * te.w;
   }
-  const int frame = b.get_max_frame();
-  if (w != -1) w += 2 * frame;
-  const int xh = b.format.x_height();
-  if (xh < 0) {
-    pin_failed(xh);
-    return nullptr;
-  }
-  const auto f = static_cast<uint16_t>(frame);
-  self->init2(static_cast<int16_t>(w), f, f, f, static_cast<uint16_t>(xh), b.format.valign, par_posr);
-  if (b.height != 0xFFFF) self->height = static_cast<int16_t>(b.height & 0x3FFF);
+  if (field_init(*self, b, w, par_posr) < 0) return nullptr;
   return self;
 }
 

@@ -1,6 +1,6 @@
 // What the one-line form fields (text and PIN inputs, buttons) share: their
-// format of the moment, a touch inside an anchor, and the last steps of
-// their drawing.
+// size inside their frame, their format of the moment, a touch inside an
+// anchor, and the last steps of their drawing.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,14 @@ namespace zuk::rnm {
 
 class CDrawWin;
 class CInpBase;
+class CPositioner;
 class CTxtFormat;
 class CTxtUnit;
+
+// Makes `field` a text unit with the base's frame as margins: `text_w`
+// wide plus the frame (-1: no fixed width), of the base's height when it
+// has one. 0 or a negative code, recorded.
+int field_init(CTxtUnit& field, CInpBase& base, int text_w, CPositioner* posr);
 
 // The focused or the normal format, by the base's state.
 CTxtFormat& field_format(CInpBase& base);
