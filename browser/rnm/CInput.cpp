@@ -112,13 +112,7 @@ int CInput::draw(Color bgrnd, CDrawWin& win) {
   CTxtFormat& f = field_format(*base);
   const Color fill = field_fill(f);
   if (inside_win(win) == 0) return CTxtUnit::draw(bgrnd, win);
-  if (const int rc = f.set_gc(); rc < 0) return input_failed(rc);
-  if (f.align == alignRight) set_alignment(alignRight);
-  set_transparency(0);
-  if (!has_canvas()) {
-    if (const int rc = init_canvas(0); rc < 0) return input_failed(rc);
-  }
-  clear_canvas(fill);
+  if (const int rc = field_clear(*this, f, fill); rc < 0) return rc;
   if (text_flag == 0) {
     auto text = field_text();
     if (!text) return text.error();

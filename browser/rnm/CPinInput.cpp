@@ -82,13 +82,7 @@ int CPinInput::draw(Color bgrnd, CDrawWin& win) {
   CTxtFormat& f = field_format(*base);
   const Color fill = field_fill(f);
   if (inside_win(win) == 0) return CTxtUnit::draw(bgrnd, win);
-  if (const int rc = f.set_gc(); rc < 0) return pin_failed(rc);
-  if (f.align == alignRight) set_alignment(alignRight);
-  set_transparency(0);
-  if (!has_canvas()) {
-    if (const int rc = init_canvas(0); rc < 0) return pin_failed(rc);
-  }
-  clear_canvas(fill);
+  if (const int rc = field_clear(*this, f, fill); rc < 0) return rc;
   // Empty until the engine hands over what has been typed.
   if (text_flag == 0) {
     if (const int rc = set_text("", 0); rc < 0) return pin_failed(rc);

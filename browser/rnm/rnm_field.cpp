@@ -37,6 +37,17 @@ Color field_fill(const CTxtFormat& format) {
   return format.color.backgrnd == COLOR_TRANSP ? COLOR_WHITE : format.color.backgrnd;
 }
 
+int field_clear(CTxtUnit& field, CTxtFormat& format, Color fill) {
+  if (const int rc = format.set_gc(); rc < 0) return field_failed(rc);
+  if (format.align == alignRight) field.set_alignment(alignRight);
+  field.set_transparency(0);
+  if (!field.has_canvas()) {
+    if (const int rc = field.init_canvas(0); rc < 0) return field_failed(rc);
+  }
+  field.clear_canvas(fill);
+  return 0;
+}
+
 int field_set_focus(CTxtUnit& field, int8_t anch_flag, CInpBase& base, int flags, focus_param& param,
                     CDrawWin& win, rnm_focus_element** out_focus) {
   if (anch_flag != 0 && param.type == FOCUS_BY_COORD) {

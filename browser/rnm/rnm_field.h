@@ -1,6 +1,6 @@
 // What the one-line form fields (text and PIN inputs, buttons) share: their
 // size inside their frame, their format of the moment, a touch inside an
-// anchor, and the last steps of their drawing.
+// anchor, and the first and last steps of their drawing.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,11 @@ CTxtFormat& field_format(CInpBase& base);
 // The colour a field is filled with: the format's background, white for
 // a transparent one.
 Color field_fill(const CTxtFormat& format);
+
+// Readies a text or PIN field's canvas for a drawing in `format`: its text
+// style set, right alignment kept, the text opaque, the canvas cleared to
+// `fill`. 0 or a negative code, recorded.
+int field_clear(CTxtUnit& field, CTxtFormat& format, Color fill);
 
 // Inside an anchor a touch only tells whether it hits the field (the anchor
 // takes the focus); any other request takes the shared focusing rule with
