@@ -1,7 +1,7 @@
 #include "browser/rnm/CButton.h"
 
-#include <algorithm>
 #include <new>
+#include <string>
 
 #include "browser/rnm/CDrawWin.h"
 #include "browser/rnm/rnm_error.h"
@@ -43,11 +43,9 @@ int button_load(const CUnit* widget, const uint8_t* data, rnm_input* input, CInp
   input->type = static_cast<InputType>(rec[0]);
   const int after = base->read_look(rec, 1);
   if (after < 0) return after;
-  const auto from = rec.begin() + after;
-  const auto nul = std::find(from, rec.end(), uint8_t{0});
-  if (nul == rec.end()) return RNM_ERR_LOADER;
   try {
-    button_of(widget).label.assign(from, nul);
+    if (read_cstr(rec, static_cast<std::size_t>(after), button_of(widget).label) == std::string::npos)
+      return RNM_ERR_LOADER;
   } catch (const std::bad_alloc&) {
     return RNM_ERR_MEMORY;
   }

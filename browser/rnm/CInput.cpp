@@ -63,18 +63,9 @@ std::unique_ptr<CInput> CInput::ctor(CPositioner* par_posr, int8_t nanch_flag) {
     input_failed(rc);
     return nullptr;
   }
-  int w = self->fixed_width_for_type();
+  const int w = self->fixed_width_for_type();
   if (w < -1) return nullptr;
-  const int frame = b.get_max_frame();
-  if (w != -1) w += 2 * frame;
-  const int xh = b.format.x_height();
-  if (xh < 0) {
-    input_failed(xh);
-    return nullptr;
-  }
-  const auto f = static_cast<uint16_t>(frame);
-  self->init2(static_cast<int16_t>(w), f, f, f, static_cast<uint16_t>(xh), b.format.valign, par_posr);
-  if (b.height != 0xFFFF) self->height = static_cast<int16_t>(b.height & 0x3FFF);
+  if (field_init(*self, b, w, par_posr) < 0) return nullptr;
   return self;
 }
 
@@ -121,13 +112,7 @@ int CInput::draw(Color bgrnd, CDrawWin& win) {
   CTxtFormat& f = field_format(*base);
   const Color fill = field_fill(f);
   if (inside_win(win) == 0) return CTxtUnit::draw(bgrnd, win);
-  if (const int rc = f.set_gc(); rc < 0) return input_failed(rc);
-  if (f.align == alignRight) set_alignment(alignRight);
-  set_transparency(0);
-  if (!has_canvas()) {
-    if (const int rc = init_canvas(0); rc < 0) return input_failed(rc);
-  }
-  clear_canvas(fill);
+  if (const int rc = field_clear(*this, f, fill); rc < 0) return rc;
   if (text_flag == 0) {
     auto text = field_text();
     if (!text) return text.error();

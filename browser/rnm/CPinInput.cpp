@@ -68,16 +68,7 @@ std::unique_ptr<CPinInput> CPinInput::ctor(CPositioner* par_posr) {
     }
     w = static_cast<int>(pin_stars(b.input()).size()) * te.w;
   }
-  const int frame = b.get_max_frame();
-  if (w != -1) w += 2 * frame;
-  const int xh = b.format.x_height();
-  if (xh < 0) {
-    pin_failed(xh);
-    return nullptr;
-  }
-  const auto f = static_cast<uint16_t>(frame);
-  self->init2(static_cast<int16_t>(w), f, f, f, static_cast<uint16_t>(xh), b.format.valign, par_posr);
-  if (b.height != 0xFFFF) self->height = static_cast<int16_t>(b.height & 0x3FFF);
+  if (field_init(*self, b, w, par_posr) < 0) return nullptr;
   return self;
 }
 
@@ -91,13 +82,7 @@ int CPinInput::draw(Color bgrnd, CDrawWin& win) {
   CTxtFormat& f = field_format(*base);
   const Color fill = field_fill(f);
   if (inside_win(win) == 0) return CTxtUnit::draw(bgrnd, win);
-  if (const int rc = f.set_gc(); rc < 0) return pin_failed(rc);
-  if (f.align == alignRight) set_alignment(alignRight);
-  set_transparency(0);
-  if (!has_canvas()) {
-    if (const int rc = init_canvas(0); rc < 0) return pin_failed(rc);
-  }
-  clear_canvas(fill);
+  if (const int rc = field_clear(*this, f, fill); rc < 0) return rc;
   // Empty until the engine hands over what has been typed.
   if (text_flag == 0) {
     if (const int rc = set_text("", 0); rc < 0) return pin_failed(rc);

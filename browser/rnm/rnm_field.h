@@ -1,6 +1,6 @@
 // What the one-line form fields (text and PIN inputs, buttons) share: their
-// format of the moment, a touch inside an anchor, and the last steps of
-// their drawing.
+// size inside their frame, their format of the moment, a touch inside an
+// anchor, and the first and last steps of their drawing.
 #pragma once
 
 #include <cstdint>
@@ -12,14 +12,25 @@ namespace zuk::rnm {
 
 class CDrawWin;
 class CInpBase;
+class CPositioner;
 class CTxtFormat;
 class CTxtUnit;
+
+// Makes `field` a text unit with the base's frame as margins: `text_w`
+// wide plus the frame (-1: no fixed width), of the base's height when it
+// has one. 0 or a negative code, recorded.
+int field_init(CTxtUnit& field, CInpBase& base, int text_w, CPositioner* posr);
 
 // The focused or the normal format, by the base's state.
 CTxtFormat& field_format(CInpBase& base);
 // The colour a field is filled with: the format's background, white for
 // a transparent one.
 Color field_fill(const CTxtFormat& format);
+
+// Readies a text or PIN field's canvas for a drawing in `format`: its text
+// style set, right alignment kept, the text opaque, the canvas cleared to
+// `fill`. 0 or a negative code, recorded.
+int field_clear(CTxtUnit& field, CTxtFormat& format, Color fill);
 
 // Inside an anchor a touch only tells whether it hits the field (the anchor
 // takes the focus); any other request takes the shared focusing rule with
