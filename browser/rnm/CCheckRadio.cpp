@@ -12,6 +12,7 @@
 #include "browser/rnm/rnm_global.h"
 #include "browser/rnm/rnm_icons.h"
 #include "platforms/terminal/hmiopt/hmi_canvas.h"
+#include "utils/common/sep_list.h"
 #include "varlib/logic/valref.h"
 #include "varlib/varlib.h"
 
@@ -25,16 +26,6 @@ int check_failed(int rc) {
   RNM_TRACE_FAIL();
   rnm_glob->err.rnm_errno = rc;
   return rc;
-}
-
-// Whether `value` is one whole element of the ";"-separated `list`.
-bool has_element(std::string_view list, std::string_view value) {
-  for (std::size_t at = 0;;) {
-    const std::size_t sep = list.find(';', at);
-    if (list.substr(at, sep == std::string_view::npos ? std::string_view::npos : sep - at) == value) return true;
-    if (sep == std::string_view::npos) return false;
-    at = sep + 1;
-  }
 }
 
 // The check-box group of `name`, made when missing.
@@ -110,12 +101,8 @@ int CCheckRadio::checked() {
     if (!s) return check_failed(RNM_ERR_VARLIB);
     const std::string_view text = s->view();
     if (in.type == INP_RADIO) return text == value ? 1 : 0;
-    if (value.empty()) {
-      return text.empty() || text.front() == ';' || text.back() == ';' || text.find(";;") != std::string_view::npos
-                 ? 1
-                 : 0;
-    }
-    return has_element(text, value) ? 1 : 0;
+    // A box without a value stands for an empty element.
+    return sep_list_find(text, value) >= 0 ? 1 : 0;
   } catch (const std::bad_alloc&) {
     return check_failed(RNM_ERR_MEMORY);
   }

@@ -11,7 +11,6 @@
 #include "browser/rnm/rnm_utils.h"
 #include "platforms/terminal/filemngt/file_op.h"
 #include "platforms/terminal/hmiopt/hmi_display.h"
-#include "varlib/logic/compiled_logic.h"
 
 namespace zuk::rnm {
 
@@ -109,29 +108,7 @@ std::unique_ptr<CDropDown> CDropDown::ctor(CPositioner* par_posr) {
   return self;
 }
 
-std::optional<std::string> CDropDown::get_txt() const {
-  try {
-    getvar gv;
-    gv.name = list_fi->varname;
-    if (!list_fi->formatter.empty()) VarlibValrefSet(&gv.format, VALREF_STRING, list_fi->formatter.c_str(), 0);
-    const int need = VarlibGetvarSize(&gv, rnm_glob->scope, nullptr);
-    if (need < 1) {
-      drop_failed(RNM_ERR_VARLIB);
-      return std::nullopt;
-    }
-    std::string text(static_cast<std::size_t>(need), '\0');
-    const int got = VarlibGetvar(&gv, rnm_glob->scope, std::span<char>(text.data(), text.size()), nullptr);
-    if (got < 1) {
-      drop_failed(RNM_ERR_VARLIB);
-      return std::nullopt;
-    }
-    text.resize(static_cast<std::size_t>(got - 1));
-    return text;
-  } catch (const std::bad_alloc&) {
-    drop_failed(RNM_ERR_MEMORY);
-    return std::nullopt;
-  }
-}
+std::optional<std::string> CDropDown::get_txt() const { return CList::var_text(*list_fi, rnm_glob->scope); }
 
 CRect CDropDown::origin() const {
   CRect o;

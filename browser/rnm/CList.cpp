@@ -124,20 +124,8 @@ std::unique_ptr<CList> CList::ctor2(CPositioner* par_posr, std::span<const uint8
 int CList::create_items() {
   if (init_flag != 0) return 0;
   init_flag = 1;
-  std::string varval;
-  try {
-    getvar gv;
-    gv.name = list.varname;
-    if (!list.formatter.empty()) VarlibValrefSet(&gv.format, VALREF_STRING, list.formatter.c_str(), 0);
-    const int size = VarlibGetvarSize(&gv, list.scope, nullptr);
-    if (size < 1) return list_failed(RNM_ERR_VARLIB);
-    varval.resize(static_cast<std::size_t>(size));
-    const int got = VarlibGetvar(&gv, list.scope, std::span<char>(varval.data(), varval.size()), nullptr);
-    if (got < 1) return list_failed(RNM_ERR_VARLIB);
-    varval.resize(static_cast<std::size_t>(got - 1));
-  } catch (const std::bad_alloc&) {
-    return list_failed(RNM_ERR_MEMORY);
-  }
+  const auto varval = var_text(list, list.scope);
+  if (!varval) return rnm_glob->err.rnm_errno;
   if (overlapping != 0) deselect_all();
   std::string text;
   if (VarlibIsValrefSpecified(&value)) {
@@ -164,7 +152,7 @@ int CList::create_items() {
     const std::string_view piece = all.substr(at, sep == std::string_view::npos ? std::string_view::npos : sep - at);
     // A last ";" ends the list: nothing follows it.
     if (sep == std::string_view::npos && piece.empty() && at > 0) break;
-    if (const int rc = create_single_item(piece, varval); rc < 0) return rc;
+    if (const int rc = create_single_item(piece, *varval); rc < 0) return rc;
     if (sep == std::string_view::npos) break;
     at = sep + 1;
   }
@@ -177,6 +165,30 @@ int CList::create_single_item(std::string_view label, std::string_view varval) {
   if (!item) return rnm_glob->err.rnm_errno < 0 ? rnm_glob->err.rnm_errno : list_failed(RNM_ERR_INIT);
   if (const int rc = block->add_element(std::move(item)); rc < 0) return list_failed(rc);
   return 0;
+}
+
+std::optional<std::string> CList::var_text(const rnm_list& fields, tml_scope* scope) {
+  try {
+    getvar gv;
+    gv.name = fields.varname;
+    if (!fields.formatter.empty()) VarlibValrefSet(&gv.format, VALREF_STRING, fields.formatter.c_str(), 0);
+    const int size = VarlibGetvarSize(&gv, scope, nullptr);
+    if (size < 1) {
+      list_failed(RNM_ERR_VARLIB);
+      return std::nullopt;
+    }
+    std::string text(static_cast<std::size_t>(size), '\0');
+    const int got = VarlibGetvar(&gv, scope, std::span<char>(text.data(), text.size()), nullptr);
+    if (got < 1) {
+      list_failed(RNM_ERR_VARLIB);
+      return std::nullopt;
+    }
+    text.resize(static_cast<std::size_t>(got - 1));
+    return text;
+  } catch (const std::bad_alloc&) {
+    list_failed(RNM_ERR_MEMORY);
+    return std::nullopt;
+  }
 }
 
 CListItem* CList::item_at(std::size_t i) const {
@@ -214,7 +226,7 @@ void CList::deselect_all() {
 }
 
 void CList::auto_select() {
-  if (list.multiple == 0 && focused != nullptr) static_cast<CListItem*>(focused)->select_item();
+  if (list.multiple == 0 && focused != nullptr) focused->select_item();
 }
 
 int16_t CList::items_height() const {
@@ -326,10 +338,9 @@ void CList::scroll_by(int dy) {
 
 void CList::show_focused() {
   if (focused == nullptr) return;
-  auto* item = static_cast<CListItem*>(focused);
-  item->sync_rect();
-  const int top = item->y - get_max_frame();
-  const int bottom = top + item->height;
+  focused->sync_rect();
+  const int top = focused->y - get_max_frame();
+  const int bottom = top + focused->height;
   if (top < scroll_y) scroll_by(top - scroll_y);
   if (bottom > scroll_y + content_h) scroll_by(bottom - (scroll_y + content_h));
 }
@@ -343,18 +354,20 @@ int CList::move_bar(focus_direction dir) {
     next = dir == NEXT_IN_FOCUS ? std::min(i + 1, n - 1) : (i == 0 ? 0 : i - 1);
     break;
   }
-  CListItem* item = item_at(next);
-  if (item != focused) {
-    if (focused != nullptr) focused->select();
-    item->select();
-    focused = item;
-    block->focused = item;
-  }
+  focus_item(item_at(next));
   show_focused();
   return 0;
 }
 
-int CList::scroll(focus_param& param, CDrawWin& /*parent*/) {
+void CList::focus_item(CListItem* item) {
+  if (item == focused) return;
+  if (focused != nullptr) focused->select();
+  item->select();
+  focused = item;
+  block->focused = item;
+}
+
+int CList::scroll(focus_param& param) {
   for (CScroller* arrow : {up_scrl.get(), dn_scrl.get()}) {
     arrow->set_position(*win);
     rnm_focus_element* got = nullptr;
@@ -369,7 +382,7 @@ int CList::scroll(focus_param& param, CDrawWin& /*parent*/) {
 
 int CList::navigate(focus_param& param, CDrawWin& parent) {
   if (param.type == FOCUS_BY_KEY) {
-    if (param.param.key == -1 && focused != nullptr) static_cast<CListItem*>(focused)->revert_item();
+    if (param.param.key == -1 && focused != nullptr) focused->revert_item();
     if (param.param.key == -2) {
       for (const auto& d : block->items) static_cast<CListItem&>(*d).reset_to_default();
     }
@@ -377,18 +390,13 @@ int CList::navigate(focus_param& param, CDrawWin& parent) {
   }
   if (const int rc = set_frame(parent); rc < 0) return rc;
   if (param.type == FOCUS_BY_COORD) {
-    if (const int rc = scroll(param, parent); rc != 0) return rc;
+    if (const int rc = scroll(param); rc != 0) return rc;
     focus_info.inner_nav = 1;
     rnm_focus_element* got = nullptr;
     if (const int rc = block->set_focus(param, *win, &got); rc < 0) return list_failed(rc);
     if (got == nullptr) return 0;
     auto* item = static_cast<CListItem*>(got->ptr);
-    if (item != focused) {
-      if (focused != nullptr) focused->select();
-      item->select();
-      focused = item;
-      block->focused = item;
-    }
+    focus_item(item);
     item->revert_item();
     return 0;
   }
@@ -418,7 +426,7 @@ int CList::set_focus(focus_param& param, CDrawWin& parent, rnm_focus_element** o
     case FOCUS_SUBMIT:
     case FOCUS_CANCEL:
       if (!is_open() || empty != 0) return 0;
-      if (overlapping != 0 && focused != nullptr) static_cast<CListItem*>(focused)->select_item();
+      if (overlapping != 0 && focused != nullptr) focused->select_item();
       block->clear_focus();
       for (const auto& d : block->items) static_cast<CListItem&>(*d).remove_focus();
       focused = nullptr;
@@ -504,7 +512,7 @@ int CList::min_max_width(::min_max_width& mmw) {
   return 0;
 }
 
-int CList::draw_scroll_bar(CDrawWin& parent, const border_prop& /*b*/) {
+int CList::draw_scroll_bar(CDrawWin& parent) {
   const int f = get_max_frame();
   int16_t gx = 0;
   int16_t gy = 0;
@@ -539,7 +547,7 @@ int CList::draw(Color bgrnd, CDrawWin& parent) {
     if (const int rc = parent.render_frame(gx, gy, width, height, b.width, b.border_style, b.color); rc < 0)
       return list_failed(rc);
   }
-  if (overlapping == 0 || items_height() > content_h) return draw_scroll_bar(parent, b);
+  if (overlapping == 0 || items_height() > content_h) return draw_scroll_bar(parent);
   return 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -41,13 +42,15 @@ class CList : public CDrawable {
   // From the list record `bin` (after its tag); `overlapping` for a pop-up.
   static std::unique_ptr<CList> ctor2(CPositioner* par_posr, std::span<const uint8_t> bin, uint8_t overlapping);
 
+  // The variable of `fields` as text through its formatter, read in
+  // `scope`; none with -32906 or -32901 recorded.
+  static std::optional<std::string> var_text(const rnm_list& fields, tml_scope* scope);
   // Writes the checked values to the variable. 0, -32906 or -32901.
   int finalize();
   void deselect_all();
   void auto_select();
   // Places the pop-up next to the field `head_box` in `win`.
   void set_pos(const CDrawable& head_box, CDrawWin& win);
-  static int16_t scrl_width() { return LIST_SCRL_WIDTH; }
   int get_max_frame() const { return border.width > border_infocus.width ? border.width : border_infocus.width; }
   int16_t get_real_width() const;
   // The own window inside the frame, in `parent`. 0 or -32901.
@@ -80,7 +83,7 @@ class CList : public CDrawable {
   uint8_t empty = 0;
   uint8_t init_flag = 0;
   int16_t content_h = 0;
-  CDrawable* focused = nullptr;
+  CListItem* focused = nullptr;
   std::unique_ptr<CScroller> up_scrl;
   std::unique_ptr<CScroller> dn_scrl;
   CPositioner* posr = nullptr;
@@ -93,12 +96,14 @@ class CList : public CDrawable {
   int create_single_item(std::string_view label, std::string_view varval);
   // 1 when a touch fell on an arrow, else 0; negative on failure.
   int navigate(focus_param& param, CDrawWin& parent);
-  int scroll(focus_param& param, CDrawWin& parent);
+  int scroll(focus_param& param);
   int move_bar(focus_direction dir);
+  // Moves the focus bar to `item`.
+  void focus_item(CListItem* item);
   void scroll_by(int dy);
   void show_focused();
   int16_t items_height() const;
-  int draw_scroll_bar(CDrawWin& parent, const border_prop& b);
+  int draw_scroll_bar(CDrawWin& parent);
   CListItem* item_at(std::size_t i) const;
 
   int16_t line_h = 0;

@@ -9,23 +9,9 @@
 #include "browser/rnm/rnm_errors.h"
 #include "browser/rnm/rnm_global.h"
 #include "browser/rnm/rnm_utils.h"
+#include "utils/common/sep_list.h"
 
 namespace zuk::rnm {
-
-namespace {
-
-// The anchor's width while it is built: all of the list's width.
-
-bool is_value_of(std::string_view varval, std::string_view label) {
-  for (std::size_t at = 0;;) {
-    const std::size_t sep = varval.find(';', at);
-    if (varval.substr(at, sep == std::string_view::npos ? std::string_view::npos : sep - at) == label) return true;
-    if (sep == std::string_view::npos) return false;
-    at = sep + 1;
-  }
-}
-
-}  // namespace
 
 CListItem::~CListItem() {
   if (owner != nullptr) std::erase(owner->list.items, &item);
@@ -47,8 +33,9 @@ std::unique_ptr<CListItem> CListItem::ctor(CList& nowner, CPositioner* posr, std
     return nullptr;
   }
   self->owner = &nowner;
-  if (is_value_of(varval, label)) self->select_item();
+  if (sep_list_find(varval, label) >= 0) self->select_item();
   self->orig_checked = static_cast<uint8_t>(self->item.checked);
+  // The anchor's width while it is built: all of the list's width.
   CTxtFormat format = nowner.format;
   format.width = kFullWidth;
   // An empty value still takes a line.

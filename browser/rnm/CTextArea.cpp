@@ -85,12 +85,7 @@ std::unique_ptr<CTextArea> CTextArea::ctor(CPositioner* par_posr, int8_t nanch_f
   self->width = a16(text_w + 2 * f);
   self->height = a16(h);
   in.size = 0;
-  try {
-    rnm_glob->inputs.push_back(self->base.get());
-  } catch (const std::bad_alloc&) {
-    area_failed(RNM_ERR_MEMORY);
-    return nullptr;
-  }
+  if (self->base->join_inputs() < 0) return nullptr;
   return self;
 }
 

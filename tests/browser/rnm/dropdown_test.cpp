@@ -161,7 +161,14 @@ TEST_F(DropDownTest, ClosedFieldShowsTheVariableAndOpenOneItsList) {
   ASSERT_EQ(0, w.draw(block_.get(), nullptr));
   const int closed = ink(0, d->y + d->height + 1, 240, 100);
   EXPECT_EQ(0, closed);
-  EXPECT_LT(10, ink(d->x, d->y, d->width, d->height));
+  const int with_text = ink(d->x, d->y, d->width, d->height);
+  EXPECT_LT(10, with_text);
+  // The text drawn is the variable's: emptied, the field has less ink.
+  ASSERT_GE(VarlibWrite(scope, "v", ""), 0);
+  HmiCanvClear(&canvas_, COLOR_WHITE);
+  ASSERT_EQ(0, w.draw(block_.get(), nullptr));
+  EXPECT_GT(with_text, ink(d->x, d->y, d->width, d->height));
+  ASSERT_GE(VarlibWrite(scope, "v", "b"), 0);
   ask(*d, request(FOCUS_ENTER), w);
   ASSERT_EQ(0, w.draw(block_.get(), nullptr));
   // Below the field the list, its first item picked: inverted.
