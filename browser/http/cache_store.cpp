@@ -1,5 +1,6 @@
 // Storing a reply in its element's data file by content type.
 #include <cstdio>
+#include <vector>
 
 #include "browser/http/cache.h"
 #include "browser/http/cache_screens.h"
@@ -24,9 +25,11 @@ class TmlStoreRun {
 };
 
 // Writes what the parts still hold and closes the data file; 0 or
-// HTTP_ERR_NO_SPACE.
+// HTTP_ERR_NO_SPACE. The block gathering them goes too: the table stays with
+// the element as long as it is cached.
 int close_store_file(cache_tml& table) {
   const int rc = cache_table_write_pending(table);
+  table.pending = std::vector<uint8_t>();
   if (table.fid != 0) FileOpFileClose(table.fid);
   table.fid = 0;
   return rc;

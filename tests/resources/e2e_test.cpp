@@ -42,6 +42,12 @@ struct Step {
 class PaperWindows : public BeepWindows {
  public:
   void print_line(unsigned char* line) override { lines.emplace_back(line, line + 48); }
+  // Lines with any dot printed.
+  std::size_t inked_lines() const {
+    return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [](const auto& line) {
+      return std::any_of(line.begin(), line.end(), [](std::uint8_t b) { return b != 0; });
+    }));
+  }
   std::vector<std::vector<std::uint8_t>> lines;
 };
 
@@ -282,10 +288,7 @@ TEST_F(EndToEnd, FormFilledByMultiTapIsSubmitted) {
 TEST_F(EndToEnd, PrintScreenPutsTheReceiptOnPaper) {
   power_on();
   run("emb://e2e.tml", {{"emb://e2e.tml", nullptr, key('5')}, {"emb://e2e.tml#start", nullptr, 0}});
-  std::size_t inked_lines = 0;
-  for (const auto& line : paper.lines)
-    if (std::any_of(line.begin(), line.end(), [](std::uint8_t b) { return b != 0; })) ++inked_lines;
-  EXPECT_GT(inked_lines, 20u);  // the heading, the amount and the rule
+  EXPECT_GT(paper.inked_lines(), 20u);  // the heading, the amount and the rule
 }
 
 // The stored posts' layouts take each field's type and format from the store,
@@ -313,10 +316,7 @@ TEST_F(EndToEnd, StoredPostsArePrintedFromTheMenu) {
                         {"emb://e_menu.tml#menu", nullptr, 0}});
   EXPECT_EQ(text("cvbr.posts_print.header_label"), "CV offline posts");
   // The header label, the post's date and id, and the closing rule.
-  std::size_t inked_lines = 0;
-  for (const auto& line : paper.lines)
-    if (std::any_of(line.begin(), line.end(), [](std::uint8_t b) { return b != 0; })) ++inked_lines;
-  EXPECT_GT(inked_lines, 40u);
+  EXPECT_GT(paper.inked_lines(), 40u);
   EXPECT_EQ(printed, paper.lines.size());  // printed before the key, once
 }
 

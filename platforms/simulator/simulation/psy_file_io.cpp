@@ -130,7 +130,9 @@ uint32_t psyFileOpen(const char* fileName, const char* accessMode) {
     st.kept = KeptAppend{};  // the file it wrote to is gone or changed, or the stream is taken
   }
   if (!kept) {
-    stream.reset(std::fopen(host->c_str(), mode.c_str()));
+    // Not handed to a program this one is replaced by ("e": close on exec),
+    // least of all a stream kept after its file was closed.
+    stream.reset(std::fopen(host->c_str(), (mode + 'e').c_str()));
     if (!stream) {
       psy_file_note_errno();
       return 0;

@@ -66,6 +66,7 @@ TEST_F(StoreTest, CompiledPageIsReadBackByScreenName) {
   cache_elem* e = created("/dir/page.tml", CONTENT_TYPE_TML);
   auto doc = page("two_screens");
   ASSERT_EQ(0, cache_store(e, doc.data(), static_cast<uint32_t>(doc.size())));
+  EXPECT_EQ(e->data->pending.capacity(), 0u);  // the writing block is not kept with the table
   ASSERT_EQ(0, cache_update(e));
   EXPECT_TRUE(e->is_cacheable);
   ASSERT_EQ(e->data->screens.size(), 2u);

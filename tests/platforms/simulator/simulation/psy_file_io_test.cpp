@@ -1,3 +1,5 @@
+#include <fcntl.h>
+
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -112,6 +114,25 @@ TEST_F(PsyFileIo, AppendingAgainActsAsAFreshOpen) {
   ASSERT_EQ(0, psyFileClose(fid));
   EXPECT_EQ("h", read_host(host("log")));
   EXPECT_EQ(0, psy_file_state().open_count);
+}
+
+// A program that replaces this one (a restart) inherits none of them, the
+// stream kept after an append was closed included.
+TEST_F(PsyFileIo, StreamsAreClosedOnExec) {
+  const auto close_on_exec = [](std::FILE* f) {
+    const int flags = fcntl(fileno(f), F_GETFD);
+    return flags >= 0 && (flags & FD_CLOEXEC) != 0;
+  };
+  write_host(host("f"), "x");
+  for (const char* mode : {"r", "w", "a", "r+", "w+", "a+"}) {
+    SCOPED_TRACE(mode);
+    const uint32_t fid = psyFileOpen("c:/f", mode);
+    ASSERT_NE(0u, fid);
+    EXPECT_TRUE(close_on_exec(psy_file_state().files.find(fid)->stream.get()));
+    ASSERT_EQ(0, psyFileClose(fid));
+  }
+  ASSERT_NE(nullptr, psy_file_state().kept.stream);  // from the last "a"
+  EXPECT_TRUE(close_on_exec(psy_file_state().kept.stream.get()));
 }
 
 TEST_F(PsyFileIo, WriteAfterReadLandsAtTheReadPosition) {
