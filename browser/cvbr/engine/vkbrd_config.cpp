@@ -84,24 +84,34 @@ constexpr model_row kModels[] = {
     {"6780", &kDescr6770},     {"6580", &kDescr6580},     {"ISC350", &kDescrIsc350}, {"IWL350", &kDescrIwl350},
 };
 
+// A bitmap's name, keys and layout come from its configuration, so that the
+// generator draws exactly what the widget reads.
+constexpr vkbrd_skin skin_of(const vkbrd_config& c, int16_t w, int16_t h, int16_t depth) {
+  return {c.kbrd_skin_path, w, h, depth, c.keys, &c};
+}
+
+// Each edit area spans the screen's width down to the keyboard's origin.
+constexpr vkbrd_edit_area edit_area_of(const vkbrd_fpm_config& c, int16_t w, int16_t depth) {
+  return {c.edit_area_path, w, c.kbrd.y, depth, &c};
+}
+
 }  // namespace
 
 const std::array<vkbrd_skin, VKBRD_SKIN_COUNT> vkbrd_skins = {{
-    {"m240k160.bmp", 240, 80, 1, &kKeys240x80, &kMono240},
-    {"c240k240.bmp", 240, 150, 8, &kKeys240x150, &kColour240},
-    {"c320k2XX.bmp", 320, 110, 8, &kKeys320x110, &kColour320},
-    {"c640k4XX.bmp", 640, 370, 8, &kKeys640x370, &kColour640Tall},
-    {"c320k4XX.bmp", 320, 425, 8, &kKeys320x425, &kColour320Tall},
+    skin_of(kMono240, 240, 80, 1),
+    skin_of(kColour240, 240, 150, 8),
+    skin_of(kColour320, 320, 110, 8),
+    skin_of(kColour640Tall, 640, 370, 8),
+    skin_of(kColour320Tall, 320, 425, 8),
 }};
 
-// Each edit area spans the screen's width down to the keyboard's origin.
 const std::array<vkbrd_edit_area, VKBRD_EDIT_AREA_COUNT> vkbrd_edit_areas = {{
-    {"m240e160.bmp", 240, kFpm6550.kbrd.y, 1, &kFpm6550},
-    {"c240e240.bmp", 240, kFpm8550.kbrd.y, 8, &kFpm8550},
-    {"c320e234.bmp", 320, kFpm6770.kbrd.y, 8, &kFpm6770},
-    {"c320e220.bmp", 320, kFpm6580.kbrd.y, 8, &kFpm6580},
-    {"c640e4XX.bmp", 640, kFpmIsc350.kbrd.y, 8, &kFpmIsc350},
-    {"c320e4XX.bmp", 320, kFpmIwl350.kbrd.y, 8, &kFpmIwl350},
+    edit_area_of(kFpm6550, 240, 1),
+    edit_area_of(kFpm8550, 240, 8),
+    edit_area_of(kFpm6770, 320, 8),
+    edit_area_of(kFpm6580, 320, 8),
+    edit_area_of(kFpmIsc350, 640, 8),
+    edit_area_of(kFpmIwl350, 320, 8),
 }};
 
 const vkbrd_descr* vkbrd_config_of(const char* model) {

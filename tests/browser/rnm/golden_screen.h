@@ -50,10 +50,12 @@ inline RgbPicture display_picture_rgb(const Canvas& c) {
   return p;
 }
 
-inline ::testing::AssertionResult matches_approved(const RgbPicture& actual, const std::string& name) {
+// `name`'s approved picture in the directory `golden`.
+inline ::testing::AssertionResult matches_approved_in(const std::filesystem::path& golden, const RgbPicture& actual,
+                                                      const std::string& name) {
   namespace fs = std::filesystem;
-  const fs::path approved = fs::path(ZUK_RNM_GOLDEN_DIR) / (name + ".png");
-  const fs::path actual_path = fs::path(ZUK_RNM_GOLDEN_DIR) / (name + ".actual.png");
+  const fs::path approved = golden / (name + ".png");
+  const fs::path actual_path = golden / (name + ".actual.png");
   std::ifstream in(approved, std::ios::binary);
   const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const auto expected = decode_rgb_png(bytes);
@@ -66,5 +68,12 @@ inline ::testing::AssertionResult matches_approved(const RgbPicture& actual, con
       .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
   return ::testing::AssertionFailure() << "see " << actual_path;
 }
+
+#ifdef ZUK_RNM_GOLDEN_DIR
+// The renderer's approved pictures.
+inline ::testing::AssertionResult matches_approved(const RgbPicture& actual, const std::string& name) {
+  return matches_approved_in(ZUK_RNM_GOLDEN_DIR, actual, name);
+}
+#endif
 
 }  // namespace zuk_test

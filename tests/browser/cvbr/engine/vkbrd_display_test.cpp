@@ -6,8 +6,6 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <variant>
@@ -18,6 +16,7 @@
 #include "peripherals/peripheral/peripheral.h"
 #include "platforms/simulator/simulation/terminal_models.h"
 #include "platforms/terminal/terminfo/terminal_info.h"
+#include "tests/browser/rnm/golden_screen.h"
 #include "tests/browser/rnm/screen_png.h"
 #include "tests/platforms/terminal/hmi_fixture.h"
 #include "utils/common/var_text_reader.h"
@@ -139,21 +138,7 @@ class VkbrdDisplayTest : public HmiWrapperTest {
   // Compares the display with the approved picture `name`; a difference
   // leaves the actual picture beside it (".actual.png") to look at.
   void expect_approved(const std::string& name) {
-    const fs::path approved = fs::path(ZUK_VKBRD_GOLDEN_DIR) / (name + ".png");
-    const fs::path actual_path = fs::path(ZUK_VKBRD_GOLDEN_DIR) / (name + ".actual.png");
-    std::ifstream in(approved, std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const auto expected = zuk_test::decode_rgb_png(bytes);
-    const zuk_test::RgbPicture actual = picture();
-    const bool same = expected.has_value() && *expected == actual;
-    if (same) {
-      fs::remove(actual_path);
-    } else {
-      const auto out = zuk_test::encode_rgb_png(actual);
-      std::ofstream(actual_path, std::ios::binary)
-          .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-    }
-    EXPECT_TRUE(same) << "see " << actual_path;
+    EXPECT_TRUE(zuk_test::matches_approved_in(ZUK_VKBRD_GOLDEN_DIR, picture(), name));
   }
 
   std::deque<Event> script_;
