@@ -1,13 +1,14 @@
 // A log view's construction: its record, and the log cut into pages.
 #include "browser/rnm/CLog.h"
 
-#include <cstring>
 #include <new>
 
 #include "browser/rnm/CLogPage.h"
 #include "browser/rnm/rnm_error.h"
 #include "browser/rnm/rnm_errors.h"
 #include "browser/rnm/rnm_global.h"
+#include "browser/rnm/rnm_readers.h"
+#include "browser/tmlparse/scr_body.h"
 #include "utils/logger/log_iter.h"
 
 namespace zuk::rnm {
@@ -23,16 +24,6 @@ int log_failed(int rc) {
   RNM_TRACE_FAIL();
   rnm_glob->err.rnm_errno = rc;
   return rc;
-}
-
-// The text at `at`, bounded by `end`; false when it has no terminator.
-bool take_text(const uint8_t*& at, const uint8_t* end, std::string& out) {
-  const void* zero = std::memchr(at, 0, static_cast<std::size_t>(end - at));
-  if (zero == nullptr) return false;
-  const auto* stop = static_cast<const uint8_t*>(zero);
-  out.assign(reinterpret_cast<const char*>(at), static_cast<std::size_t>(stop - at));
-  at = stop + 1;
-  return true;
 }
 
 // Ends the view's own reading however its cutting ends.
@@ -89,11 +80,14 @@ std::unique_ptr<CLog> CLog::ctor(CPositioner* npar_posr, Color b_grnd) {
 int CLog::read_record(CLoader& loader) {
   const uint8_t* at = loader.get_bin_data();
   if (at == nullptr) return log_recorded();
-  const uint8_t* end = loader.p;
-  if (end <= at) return RNM_ERR_LOADER;
-  reverse = static_cast<int8_t>(*at++);
+  // The loader stands after the record's tag.
+  ScrCursor c(loader.image(), static_cast<std::size_t>(at - loader.buf_start) - 1);
+  const auto view = scr_read_logview(c);
+  if (!view) return rnm_reader_code(view.error());
+  reverse = static_cast<int8_t>(view->order);
   try {
-    if (!take_text(at, end, name) || !take_text(at, end, layout)) return RNM_ERR_LOADER;
+    name.assign(view->name);
+    layout.assign(view->layout);
   } catch (const std::bad_alloc&) {
     return RNM_ERR_MEMORY;
   }

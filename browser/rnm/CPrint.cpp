@@ -8,7 +8,7 @@
 #include "browser/rnm/rnm_global.h"
 #include "platforms/terminal/hmiopt/hmi_canvas.h"
 #include "platforms/terminal/hmiopt/hmi_printer.h"
-#include "platforms/terminal/terminfo/terminal_info.h"
+#include "platforms/terminal/terminfo/terminal_caps.h"
 #include "utils/common/errors.h"
 
 namespace zuk::rnm {
@@ -26,8 +26,6 @@ int print_failed(int rc) {
 }
 
 }  // namespace
-
-int terminal_has_printer() { return (terminal_info.capabilities & HW_PRINTER) != 0 ? 1 : 0; }
 
 std::unique_ptr<CPrint> CPrint::ctor(uint8_t fill_scrprops) {
   return screen_make<CPrint>(

@@ -40,9 +40,6 @@ class CPrint : public CScreen {
   int print_buf(const uint8_t* buf, int h, int take_no);
 };
 
-// Whether the terminal has a printer.
-int terminal_has_printer();
-
 }  // namespace zuk::rnm
 
 struct rnm_cx;

@@ -10,6 +10,7 @@
 #include "browser/rnm/rnm_errors.h"
 #include "browser/rnm/rnm_global.h"
 #include "browser/rnm/rnm_utils.h"
+#include "browser/tmlparse/scr_table.h"
 #include "utils/common/byte_order.h"
 
 namespace zuk::rnm {
@@ -20,7 +21,6 @@ namespace {
 // offsets close it.
 constexpr std::size_t kTableHead = 16;
 constexpr std::size_t kSections = 6;
-// A declared width taken as the whole area.
 
 int table_recorded() {
   const int rc = rnm_glob->err.rnm_errno;
@@ -134,12 +134,12 @@ int CTable::read_record(CLoader& loader) {
 int CTable::read_rows(CLoader& loader) {
   header.reset();
   footer.reset();
-  // Sections 0, 2 and 1 in the record; shown in the order 0, 1, 2.
+  // Recorded head, foot, body; shown head, body, foot.
   const std::span<const uint8_t> tail(loader.p - kSections, kSections);
   std::array<Section, 3> sections;
-  sections[0].offset = zuk::le::read16(tail, 0);
-  sections[2].offset = zuk::le::read16(tail, 2);
-  sections[1].offset = zuk::le::read16(tail, 4);
+  sections[0].offset = zuk::le::read16(tail, SCR_TABLE_HEAD_ROWS);
+  sections[2].offset = zuk::le::read16(tail, SCR_TABLE_FOOT_ROWS);
+  sections[1].offset = zuk::le::read16(tail, SCR_TABLE_BODY_ROWS);
   std::array<Section*, 3> sorted{&sections[0], &sections[1], &sections[2]};
   for (std::size_t i = 0; i + 1 < sorted.size(); ++i) {
     for (std::size_t j = i + 1; j < sorted.size(); ++j) {

@@ -12,6 +12,7 @@
 #include "browser/rnm/rnm_error.h"
 #include "browser/rnm/rnm_errors.h"
 #include "browser/rnm/rnm_global.h"
+#include "platforms/terminal/terminfo/terminal_caps.h"
 #include "utils/common/common_globals.h"
 #include "varlib/varlib.h"
 

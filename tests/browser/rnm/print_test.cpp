@@ -11,8 +11,10 @@
 #include "browser/rnm/rnm_error.h"
 #include "browser/rnm/rnm_errors.h"
 #include "platforms/terminal/hmiopt/hmi_printer.h"
+#include "platforms/terminal/terminfo/terminal_caps.h"
 #include "platforms/terminal/terminfo/terminal_info.h"
 #include "tests/browser/rnm/rnm_screen_fixture.h"
+#include "tests/support/power_cycle.h"
 #include "utils/common/errors.h"
 
 using namespace zuk::rnm;
@@ -143,6 +145,27 @@ std::vector<uint8_t> print_screen(uint16_t h) {
 
 TEST_F(PrintTest, NoPrinterPrintsNothing) {
   terminal_info.capabilities &= ~HW_PRINTER;
+  rnm_cx* cx = open(print_screen(10));
+  ASSERT_NE(nullptr, cx) << RnmErrno();
+  ASSERT_EQ(0, RnmLoadContent(cx));
+  EXPECT_EQ(nullptr, RnmRender(cx, RNM_RENDER, nullptr));
+  EXPECT_EQ(0, RnmErrno());
+  EXPECT_TRUE(printed.bands.empty());
+}
+
+// A printer found missing at start-up is not printed on for the rest of the
+// run: only a power cycle forgets it.
+class DisabledPrinterTest : public PrintTest {
+ protected:
+  void TearDown() override {
+    PrintTest::TearDown();
+    zuk_test::power_cycle();
+  }
+};
+
+TEST_F(DisabledPrinterTest, PrintsNothing) {
+  terminal_info.capabilities |= HW_PRINTER;
+  terminal_printer_disable();
   rnm_cx* cx = open(print_screen(10));
   ASSERT_NE(nullptr, cx) << RnmErrno();
   ASSERT_EQ(0, RnmLoadContent(cx));

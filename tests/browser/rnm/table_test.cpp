@@ -8,23 +8,14 @@
 #include "browser/rnm/CTable.h"
 #include "browser/rnm/CTargetCanvas.h"
 #include "browser/rnm/rnm_errors.h"
+#include "browser/tmlparse/scr_table.h"
 #include "tests/browser/rnm/layout_fixture.h"
 
 using namespace zuk::rnm;
 
 namespace {
 
-struct TableSpec {
-  uint16_t width = 0xFFFF;
-  uint16_t height = 0xFFFF;
-  uint8_t border = 0;
-  uint8_t color = 3;
-  uint8_t rules = 0;
-  uint16_t spacing = 0;
-  uint16_t padding = 0;
-  std::vector<std::pair<uint8_t, uint16_t>> cols;
-};
-
+// The fields of a cell record that the tests vary.
 struct CellSpec {
   uint8_t rowspan = 1;
   uint8_t colspan = 1;
@@ -36,17 +27,18 @@ struct CellSpec {
 // Table records written into a run of body records.
 class TableRecords {
  public:
-  explicit TableRecords(BodyRecords& b, const TableSpec& t = {}) : b_(b) {
+  // A table without columns; its END and data offset are written here.
+  explicit TableRecords(BodyRecords& b, const scr_table_head& t = {}) : b_(b) {
     b_.u8(SCR_TAG_TABLE).open_end();
     const std::size_t data = b_.size();
-    b_.u16(0).u16(t.width).u16(t.height).u8(3).u8(t.border).u8(t.color).u8(t.rules).u16(t.spacing).u16(t.padding);
-    b_.str("").u8(0);
-    for (const auto& [span, w] : t.cols) b_.u8(span).u16(w);
+    b_.u16(0).u16(t.width).u16(t.height).u8(t.border_style).u8(t.border).u8(t.border_color).u8(t.rules);
+    b_.u16(t.spacing).u16(t.padding).str("").u8(0);
     b_.patch16(data, static_cast<uint16_t>(b_.size()));
     sections_ = b_.size();
     b_.u16(0).u16(0).u16(0);
   }
-  // Marks the next row as the first of the head (0), foot (2) or body (4).
+  // Marks the next row as the first of the head, foot or body
+  // (SCR_TABLE_HEAD_ROWS, ..._FOOT_ROWS, ..._BODY_ROWS).
   TableRecords& section(std::size_t which) {
     b_.patch16(sections_ + which, static_cast<uint16_t>(b_.size()));
     return *this;
@@ -231,8 +223,8 @@ TEST_F(TableTest, TooManyCellsAreRefused) {
 TEST_F(TableTest, FootRowsFollowTheBody) {
   BodyRecords body;
   TableRecords t(body);
-  t.section(2).row().cell({.width = 11}).end();
-  t.section(4).row().cell({.width = 22}).end();
+  t.section(SCR_TABLE_FOOT_ROWS).row().cell({.width = 11}).end();
+  t.section(SCR_TABLE_BODY_ROWS).row().cell({.width = 22}).end();
   t.end();
   auto table = table_of(body);
   ASSERT_NE(nullptr, table);
@@ -257,7 +249,7 @@ TEST_F(TableTest, DeclaredWidthRules) {
   };
   for (const Case& c : cases) {
     BodyRecords body;
-    TableRecords t(body, {.width = c.declared, .cols = {}});
+    TableRecords t(body, {.width = c.declared});
     t.row().cell().end().end();
     auto table = table_of(body);
     ASSERT_NE(nullptr, table) << c.label;
@@ -267,7 +259,7 @@ TEST_F(TableTest, DeclaredWidthRules) {
 
 TEST_F(TableTest, ZeroWidthIsNotLaidOut) {
   BodyRecords body;
-  TableRecords t(body, {.width = 0, .cols = {}});
+  TableRecords t(body, {.width = 0});
   t.row().cell_with_rule(10, 10).end().end();
   auto table = table_of(body);
   ASSERT_NE(nullptr, table);
@@ -280,7 +272,7 @@ TEST_F(TableTest, ZeroWidthIsNotLaidOut) {
 
 TEST_F(TableTest, PercentTableReportsItsWholeMinimum) {
   BodyRecords body;
-  TableRecords t(body, {.width = 0x4032, .cols = {}});
+  TableRecords t(body, {.width = 0x4032});
   t.row().cell({.width = 100}).end().end();
   auto table = table_of(body);
   ASSERT_NE(nullptr, table);
@@ -297,7 +289,7 @@ TEST_F(TableTest, PercentTableReportsItsWholeMinimum) {
 
 TEST_F(TableTest, CentringReplacesTheGivenX) {
   BodyRecords body;
-  TableRecords t(body, {.width = 100, .cols = {}});
+  TableRecords t(body, {.width = 100});
   t.row().cell_with_rule(10, 10).end().end();
   auto table = table_of(body, alignCenter);
   ASSERT_NE(nullptr, table);
@@ -356,7 +348,7 @@ TEST_F(TableTest, RowRulesUnderEveryRowAndOverTheFirst) {
   };
   for (const Case& c : cases) {
     BodyRecords body;
-    TableRecords t(body, {.border = 1, .color = 3, .rules = c.rules, .cols = {}});
+    TableRecords t(body, {.border = 1, .border_color = 3, .rules = c.rules});
     t.row().cell({.width = 10, .height = 6}).end();
     t.row().cell({.width = 10, .height = 6}).end();
     t.end();

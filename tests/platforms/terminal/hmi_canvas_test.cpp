@@ -25,7 +25,7 @@ struct Canv : HmiCanv {
   uint8_t byte8(int x, int y) const { return bm[y * w + x]; }
 };
 
-class Canvas8112 : public ::testing::Test {
+class OffscreenCanvas : public ::testing::Test {
  protected:
   void SetUp() override {
     COLOR_BLACK = 1;
@@ -34,7 +34,7 @@ class Canvas8112 : public ::testing::Test {
   void TearDown() override { zuk_test::power_cycle(); }
 };
 
-TEST_F(Canvas8112, FormatsAtCreation) {
+TEST_F(OffscreenCanvas, FormatsAtCreation) {
   Canv mono(13, 3, 1);
   EXPECT_EQ(16, mono.w);
   EXPECT_EQ(2, mono.row_bytes());
@@ -56,7 +56,7 @@ TEST_F(Canvas8112, FormatsAtCreation) {
 
 // A one-bit canvas holds ink bits: only black sets them, whatever the
 // display's palette numbers black and white.
-TEST_F(Canvas8112, MonoClearSetsInkOnlyForBlack) {
+TEST_F(OffscreenCanvas, MonoClearSetsInkOnlyForBlack) {
   struct Case {
     Color black, white, colour;
     uint8_t want;
@@ -74,7 +74,7 @@ TEST_F(Canvas8112, MonoClearSetsInkOnlyForBlack) {
   }
 }
 
-TEST_F(Canvas8112, SetOnlyWithoutBitmapOrWhenAsked) {
+TEST_F(OffscreenCanvas, SetOnlyWithoutBitmapOrWhenAsked) {
   HmiCanv c{};
   EXPECT_EQ(0, HmiCanvSet(&c, 13, 4, 1, 0, 1));
   EXPECT_EQ(16, c.w);
@@ -84,7 +84,7 @@ TEST_F(Canvas8112, SetOnlyWithoutBitmapOrWhenAsked) {
   EXPECT_EQ(8, owned.w);
 }
 
-TEST_F(Canvas8112, PointsClampedIntoTheCanvas) {
+TEST_F(OffscreenCanvas, PointsClampedIntoTheCanvas) {
   Canv c(100, 50, 8);
   HmiCanvClear(&c, 0);
   EXPECT_EQ(0, HmiCanvPoint(&c, -5, 200, 9));
@@ -93,7 +93,7 @@ TEST_F(Canvas8112, PointsClampedIntoTheCanvas) {
   EXPECT_EQ(8, c.byte8(99, 0));
 }
 
-TEST_F(Canvas8112, MonoRectangleMasks) {
+TEST_F(OffscreenCanvas, MonoRectangleMasks) {
   Canv c(24, 2, 1);
   HmiCanvClear(&c, 0);
   ASSERT_EQ(0, HmiCanvRect(&c, 3, 0, 10, 2, COLOR_BLACK, nullptr, 0));
@@ -111,7 +111,7 @@ TEST_F(Canvas8112, MonoRectangleMasks) {
   EXPECT_EQ(0x8F, c.bm[5]);
 }
 
-TEST_F(Canvas8112, AreaConventions) {
+TEST_F(OffscreenCanvas, AreaConventions) {
   Canv c(10, 4, 8);
   HmiCanvClear(&c, 0);
   ASSERT_EQ(0, HmiCanvRect(&c, -1, 1, -1, 1, 5, nullptr, 0));  // full width
@@ -124,7 +124,7 @@ TEST_F(Canvas8112, AreaConventions) {
   EXPECT_EQ(7, c.byte8(9, 3));
 }
 
-TEST_F(Canvas8112, PatternedRectangle) {
+TEST_F(OffscreenCanvas, PatternedRectangle) {
   Canv c(8, 2, 8);
   HmiCanvClear(&c, 0);
   drawing_pattern p{3, 2, {0x05, 0x02}};  // row 0: X.X, row 1: .X.
@@ -142,7 +142,7 @@ std::string hline(HmiCanv& c, int len, int thick, int style, int row) {
   return out;
 }
 
-TEST_F(Canvas8112, LineStyles) {
+TEST_F(OffscreenCanvas, LineStyles) {
   Canv c(12, 12, 8);
   EXPECT_EQ("XXXX...XXX..", hline(c, 10, 1, borderDashed, 0));
   EXPECT_EQ("XX..XX..XX..", hline(c, 12, 2, borderDotted, 1));
@@ -162,7 +162,7 @@ TEST_F(Canvas8112, LineStyles) {
   }
 }
 
-TEST_F(Canvas8112, VerticalLines) {
+TEST_F(OffscreenCanvas, VerticalLines) {
   Canv c(12, 40, 8);
   HmiCanvClear(&c, 0);
   ASSERT_EQ(0, HmiCanvVLine(&c, 1, 0, 40, 9, borderDotted, 1, 0));
@@ -182,7 +182,7 @@ TEST_F(Canvas8112, VerticalLines) {
   EXPECT_EQ(0, c.byte8(0, 0));
 }
 
-TEST_F(Canvas8112, ReplaceAndInvert) {
+TEST_F(OffscreenCanvas, ReplaceAndInvert) {
   Canv c(4, 2, 8);
   HmiCanvClear(&c, 3);
   c.bm[1] = 4;
@@ -199,7 +199,7 @@ TEST_F(Canvas8112, ReplaceAndInvert) {
   EXPECT_EQ(0x0F, m.bm[1]);
 }
 
-TEST_F(Canvas8112, CropKeepsTheTopLeft) {
+TEST_F(OffscreenCanvas, CropKeepsTheTopLeft) {
   Canv c(4, 3, 8);
   for (int i = 0; i < 12; ++i) c.bm[i] = static_cast<uint8_t>(i);
   ASSERT_EQ(0, HmiCanvCropImg(&c, 2, 2));
@@ -208,7 +208,7 @@ TEST_F(Canvas8112, CropKeepsTheTopLeft) {
   EXPECT_EQ((std::vector<uint8_t>{0, 1, 4, 5}), std::vector<uint8_t>(c.bm, c.bm + 4));
 }
 
-TEST_F(Canvas8112, CutWindowStopsAtTheSourceEdges) {
+TEST_F(OffscreenCanvas, CutWindowStopsAtTheSourceEdges) {
   Canv src(100, 40, 8);
   HmiCanvClear(&src, 7);
   Canv trg(20, 20, 8);
@@ -218,7 +218,7 @@ TEST_F(Canvas8112, CutWindowStopsAtTheSourceEdges) {
     for (int x = 0; x < 20; ++x) EXPECT_EQ(x < 10 && y < 10 ? 7 : 1, trg.byte8(x, y)) << x << "," << y;
 }
 
-TEST_F(Canvas8112, MonoBlockCopyShiftsIntoTheTarget) {
+TEST_F(OffscreenCanvas, MonoBlockCopyShiftsIntoTheTarget) {
   Canv src(16, 1, 1);
   src.bm[0] = 0xA5;
   src.bm[1] = 0x00;
@@ -237,7 +237,7 @@ TEST_F(Canvas8112, MonoBlockCopyShiftsIntoTheTarget) {
   EXPECT_EQ(0xA5, trg.bm[0]);
 }
 
-TEST_F(Canvas8112, CopiesBetweenCanvases) {
+TEST_F(OffscreenCanvas, CopiesBetweenCanvases) {
   Canv src(4, 2, 8);
   for (int i = 0; i < 8; ++i) src.bm[i] = static_cast<uint8_t>(10 + i);
   Canv trg(6, 3, 8);
