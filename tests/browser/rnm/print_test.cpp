@@ -47,6 +47,17 @@ int16_t record_band(uint32_t, const uint8_t* image, uint32_t height, uint32_t wi
 constexpr int16_t kPlatformNoPaper = -4880;
 constexpr int16_t kPlatformNoMemory = -4868;
 
+// A print screen whose body is one block holding a rule `h` rows high.
+std::vector<uint8_t> print_screen(uint16_t h) {
+  ScrImage img(PRINT_SCREEN);
+  img.screen_props();
+  img.section(SCR_HDR_BODY);
+  const std::size_t end = img.block_head();
+  img.u8(SCR_TAG_HR).u16(0xFFFF).u16(h);
+  img.patch16_here(end);
+  return img.done();
+}
+
 class PrintTest : public RnmScreenTest {
  protected:
   void SetUp() override {
@@ -69,6 +80,16 @@ class PrintTest : public RnmScreenTest {
     std::vector<uint8_t> out;
     for (int r = 0; r < rows; ++r) out.insert(out.end(), kPrintRowBytes, static_cast<uint8_t>(r));
     return out;
+  }
+
+  // A print screen renders without error and sends the printer nothing.
+  void expect_nothing_printed() {
+    rnm_cx* cx = open(print_screen(10));
+    ASSERT_NE(nullptr, cx) << RnmErrno();
+    ASSERT_EQ(0, RnmLoadContent(cx));
+    EXPECT_EQ(nullptr, RnmRender(cx, RNM_RENDER, nullptr));
+    EXPECT_EQ(0, RnmErrno());
+    EXPECT_TRUE(printed.bands.empty());
   }
 
  private:
@@ -132,25 +153,9 @@ TEST_F(PrintTest, PrinterRefusals) {
   }
 }
 
-// A print screen whose body is one block holding a rule `h` rows high.
-std::vector<uint8_t> print_screen(uint16_t h) {
-  ScrImage img(PRINT_SCREEN);
-  img.screen_props();
-  img.section(SCR_HDR_BODY);
-  const std::size_t end = img.block_head();
-  img.u8(SCR_TAG_HR).u16(0xFFFF).u16(h);
-  img.patch16_here(end);
-  return img.done();
-}
-
 TEST_F(PrintTest, NoPrinterPrintsNothing) {
   terminal_info.capabilities &= ~HW_PRINTER;
-  rnm_cx* cx = open(print_screen(10));
-  ASSERT_NE(nullptr, cx) << RnmErrno();
-  ASSERT_EQ(0, RnmLoadContent(cx));
-  EXPECT_EQ(nullptr, RnmRender(cx, RNM_RENDER, nullptr));
-  EXPECT_EQ(0, RnmErrno());
-  EXPECT_TRUE(printed.bands.empty());
+  expect_nothing_printed();
 }
 
 // A printer found missing at start-up is not printed on for the rest of the
@@ -166,12 +171,7 @@ class DisabledPrinterTest : public PrintTest {
 TEST_F(DisabledPrinterTest, PrintsNothing) {
   terminal_info.capabilities |= HW_PRINTER;
   terminal_printer_disable();
-  rnm_cx* cx = open(print_screen(10));
-  ASSERT_NE(nullptr, cx) << RnmErrno();
-  ASSERT_EQ(0, RnmLoadContent(cx));
-  EXPECT_EQ(nullptr, RnmRender(cx, RNM_RENDER, nullptr));
-  EXPECT_EQ(0, RnmErrno());
-  EXPECT_TRUE(printed.bands.empty());
+  expect_nothing_printed();
 }
 
 TEST_F(PrintTest, AScreenIsPrintedPageByPage) {
