@@ -9,7 +9,7 @@
 
 #include "browser/rnm/rnm_align.h"
 #include "browser/rnm/rnm_class.h"
-#include "platforms/simulator/simulation/api/hmi_op.h"
+#include "platforms/terminal/hmiopt/hmi_canvas.h"
 
 namespace zuk::rnm {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platforms/simulator/simulation/api/hmi_op.h"
+#include "platforms/terminal/hmiopt/hmi_canvas.h"
 #include "platforms/terminal/hmiopt/hmi_fonts.h"
 
 enum vkbrd_key_indx : int {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "platforms/simulator/gui/glue/sim_glue.h"
 #include "platforms/simulator/simulation/api/net.h"
 #include "platforms/simulator/simulation/api/platform_errors.h"
 
@@ -91,3 +92,9 @@ void inet_ntoa_f(in_addr in, char* str) {
 }
 
 int socketerror() { return errno; }
+
+// The desktop has no other task to run the windows: they live on through the
+// wait.
+int netSelect(int n, fd_set* readfds, fd_set* writefds, fd_set* exceptfds, timeval* timeout) {
+  return sim_select(n, readfds, writefds, exceptfds, timeout);
+}

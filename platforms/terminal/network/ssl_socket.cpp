@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "platforms/simulator/gui/glue/sim_glue.h"
+#include "platforms/simulator/simulation/api/net.h"
 #include "platforms/terminal/network/gcl_connection.h"
 #include "utils/common/module_state.h"
 #include "utils/common/pw_error_codes.h"
@@ -86,7 +86,7 @@ int matrix_wait(int fd, bool for_writing) {
     FD_SET(fd, &ready);
     FD_SET(fd, &failed);
     timeval round{0, kRoundMs * 1000};
-    const int n = sim_select(fd + 1, for_writing ? nullptr : &ready, for_writing ? &ready : nullptr, &failed, &round);
+    const int n = netSelect(fd + 1, for_writing ? nullptr : &ready, for_writing ? &ready : nullptr, &failed, &round);
     if (n < 0) {
       if (errno == EINTR) continue;
       return -1;

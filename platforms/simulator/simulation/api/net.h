@@ -3,6 +3,7 @@
 #pragma once
 
 #include <netinet/in.h>
+#include <sys/select.h>
 
 #include <cstdint>
 
@@ -54,3 +55,6 @@ int inet_aton_f(const char* dotted, in_addr* address);
 // The dotted text of `in` into `str` (16 bytes at least).
 void inet_ntoa_f(in_addr in, char* str);
 int socketerror();
+// select() on the terminal's sockets that keeps the terminal answering (keys,
+// touches, the display) while it waits; same results as select().
+int netSelect(int n, fd_set* readfds, fd_set* writefds, fd_set* exceptfds, timeval* timeout);
