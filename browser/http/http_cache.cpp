@@ -94,3 +94,10 @@ int http_is_cached(const char* uri, int validate) {
 }
 
 void http_free_link_list(list_head* list) { tml_free_links(list); }
+
+void http_cache_install_entries() {
+  page_cache_retrieve_link.install(http_retrieve_link);
+  page_cache_uri2data.install(http_uri2data);
+  page_cache_store_part.install(http_store_tml);
+  page_cache_free_link_list.install(http_free_link_list);
+}

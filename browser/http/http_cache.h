@@ -34,3 +34,7 @@ http_fetch_hooks http_set_fetch_hooks(http_fetch_hooks hooks);
 
 // Removes and frees every record of a link list.
 void http_free_link_list(list_head* list);
+
+// Gives the compiler its entries into the page cache (at power-on, from
+// http_init).
+void http_cache_install_entries();

@@ -1,21 +1,16 @@
 #include "browser/http/http_init.h"
 
 #include "browser/http/cache.h"
-#include "browser/http/cache_screens.h"
 #include "browser/http/http_cache.h"
 #include "browser/http/http_offline.h"
 #include "browser/http/http_parser.h"
 #include "browser/http/http_post.h"
-#include "browser/tmlparse/page_cache.h"
 #include "platforms/terminal/filemngt/file_op.h"
 #include "utils/files/file_io.h"
 #include "utils/tracelog/tracelog.h"
 
 int http_init(int upgrade_flag) {
-  page_cache_retrieve_link.install(http_retrieve_link);
-  page_cache_uri2data.install(http_uri2data);
-  page_cache_store_part.install(http_store_tml);
-  page_cache_free_link_list.install(http_free_link_list);
+  http_cache_install_entries();
   http_post_install_entries();
   if (upgrade_flag != 0) {
     (void)http_full_destroy();

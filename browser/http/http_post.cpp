@@ -8,7 +8,7 @@
 #include "browser/http/offline_store.h"
 #include "browser/http/posts_vars.h"
 #include "browser/services/services.h"
-#include "browser/tmlparse/post_reader.h"
+#include "utils/logger/post_reader.h"
 #include "browser/tmlparse/post_sender.h"
 #include "utils/common/errors.h"
 #include "utils/tracelog/tracelog.h"

@@ -18,8 +18,12 @@ bool missing(const char* name) {
 
 class StoreEntries : public VarlibTest {};
 
+// The store's entries for the layers below it, by the names power-on reports.
+constexpr const char* kStoreEntries[] = {"terminfo_var_writer", "err_vars_reset", "err_description_writer",
+                                         "var_text_reader"};
+
 TEST_F(StoreEntries, LibraryCheckWritesTheTerminalVariablesOnceTheStoreRuns) {
-  EXPECT_FALSE(missing("terminfo_var_writer"));
+  for (const char* name : kStoreEntries) EXPECT_FALSE(missing(name)) << name;
   // Declared by the terminal's own pages, as every terminal.* setting.
   ASSERT_EQ(0, declare_string(system_scope, "terminal.has_netlib", "N"));
   ASSERT_EQ(0, declare_string(system_scope, "terminal.has_ssllib", "N"));
@@ -34,12 +38,12 @@ class StoreEntriesBeforeStart : public VarlibTest {
 };
 
 TEST_F(StoreEntriesBeforeStart, LibraryCheckWritesNothingBeforeTheStoreRuns) {
-  EXPECT_TRUE(missing("terminfo_var_writer"));  // a fault once power-on is over
+  for (const char* name : kStoreEntries) EXPECT_TRUE(missing(name)) << name;  // a fault once power-on is over
   EXPECT_EQ(0, TermInfoCheckLibs());
   ASSERT_EQ(0, VarlibInit(0));
   EXPECT_EQ("<error", read_string(system_scope, "terminal.has_netlib").substr(0, 6));
   VarlibClose();
-  EXPECT_TRUE(missing("terminfo_var_writer"));
+  for (const char* name : kStoreEntries) EXPECT_TRUE(missing(name)) << name;
 }
 
 }  // namespace

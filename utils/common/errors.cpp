@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "utils/common/entry.h"
 #include "utils/common/err_registry.h"
 #include "utils/common/module_state.h"
 
@@ -11,12 +12,13 @@ int32_t cvbr_error_code = 0;
 namespace {
 
 char unknown_text[64];
-err_vars_reset_fn err_vars_reset = nullptr;
+
+// Before the store runs there are no err.* variables to rewrite.
+zuk::Entry<void()> err_vars_reset{"err_vars_reset", [] {}, zuk::EntryNeed::required};
 
 const zuk::StateReset reset_errors{"errors", [] {
                                      cvbr_error_code = 0;
                                      unknown_text[0] = '\0';
-                                     err_vars_reset = nullptr;
                                    }};
 
 }  // namespace
@@ -30,7 +32,7 @@ const char* cvbr_strerror(int err) {
 
 const char* cvbr_errlow(int err) {
   if (err == 0) {
-    if (err_vars_reset != nullptr) err_vars_reset();
+    err_vars_reset();
     // Cleared after the writes: a failing write that records its own error
     // must not survive the reset.
     cvbr_error_code = 0;
@@ -40,11 +42,7 @@ const char* cvbr_errlow(int err) {
   return cvbr_strerror(err);
 }
 
-err_vars_reset_fn cvbr_set_err_vars_reset(err_vars_reset_fn fn) {
-  err_vars_reset_fn previous = err_vars_reset;
-  err_vars_reset = fn;
-  return previous;
-}
+err_vars_reset_fn cvbr_set_err_vars_reset(err_vars_reset_fn fn) { return err_vars_reset.install(fn); }
 
 void err_reset(err_descr* descr) {
   if (descr == nullptr) return;

@@ -7,7 +7,7 @@
 #include "utils/common/error_codes.h"
 #include "utils/logger/log_iter.h"
 #include "utils/logger/ulog.h"
-#include "browser/tmlparse/post_reader.h"
+#include "utils/logger/post_reader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "browser/tmlparse/post_reader.h"
+#include "utils/logger/post_reader.h"
 
 namespace {
 

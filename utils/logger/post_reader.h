@@ -1,9 +1,8 @@
 // What the log pages need of the store of offline posts: reading the posts
 // of the current service one by one, with a place to come back to (a
 // tml_log_marker of the logger's readers). The store belongs to the gateway
-// client, above the compiler and the logger, so the client installs these
-// entries at power-on (http_init); before that there are no stored posts to
-// show.
+// client, above the logger, so the client installs these entries at power-on
+// (http_init); before that there are no stored posts to show.
 #pragma once
 
 #include "utils/common/entry.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "utils/common/common_globals.h"
-#include "utils/common/module_state.h"
+#include "utils/common/entry.h"
 #include "utils/tracelog/active_line.h"
 #include "utils/tracelog/err_description.h"
 #include "utils/tracelog/tracelog_state.h"
@@ -14,10 +14,9 @@ trace_module_list __trace_module = trace_module_list::MAIN_APP;
 
 namespace {
 
-err_description_writer_fn err_description_writer = nullptr;
-
-const zuk::StateReset reset_err_description_writer{"err_description_writer",
-                                                   [] { err_description_writer = nullptr; }};
+// Before the store runs there is no err.description to write.
+zuk::Entry<void(const char*)> err_description_writer{"err_description_writer", [](const char*) {},
+                                                     zuk::EntryNeed::required};
 
 struct time_of_day {
   int hours, minutes, seconds, millis;
@@ -45,15 +44,13 @@ void post(bool to_err_description, unsigned long severity, trace_module_list mod
   const zuk::TraceActiveLine line;
   if (!line.taken()) return;
   const char* text = tracelog_post_va(severity, module, fmt, ap);
-  if (to_err_description && severity == 2 && err_description_writer != nullptr) err_description_writer(text);
+  if (to_err_description && severity == 2) err_description_writer(text);
 }
 
 }  // namespace
 
 err_description_writer_fn tracelog_set_err_description_writer(err_description_writer_fn fn) {
-  err_description_writer_fn previous = err_description_writer;
-  err_description_writer = fn;
-  return previous;
+  return err_description_writer.install(fn);
 }
 
 char* tracelog_trace_string(char** trc, char* buffer, unsigned long severity, trace_module_list module,

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "browser/tmlparse/post_reader.h"
+#include "utils/logger/post_reader.h"
 #include "browser/tmlparse/post_sender.h"
 #include "tests/varlib/varlib_fixture.h"
 #include "utils/logger/log_iter.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/browser/http/posts_fixture.h"
-#include "browser/tmlparse/post_reader.h"
+#include "utils/logger/post_reader.h"
 #include "utils/logger/log_iter.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/tmlparse/post_reader.h"
+#include "utils/logger/post_reader.h"
 #include "browser/tmlparse/tml_dictionary.h"
 #include "tests/browser/tmlparse/scr_body_walk.h"
 #include "tests/utils/logger/logger_fixture.h"
