@@ -30,8 +30,10 @@ function(zuk_library target)
   set_property(GLOBAL APPEND PROPERTY ZUK_LIBRARIES ${target})
 endfunction()
 
-# Writes the links between the project's libraries, as configured, for the
-# layer check (cmake/layer_check.cmake) that CTest runs.
+# Writes the project's libraries as configured, for the layer check
+# (tools/layercheck) that CTest runs: each library's links, what it passes on
+# to its users, and its sources in the source tree (whose directories hold
+# its headers).
 function(zuk_write_link_graph path)
   get_property(libraries GLOBAL PROPERTY ZUK_LIBRARIES)
   set(text "")
@@ -45,6 +47,24 @@ function(zuk_write_link_graph path)
     foreach(dep IN LISTS links)
       if(dep)
         string(APPEND text "link ${lib} ${dep}\n")
+      endif()
+    endforeach()
+    get_target_property(exports ${lib} INTERFACE_LINK_LIBRARIES)
+    foreach(dep IN LISTS exports)
+      # $<LINK_ONLY:...> is a private link: linked, not passed on.
+      if(dep AND NOT dep MATCHES "^\\$<")
+        string(APPEND text "export ${lib} ${dep}\n")
+      endif()
+    endforeach()
+    get_target_property(sources ${lib} SOURCES)
+    get_target_property(source_dir ${lib} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE absolute)
+      cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${absolute}" NORMALIZE in_source)
+      cmake_path(IS_PREFIX PROJECT_BINARY_DIR "${absolute}" NORMALIZE generated)
+      if(in_source AND NOT generated)
+        file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${absolute})
+        string(APPEND text "source ${lib} ${relative}\n")
       endif()
     endforeach()
   endforeach()
