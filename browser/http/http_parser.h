@@ -67,11 +67,12 @@ zuk::Result<uint8_t*> http_parser_construct_post(const char* uri, const char* se
 // For a stored POST request, sets *body to its data; -1 for any other request.
 int http_parser_pure_post_get(std::span<uint8_t> request, uint8_t** body);
 
-// Parses the reply `pkt` of a request of `type` into `elem` (may be null).
-// 0 with *content (into `pkt`) and *content_len set; 1 when there is no
-// content (204, 304, or no body; a Location of a see-other reply is then
-// pointed to by *content as a zero-terminated text); HTTP_ERR_NOT_CACHED
-// for 404 and 504; HTTP_ERR_PARSER for anything malformed or unsupported.
+// Parses the reply `pkt` of a request of `type` into `elem` (may be null),
+// which it changes only when the whole reply parsed. 0 with *content (into
+// `pkt`) and *content_len set; 1 when there is no content (204, 304, or no
+// body; a Location of a see-other reply is then pointed to by *content as a
+// zero-terminated text); HTTP_ERR_NOT_CACHED for 404 and 504;
+// HTTP_ERR_PARSER for anything malformed or unsupported.
 int http_parse(int type, cache_elem* elem, uint8_t* pkt, uint32_t len, uint8_t** content, uint32_t* content_len);
 
 // UTC seconds from the platform's local time and the store's time zone.
