@@ -133,33 +133,33 @@ int status_result(int type, uint8_t status) {
 // failed check's code.
 int read_reply_fields(ReplyReader& r, int type, bool has_content, reply_record& rec) {
   while (!r.at_end()) {
-    const uint8_t code = *r.byte() & 0x7F;
+    const uint8_t code = *r.byte() & BHTTP_CODE_MASK;
     switch (code) {
-      case 0x05: {
+      case BHTTP_AGE: {
         const auto v = r.integer();
         if (!v) return fail(reply_check::age);
         rec.age = *v;
         break;
       }
-      case 0x0D: {
+      case BHTTP_CONTENT_LENGTH: {
         const auto v = r.u32();
         if (!v) return fail(reply_check::truncated);
         rec.content_length = *v;
         break;
       }
-      case 0x13: {
+      case BHTTP_ETAG: {
         const auto tag = r.text(HTTP_ETAG_MAX);
         if (!tag) return fail(reply_check::etag_length);
         rec.etag = *tag;
         break;
       }
-      case 0x14: {
+      case BHTTP_EXPIRES: {
         const auto v = r.integer();
         if (!v) return fail(reply_check::expires);
         rec.expires = *v;
         break;
       }
-      case 0x1C: {
+      case BHTTP_LOCATION: {
         if (type != request_post) return fail(reply_check::header_tag);
         if (has_content) return fail(reply_check::location_with_content);
         uint8_t* at = r.here();
@@ -168,29 +168,29 @@ int read_reply_fields(ReplyReader& r, int type, bool has_content, reply_record& 
         rec.location = at + (at[0] == BHTTP_QUOTE ? 1 : 0);
         break;
       }
-      case 0x1D: {
+      case BHTTP_LAST_MODIFIED: {
         const auto v = r.integer();
         if (!v) return fail(reply_check::last_modified);
         rec.last_modified = *v;
         break;
       }
-      case 0x1F:
+      case BHTTP_PRAGMA:
         if (!r.byte()) return fail(reply_check::truncated);
         break;
-      case 0x3F:
+      case BHTTP_TEXT_FIELD:
         if (!r.text(32)) return fail(reply_check::header_tag);
         break;
-      case 0x47: {
+      case BHTTP_CACHE_CONTROL: {
         const auto value = r.byte();
         if (!value) return fail(reply_check::cache_control);
-        if (*value == 0x80) {
+        if (*value == BHTTP_NO_CACHE) {
           rec.no_cache = true;
-        } else if (*value == 0x82) {
+        } else if (*value == BHTTP_MAX_AGE) {
           const auto v = r.integer();
           if (!v) return fail(reply_check::cache_control);
           rec.max_age = *v;
           if (*v == 0) rec.must_revalidate = true;
-        } else if (*value == 0x89) {
+        } else if (*value == BHTTP_MUST_REVALIDATE) {
           rec.must_revalidate = true;
         } else {
           return fail(reply_check::cache_control);
