@@ -22,6 +22,23 @@ inline constexpr uint8_t BHTTP_REPLY = 0x04;
 // Written before a text whose first byte is above 126.
 inline constexpr uint8_t BHTTP_QUOTE = 127;
 
+// Header field codes of a reply, as read with their short-form bit 7 masked.
+inline constexpr uint8_t BHTTP_CODE_MASK = 0x7F;
+inline constexpr uint8_t BHTTP_AGE = 0x05;
+inline constexpr uint8_t BHTTP_CONTENT_LENGTH = 0x0D;
+inline constexpr uint8_t BHTTP_ETAG = 0x13;
+inline constexpr uint8_t BHTTP_EXPIRES = 0x14;
+inline constexpr uint8_t BHTTP_LOCATION = 0x1C;
+inline constexpr uint8_t BHTTP_LAST_MODIFIED = 0x1D;
+inline constexpr uint8_t BHTTP_PRAGMA = 0x1F;
+// A text field the terminal has no use for.
+inline constexpr uint8_t BHTTP_TEXT_FIELD = 0x3F;
+inline constexpr uint8_t BHTTP_CACHE_CONTROL = 0x47;
+// Values of Cache-Control.
+inline constexpr uint8_t BHTTP_NO_CACHE = 0x80;
+inline constexpr uint8_t BHTTP_MAX_AGE = 0x82;
+inline constexpr uint8_t BHTTP_MUST_REVALIDATE = 0x89;
+
 // Room reserved before a post's data for its POST header.
 inline constexpr std::size_t HTTP_POST_HEADER_MAX = 237;
 // Most bytes a GET request can take (address, tag, date, service name and
@@ -67,11 +84,12 @@ zuk::Result<uint8_t*> http_parser_construct_post(const char* uri, const char* se
 // For a stored POST request, sets *body to its data; -1 for any other request.
 int http_parser_pure_post_get(std::span<uint8_t> request, uint8_t** body);
 
-// Parses the reply `pkt` of a request of `type` into `elem` (may be null).
-// 0 with *content (into `pkt`) and *content_len set; 1 when there is no
-// content (204, 304, or no body; a Location of a see-other reply is then
-// pointed to by *content as a zero-terminated text); HTTP_ERR_NOT_CACHED
-// for 404 and 504; HTTP_ERR_PARSER for anything malformed or unsupported.
+// Parses the reply `pkt` of a request of `type` into `elem` (may be null),
+// which it changes only when the whole reply parsed. 0 with *content (into
+// `pkt`) and *content_len set; 1 when there is no content (204, 304, or no
+// body; a Location of a see-other reply is then pointed to by *content as a
+// zero-terminated text); HTTP_ERR_NOT_CACHED for 404 and 504;
+// HTTP_ERR_PARSER for anything malformed or unsupported.
 int http_parse(int type, cache_elem* elem, uint8_t* pkt, uint32_t len, uint8_t** content, uint32_t* content_len);
 
 // UTC seconds from the platform's local time and the store's time zone.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "browser/http/http_parser.h"
@@ -97,11 +98,21 @@ class ReplyReader {
   std::size_t at_;
 };
 
-struct reply_times {
+// What a reply's header fields said. It reaches the element only once the
+// whole reply parsed: written field by field, a reply failing on a later
+// field would leave its new tag on the old page, and the next "not
+// modified" would keep that page for good.
+struct reply_record {
+  std::optional<int32_t> content_type;
+  std::optional<std::string_view> etag;  // into the packet
+  std::optional<uint32_t> last_modified;
+  bool no_cache = false;
   uint32_t age = 0;
   uint32_t expires = 0;
   std::optional<uint32_t> max_age;
   bool must_revalidate = false;
+  std::optional<uint32_t> content_length;
+  uint8_t* location = nullptr;  // zero-terminated, into the packet
 };
 
 int status_result(int type, uint8_t status) {
@@ -115,6 +126,101 @@ int status_result(int type, uint8_t status) {
     case 0x44:
     case 0x64: return HTTP_ERR_NOT_CACHED;
     default: return -1;
+  }
+}
+
+// Reads the header fields after the content type into `rec`; 0 or the
+// failed check's code.
+int read_reply_fields(ReplyReader& r, int type, bool has_content, reply_record& rec) {
+  while (!r.at_end()) {
+    const uint8_t code = *r.byte() & BHTTP_CODE_MASK;
+    switch (code) {
+      case BHTTP_AGE: {
+        const auto v = r.integer();
+        if (!v) return fail(reply_check::age);
+        rec.age = *v;
+        break;
+      }
+      case BHTTP_CONTENT_LENGTH: {
+        const auto v = r.u32();
+        if (!v) return fail(reply_check::truncated);
+        rec.content_length = *v;
+        break;
+      }
+      case BHTTP_ETAG: {
+        const auto tag = r.text(HTTP_ETAG_MAX);
+        if (!tag) return fail(reply_check::etag_length);
+        rec.etag = *tag;
+        break;
+      }
+      case BHTTP_EXPIRES: {
+        const auto v = r.integer();
+        if (!v) return fail(reply_check::expires);
+        rec.expires = *v;
+        break;
+      }
+      case BHTTP_LOCATION: {
+        if (type != request_post) return fail(reply_check::header_tag);
+        if (has_content) return fail(reply_check::location_with_content);
+        uint8_t* at = r.here();
+        const auto where = r.text(HTTP_LOCATION_MAX);
+        if (!where) return fail(reply_check::location_length);
+        rec.location = at + (at[0] == BHTTP_QUOTE ? 1 : 0);
+        break;
+      }
+      case BHTTP_LAST_MODIFIED: {
+        const auto v = r.integer();
+        if (!v) return fail(reply_check::last_modified);
+        rec.last_modified = *v;
+        break;
+      }
+      case BHTTP_PRAGMA:
+        if (!r.byte()) return fail(reply_check::truncated);
+        break;
+      case BHTTP_TEXT_FIELD:
+        if (!r.text(32)) return fail(reply_check::header_tag);
+        break;
+      case BHTTP_CACHE_CONTROL: {
+        const auto value = r.byte();
+        if (!value) return fail(reply_check::cache_control);
+        if (*value == BHTTP_NO_CACHE) {
+          rec.no_cache = true;
+        } else if (*value == BHTTP_MAX_AGE) {
+          const auto v = r.integer();
+          if (!v) return fail(reply_check::cache_control);
+          rec.max_age = *v;
+          if (*v == 0) rec.must_revalidate = true;
+        } else if (*value == BHTTP_MUST_REVALIDATE) {
+          rec.must_revalidate = true;
+        } else {
+          return fail(reply_check::cache_control);
+        }
+        break;
+      }
+      default: return fail(reply_check::header_tag);
+    }
+  }
+  return 0;
+}
+
+// Writes what the reply said into its element, and the expiry it gives.
+void apply_reply(const reply_record& rec, cache_elem& elem) {
+  if (rec.content_type) elem.content_type = *rec.content_type;
+  if (rec.etag) {
+    std::memset(elem.etag, 0, sizeof elem.etag);
+    std::memcpy(elem.etag, rec.etag->data(), rec.etag->size());
+  }
+  if (rec.last_modified) elem.last_modified = *rec.last_modified;
+  if (rec.no_cache) elem.is_cacheable = false;
+  if (rec.must_revalidate) {
+    elem.expires = 0;
+  } else if (rec.expires != 0) {
+    elem.expires = rec.expires;
+  } else if (rec.max_age) {
+    const uint64_t at = uint64_t{http_parser_time_get_gmt()} + rec.age + *rec.max_age;
+    elem.expires = static_cast<uint32_t>(std::min<uint64_t>(at, CACHE_NEVER_EXPIRES));
+  } else {
+    elem.expires = CACHE_NEVER_EXPIRES;
   }
 }
 
@@ -139,117 +245,31 @@ int http_parse(int type, cache_elem* elem, uint8_t* pkt, uint32_t len, uint8_t**
   if (headers_len > len - headers_at) return fail(reply_check::truncated);
   const std::size_t headers_end = headers_at + headers_len;
   if (headers_end == len) has_content = false;
-  uint8_t* body = has_content ? pkt + headers_end : nullptr;
   uint32_t body_len = static_cast<uint32_t>(len - headers_end);
 
+  reply_record rec;
   ReplyReader r(packet.first(headers_end), headers_at);
   if (!r.at_end()) {
     const auto type_text = r.text(headers_len);
     if (!type_text) return fail(reply_check::content_type);
     if (has_content && elem != nullptr && !type_text->empty()) {
-      const std::string text(*type_text);
-      elem->content_type = content_type_get(text.c_str());
-      if (elem->content_type == CONTENT_TYPE_UNKNOWN) return fail(reply_check::content_type);
+      rec.content_type = content_type_get(std::string(*type_text).c_str());
+      if (rec.content_type == CONTENT_TYPE_UNKNOWN) return fail(reply_check::content_type);
     }
   }
-
-  reply_times times;
-  uint8_t* location = nullptr;
-  std::optional<uint32_t> declared_len;
-  while (!r.at_end()) {
-    const uint8_t code = *r.byte() & 0x7F;
-    switch (code) {
-      case 0x05: {
-        const auto v = r.integer();
-        if (!v) return fail(reply_check::age);
-        times.age = *v;
-        break;
-      }
-      case 0x0D: {
-        const auto v = r.u32();
-        if (!v) return fail(reply_check::truncated);
-        declared_len = *v;
-        break;
-      }
-      case 0x13: {
-        const auto tag = r.text(HTTP_ETAG_MAX);
-        if (!tag) return fail(reply_check::etag_length);
-        if (elem != nullptr) {
-          std::memset(elem->etag, 0, sizeof elem->etag);
-          std::memcpy(elem->etag, tag->data(), tag->size());
-        }
-        break;
-      }
-      case 0x14: {
-        const auto v = r.integer();
-        if (!v) return fail(reply_check::expires);
-        times.expires = *v;
-        break;
-      }
-      case 0x1C: {
-        if (type != request_post) return fail(reply_check::header_tag);
-        if (has_content) return fail(reply_check::location_with_content);
-        uint8_t* at = r.here();
-        const auto where = r.text(HTTP_LOCATION_MAX);
-        if (!where) return fail(reply_check::location_length);
-        location = at + (at[0] == BHTTP_QUOTE ? 1 : 0);
-        break;
-      }
-      case 0x1D: {
-        const auto v = r.integer();
-        if (!v) return fail(reply_check::last_modified);
-        if (elem != nullptr) elem->last_modified = *v;
-        break;
-      }
-      case 0x1F:
-        if (!r.byte()) return fail(reply_check::truncated);
-        break;
-      case 0x3F:
-        if (!r.text(32)) return fail(reply_check::header_tag);
-        break;
-      case 0x47: {
-        const auto value = r.byte();
-        if (!value) return fail(reply_check::cache_control);
-        if (*value == 0x80) {
-          if (elem != nullptr) elem->is_cacheable = false;
-        } else if (*value == 0x82) {
-          const auto v = r.integer();
-          if (!v) return fail(reply_check::cache_control);
-          times.max_age = *v;
-          if (*v == 0) times.must_revalidate = true;
-        } else if (*value == 0x89) {
-          times.must_revalidate = true;
-        } else {
-          return fail(reply_check::cache_control);
-        }
-        break;
-      }
-      default: return fail(reply_check::header_tag);
-    }
-  }
-
-  if (declared_len) {
+  if (const int rc = read_reply_fields(r, type, has_content, rec); rc != 0) return rc;
+  if (rec.content_length) {
     // A length past the packet would have the reader run off its end.
-    if (*declared_len > body_len) return fail(reply_check::truncated);
-    body_len = *declared_len;
+    if (*rec.content_length > body_len) return fail(reply_check::truncated);
+    body_len = *rec.content_length;
   }
-  if (elem != nullptr) {
-    if (times.must_revalidate) {
-      elem->expires = 0;
-    } else if (times.expires != 0) {
-      elem->expires = times.expires;
-    } else if (times.max_age) {
-      const uint64_t at = uint64_t{http_parser_time_get_gmt()} + times.age + *times.max_age;
-      elem->expires = static_cast<uint32_t>(std::min<uint64_t>(at, CACHE_NEVER_EXPIRES));
-    } else {
-      elem->expires = CACHE_NEVER_EXPIRES;
-    }
-  }
+
+  if (elem != nullptr) apply_reply(rec, *elem);
   if (!has_content) {
-    *content = location;
+    *content = rec.location;
     return 1;
   }
-  *content = body;
+  *content = pkt + headers_end;
   *content_len = body_len;
   return 0;
 }

@@ -2,6 +2,7 @@
 // replies parsed into their element.
 #include <cstring>
 
+#include "browser/http/cache_index.h"
 #include "tests/browser/http/http_fixture.h"
 
 namespace {
@@ -346,7 +347,7 @@ TEST_F(ParserTest, MalformedFieldsFail) {
   const struct {
     const char* name;
     int type;
-    Bytes headers;  // after the empty content type
+    Bytes headers;  // after the good fields
     bool body;
   } cases[] = {
       {"unknown tag", request_get, {0x90}, true},
@@ -368,15 +369,28 @@ TEST_F(ParserTest, MalformedFieldsFail) {
        true},
       {"pragma missing", request_get, {0x9F}, true},
   };
+  // A stored page, and good fields before the bad one that would each change it.
+  cache_elem* e = stored("/vas/s.css", "SRV1", "old");
+  std::strcpy(e->etag, "old");
+  e->last_modified = 7;
+  e->expires = 12345;
+  const cache_desc_bytes before = cache_desc_encode(*e);
+  Bytes good;
+  append(good, "text/tml");
+  good.push_back(0x93);
+  append(good, "new");
+  for (int b : std::initializer_list<int>{0x9D, 0x85, 0xC7, 0x80, 0x94, 0x86}) good.push_back(static_cast<uint8_t>(b));
   for (const auto& c : cases) {
-    cache_elem e;
-    Bytes reply{0x04, c.type == request_post ? 0x20 : 0x20, static_cast<uint8_t>(1 + c.headers.size()), 0x00};
+    Bytes reply{0x04, 0x20, static_cast<uint8_t>(good.size() + c.headers.size())};
+    reply.insert(reply.end(), good.begin(), good.end());
     reply.insert(reply.end(), c.headers.begin(), c.headers.end());
     if (c.body) reply.push_back('b');
     uint8_t* content = nullptr;
     uint32_t len = 0;
-    EXPECT_EQ(HTTP_ERR_PARSER, http_parse(c.type, &e, reply.data(), static_cast<uint32_t>(reply.size()), &content, &len))
+    EXPECT_EQ(HTTP_ERR_PARSER, http_parse(c.type, e, reply.data(), static_cast<uint32_t>(reply.size()), &content, &len))
         << c.name;
+    EXPECT_EQ(before, cache_desc_encode(*e)) << c.name;
+    EXPECT_EQ(CONTENT_TYPE_CSS, e->content_type) << c.name;
   }
 }
 

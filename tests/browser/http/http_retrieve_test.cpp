@@ -64,6 +64,32 @@ TEST_F(RetrieveTest, AStalePageIsRevalidatedAndKeptOnNotModified) {
   EXPECT_EQ("old", cached_text("/vas/a.css"));
 }
 
+TEST_F(RetrieveTest, ARefreshFailingOnALaterFieldKeepsTheOldTagForTheNextRefresh) {
+  cache_elem* e = stored("/vas/a.css", "SRV1", "old");
+  e->expires = 0;
+  std::strcpy(e->etag, "v1");
+  Bytes fields{0x93};
+  append(fields, "v2");
+  fields.push_back(0x90);  // no such field
+  peer().replies["/vas/a.css"] = reply("text/css", "new", fields);
+  ASSERT_EQ(0, http_open());
+  ASSERT_EQ(0, cache_update_start(nullptr, "SRV1", 0));
+  EXPECT_EQ(HTTP_ERR_UPDATE_CACHE, http_process_updates(nullptr));
+  http_close();
+  EXPECT_STREQ("v1", e->etag);
+
+  peer().replies["/vas/a.css"] = {0x04, 0x34, 0x00};
+  ASSERT_EQ(0, http_open());
+  ASSERT_EQ(0, cache_update_start(nullptr, "SRV1", 0));
+  EXPECT_EQ(0, http_process_updates(nullptr));
+  http_close();
+  ASSERT_EQ(2u, peer().requests.size());
+  const Bytes& get = peer().requests[1];
+  const Bytes tag{0x99, 'v', '1', 0};
+  EXPECT_NE(get.end(), std::search(get.begin(), get.end(), tag.begin(), tag.end()));
+  EXPECT_EQ("old", cached_text("/vas/a.css"));
+}
+
 TEST_F(RetrieveTest, AMissingPageIsRemovedAndReported) {
   EXPECT_EQ(HTTP_ERR_UPDATE_CACHE, http_retrieve("/vas/none.css"));
   EXPECT_EQ(nullptr, cache_find_by_uri("/vas/none.css", "SRV1"));
