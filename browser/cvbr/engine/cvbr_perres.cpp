@@ -93,7 +93,7 @@ int keyboard_widget(async_res* res) {
   return 0;
 }
 
-int handle_per_res(async_res* res) {
+cvbr::Step handle_per_res(async_res* res) {
   rnm_cx* rnm = cvbr_context.rnm;
   const bool empty = rnm != nullptr && RnmIsEmpty(rnm) != 0;
   bool variant_followed = false;
@@ -140,35 +140,34 @@ int handle_per_res(async_res* res) {
         break;
       default: {
         const valref* to_link = nullptr;
-        const int rc = check_timers(&to_link);
-        if (rc == 4) return 4;
-        if (rc < 0) return rc;
-        if (rc == 3) {
-          if (const int frc = follow_valref_link(to_link); frc < 0) return frc;
-          return 3;
+        const cvbr::Step timers = check_timers(&to_link);
+        if (!timers || *timers == cvbr::Outcome::exit) return timers;
+        if (*timers == cvbr::Outcome::reset) {
+          if (const int frc = follow_valref_link(to_link); frc < 0) return zuk::Error{frc};
+          return cvbr::Outcome::reset;
         }
         break;
       }
     }
   }
-  if (result < 0) return result;
+  if (result < 0) return zuk::Error{result};
 
   if (empty && cvbr_context.state == CVBR_ST_KEY_PROC && !variant_followed && cvbr_context.rnm != nullptr &&
       cvbr_context.rnm->type == DISPLAY_SCREEN && cvbr_context.state_wanted == CVBR_ST_KEY_WAIT) {
     if (!screen_has_nextsc()) {
       cvbr_exception(CVBR_ERR_NO_NEXTSC, __LINE__);
-      return CVBR_ERR_NO_NEXTSC;
+      return zuk::Error{CVBR_ERR_NO_NEXTSC};
     }
     set_state(CVBR_ST_NEXTSC);
   }
   if (user_input) {
-    if (const int rc = backlight_on(); rc < 0) return rc;
+    if (const int rc = backlight_on(); rc < 0) return zuk::Error{rc};
     if (res->type == ASYNC_RES_KEY)
       sound_key(res->data.key_codes[0]);
     else
       sound_key(0);
   }
-  return cvbr_err_pending();
+  return cvbr::step_of(cvbr_err_pending());
 }
 
 int process_key(int key) {

@@ -206,15 +206,19 @@ int screen_refresh() {
       set_state(CVBR_ST_FORM);
       break;
     case CALLFUNC_SCREEN: {
-      const int rc = process_callfunc(rnm->customScrProps.callfunc.name);
-      if (rc < 0) return rc;
-      if (rc == 1) {
-        set_state(CVBR_ST_KEY_WAIT);
-        if (cvbr_context.rnm != nullptr) (void)RnmRender(cvbr_context.rnm, RNM_RENDER, nullptr);
-      } else if (rc == 2) {
-        set_state(CVBR_ST_EXIT);
-      } else {
-        set_state(CVBR_ST_NEXTSC);
+      const cvbr::Step step = process_callfunc(rnm->customScrProps.callfunc.name);
+      if (!step) return step.error();
+      switch (*step) {
+        case cvbr::Outcome::stay:
+          set_state(CVBR_ST_KEY_WAIT);
+          if (cvbr_context.rnm != nullptr) (void)RnmRender(cvbr_context.rnm, RNM_RENDER, nullptr);
+          break;
+        case cvbr::Outcome::exit:
+          set_state(CVBR_ST_EXIT);
+          break;
+        default:
+          set_state(CVBR_ST_NEXTSC);
+          break;
       }
       break;
     }
