@@ -33,6 +33,7 @@ const zuk::rnm::CBaddata* current_baddata() {
 }  // namespace
 
 cvbr::Step process_tform() {
+  // Always 0: it only asks the channels of the mask to stop waiting.
   (void)peripheral_cancel(static_cast<uint32_t>(cvbr_context.per_mask));
   rnm_cx* rnm = cvbr_context.rnm;
   const int rc = cvbr_seams().tform(cvbr_context.fpm);
@@ -40,10 +41,7 @@ cvbr::Step process_tform() {
   if (rc == FPM_ERR_BADDATA) {
     if (rnm != nullptr && rnm->customScrProps.form.baddata != nullptr) {
       set_state(CVBR_ST_BADDATA);
-      const int32_t low = cvbr_error_code;
-      const int32_t high = rc;
-      (void)VarlibCast(system_scope, "err.code.low", &low, TML_VAR_INT, nullptr, 0);
-      (void)VarlibCast(system_scope, "err.code.high", &high, TML_VAR_INT, nullptr, 0);
+      cvbr_write_err_codes(cvbr_error_code, rc);
       return cvbr::Outcome::proceed;
     }
     cvbr_exception_reason(CVBR_ERR_NO_BADDATA, rc, __LINE__);

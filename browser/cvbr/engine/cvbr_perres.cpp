@@ -19,6 +19,7 @@
 #include "peripherals/peripheral/peripheral.h"
 #include "platforms/terminal/hmiopt/hmi_printer.h"
 #include "platforms/terminal/terminfo/terminal_caps.h"
+#include "utils/tracelog/tracelog.h"
 #include "varlib/logic/compiled_logic.h"
 #include "varlib/varlib.h"
 
@@ -186,7 +187,8 @@ cvbr::Step handle_per_res(async_res* res) {
   if (empty && !variant_followed) {
     if (const int rc = leave_empty_screen(); rc < 0) return zuk::Error{rc};
   }
-  if (handled && (res->type == ASYNC_RES_KEY || res->type == ASYNC_RES_CHAR || res->type == ASYNC_RES_TOUCH)) {
+  if (handled &&
+      (res->type == ASYNC_RES_KEY || res->type == ASYNC_RES_CHAR || res->type == ASYNC_RES_TOUCH)) {
     if (const int rc = backlight_on(); rc < 0) return zuk::Error{rc};
     sound_key(res->type == ASYNC_RES_KEY ? res->data.key_codes[0] : 0);
   }
@@ -240,7 +242,10 @@ int process_key(int key) {
     case CVBR_KEY_STOP:
       return rnm != nullptr ? system_link("cancel", rnm->cancel) : 0;
     case CVBR_KEY_FEED:
-      if (terminal_has_printer() != 0) (void)HmiPrinterLineFeed(4);
+      // No paper only leaves the paper where it is: traced, the screen goes on.
+      if (terminal_has_printer() != 0) {
+        if (const int rc = HmiPrinterLineFeed(4); rc < 0) TRACE(MAIN_APP, "HmiPrinterLineFeed: %d", rc);
+      }
       set_state(CVBR_ST_KEY_WAIT);
       return 0;
     case CVBR_KEY_ENTER:

@@ -54,7 +54,8 @@ void new_screen() {
       cvbr_exception_reason(CVBR_ERR_PAGE_OPEN, rc, __LINE__);
   }
   cvbr_context.retrieve_uri = 0;
-  (void)backlight_on();
+  // A screen shown with the backlight as it was is still shown.
+  if (const int rc = backlight_on(); rc < 0) TRACE(MAIN_APP, "backlight_on: %d", rc);
 }
 
 void init_screen(bool pass_through) {
@@ -95,6 +96,7 @@ void go_next_screen() {
     return;
   }
   if (process_nextsc(&rnm->nextsc, std::span<char>(cvbr::link, sizeof cvbr::link)) != 0) return;
+  // A failure is recorded in cvbr_err, which the error step shows.
   (void)cvbr_follow_link(cvbr::link, 0);
 }
 
@@ -105,7 +107,9 @@ bool error_step() {
   if (cvbr_focus_finalize(cvbr_context.focus, CVBR_FIN_RESET) != 0) return false;
   screen_close();
   if (handle_error() != 0) {
-    (void)submit_error();
+    // The error was traced and posted already; only its stack misses the
+    // system log.
+    if (const int rc = submit_error(); rc < 0) TRACE(MAIN_APP, "submit_error: %d", rc);
     return false;
   }
   syslog_end_of_err_stack();
@@ -125,6 +129,16 @@ bool error_step() {
   char page[CVBR_URI_MAX + 1];
   cvbr_copy_uri(page, target);
   return cvbr_follow_link(page, 0) == 0;
+}
+
+// A state's handler records its failures in cvbr_err, for the error step at
+// the bottom of the pass; a code it returns without one is only traced.
+void handled(const char* handler, int rc) {
+  if (rc < 0 && cvbr_err_pending() == 0) TRACE(MAIN_APP, "%s: %d", handler, rc);
+}
+
+void handled(const char* handler, const cvbr::Step& step) {
+  handled(handler, step.error());
 }
 
 }  // namespace
@@ -164,7 +178,7 @@ int CvbrRun(const char* uri, char* buff_in, int in_size, char* buff_out, int out
       if (rc < 0) {
         cvbr_exception_reason(CVBR_ERR_SERVICE, rc, __LINE__);
       } else if (change_service(0) == 0) {
-        (void)cvbr_follow_link(next_uri, 1);
+        handled("cvbr_follow_link", cvbr_follow_link(next_uri, 1));
       }
       cvbr_context.direct_service = 1;
     }
@@ -188,14 +202,14 @@ int CvbrRun(const char* uri, char* buff_in, int in_size, char* buff_out, int out
         break;
       case CVBR_ST_SCR_REFRESH:
         set_state(CVBR_ST_KEY_WAIT);
-        (void)screen_refresh();
+        handled("screen_refresh", screen_refresh());
         break;
       case CVBR_ST_KEY_WAIT:
         if (vkbrd_is_active() != 0) {
           set_state(CVBR_ST_KBRD_WIDGET);
         } else {
           set_state(CVBR_ST_KEY_PROC);
-          (void)wait_peripheral(&result);
+          handled("wait_peripheral", wait_peripheral(&result));
         }
         break;
       case CVBR_ST_KBRD_WIDGET:
@@ -203,12 +217,13 @@ int CvbrRun(const char* uri, char* buff_in, int in_size, char* buff_out, int out
           set_state(CVBR_ST_KEY_WAIT);
         } else {
           set_state(CVBR_ST_KEY_PROC);
-          (void)keyboard_widget(&result);
+          handled("keyboard_widget", keyboard_widget(&result));
         }
         break;
       case CVBR_ST_KEY_PROC: {
         set_state(CVBR_ST_KEY_WAIT);
         const cvbr::Step step = handle_per_res(&result);
+        handled("handle_per_res", step);
         if (step && *step == cvbr::Outcome::exit) set_state(CVBR_ST_EXIT);
         // A screen left through its time-out link does not submit its inputs.
         g_fin_mode = step && *step == cvbr::Outcome::reset ? CVBR_FIN_RESET : CVBR_FIN_SUBMIT;
@@ -216,12 +231,13 @@ int CvbrRun(const char* uri, char* buff_in, int in_size, char* buff_out, int out
       }
       case CVBR_ST_FORM: {
         const cvbr::Step step = process_tform();
+        handled("process_tform", step);
         if (step && *step == cvbr::Outcome::exit) set_state(CVBR_ST_EXIT);
         break;
       }
       case CVBR_ST_BADDATA:
         set_state(CVBR_ST_KEY_WAIT);
-        (void)process_baddata();
+        handled("process_baddata", process_baddata());
         break;
       case CVBR_ST_NEXTSC:
         go_next_screen();

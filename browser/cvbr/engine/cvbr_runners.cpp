@@ -9,6 +9,7 @@
 #include "browser/cvbr/engine/calls.h"
 #include "browser/cvbr/engine/cvbr_ctx.h"
 #include "browser/cvbr/engine/cvbr_errors.h"
+#include "browser/cvbr/engine/cvbr_internal.h"
 #include "browser/cvbr/engine/cvbr_keys.h"
 #include "browser/cvbr/engine/cvbr_screen.h"
 #include "browser/cvbr/engine/cvbr_seams.h"
@@ -73,12 +74,6 @@ int follow_econn(const NextSc& econn) {
   return cvbr_follow_link(target, 0);
 }
 
-int remove_isrunning() {
-  char path[FILEOP_MAX_NAME + 1];
-  if (FileOpFileName(ST_MAIN, "isrunning", path, sizeof path) == 0) (void)FileOpFileRemove(path);
-  return 0;
-}
-
 }  // namespace
 
 cvbr::Step process_callfunc(int number) {
@@ -101,7 +96,10 @@ cvbr::Step process_callfunc(int number) {
       return cvbr::Outcome::proceed;
     case 3:
       if (const int rc = blank_configure(); rc != 0) return fail_step(CVBR_ERR_INITM, rc, __LINE__);
-      (void)send_terminal_capabilities_request();
+      // Without the capabilities the gateway keeps the ones it has: the set-up
+      // goes on.
+      if (const int rc = send_terminal_capabilities_request(); rc < 0)
+        TRACE(MAIN_APP, "send_terminal_capabilities_request: %d", rc);
       if (const int rc = ServiceManagerPurge(); rc < 0) return fail_step(CVBR_ERR_SERVICE, rc, __LINE__);
       cvbr_context.retrieve_uri = 1;
       if (const int rc = http_connect_cvgw(CVBR_CONNECT_ALL, nullptr); rc < 0)
@@ -127,7 +125,7 @@ cvbr::Step process_callfunc(int number) {
       return cvbr::Outcome::proceed;
     }
     case 8: {
-      remove_isrunning();
+      cvbr_remove_marker("isrunning");
       const int rc = cfgm_cvbr_update();
       if (rc < 0) return fail_step(CVBR_ERR_UPDATE, rc, __LINE__);
       return rc == kUpdateExits ? cvbr::Outcome::exit : cvbr::Outcome::proceed;

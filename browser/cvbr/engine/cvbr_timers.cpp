@@ -42,7 +42,7 @@ void exit_idle() {
   if (Do_Not_Restart_The_Browser == 1 || cvbr_context.watchdog_state == WATCHDOG_DISABLED) return;
   if (cvbr_context.watchdog_state != WATCHDOG_BUSY) {
     cvbr_context.watchdog_state = WATCHDOG_BUSY;
-    (void)IdleModeSet(0);
+    (void)IdleModeSet(0);  // only tells the platform: always 0
   }
   timer_on(&cvbr_context.watchdog_timer, kKeepTimeout);
 }
@@ -132,13 +132,13 @@ int backlight_on() {
   const auto strength = cvbr_var_int(system_scope, "cvbr.backlight.off_strength");
   const int32_t level = strength && *strength >= 0 && *strength <= kBacklightMaxLevel ? *strength : 0;
   if (HmiGraphicSetBacklightLevel(static_cast<uint32_t>(level)) < 0) return CVBR_ERR_BACKLIGHT;
-  (void)IdleModeSet(0);
+  (void)IdleModeSet(0);  // only tells the platform: always 0
   return 0;
 }
 
 int backlight_off() {
   if (HmiGraphicSetBacklightLevel(0) < 0) return CVBR_ERR_BACKLIGHT;
-  (void)IdleModeSet(1);
+  (void)IdleModeSet(1);  // only tells the platform: always 0
   return 0;
 }
 
@@ -147,5 +147,5 @@ void CvbrEnterIdleState() {
     return;
   cvbr_context.watchdog_state = WATCHDOG_IDLE;
   timer_off(&cvbr_context.watchdog_timer);
-  (void)IdleModeSet(1);
+  (void)IdleModeSet(1);  // only tells the platform: always 0
 }
