@@ -7,6 +7,7 @@
 
 #include "browser/cvbr/engine/cvbr_ctx.h"
 #include "browser/cvbr/engine/cvbr_main.h"
+#include "utils/tracelog/tracelog.h"
 
 namespace {
 
@@ -53,6 +54,10 @@ void ApplicationMain() {
   const int rc = CvbrRun(start, input.get(), static_cast<int>(in_size), reply.get(), reply ? kReplySize : 0);
   if (rc > 0 && reply) {
     File out(std::fopen("iomsg_out.bin", "wb"));
-    if (out) (void)std::fwrite(reply.get(), 1, static_cast<std::size_t>(std::min(rc, kReplySize)), out.get());
+    const auto size = static_cast<std::size_t>(std::min(rc, kReplySize));
+    // The caller finds a short reply short; nobody is left to tell but the
+    // trace.
+    if (!out || std::fwrite(reply.get(), 1, size, out.get()) != size)
+      TRACE(MAIN_APP, "iomsg_out.bin: the reply of %zu bytes is not written", size);
   }
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "browser/cvbr/engine/cvbr_ctx.h"
 #include "browser/cvbr/engine/fpm.h"
@@ -71,6 +72,15 @@ int cvbr_err_need_reason(int code) {
   return code < -32624 ? 1 : 0;
 }
 
+void cvbr_write_err_codes(int32_t low, int32_t high) {
+  // The error is reported all the same; only the page showing the codes
+  // would miss them.
+  for (const auto& [name, value] : {std::pair{"err.code.low", low}, std::pair{"err.code.high", high}}) {
+    if (const int rc = VarlibCast(system_scope, name, &value, TML_VAR_INT, nullptr, 0); rc < 0)
+      TRACE(MAIN_APP, "VarlibCast %s: %d", name, rc);
+  }
+}
+
 int handle_error() {
   const int code = g_err_ctx.err_code;
   if (code == 0) return 0;
@@ -86,12 +96,7 @@ int handle_error() {
     suffix =
         std::string("\nfile: ") + std::string(g_err_ctx.ctx.file, strnlen(g_err_ctx.ctx.file, kFileShown));
 
-  if (system_scope != nullptr) {
-    const int32_t low = cvbr_error_code;
-    const int32_t high = code;
-    (void)VarlibCast(system_scope, "err.code.low", &low, TML_VAR_INT, nullptr, 0);
-    (void)VarlibCast(system_scope, "err.code.high", &high, TML_VAR_INT, nullptr, 0);
-  }
+  if (system_scope != nullptr) cvbr_write_err_codes(cvbr_error_code, code);
   cvbr_error_code = 0;
 
   constexpr const char* kLine = "%s\nerr id: %d.%d.%d\nuri: \"%s\"%s";

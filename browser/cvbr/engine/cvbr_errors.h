@@ -97,6 +97,10 @@ int cvbr_err_pending();
 int cvbr_err_is_fatal(int code);
 int cvbr_err_need_reason(int code);
 
+// Writes the first error and the browser's error into "err.code.low" and
+// "err.code.high" for the page that shows them; a failed write is traced.
+void cvbr_write_err_codes(int32_t low, int32_t high);
+
 // Reports and clears the pending error: 0 when an error page is to be shown
 // (also when nothing is pending), 1 when the run must end.
 int handle_error();

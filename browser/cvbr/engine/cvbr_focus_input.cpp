@@ -49,6 +49,8 @@ int feed(cvbr_focus* f, int code, bool in_keyboard) {
   timer_on(&cvbr_context.blink_timer, kBlinkKeep);
   fpm_cx* fpm = cvbr_context.fpm;
   if (const int rc = FpmInput(fpm, code, nullptr, 1); rc < 0) {
+    // Back to the variable's text; the key's failure is the one recorded
+    // (FpmInputInit traces its own).
     (void)FpmInputInit(fpm, f->focus);
     return record(CVBR_ERR_FPM, rc, __LINE__);
   }
@@ -70,6 +72,8 @@ int finish_input(cvbr_focus* f, int mode) {
   timer_off(&cvbr_context.blink_timer);
   if (f->st == INPUT_ST_CHANGED) {
     const int rc = FpmInputDone(cvbr_context.fpm, mode == CVBR_FIN_SUBMIT ? 1 : 0);
+    // Ready for the next edit; the check's answer decides what follows
+    // (FpmInputInit traces its own failure).
     (void)FpmInputInit(cvbr_context.fpm, f->focus);
     if (rc == FPM_ERR_BADDATA) {
       set_state(CVBR_ST_BADDATA);

@@ -21,9 +21,6 @@
 
 namespace {
 
-constexpr int kFpmBadData = -32206;
-constexpr int kFpmExit = -32217;
-
 // The bad-data definition that applies: the focused input's, else the
 // screen's.
 const zuk::rnm::CBaddata* current_baddata() {
@@ -35,59 +32,58 @@ const zuk::rnm::CBaddata* current_baddata() {
 
 }  // namespace
 
-int process_tform() {
+cvbr::Step process_tform() {
+  // Always 0: it only asks the channels of the mask to stop waiting.
   (void)peripheral_cancel(static_cast<uint32_t>(cvbr_context.per_mask));
   rnm_cx* rnm = cvbr_context.rnm;
   const int rc = cvbr_seams().tform(cvbr_context.fpm);
   TRACE(MAIN_APP, "FpmProcess = %d", rc);
-  if (rc == kFpmBadData) {
+  if (rc == FPM_ERR_BADDATA) {
     if (rnm != nullptr && rnm->customScrProps.form.baddata != nullptr) {
       set_state(CVBR_ST_BADDATA);
-      const int32_t low = cvbr_error_code;
-      const int32_t high = rc;
-      (void)VarlibCast(system_scope, "err.code.low", &low, TML_VAR_INT, nullptr, 0);
-      (void)VarlibCast(system_scope, "err.code.high", &high, TML_VAR_INT, nullptr, 0);
-      return 0;
+      cvbr_write_err_codes(cvbr_error_code, rc);
+      return cvbr::Outcome::proceed;
     }
     cvbr_exception_reason(CVBR_ERR_NO_BADDATA, rc, __LINE__);
-    return CVBR_ERR_NO_BADDATA;
+    return zuk::Error{CVBR_ERR_NO_BADDATA};
   }
-  if (rc == kFpmExit) return 4;
+  if (rc == FPM_ERR_EXIT) return cvbr::Outcome::exit;
   if (rc < 0) {
     cvbr_exception_reason(CVBR_ERR_FPM, rc, __LINE__);
-    return CVBR_ERR_FPM;
+    return zuk::Error{CVBR_ERR_FPM};
   }
   switch (rc) {
-    case 1:
-      return 0;
-    case 2: {
+    case FPM_TFORM_AGAIN:
+      return cvbr::Outcome::proceed;
+    case FPM_TFORM_KEY: {
       const int key = key_sys_get();
-      if (rnm == nullptr) return 0;
-      if (key == CVBR_KEY_MENU) return cvbr_follow_link("menu", 0);
-      if (key == CVBR_KEY_STOP) return cvbr_follow_link("cancel", 0);
+      if (rnm == nullptr) return cvbr::Outcome::proceed;
+      if (key == CVBR_KEY_MENU) return cvbr::step_of(cvbr_follow_link("menu", 0));
+      if (key == CVBR_KEY_STOP) return cvbr::step_of(cvbr_follow_link("cancel", 0));
       const valref* target = VarlibVariantByKey(rnm->nextsc.variants, key);
-      return target != nullptr ? follow_valref_link(target) : 0;
+      return cvbr::step_of(target != nullptr ? follow_valref_link(target) : 0);
     }
-    case 3: {
+    case FPM_TFORM_TIMEOUT: {
+      // Only the link counts here: without one (the time-out that ends the
+      // run, or none expired) the screen's time-out link is followed.
       const valref* to_link = nullptr;
-      const int trc = check_timers(&to_link);
-      if (trc < 0) return trc;
-      return follow_valref_link(to_link != nullptr ? to_link : cvbr_context.to_uri);
+      if (const cvbr::Step timers = check_timers(&to_link); !timers) return timers;
+      return cvbr::step_of(follow_valref_link(to_link != nullptr ? to_link : cvbr_context.to_uri));
     }
-    case 4: {
-      if (rnm == nullptr) return 0;
+    case FPM_TFORM_VARIANT_TIMEOUT: {
+      if (rnm == nullptr) return cvbr::Outcome::proceed;
       const valref* to_link = nullptr;
       auto v = VarlibVariantTimeout(rnm->nextsc.variants,
                                     rnm->pntScope != nullptr ? rnm->pntScope : system_scope, &to_link);
       if (!v) {
         cvbr_exception_reason(CVBR_ERR_VARLIB, v.error(), __LINE__);
-        return CVBR_ERR_VARLIB;
+        return zuk::Error{CVBR_ERR_VARLIB};
       }
-      return follow_valref_link(to_link);
+      return cvbr::step_of(follow_valref_link(to_link));
     }
     default:
       set_state(CVBR_ST_NEXTSC);
-      return 0;
+      return cvbr::Outcome::proceed;
   }
 }
 

@@ -14,3 +14,6 @@ int CvbrReset(const char* message, int soft);
 int cvbr_terminal_initialised();
 // Full path of a marker file of the browser ("cvbr.cfg", "isrunning").
 bool cvbr_marker_path(const char* name, char* path, int size);
+// Creates the marker file `name`, empty, or removes it.
+void cvbr_create_marker(const char* name);
+void cvbr_remove_marker(const char* name);

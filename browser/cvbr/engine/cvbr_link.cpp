@@ -82,6 +82,8 @@ int cvbr_follow_link(const char* link_in, int same_service) {
     }
     target = "/";
   } else {
+    // An address without a service name leaves the name empty, which is
+    // its answer: the service manager goes by the kind of address.
     (void)url_get_service_name(target, service_name);
   }
 

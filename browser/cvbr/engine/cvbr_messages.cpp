@@ -11,11 +11,18 @@
 #include "platforms/terminal/hmiopt/hmi_display.h"
 #include "platforms/terminal/hmiopt/hmi_graphic.h"
 #include "platforms/terminal/hmiopt/hmi_text.h"
+#include "utils/tracelog/tracelog.h"
 
 namespace {
 
 constexpr std::size_t kLineMax = 128;
 constexpr int kMaxDigits = 31;
+
+// A message whose display call fails is only partly seen: the failure is
+// traced and whatever waits on the message goes on.
+void trace_display_failure(const char* call, int rc) {
+  if (rc < 0) TRACE(MAIN_APP, "%s: %d", call, rc);
+}
 
 // The next key pressed; 0 when the wait fails.
 int next_key() {
@@ -30,18 +37,19 @@ int next_key() {
 }  // namespace
 
 int disp_mess(const char* text) {
-  (void)HmiTextDisplayClear();
+  trace_display_failure("HmiTextDisplayClear", HmiTextDisplayClear());
   int line = 0;
   std::string_view rest = text != nullptr ? text : "";
   for (;;) {
     const std::size_t nl = rest.find('\n');
     const std::string one(rest.substr(0, std::min(nl, kLineMax)));
-    (void)HmiTextDisplayTextAscii(static_cast<uint32_t>(line), 0, one.c_str());
+    trace_display_failure("HmiTextDisplayTextAscii",
+                          HmiTextDisplayTextAscii(static_cast<uint32_t>(line), 0, one.c_str()));
     ++line;
     if (nl == std::string_view::npos) break;
     rest.remove_prefix(nl + 1);
   }
-  (void)HmiGraphicDisplay();
+  trace_display_failure("HmiGraphicDisplay", HmiGraphicDisplay());
   return line;
 }
 
@@ -81,9 +89,10 @@ int hmi_unsecure_pin(const char* text, std::span<char> buffer, int max, int* ok)
       break;
     }
     const std::string stars(digits.size(), '*');
-    (void)HmiTextDisplayClearLine(static_cast<uint16_t>(lines));
-    (void)HmiTextDisplayTextAscii(static_cast<uint32_t>(lines), 0, stars.c_str());
-    (void)HmiGraphicDisplay();
+    trace_display_failure("HmiTextDisplayClearLine", HmiTextDisplayClearLine(static_cast<uint16_t>(lines)));
+    trace_display_failure("HmiTextDisplayTextAscii",
+                          HmiTextDisplayTextAscii(static_cast<uint32_t>(lines), 0, stars.c_str()));
+    trace_display_failure("HmiGraphicDisplay", HmiGraphicDisplay());
   }
   std::memcpy(buffer.data(), digits.data(), digits.size());
   buffer[digits.size()] = '\0';
@@ -96,6 +105,6 @@ int hmi_open() {
 }
 
 void hmi_close() {
-  (void)peripheral_close(1);
+  (void)peripheral_close(1);  // always 0
   HmiDisplayClose();
 }

@@ -1,5 +1,6 @@
-// Peripheral results: the wait, the virtual keyboard's turn, and the
-// handling of keys, characters, touches and time-outs.
+// Peripheral results: the wait, the virtual keyboard's turn, and a handler
+// for each kind of input: keys, characters, touches, the finished signature,
+// and time-outs with any other device's result.
 #include <algorithm>
 
 #include "browser/cvbr/engine/cvbr_ctx.h"
@@ -18,6 +19,7 @@
 #include "peripherals/peripheral/peripheral.h"
 #include "platforms/terminal/hmiopt/hmi_printer.h"
 #include "platforms/terminal/terminfo/terminal_caps.h"
+#include "utils/tracelog/tracelog.h"
 #include "varlib/logic/compiled_logic.h"
 #include "varlib/varlib.h"
 
@@ -43,6 +45,69 @@ int system_link(const char* which, const valref& ref) {
     return rc;
   }
   return cvbr_follow_link(which, 0);
+}
+
+// A key: the key variant bound to it is followed (and nothing else done),
+// else the key is processed.
+cvbr::Step on_key(const async_res& res, bool& variant_followed) {
+  CvbrExitIdleState();
+  rnm_cx* rnm = cvbr_context.rnm;
+  const valref* target = nullptr;
+  if (cvbr_context.key_variants && rnm != nullptr)
+    target = VarlibVariantByKey(rnm->nextsc.variants, res.data.key_codes[1]);
+  variant_followed = target != nullptr;
+  return cvbr::step_of(target != nullptr ? follow_valref_link(target) : process_key(res.data.key_codes[0]));
+}
+
+// A character, for the focused element.
+cvbr::Step on_char(const async_res& res) {
+  CvbrExitIdleState();
+  if (const int rc = cvbr_char_entered(cvbr_context.focus, res.data.chr); rc < 0) {
+    cvbr_exception(rc, __LINE__);
+    return zuk::Error{rc};
+  }
+  return cvbr::Outcome::proceed;
+}
+
+// A touch: the element under it takes it, or an arrow scrolls.
+cvbr::Step on_touch(const async_res& res) {
+  CvbrExitIdleState();
+  return cvbr::step_of(process_touch(&res));
+}
+
+// The signature pad's result: the finished signature is submitted.
+cvbr::Step on_sign_done() {
+  CvbrExitIdleState();
+  if (const int rc = cvbr_focus_finalize(cvbr_context.focus, CVBR_FIN_SUBMIT); rc < 0) {
+    cvbr_exception(rc, __LINE__);
+    return zuk::Error{rc};
+  }
+  return cvbr::Outcome::proceed;
+}
+
+// A time-out or any other device's result: the timers are checked; the
+// screen's idle time-out leaves it through its link.
+cvbr::Step on_timers() {
+  const valref* to_link = nullptr;
+  const cvbr::Step timers = check_timers(&to_link);
+  if (!timers || *timers != cvbr::Outcome::reset) return timers;
+  if (const int rc = follow_valref_link(to_link); rc < 0) return zuk::Error{rc};
+  return cvbr::Outcome::reset;
+}
+
+// A display screen with nothing to show waits for nothing: when the input
+// led nowhere, the run goes on to its next screen.
+int leave_empty_screen() {
+  const rnm_cx* rnm = cvbr_context.rnm;
+  if (cvbr_context.state != CVBR_ST_KEY_PROC || rnm == nullptr || rnm->type != DISPLAY_SCREEN ||
+      cvbr_context.state_wanted != CVBR_ST_KEY_WAIT)
+    return 0;
+  if (!screen_has_nextsc()) {
+    cvbr_exception(CVBR_ERR_NO_NEXTSC, __LINE__);
+    return CVBR_ERR_NO_NEXTSC;
+  }
+  set_state(CVBR_ST_NEXTSC);
+  return 0;
 }
 
 }  // namespace
@@ -93,82 +158,41 @@ int keyboard_widget(async_res* res) {
   return 0;
 }
 
-int handle_per_res(async_res* res) {
-  rnm_cx* rnm = cvbr_context.rnm;
-  const bool empty = rnm != nullptr && RnmIsEmpty(rnm) != 0;
+cvbr::Step handle_per_res(async_res* res) {
+  const bool empty = cvbr_context.rnm != nullptr && RnmIsEmpty(cvbr_context.rnm) != 0;
+  // Only keys count on a screen with nothing to show.
+  const bool handled = !empty || res->type == ASYNC_RES_KEY;
   bool variant_followed = false;
-  bool user_input = false;
-  int result = 0;
-
-  if (empty && res->type != ASYNC_RES_KEY) {
-    // Only keys count on a screen with nothing to show.
-  } else {
+  if (handled) {
+    cvbr::Step done = cvbr::Outcome::proceed;
     switch (res->type) {
-      case ASYNC_RES_KEY: {
-        CvbrExitIdleState();
-        user_input = true;
-        const valref* target = nullptr;
-        if (cvbr_context.key_variants && rnm != nullptr)
-          target = VarlibVariantByKey(rnm->nextsc.variants, res->data.key_codes[1]);
-        if (target != nullptr) {
-          variant_followed = true;
-          result = follow_valref_link(target);
-        } else {
-          result = process_key(res->data.key_codes[0]);
-        }
+      case ASYNC_RES_KEY:
+        done = on_key(*res, variant_followed);
         break;
-      }
       case ASYNC_RES_CHAR:
-        CvbrExitIdleState();
-        user_input = true;
-        if (const int rc = cvbr_char_entered(cvbr_context.focus, res->data.chr); rc < 0) {
-          cvbr_exception(rc, __LINE__);
-          result = rc;
-        }
+        done = on_char(*res);
         break;
       case ASYNC_RES_TOUCH:
-        CvbrExitIdleState();
-        user_input = true;
-        result = process_touch(res);
+        done = on_touch(*res);
         break;
       case ASYNC_RES_SIGN_DONE:
-        CvbrExitIdleState();
-        if (const int rc = cvbr_focus_finalize(cvbr_context.focus, CVBR_FIN_SUBMIT); rc < 0) {
-          cvbr_exception(rc, __LINE__);
-          result = rc;
-        }
+        done = on_sign_done();
         break;
-      default: {
-        const valref* to_link = nullptr;
-        const int rc = check_timers(&to_link);
-        if (rc == 4) return 4;
-        if (rc < 0) return rc;
-        if (rc == 3) {
-          if (const int frc = follow_valref_link(to_link); frc < 0) return frc;
-          return 3;
-        }
+      default:
+        done = on_timers();
         break;
-      }
     }
+    if (!done || *done != cvbr::Outcome::proceed) return done;
   }
-  if (result < 0) return result;
-
-  if (empty && cvbr_context.state == CVBR_ST_KEY_PROC && !variant_followed && cvbr_context.rnm != nullptr &&
-      cvbr_context.rnm->type == DISPLAY_SCREEN && cvbr_context.state_wanted == CVBR_ST_KEY_WAIT) {
-    if (!screen_has_nextsc()) {
-      cvbr_exception(CVBR_ERR_NO_NEXTSC, __LINE__);
-      return CVBR_ERR_NO_NEXTSC;
-    }
-    set_state(CVBR_ST_NEXTSC);
+  if (empty && !variant_followed) {
+    if (const int rc = leave_empty_screen(); rc < 0) return zuk::Error{rc};
   }
-  if (user_input) {
-    if (const int rc = backlight_on(); rc < 0) return rc;
-    if (res->type == ASYNC_RES_KEY)
-      sound_key(res->data.key_codes[0]);
-    else
-      sound_key(0);
+  if (handled &&
+      (res->type == ASYNC_RES_KEY || res->type == ASYNC_RES_CHAR || res->type == ASYNC_RES_TOUCH)) {
+    if (const int rc = backlight_on(); rc < 0) return zuk::Error{rc};
+    sound_key(res->type == ASYNC_RES_KEY ? res->data.key_codes[0] : 0);
   }
-  return cvbr_err_pending();
+  return cvbr::step_of(cvbr_err_pending());
 }
 
 int process_key(int key) {
@@ -218,7 +242,10 @@ int process_key(int key) {
     case CVBR_KEY_STOP:
       return rnm != nullptr ? system_link("cancel", rnm->cancel) : 0;
     case CVBR_KEY_FEED:
-      if (terminal_has_printer() != 0) (void)HmiPrinterLineFeed(4);
+      // No paper only leaves the paper where it is: traced, the screen goes on.
+      if (terminal_has_printer() != 0) {
+        if (const int rc = HmiPrinterLineFeed(4); rc < 0) TRACE(MAIN_APP, "HmiPrinterLineFeed: %d", rc);
+      }
       set_state(CVBR_ST_KEY_WAIT);
       return 0;
     case CVBR_KEY_ENTER:

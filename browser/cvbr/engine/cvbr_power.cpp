@@ -43,23 +43,27 @@
 #include "utils/logger/ulog.h"
 #include "utils/tracelog/tracelog.h"
 #include "varlib/varlib.h"
+#include "varlib/varlib_errors.h"
 
 namespace {
 
 constexpr int kPrinterMissing = -34661;
 
-void create_marker(const char* name) {
-  char path[FILEOP_MAX_NAME + 1];
-  if (!cvbr_marker_path(name, path, sizeof path)) return;
-  if (const uint32_t fd = FileOpFileOpen(path, "w+"); fd != 0) (void)FileOpFileClose(fd);
+// A system variable written at power-on: one a blank terminal has not
+// declared yet is no failure; any other failure is traced, as the browser
+// runs without the variable.
+void trace_unwritten(const char* what, int rc) {
+  if (rc < 0 && rc != VARLIB_ERR_ABSENT) TRACE(MAIN_APP, "%s: %d", what, rc);
 }
 
 void crash_check() {
   char path[FILEOP_MAX_NAME + 1];
   const bool crashed = cvbr_marker_path("isrunning", path, sizeof path) && FileOpFileExist(path) != 0;
-  (void)cvbr_var_set_int(system_scope, "err.check_crash", crashed ? 1 : 0);
+  // Unwritten, the start page only misses the news of the crash.
+  trace_unwritten("err.check_crash", cvbr_var_set_int(system_scope, "err.check_crash", crashed ? 1 : 0));
   if (crashed)
-    (void)cvbr_var_set_text(system_scope, "err.description", "Quillet exit abnormally.\nSend system log ?");
+    trace_unwritten("err.description", cvbr_var_set_text(system_scope, "err.description",
+                                                         "Quillet exit abnormally.\nSend system log ?"));
 }
 
 // Records a failure of power-on steps 6 to 10 and shuts down.
@@ -67,6 +71,8 @@ int power_on_failed(int code, int reason, int line) {
   cvbr_exception_reason(code, reason, line);
   http_fini();
   if (cvbr_err_pending() != 0) {
+    // Reported (traced and logged) for its own sake: power-on fails whether
+    // or not a page could have shown it.
     (void)handle_error();
     CvbrTerminate();
   }
@@ -84,7 +90,7 @@ int need_upgrade() {
   if (!cvbr_marker_path("cvbr.cfg", path, sizeof path)) return 1;
   const uint32_t fd = FileOpFileOpen(path, "r");
   if (fd == 0) return 1;
-  (void)FileOpFileClose(fd);
+  (void)FileOpFileClose(fd);  // opened only to see that it can be: a failed close loses nothing
   return 0;
 }
 
@@ -92,9 +98,9 @@ int process_after_update() {
   TRACE(MAIN_APP, "Blank terminal detected or update triggered");
   if (http_install_embedded() != 0) return -1;
   if (cfgm_init_once() != 0) return -1;
-  (void)vkbrd_clean_dfs();
-  (void)RnmCleanFiles();
-  create_marker("cvbr.cfg");
+  (void)vkbrd_clean_dfs();  // the keyboard keeps no files: always 0
+  (void)RnmCleanFiles();    // the renderer keeps no files: always 0
+  cvbr_create_marker("cvbr.cfg");
   if (cvbr_terminal_initialised() != 0) mnt_proc_pending = 1;
   return 0;
 }
@@ -112,7 +118,7 @@ int init_crypto(int upgrade_flag) {
     if (FileOpFileRead(fd, chunk, &n) < 0 || n == 0) break;
     text.append(chunk, n);
   }
-  (void)FileOpFileClose(fd);
+  (void)FileOpFileClose(fd);  // read to the end already: a failed close loses nothing
 
   const key_cfg cfg = key_cfg_parse(text);
   if (const int rc = cvbr_var_set_int(system_scope, "cvbr.sarea_id", cfg.sarea_id); rc < 0) return rc;
@@ -121,6 +127,8 @@ int init_crypto(int upgrade_flag) {
   if (cfg.sarea_id == 0 || cfg.us_number == 0 || cfg.bank_id == 0) return CVBR_ERR_SECURITY_KEY;
   const crypto_key_info key{static_cast<uint32_t>(cfg.sarea_id), static_cast<uint16_t>(cfg.us_number),
                             static_cast<uint32_t>(cfg.bank_id)};
+  // An update makes a new key over the old one, whether or not that could be
+  // removed (without a secure area there is none: always 0).
   if (upgrade_flag != 0) (void)CryptoRemove(&key);
   if (CryptoRndKeyGenerate(&key) != 0) return CVBR_ERR_SECURITY_KEY;
   return 0;
@@ -130,7 +138,10 @@ int check_cache_is_modified(int* rc) {
   cvbr_cache_guard& guard = cvbr_cache_guard_state();
   if (!guard.attacked) return 0;
   if (guard.attacked_sid[0] != '\0') {
-    (void)http_serv_cache_purge(guard.attacked_sid);
+    // The error below is shown either way; pages the purge left are checked
+    // again by the cache's next verification.
+    if (const int purged = http_serv_cache_purge(guard.attacked_sid); purged < 0)
+      TRACE(MAIN_APP, "http_serv_cache_purge %s: %d", guard.attacked_sid, purged);
     guard.reset();
     cvbr_exception(CVBR_ERR_CACHE_ATTACKED, __LINE__);
     return 0;
@@ -144,9 +155,11 @@ int check_cache_is_modified(int* rc) {
 
 int CvbrPowerOn() {
   if (Do_Not_Restart_The_Browser == 1) return 0;
+  // Fails only without a place for the id; nor could a failure be traced,
+  // as only the main task traces.
   (void)PsyTaskIdentThis(&mainTaskID);
   tracelog_platform_init();
-  (void)IdleModeSet(1);
+  (void)IdleModeSet(1);  // only tells the platform: always 0
   TRACE(MAIN_APP, "Browser version 3.1.5.0 starting");
 
   if (const int rc = icc_emv_open(); rc != 0) return rc;
@@ -186,42 +199,52 @@ int CvbrPowerOn() {
     if (const int rc = ServiceManagerCommit(0); rc != 0) return power_on_failed(CVBR_ERR_INIT, rc, __LINE__);
   }
 
-  (void)cfgm_reload_icc_config();
-  (void)cfgm_reload_mag_config();
+  // Without them card screens fail when they run; the browser starts all the
+  // same, and each change of service loads them again.
+  if (const int rc = cfgm_reload_icc_config(); rc != 0) TRACE(MAIN_APP, "cfgm_reload_icc_config: %d", rc);
+  if (const int rc = cfgm_reload_mag_config(); rc != 0) TRACE(MAIN_APP, "cfgm_reload_mag_config: %d", rc);
   timers_initialize();
   if (const int rc = timers_load(); rc != 0) return power_on_failed(CVBR_ERR_INIT, rc, __LINE__);
 
-  (void)TermInfoCheckLibs();
+  trace_unwritten("TermInfoCheckLibs", TermInfoCheckLibs());
   crash_check();
   http_fini();
-  (void)VarlibCommit(system_scope);
+  // Uncommitted, the variables are written again at the next power-on.
+  if (const int rc = VarlibCommit(system_scope); rc < 0) TRACE(MAIN_APP, "VarlibCommit: %d", rc);
 
   if (int rc = 0; check_cache_is_modified(&rc) != 0) return rc;
 
   HmiDisplayClose();
-  if (terminal_has_printer() != 0) (void)HmiPrinterClose();
+  // Opened above to find out whether there is a printer; each run opens it
+  // again.
+  if (terminal_has_printer() != 0) {
+    if (const int rc = HmiPrinterClose(); rc < 0) TRACE(MAIN_APP, "HmiPrinterClose: %d", rc);
+  }
   cvbr_context.poweron_init = 1;
   return 0;
 }
 
+// Each step runs whatever the others answer: nothing could retry a step, and
+// the shut-down also runs from the windows' task, where a trace would go to
+// the printer.
 int CvbrTerminate() {
   if (!cvbr_context.poweron_init) {
-    (void)peripheral_close(1);
+    (void)peripheral_close(1);  // always 0
     return 0;
   }
   if (cvbr_context.browser_init) cvbr_exit();
-  (void)net_connection_down(1);
+  (void)net_connection_down(1);  // closed even when the disconnect fails
   key_sys_list_set(1, nullptr);
   screen_close();
   cvbr_focus_free(cvbr_context.focus);
   cvbr_context.focus = nullptr;
   timers_close();
-  (void)log_close();
+  (void)log_close();  // always 0
   http_fini();
   VarlibClose();
-  (void)ServiceManagerClose();
-  (void)peripheral_close(1);
-  (void)icc_emv_close();
+  (void)ServiceManagerClose();  // always 0
+  (void)peripheral_close(1);    // always 0
+  (void)icc_emv_close();        // no card parser yet: always 0
   cvbr_context.poweron_init = 0;
   return 0;
 }

@@ -19,6 +19,7 @@
 #include "platforms/terminal/filemngt/file_op.h"
 #include "utils/common/common_globals.h"
 #include "utils/logger/ulog.h"
+#include "utils/tracelog/tracelog.h"
 #include "varlib/varlib.h"
 
 namespace {
@@ -36,7 +37,9 @@ bool code_accepted() {
       prompt = "ZUK HARD RESET\nEnter the code:";
     }
   }
-  (void)hmi_open();
+  // Without the display and keys no code can be read: the reading fails and
+  // nothing is reset.
+  if (const int rc = hmi_open(); rc != 0) TRACE(MAIN_APP, "hmi_open: %d", rc);
   char entered[kCodeMax + 1] = {};
   int ok = 0;
   if (hmi_unsecure_pin(prompt, entered, kCodeMax, &ok) != 0 || ok == 0) {
@@ -44,7 +47,7 @@ bool code_accepted() {
     return false;
   }
   if (std::strncmp(entered, expected.c_str(), kCodeMax) != 0) {
-    (void)hmi_mess("Wrong code!", CVBR_KEY_ENTER);
+    (void)hmi_mess("Wrong code!", CVBR_KEY_ENTER);  // answers only the number of lines
     hmi_close();
     return false;
   }
@@ -52,9 +55,12 @@ bool code_accepted() {
   return true;
 }
 
-void step(const char* message, int (*destroy)()) {
-  (void)disp_mess(message);
-  (void)destroy();
+// One step of a reset: the message, then the store destroyed. A store that
+// fails to go is traced; the reset goes on with the next, as stopping half
+// way would leave the terminal no better off.
+void step(const char* message, const char* name, int (*destroy)()) {
+  (void)disp_mess(message);  // answers only the number of lines
+  if (const int rc = destroy(); rc < 0) TRACE(MAIN_APP, "%s: %d", name, rc);
 }
 
 }  // namespace
@@ -64,23 +70,23 @@ int CvbrReset(const char* message, int soft) {
   if (message == nullptr && !code_accepted()) return 0;
 
   CvbrTerminate();
-  (void)hmi_open();
-  if (message != nullptr) (void)hmi_mess(message, CVBR_KEY_TIMEOUT);
+  // The reset does not need the display: without it, it runs unseen.
+  if (const int rc = hmi_open(); rc != 0) TRACE(MAIN_APP, "hmi_open: %d", rc);
+  if (message != nullptr) (void)hmi_mess(message, CVBR_KEY_TIMEOUT);  // answers only the number of lines
 
   if (soft != 0) {
-    step("Step 1 of 1\nPlease wait", http_full_destroy);
-    (void)disp_mess("DONE");
+    step("Step 1 of 1\nPlease wait", "http_full_destroy", http_full_destroy);
+    (void)disp_mess("DONE");  // answers only the number of lines
   } else {
-    step("Moravik Browser RESET\nStep 1/6\nPlease wait", cfgm_full_destroy);
-    step("Moravik Browser RESET\nStep 2/6\nPlease wait", http_full_destroy);
-    step("Moravik Browser RESET\nStep 3/6\nPlease wait", log_full_destroy);
-    step("Moravik Browser RESET\nStep 4/6\nPlease wait", parser_full_destroy);
-    step("Moravik Browser RESET\nStep 5/6\nPlease wait", TransFullDestroy);
-    step("Moravik Browser RESET\nStep 6/6\nPlease wait", VarlibFullDestroy);
-    (void)disp_mess("Moravik Browser RESET\nDONE");
-    char path[FILEOP_MAX_NAME + 1];
-    if (cvbr_marker_path("cvbr.cfg", path, sizeof path)) (void)FileOpFileRemove(path);
-    (void)hmi_mess("Please restart the terminal", CVBR_KEY_TIMEOUT);
+    step("Moravik Browser RESET\nStep 1/6\nPlease wait", "cfgm_full_destroy", cfgm_full_destroy);
+    step("Moravik Browser RESET\nStep 2/6\nPlease wait", "http_full_destroy", http_full_destroy);
+    step("Moravik Browser RESET\nStep 3/6\nPlease wait", "log_full_destroy", log_full_destroy);
+    step("Moravik Browser RESET\nStep 4/6\nPlease wait", "parser_full_destroy", parser_full_destroy);
+    step("Moravik Browser RESET\nStep 5/6\nPlease wait", "TransFullDestroy", TransFullDestroy);
+    step("Moravik Browser RESET\nStep 6/6\nPlease wait", "VarlibFullDestroy", VarlibFullDestroy);
+    (void)disp_mess("Moravik Browser RESET\nDONE");  // answers only the number of lines
+    cvbr_remove_marker("cvbr.cfg");
+    (void)hmi_mess("Please restart the terminal", CVBR_KEY_TIMEOUT);  // answers only the number of lines
     hmi_close();
     Do_Not_Restart_The_Browser = 1;
     return 0;

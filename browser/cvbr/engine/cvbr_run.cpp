@@ -10,6 +10,7 @@
 #include "browser/cvbr/engine/cvbr_focus.h"
 #include "browser/cvbr/engine/cvbr_internal.h"
 #include "browser/cvbr/engine/cvbr_main.h"
+#include "browser/cvbr/engine/cvbr_outcome.h"
 #include "browser/cvbr/engine/cvbr_screen.h"
 #include "browser/cvbr/engine/cvbr_timers.h"
 #include "browser/http/http_post.h"
@@ -29,8 +30,6 @@
 namespace {
 
 int g_fin_mode = CVBR_FIN_SUBMIT;
-// The run ended on an error that was reported already.
-bool g_run_failed = false;
 
 void copy_link(char* dst, std::span<const char> src) {
   const std::size_t n = strnlen(src.data(), std::min(src.size(), CVBR_URI_MAX));
@@ -55,7 +54,8 @@ void new_screen() {
       cvbr_exception_reason(CVBR_ERR_PAGE_OPEN, rc, __LINE__);
   }
   cvbr_context.retrieve_uri = 0;
-  (void)backlight_on();
+  // A screen shown with the backlight as it was is still shown.
+  if (const int rc = backlight_on(); rc < 0) TRACE(MAIN_APP, "backlight_on: %d", rc);
 }
 
 void init_screen(bool pass_through) {
@@ -96,18 +96,20 @@ void go_next_screen() {
     return;
   }
   if (process_nextsc(&rnm->nextsc, std::span<char>(cvbr::link, sizeof cvbr::link)) != 0) return;
+  // A failure is recorded in cvbr_err, which the error step shows.
   (void)cvbr_follow_link(cvbr::link, 0);
 }
 
 // The error step: nothing pending, or the page that shows the error; false
-// when the run must end.
+// when the run must end on the error.
 bool error_step() {
   if (cvbr_err_pending() == 0) return true;
   if (cvbr_focus_finalize(cvbr_context.focus, CVBR_FIN_RESET) != 0) return false;
   screen_close();
   if (handle_error() != 0) {
-    (void)submit_error();
-    g_run_failed = true;
+    // The error was traced and posted already; only its stack misses the
+    // system log.
+    if (const int rc = submit_error(); rc < 0) TRACE(MAIN_APP, "submit_error: %d", rc);
     return false;
   }
   syslog_end_of_err_stack();
@@ -126,11 +128,17 @@ bool error_step() {
   }
   char page[CVBR_URI_MAX + 1];
   cvbr_copy_uri(page, target);
-  if (cvbr_follow_link(page, 0) != 0) {
-    g_run_failed = true;
-    return false;
-  }
-  return true;
+  return cvbr_follow_link(page, 0) == 0;
+}
+
+// A state's handler records its failures in cvbr_err, for the error step at
+// the bottom of the pass; a code it returns without one is only traced.
+void handled(const char* handler, int rc) {
+  if (rc < 0 && cvbr_err_pending() == 0) TRACE(MAIN_APP, "%s: %d", handler, rc);
+}
+
+void handled(const char* handler, const cvbr::Step& step) {
+  handled(handler, step.error());
 }
 
 }  // namespace
@@ -149,9 +157,9 @@ void next_state() {
 int CvbrRun(const char* uri, char* buff_in, int in_size, char* buff_out, int out_size) {
   if (Do_Not_Restart_The_Browser == 1 || !cvbr_context.poweron_init) return 0;
   async_res result{};
-  bool ended = false;
+  // The run ends on an error (reported already) rather than by its exit.
+  bool failed = false;
   g_fin_mode = CVBR_FIN_SUBMIT;
-  g_run_failed = false;
 
   if (cvbr_init(uri, buff_in, in_size, buff_out, out_size) != 0) {
     // cvbr_init reported the error and shut the browser down.
@@ -170,15 +178,15 @@ int CvbrRun(const char* uri, char* buff_in, int in_size, char* buff_out, int out
       if (rc < 0) {
         cvbr_exception_reason(CVBR_ERR_SERVICE, rc, __LINE__);
       } else if (change_service(0) == 0) {
-        (void)cvbr_follow_link(next_uri, 1);
+        handled("cvbr_follow_link", cvbr_follow_link(next_uri, 1));
       }
       cvbr_context.direct_service = 1;
     }
-    if (!error_step()) ended = true;
+    if (!error_step()) failed = true;
     next_state();
   }
 
-  while (!ended && cvbr_context.state != CVBR_ST_EXIT) {
+  while (!failed && cvbr_context.state != CVBR_ST_EXIT) {
     switch (cvbr_context.state) {
       case CVBR_ST_IDLE:
         CvbrEnterIdleState();
@@ -194,14 +202,14 @@ int CvbrRun(const char* uri, char* buff_in, int in_size, char* buff_out, int out
         break;
       case CVBR_ST_SCR_REFRESH:
         set_state(CVBR_ST_KEY_WAIT);
-        (void)screen_refresh();
+        handled("screen_refresh", screen_refresh());
         break;
       case CVBR_ST_KEY_WAIT:
         if (vkbrd_is_active() != 0) {
           set_state(CVBR_ST_KBRD_WIDGET);
         } else {
           set_state(CVBR_ST_KEY_PROC);
-          (void)wait_peripheral(&result);
+          handled("wait_peripheral", wait_peripheral(&result));
         }
         break;
       case CVBR_ST_KBRD_WIDGET:
@@ -209,22 +217,27 @@ int CvbrRun(const char* uri, char* buff_in, int in_size, char* buff_out, int out
           set_state(CVBR_ST_KEY_WAIT);
         } else {
           set_state(CVBR_ST_KEY_PROC);
-          (void)keyboard_widget(&result);
+          handled("keyboard_widget", keyboard_widget(&result));
         }
         break;
       case CVBR_ST_KEY_PROC: {
         set_state(CVBR_ST_KEY_WAIT);
-        const int rc = handle_per_res(&result);
-        if (rc == 4) set_state(CVBR_ST_EXIT);
-        g_fin_mode = rc == 3 ? CVBR_FIN_RESET : CVBR_FIN_SUBMIT;
+        const cvbr::Step step = handle_per_res(&result);
+        handled("handle_per_res", step);
+        if (step && *step == cvbr::Outcome::exit) set_state(CVBR_ST_EXIT);
+        // A screen left through its time-out link does not submit its inputs.
+        g_fin_mode = step && *step == cvbr::Outcome::reset ? CVBR_FIN_RESET : CVBR_FIN_SUBMIT;
         break;
       }
-      case CVBR_ST_FORM:
-        if (process_tform() == 4) set_state(CVBR_ST_EXIT);
+      case CVBR_ST_FORM: {
+        const cvbr::Step step = process_tform();
+        handled("process_tform", step);
+        if (step && *step == cvbr::Outcome::exit) set_state(CVBR_ST_EXIT);
         break;
+      }
       case CVBR_ST_BADDATA:
         set_state(CVBR_ST_KEY_WAIT);
-        (void)process_baddata();
+        handled("process_baddata", process_baddata());
         break;
       case CVBR_ST_NEXTSC:
         go_next_screen();
@@ -237,12 +250,16 @@ int CvbrRun(const char* uri, char* buff_in, int in_size, char* buff_out, int out
     net_conn_periodical_update();
     if (int rc = 0; check_cache_is_modified(&rc) != 0) return rc;
 
-    if (!error_step()) break;
+    if (!error_step()) {
+      failed = true;
+      break;
+    }
     next_state();
   }
 
   cvbr_exit();
-  if (g_run_failed || cvbr_err_pending() != 0) {
+  // Outcomes stay inside the run: its answer is the reply's size, or -1.
+  if (failed || cvbr_err_pending() != 0) {
     cvbr_err->err_code = 0;
     return -1;
   }

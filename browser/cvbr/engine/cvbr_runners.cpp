@@ -9,6 +9,7 @@
 #include "browser/cvbr/engine/calls.h"
 #include "browser/cvbr/engine/cvbr_ctx.h"
 #include "browser/cvbr/engine/cvbr_errors.h"
+#include "browser/cvbr/engine/cvbr_internal.h"
 #include "browser/cvbr/engine/cvbr_keys.h"
 #include "browser/cvbr/engine/cvbr_screen.h"
 #include "browser/cvbr/engine/cvbr_seams.h"
@@ -36,9 +37,16 @@ namespace {
 
 constexpr int kPostWithContent = 3;
 
+// cfgm_cvbr_update's answer when the browser must exit after the update.
+constexpr int kUpdateExits = 3;
+
 int fail(int code, int reason, int line) {
   cvbr_exception_reason(code, reason, line);
   return code;
+}
+
+zuk::Error fail_step(int code, int reason, int line) {
+  return zuk::Error{fail(code, reason, line)};
 }
 
 // The connection-error screen after a failed submit or transaction: the
@@ -66,73 +74,70 @@ int follow_econn(const NextSc& econn) {
   return cvbr_follow_link(target, 0);
 }
 
-int remove_isrunning() {
-  char path[FILEOP_MAX_NAME + 1];
-  if (FileOpFileName(ST_MAIN, "isrunning", path, sizeof path) == 0) (void)FileOpFileRemove(path);
-  return 0;
-}
-
 }  // namespace
 
-int process_callfunc(int number) {
+cvbr::Step process_callfunc(int number) {
   switch (number) {
     case 0: {
       auto id = cvbr_var_text(system_scope, "cvbr.post_id");
-      if (!id) return fail(CVBR_ERR_VARLIB, id.error(), __LINE__);
+      if (!id) return fail_step(CVBR_ERR_VARLIB, id.error(), __LINE__);
       // Post ids are numbers; text that is none names no post.
       const auto post_id = static_cast<uint32_t>(std::strtoul(id->c_str(), nullptr, 10));
-      if (const int rc = http_cancel(post_id); rc < 0) return fail(CVBR_ERR_HTTP, rc, __LINE__);
-      return 0;
+      if (const int rc = http_cancel(post_id); rc < 0) return fail_step(CVBR_ERR_HTTP, rc, __LINE__);
+      return cvbr::Outcome::proceed;
     }
     case 1:
-      if (const int rc = http_cache_purge(); rc < 0) return fail(CVBR_ERR_HTTP, rc, __LINE__);
+      if (const int rc = http_cache_purge(); rc < 0) return fail_step(CVBR_ERR_HTTP, rc, __LINE__);
       cvbr_context.retrieve_uri = 1;
-      return 0;
+      return cvbr::Outcome::proceed;
     case 2:
       if (const int rc = http_connect_cvgw(CVBR_CONNECT_ALL, nullptr); rc < 0)
-        return fail(CVBR_ERR_HTTP, rc, __LINE__);
-      return 0;
+        return fail_step(CVBR_ERR_HTTP, rc, __LINE__);
+      return cvbr::Outcome::proceed;
     case 3:
-      if (const int rc = blank_configure(); rc != 0) return fail(CVBR_ERR_INITM, rc, __LINE__);
-      (void)send_terminal_capabilities_request();
-      if (const int rc = ServiceManagerPurge(); rc < 0) return fail(CVBR_ERR_SERVICE, rc, __LINE__);
+      if (const int rc = blank_configure(); rc != 0) return fail_step(CVBR_ERR_INITM, rc, __LINE__);
+      // Without the capabilities the gateway keeps the ones it has: the set-up
+      // goes on.
+      if (const int rc = send_terminal_capabilities_request(); rc < 0)
+        TRACE(MAIN_APP, "send_terminal_capabilities_request: %d", rc);
+      if (const int rc = ServiceManagerPurge(); rc < 0) return fail_step(CVBR_ERR_SERVICE, rc, __LINE__);
       cvbr_context.retrieve_uri = 1;
       if (const int rc = http_connect_cvgw(CVBR_CONNECT_ALL, nullptr); rc < 0)
-        return fail(CVBR_ERR_HTTP, rc, __LINE__);
-      return 0;
+        return fail_step(CVBR_ERR_HTTP, rc, __LINE__);
+      return cvbr::Outcome::proceed;
     case 4:
-      if (const int rc = http_print(cvbr_context.rnm); rc < 0) return fail(CVBR_ERR_HTTP, rc, __LINE__);
-      if (const int rc = screen_init(1, 1); rc != 0) return rc;
-      return 1;
+      if (const int rc = http_print(cvbr_context.rnm); rc < 0) return fail_step(CVBR_ERR_HTTP, rc, __LINE__);
+      if (const int rc = screen_init(1, 1); rc != 0) return zuk::Error{rc};
+      return cvbr::Outcome::stay;
     case 5:
-      if (const int rc = net_connection_down(1); rc < 0) return fail(CVBR_ERR_NET_MEDIA, rc, __LINE__);
-      return 0;
+      if (const int rc = net_connection_down(1); rc < 0) return fail_step(CVBR_ERR_NET_MEDIA, rc, __LINE__);
+      return cvbr::Outcome::proceed;
     case 6:
-      if (terminal_has_touchscreen() == 0) return fail(CVBR_ERR_NO_TOUCH, 0, __LINE__);
-      if (const int rc = HmiTouchCalibrate(); rc < 0) return fail(CVBR_ERR_TOUCH_CALIB, rc, __LINE__);
-      return 0;
+      if (terminal_has_touchscreen() == 0) return fail_step(CVBR_ERR_NO_TOUCH, 0, __LINE__);
+      if (const int rc = HmiTouchCalibrate(); rc < 0) return fail_step(CVBR_ERR_TOUCH_CALIB, rc, __LINE__);
+      return cvbr::Outcome::proceed;
     case 7: {
       auto log = cvbr_var_text(system_scope, "cvbr.log_id");
-      if (!log) return fail(CVBR_ERR_VARLIB, log.error(), __LINE__);
+      if (!log) return fail_step(CVBR_ERR_VARLIB, log.error(), __LINE__);
       const char* service = ServiceGetCurrent();
       if (const int rc = clear_ulog(log->c_str(), service != nullptr ? service : "SYST"); rc != 0)
-        return fail(CVBR_ERR_ULOG, rc, __LINE__);
-      return 0;
+        return fail_step(CVBR_ERR_ULOG, rc, __LINE__);
+      return cvbr::Outcome::proceed;
     }
     case 8: {
-      remove_isrunning();
+      cvbr_remove_marker("isrunning");
       const int rc = cfgm_cvbr_update();
-      if (rc < 0) return fail(CVBR_ERR_UPDATE, rc, __LINE__);
-      return rc == 3 ? 2 : 0;
+      if (rc < 0) return fail_step(CVBR_ERR_UPDATE, rc, __LINE__);
+      return rc == kUpdateExits ? cvbr::Outcome::exit : cvbr::Outcome::proceed;
     }
     case 9:
-      if (const int rc = send_offline_posts(nullptr); rc < 0) return fail(CVBR_ERR_HTTP, rc, __LINE__);
-      return 0;
+      if (const int rc = send_offline_posts(nullptr); rc < 0) return fail_step(CVBR_ERR_HTTP, rc, __LINE__);
+      return cvbr::Outcome::proceed;
     case 10:
-      if (const int rc = ServiceManagerPurge(); rc < 0) return fail(CVBR_ERR_SERVICE, rc, __LINE__);
-      return 0;
+      if (const int rc = ServiceManagerPurge(); rc < 0) return fail_step(CVBR_ERR_SERVICE, rc, __LINE__);
+      return cvbr::Outcome::proceed;
     default:
-      return fail(CVBR_ERR_CALCFUNC, number, __LINE__);
+      return fail_step(CVBR_ERR_CALCFUNC, number, __LINE__);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "peripherals/peripheral/sys_keys.h"
 #include "utils/common/common_globals.h"
 #include "utils/logger/ulog.h"
+#include "utils/tracelog/tracelog.h"
 #include "varlib/logic/compiled_logic.h"
 #include "varlib/varlib.h"
 
@@ -44,6 +45,13 @@ void set_sys_keys(rnm_cx* rnm) {
   // The variant list is handed as the renderer keeps it; no list of its
   // own kind exists for the system keys yet.
   key_sys_list_set(mode, nullptr);
+}
+
+// Draws the screen again where its focus already is: a failure leaves the
+// screen as it was drawn last, which is traced rather than shown as an error.
+void redraw(rnm_cx* rnm) {
+  if (RnmRender(rnm, RNM_RENDER, nullptr) == nullptr && RnmErrno() != 0)
+    TRACE(MAIN_APP, "RnmRender: %d", RnmErrno());
 }
 
 void start_or_stop(timer* t, int seconds) {
@@ -206,15 +214,19 @@ int screen_refresh() {
       set_state(CVBR_ST_FORM);
       break;
     case CALLFUNC_SCREEN: {
-      const int rc = process_callfunc(rnm->customScrProps.callfunc.name);
-      if (rc < 0) return rc;
-      if (rc == 1) {
-        set_state(CVBR_ST_KEY_WAIT);
-        if (cvbr_context.rnm != nullptr) (void)RnmRender(cvbr_context.rnm, RNM_RENDER, nullptr);
-      } else if (rc == 2) {
-        set_state(CVBR_ST_EXIT);
-      } else {
-        set_state(CVBR_ST_NEXTSC);
+      const cvbr::Step step = process_callfunc(rnm->customScrProps.callfunc.name);
+      if (!step) return step.error();
+      switch (*step) {
+        case cvbr::Outcome::stay:
+          set_state(CVBR_ST_KEY_WAIT);
+          if (cvbr_context.rnm != nullptr) redraw(cvbr_context.rnm);
+          break;
+        case cvbr::Outcome::exit:
+          set_state(CVBR_ST_EXIT);
+          break;
+        default:
+          set_state(CVBR_ST_NEXTSC);
+          break;
       }
       break;
     }
@@ -258,7 +270,7 @@ int vkbrd_navigate(int dir) {
     cvbr_exception(rc, __LINE__);
     return rc;
   }
-  (void)RnmRender(rnm, RNM_RENDER, nullptr);
+  redraw(rnm);
   cvbr_context.baddata_cnt = 0;
   return 0;
 }

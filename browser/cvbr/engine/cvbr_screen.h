@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "browser/cvbr/engine/cvbr_outcome.h"
 #include "platforms/terminal/async/async_per.h"
 
 struct valref;
@@ -39,14 +40,19 @@ int vkbrd_navigate(int dir);
 
 int wait_peripheral(async_res* res);
 int keyboard_widget(async_res* res);
-// 0, 3 (a time-out link was followed), 4 (exit) or a negative code.
-int handle_per_res(async_res* res);
+// Proceed; reset when the screen's time-out link was followed; exit; or a
+// negative code.
+cvbr::Step handle_per_res(async_res* res);
 int process_key(int key);
 int process_touch(const async_res* res);
-int process_tform();
+// Proceed (the form runs again unless a next state was asked for), exit, or
+// a negative code.
+cvbr::Step process_tform();
 int process_baddata();
 int stop_baddata();
-int process_callfunc(int number);
+// The built-in function `number`: proceed (on to the next screen), stay
+// (the screen was set up again), exit, or a negative code.
+cvbr::Step process_callfunc(int number);
 int process_submit();
 int process_trans();
 int process_call();

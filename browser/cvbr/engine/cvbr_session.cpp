@@ -28,12 +28,15 @@
 #include "platforms/terminal/terminfo/terminal_caps.h"
 #include "platforms/terminal/terminfo/terminal_info.h"
 #include "utils/common/common_globals.h"
+#include "utils/tracelog/tracelog.h"
 
 namespace {
 
 int init_failed(int code, int reason, int line) {
   cvbr_exception_reason(code, reason, line);
   if (cvbr_err_pending() != 0 && cvbr_context.poweron_init) {
+    // Reported (traced and logged) for its own sake: the run ends whether or
+    // not a page could have shown it.
     (void)handle_error();
     CvbrTerminate();
   }
@@ -50,16 +53,29 @@ bool cvbr_marker_path(const char* name, char* path, int size) {
   return FileOpFileName(ST_MAIN, name, path, size) == 0;
 }
 
+void cvbr_create_marker(const char* name) {
+  char path[FILEOP_MAX_NAME + 1];
+  if (!cvbr_marker_path(name, path, sizeof path)) return;
+  const uint32_t fd = FileOpFileOpen(path, "w+");
+  if (fd == 0) return;
+  // The marker exists once opened; a failed close is only worth a trace.
+  if (const int rc = FileOpFileClose(fd); rc < 0) TRACE(MAIN_APP, "FileOpFileClose %s: %d", name, rc);
+}
+
+void cvbr_remove_marker(const char* name) {
+  char path[FILEOP_MAX_NAME + 1];
+  // Fails when the marker is not there, which is what is wanted; this also
+  // runs at shut-down, where nothing could be done about another failure.
+  if (cvbr_marker_path(name, path, sizeof path)) (void)FileOpFileRemove(path);
+}
+
 int cvbr_terminal_initialised() {
   auto pw = cvbr_var_text(system_scope, "terminal.password");
   return pw && !pw->empty() ? 1 : 0;
 }
 
 int cvbr_init(const char* uri, char* /*buf_in*/, int /*in_size*/, char* /*buf_out*/, int /*out_size*/) {
-  char path[FILEOP_MAX_NAME + 1];
-  if (cvbr_marker_path("isrunning", path, sizeof path)) {
-    if (const uint32_t fd = FileOpFileOpen(path, "w+"); fd != 0) (void)FileOpFileClose(fd);
-  }
+  cvbr_create_marker("isrunning");
 
   char start[CVBR_URI_MAX + 1];
   cvbr_copy_uri(start, uri != nullptr ? uri : CVBR_EMBEDDED_URI);
@@ -67,7 +83,7 @@ int cvbr_init(const char* uri, char* /*buf_in*/, int /*in_size*/, char* /*buf_ou
   if (std::strcmp(start, CVBR_STARTUP_URI) == 0 && CvbrRunOnStartup() == 0 && !initialised)
     cvbr_copy_uri(start, CVBR_EMBEDDED_URI);
 
-  (void)IdleModeSet(0);
+  (void)IdleModeSet(0);  // only tells the platform: always 0
   if (const int rc = ServiceManagerReset(); rc < 0) return init_failed(CVBR_ERR_INIT, rc, __LINE__);
   cvbr_copy_uri(cvbr_context.uri, CVBR_EMBEDDED_URI);
   if (!initialised) cvbr_copy_uri(start, CVBR_EMBEDDED_URI);
@@ -79,7 +95,12 @@ int cvbr_init(const char* uri, char* /*buf_in*/, int /*in_size*/, char* /*buf_ou
     if (need_upgrade() != 0) {
       if (const int rc = process_after_update(); rc != 0) return init_failed(CVBR_ERR_INIT, rc, __LINE__);
     }
-    if (initialised) (void)http_connect_cvgw(CVBR_CONNECT_ALL, nullptr);
+    // The gateway is owed this connection, but the run need not wait for
+    // it: the next connection sends the same.
+    if (initialised) {
+      if (const int rc = http_connect_cvgw(CVBR_CONNECT_ALL, nullptr); rc < 0)
+        TRACE(MAIN_APP, "http_connect_cvgw: %d", rc);
+    }
     mnt_proc_pending = 0;
   }
   // Without readable settings the run simply has no synchronisation.
@@ -91,6 +112,8 @@ int cvbr_init(const char* uri, char* /*buf_in*/, int /*in_size*/, char* /*buf_ou
   }
   cvbr_context.direct_service = std::strcmp(start, CVBR_EMBEDDED_URI) != 0 ? 1 : 0;
 
+  // A failure is recorded in cvbr_err, and the run's first error step shows
+  // it.
   (void)cvbr_follow_link(start, 0);
   timers_resume();
   if (const int rc = cvbr_focus_init(&cvbr_context.focus, &cvbr_context); rc < 0)
@@ -109,8 +132,11 @@ int cvbr_init(const char* uri, char* /*buf_in*/, int /*in_size*/, char* /*buf_ou
   return 0;
 }
 
+// Each step runs whatever the others answer: this is the clean-up, nothing
+// could retry a step, and it also runs in the shut-down from the windows'
+// task, where a trace would go to the printer.
 int cvbr_exit() {
-  (void)net_connection_down(1);
+  (void)net_connection_down(1);  // closed even when the disconnect fails
   key_sys_list_set(1, nullptr);
   schdl_reset();
   screen_close();
@@ -118,12 +144,11 @@ int cvbr_exit() {
   cvbr_context.focus = nullptr;
   timers_pause();
   http_fini();
-  (void)peripheral_final_close();
-  (void)icc_emv_reset();
-  (void)IdleModeSet(1);
-  char path[FILEOP_MAX_NAME + 1];
-  if (cvbr_marker_path("isrunning", path, sizeof path)) (void)FileOpFileRemove(path);
-  (void)TransExit();
+  (void)peripheral_final_close();  // always 0
+  (void)icc_emv_reset();           // no card parser yet: always 0
+  (void)IdleModeSet(1);            // only tells the platform: always 0
+  cvbr_remove_marker("isrunning");
+  (void)TransExit();  // no transactions yet: always 0
   CallsCancel();
   cvbr_context.browser_init = 0;
   return 0;

@@ -42,7 +42,7 @@ void exit_idle() {
   if (Do_Not_Restart_The_Browser == 1 || cvbr_context.watchdog_state == WATCHDOG_DISABLED) return;
   if (cvbr_context.watchdog_state != WATCHDOG_BUSY) {
     cvbr_context.watchdog_state = WATCHDOG_BUSY;
-    (void)IdleModeSet(0);
+    (void)IdleModeSet(0);  // only tells the platform: always 0
   }
   timer_on(&cvbr_context.watchdog_timer, kKeepTimeout);
 }
@@ -87,24 +87,24 @@ int timers_load() {
   return 0;
 }
 
-int check_timers(const valref** link) {
+cvbr::Step check_timers(const valref** link) {
   if (timer_check(&cvbr_context.backlight_timer) != 0) {
-    if (const int rc = backlight_off(); rc < 0) return rc;
+    if (const int rc = backlight_off(); rc < 0) return zuk::Error{rc};
   }
   if (link != nullptr && timer_check(&cvbr_context.scr_idle_timer) != 0) {
-    if (cvbr_context.exit_by_to) return 4;
+    if (cvbr_context.exit_by_to) return cvbr::Outcome::exit;
     *link = cvbr_context.to_uri;
-    return 3;
+    return cvbr::Outcome::reset;
   }
   if (timer_check(&cvbr_context.scr_timer) != 0 ||
       (cvbr_context.scr_wait_flag && cvbr_context.rnm != nullptr && RnmGetTimeout(cvbr_context.rnm) < 0))
-    return process_key(CVBR_KEY_TIMEOUT);
+    return cvbr::step_of(process_key(CVBR_KEY_TIMEOUT));
   if (timer_check(&cvbr_context.inactivity_beep_timer) != 0) {
     TRACE(MAIN_APP, "Inactivity beep");
     audio_sound(INACTIVITY_BEEP);
   }
   if (timer_check(&cvbr_context.blink_timer) != 0) {
-    if (const int rc = cvbr_focus_blink(cvbr_context.focus); rc < 0) return rc;
+    if (const int rc = cvbr_focus_blink(cvbr_context.focus); rc < 0) return zuk::Error{rc};
   }
   if (timer_check(&cvbr_context.watchdog_timer) != 0 && cvbr_context.watchdog_state != WATCHDOG_DISABLED)
     set_state(CVBR_ST_IDLE);
@@ -114,7 +114,7 @@ int check_timers(const valref** link) {
   if (timer_check(&cvbr_context.cache_timer) != 0) {
     if (const int rc = cache_hashmac_verify(); rc < 0) cvbr_exception(rc, __LINE__);
   }
-  return cvbr_err_pending();
+  return cvbr::step_of(cvbr_err_pending());
 }
 
 void reset_idle_timer() {
@@ -132,13 +132,13 @@ int backlight_on() {
   const auto strength = cvbr_var_int(system_scope, "cvbr.backlight.off_strength");
   const int32_t level = strength && *strength >= 0 && *strength <= kBacklightMaxLevel ? *strength : 0;
   if (HmiGraphicSetBacklightLevel(static_cast<uint32_t>(level)) < 0) return CVBR_ERR_BACKLIGHT;
-  (void)IdleModeSet(0);
+  (void)IdleModeSet(0);  // only tells the platform: always 0
   return 0;
 }
 
 int backlight_off() {
   if (HmiGraphicSetBacklightLevel(0) < 0) return CVBR_ERR_BACKLIGHT;
-  (void)IdleModeSet(1);
+  (void)IdleModeSet(1);  // only tells the platform: always 0
   return 0;
 }
 
@@ -147,5 +147,5 @@ void CvbrEnterIdleState() {
     return;
   cvbr_context.watchdog_state = WATCHDOG_IDLE;
   timer_off(&cvbr_context.watchdog_timer);
-  (void)IdleModeSet(1);
+  (void)IdleModeSet(1);  // only tells the platform: always 0
 }

@@ -2,13 +2,17 @@
 // backlight and idle handling.
 #pragma once
 
+#include "browser/cvbr/engine/cvbr_outcome.h"
+
 struct valref;
 
 void timers_initialize();
 // 0, or -32610 when "cvbr.watchdog.timeout" cannot be read.
 int timers_load();
-// 0; 3 with the time-out link in *link; 4 to exit; or a negative code.
-int check_timers(const valref** link);
+// Proceed; reset with the screen's time-out link in *link (only looked for
+// when `link` is given); exit when that time-out ends the run; or a negative
+// code.
+cvbr::Step check_timers(const valref** link);
 void reset_idle_timer();
 int backlight_on();
 int backlight_off();

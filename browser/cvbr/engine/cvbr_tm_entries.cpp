@@ -134,6 +134,8 @@ int CvbrRemove() {
   if (sarea && us && bank && *sarea != 0 && *us != 0 && *bank != 0 && cvbr_seams().is_secured() != 0) {
     const crypto_key_info key{static_cast<uint32_t>(*sarea), static_cast<uint16_t>(*us),
                               static_cast<uint32_t>(*bank)};
+    // Without a secure area there is no key to remove: always 0. The
+    // browser is removed either way.
     (void)CryptoRemove(&key);
   }
   return 0;

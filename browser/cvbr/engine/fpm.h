@@ -22,6 +22,8 @@ inline constexpr int FPM_ERR_POST_BUFFER = -32207;
 inline constexpr int FPM_ERR_INIT = -32210;
 inline constexpr int FPM_ERR_LOG_SEND = -32211;
 inline constexpr int FPM_ERR_MEMORY = -32216;
+// A terminal form's exit time-out expired.
+inline constexpr int FPM_ERR_EXIT = -32217;
 inline constexpr int FPM_ERR_WRONG_EQUAL = -32251;
 inline constexpr int FPM_ERR_NOT_EQUAL = -32252;
 inline constexpr int FPM_ERR_WRONG_NOT_EQUAL = -32253;
@@ -93,8 +95,14 @@ struct fpm_cx {
 // A context for display, terminal-form and submit screens; null otherwise.
 fpm_cx* FpmInit(rnm_cx* rnm, tml_scope* scope);
 void FpmClose(fpm_cx* fpm);
-// 0 nothing to read; 1; 2 a key ended it; 3 time-out; 4 variant time-out;
-// -32206 bad data; -32217 exit; another negative code.
+// FpmTForm's answers besides 0 (nothing to read, or the data was taken: on
+// to the next screen) and the negative codes.
+inline constexpr int FPM_TFORM_AGAIN = 1;            // nothing done: the form runs again
+inline constexpr int FPM_TFORM_KEY = 2;              // a key ended the wait
+inline constexpr int FPM_TFORM_TIMEOUT = 3;          // the plain time-out
+inline constexpr int FPM_TFORM_VARIANT_TIMEOUT = 4;  // the next screen's variant time-out
+// 0, one of the answers above, -32206 bad data, -32217 exit, or another
+// negative code.
 int FpmTForm(fpm_cx* fpm);
 
 // Prepares the focused input for editing from its variable. 0; -32201

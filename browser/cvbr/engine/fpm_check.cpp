@@ -11,6 +11,7 @@
 #include "utils/common/common_globals.h"
 #include "utils/common/errors.h"
 #include "utils/common/sha1.h"
+#include "utils/tracelog/tracelog.h"
 #include "varlib/cast.h"
 #include "varlib/datetime.h"
 #include "varlib/formatter.h"
@@ -26,7 +27,10 @@ constexpr std::size_t kReasonMax = 64;
 constexpr const char* kRefDateFormat = "YYYY/MM/DD";
 
 int bad_data(const char* reason) {
-  (void)VarlibCast(system_scope, "err.baddata_reason", reason, TML_VAR_STRING, nullptr, 0);
+  // The check fails all the same; only the bad-data screen misses its reason.
+  if (const int rc = VarlibCast(system_scope, "err.baddata_reason", reason, TML_VAR_STRING, nullptr, 0);
+      rc < 0)
+    TRACE(FPM, "VarlibCast err.baddata_reason: %d", rc);
   return FPM_ERR_BADDATA;
 }
 

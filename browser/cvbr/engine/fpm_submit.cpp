@@ -94,7 +94,7 @@ int Fpm_logsub(const char* service_id, const char* log_name, tml_scope* scope, c
   // One byte stays for the footer.
   int room = kLogPostSize - len - 1;
   const int read = log_get(reinterpret_cast<char*>(buf.get()) + len, &room);
-  (void)log_getting_finalize();
+  (void)log_getting_finalize();  // only lets go of the log: always 0
   if (read < 0) return read;
   len += room;
   const int footer = tml_log_post_footer(buf.get() + len, kLogPostSize - len);

@@ -92,6 +92,8 @@ int key_draw(kbrd_widget* w, const key_widget& key) {
   switch (kc.mode) {
     case VKBRD_REND_NONE:
       if (key.selected != 0) {
+        // Neither fails on this canvas: inverting needs one bit a pixel,
+        // which it has, and replacing a colour always answers 0.
         if (depth == 1)
           (void)HmiCanvInvColor(&canvas, 0, 0, r.w, r.h);
         else
@@ -150,7 +152,7 @@ int key_draw(kbrd_widget* w, const key_widget& key) {
   for (int i = 0; i < count; ++i)
     if (const int rc = draw_label(canvas, labels[static_cast<std::size_t>(i)], r); rc < 0) return rc;
   // A mode-0 key was already inverted above; inverting it again would hide
-  // the selection.
+  // the selection. On a canvas of one bit a pixel inverting cannot fail.
   if (depth == 1 && key.selected != 0 && kc.mode != VKBRD_REND_NONE) (void)HmiCanvInvColor(&canvas, 0, 0, r.w, r.h);
   if (const int rc = HmiGraphicBLTWrite(static_cast<uint32_t>(r.x), static_cast<uint32_t>(r.y), canvas.bm,
                                         static_cast<uint32_t>(r.w), static_cast<uint32_t>(r.h), 0, 0,

@@ -3,6 +3,8 @@
 // first power-on, and the browser is powered on again over them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "browser/cvbr/engine/cvbr_errors.h"
 #include "browser/cvbr/engine/cvbr_internal.h"
 #include "browser/cvbr/engine/cvbr_main.h"
+#include "browser/cvbr/engine/cvbr_outcome.h"
 #include "browser/cvbr/engine/cvbr_seams.h"
 #include "browser/cvbr/engine/cvbr_vars.h"
 #include "browser/http/http_post.h"
@@ -245,6 +248,14 @@ class EngineTest : public HmiWrapperTest {
   std::vector<int> keys_;
   std::size_t next_key_ = 0;
 };
+
+// Whether a step ended in `outcome` (rather than in another or a failure).
+inline ::testing::AssertionResult ended_in(const cvbr::Step& step, cvbr::Outcome outcome) {
+  if (!step) return ::testing::AssertionFailure() << "failed with " << step.error();
+  if (*step != outcome)
+    return ::testing::AssertionFailure() << "ended in outcome " << static_cast<int>(*step);
+  return ::testing::AssertionSuccess();
+}
 
 // The enter key's code, as key variants name it.
 inline constexpr int kEnterKey = 138;

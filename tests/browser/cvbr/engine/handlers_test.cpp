@@ -60,6 +60,30 @@ TEST_F(HandlerTest, TouchOutsideEveryElementIsATimeoutKey) {
   EXPECT_FALSE(cvbr_context.scr_wait_flag);
 }
 
+// The screen's idle time-out, met by the wait for input: it ends the run, or
+// leaves the screen through its time-out link.
+TEST_F(HandlerTest, IdleTimeoutOfTheWaitExitsOrResets) {
+  book.with_body = {cvbr_context.uri};  // time-outs count only on screens that show something
+  ASSERT_NE(open_screen(DISPLAY_SCREEN), nullptr);
+  valref later = text_ref("#later");
+  cvbr_context.to_uri = &later;
+  struct Case {
+    bool exit_by_to;
+    cvbr::Outcome outcome;
+    const char* uri;
+  } cases[] = {{true, cvbr::Outcome::exit, "emb://embedded.tml"},
+               {false, cvbr::Outcome::reset, "emb://embedded.tml#later"}};
+  for (const Case& c : cases) {
+    cvbr_context.exit_by_to = c.exit_by_to ? 1 : 0;
+    timer_on(&cvbr_context.scr_idle_timer, 5);
+    timers_step();
+    async_res res{};
+    res.type = ASYNC_RES_TIMEOUT;
+    EXPECT_TRUE(ended_in(handle_per_res(&res), c.outcome)) << c.exit_by_to;
+    EXPECT_STREQ(cvbr_context.uri, c.uri) << c.exit_by_to;
+  }
+}
+
 TEST_F(HandlerTest, BuiltInFunctionsThatCannotRun) {
   struct Case {
     int number;
@@ -68,14 +92,14 @@ TEST_F(HandlerTest, BuiltInFunctionsThatCannotRun) {
                {3, CVBR_ERR_INITM},     {6, CVBR_ERR_NO_TOUCH},  {2, CVBR_ERR_HTTP}};
   for (const Case& c : cases) {
     cvbr_err_ctx_reset();
-    EXPECT_EQ(process_callfunc(c.number), c.rc) << c.number;
+    EXPECT_EQ(process_callfunc(c.number).error(), c.rc) << c.number;
     EXPECT_EQ(cvbr_err_pending(), c.rc) << c.number;
   }
   cvbr_err_ctx_reset();
   cvbr_context.retrieve_uri = 0;
-  EXPECT_EQ(process_callfunc(1), 0);
+  EXPECT_TRUE(ended_in(process_callfunc(1), cvbr::Outcome::proceed));
   EXPECT_TRUE(cvbr_context.retrieve_uri);
-  EXPECT_EQ(process_callfunc(10), 0);
+  EXPECT_TRUE(ended_in(process_callfunc(10), cvbr::Outcome::proceed));
 }
 
 TEST_F(HandlerTest, TerminalFormAnswers) {
@@ -86,7 +110,7 @@ TEST_F(HandlerTest, TerminalFormAnswers) {
   rnm->customScrProps.form.baddata = std::make_unique<zuk::rnm::CBaddata>();
   tform_answer = -32206;
   cvbr_error_code = -32760;
-  EXPECT_EQ(process_tform(), 0);
+  EXPECT_TRUE(ended_in(process_tform(), cvbr::Outcome::proceed));
   EXPECT_EQ(cvbr_context.state_wanted, CVBR_ST_BADDATA);
   EXPECT_EQ(number("err.code.low"), -32760);
   EXPECT_EQ(number("err.code.high"), -32206);
@@ -94,22 +118,27 @@ TEST_F(HandlerTest, TerminalFormAnswers) {
 
   // Without one.
   rnm->customScrProps.form.baddata.reset();
-  EXPECT_EQ(process_tform(), CVBR_ERR_NO_BADDATA);
+  EXPECT_EQ(process_tform().error(), CVBR_ERR_NO_BADDATA);
   cvbr_err_ctx_reset();
 
   struct Case {
     int answer;
-    int rc;
+    int rc;  // 0: ends in `outcome`
+    cvbr::Outcome outcome;
     CvbrSate wanted;
-  } cases[] = {{-32217, 4, CVBR_ST_KEY_WAIT},
-               {-32201, CVBR_ERR_FPM, CVBR_ST_KEY_WAIT},
-               {0, 0, CVBR_ST_NEXTSC},
-               {1, 0, CVBR_ST_KEY_WAIT}};
+  } cases[] = {{-32217, 0, cvbr::Outcome::exit, CVBR_ST_KEY_WAIT},
+               {-32201, CVBR_ERR_FPM, {}, CVBR_ST_KEY_WAIT},
+               {0, 0, cvbr::Outcome::proceed, CVBR_ST_NEXTSC},
+               {1, 0, cvbr::Outcome::proceed, CVBR_ST_KEY_WAIT}};
   for (const Case& c : cases) {
     cvbr_err_ctx_reset();
     cvbr_context.state_wanted = CVBR_ST_KEY_WAIT;
     tform_answer = c.answer;
-    EXPECT_EQ(process_tform(), c.rc) << c.answer;
+    const cvbr::Step step = process_tform();
+    EXPECT_EQ(step.error(), c.rc) << c.answer;
+    if (c.rc == 0) {
+      EXPECT_TRUE(ended_in(step, c.outcome)) << c.answer;
+    }
     EXPECT_EQ(cvbr_context.state_wanted, c.wanted) << c.answer;
   }
 }

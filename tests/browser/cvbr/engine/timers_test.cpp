@@ -114,7 +114,7 @@ TEST_F(TimersTest, WatchdogTimeoutIsTakenAsItIs) {
   CvbrExitIdleState();
   cvbr_context.state_wanted = CVBR_ST_KEY_WAIT;
   expire(&cvbr_context.watchdog_timer);
-  EXPECT_EQ(check_timers(nullptr), 0);
+  EXPECT_TRUE(ended_in(check_timers(nullptr), cvbr::Outcome::proceed));
   EXPECT_EQ(cvbr_context.state_wanted, CVBR_ST_IDLE);
 }
 
@@ -123,18 +123,18 @@ TEST_F(TimersTest, ScreenIdleExitsOrFollowsTheLink) {
   cvbr_context.to_uri = &target;
   struct Case {
     bool exit_by_to;
-    int result;
+    cvbr::Outcome outcome;
   };
-  for (const Case c : {Case{true, 4}, Case{false, 3}}) {
+  for (const Case c : {Case{true, cvbr::Outcome::exit}, Case{false, cvbr::Outcome::reset}}) {
     cvbr_context.exit_by_to = c.exit_by_to ? 1 : 0;
     const valref* link = nullptr;
     expire(&cvbr_context.scr_idle_timer);
-    EXPECT_EQ(check_timers(&link), c.result);
+    EXPECT_TRUE(ended_in(check_timers(&link), c.outcome));
     EXPECT_EQ(link, c.exit_by_to ? nullptr : &target);
   }
   // Without a link out-parameter the screen-idle timer is not looked at.
   expire(&cvbr_context.scr_idle_timer);
-  EXPECT_EQ(check_timers(nullptr), 0);
+  EXPECT_TRUE(ended_in(check_timers(nullptr), cvbr::Outcome::proceed));
 }
 
 TEST_F(TimersTest, BacklightGoesOffBeforeTheIdleTimeout) {
@@ -145,14 +145,14 @@ TEST_F(TimersTest, BacklightGoesOffBeforeTheIdleTimeout) {
   timer_on(&cvbr_context.backlight_timer, 5);
   expire(&cvbr_context.scr_idle_timer);
   const valref* link = nullptr;
-  EXPECT_EQ(check_timers(&link), 4);
+  EXPECT_TRUE(ended_in(check_timers(&link), cvbr::Outcome::exit));
   EXPECT_EQ(backlight_level(), 0u);
 }
 
 TEST_F(TimersTest, InactivityBeepPlaysAndRestarts) {
   const int before = audio_glob.beeps;
   expire(&cvbr_context.inactivity_beep_timer);
-  EXPECT_EQ(check_timers(nullptr), 0);
+  EXPECT_TRUE(ended_in(check_timers(nullptr), cvbr::Outcome::proceed));
   EXPECT_EQ(audio_glob.beeps, before + 1);
   EXPECT_NE(cvbr_context.inactivity_beep_timer.stop, 0u);  // re-armed
 }
@@ -165,7 +165,7 @@ TEST_F(TimersTest, FailingSchedulerCheckIsRecorded) {
   const tml_datetime midnight{};
   ASSERT_EQ(schdl_add("T", "all", &midnight, 0, failing_task), 0);
   expire(&cvbr_context.scheduler_timer);
-  EXPECT_EQ(check_timers(nullptr), CVBR_ERR_SCHEDULER);
+  EXPECT_EQ(check_timers(nullptr).error(), CVBR_ERR_SCHEDULER);
   EXPECT_EQ(cvbr_err->err_code, CVBR_ERR_SCHEDULER);
   EXPECT_EQ(cvbr_err->err_reason, -34405);
 }
