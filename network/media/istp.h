@@ -44,17 +44,20 @@ int istp_close(int strict);
 // room available, and sets its size to the frame's length.
 int istp_prepare_digest(BufferHolder* holder);
 
-// Inflates `in` into `out`, whose size on entry is the declared inflated
-// length; `out` then holds exactly that many bytes. -33205 for a corrupt
-// stream or one that does not produce exactly the declared length.
-int inflate_buf(const BufferHolder& in, BufferHolder& out);
+// Inflates `in` into `out`, which grows with what comes out and never past
+// `declared`; `out` then holds exactly `declared` bytes. -33205 for a corrupt
+// stream or one that does not produce exactly the declared length, -33204
+// when memory runs out; `out` is empty on failure.
+int inflate_buf(std::span<const std::uint8_t> in, std::size_t declared, BufferHolder& out);
 
 // Reads exactly `into.size()` bytes of the stream; 0, or non-zero when it
 // cannot.
 using istp_read_fn = std::function<int(std::span<std::uint8_t> into)>;
 
 // Reads one frame through `read`: the header, the payload, and its
-// inflation. 0 or an ISTP_ERR_* code; `payload` is empty on failure.
+// inflation. A payload length above 64 KB is refused (-33207) before anything
+// is allocated or read. 0 or an ISTP_ERR_* code; `payload` is empty on
+// failure.
 int istp_read_frame(const istp_read_fn& read, BufferHolder& payload);
 
 // Writes the header of a sent frame of `size` payload bytes.

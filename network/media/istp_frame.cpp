@@ -35,6 +35,9 @@ int istp_read_frame(const istp_read_fn& read, BufferHolder& payload) {
     compressed = header[4];
     inflated_length = read24_after(header, 4);
   }
+  // The header alone must not decide how much is allocated: no frame carries
+  // more than the sender may send.
+  if (length > ISTP_MAX_PAYLOAD) return ISTP_ERR_TOO_LONG;
   BufferHolder received;
   try {
     received.buffer.resize(length);
@@ -47,12 +50,7 @@ int istp_read_frame(const istp_read_fn& read, BufferHolder& payload) {
     return 0;
   }
   BufferHolder inflated;
-  try {
-    inflated.buffer.resize(inflated_length);
-  } catch (const std::bad_alloc&) {
-    return ISTP_ERR_MEMORY;
-  }
-  if (const int rc = inflate_buf(received, inflated); rc != 0) return rc;
+  if (const int rc = inflate_buf(received.bytes(), inflated_length, inflated); rc != 0) return rc;
   payload = std::move(inflated);
   return 0;
 }

@@ -52,16 +52,24 @@ constexpr std::array<const char*, 7> conn_state_strs = {"error",      "down",   
 
 constexpr const char* kUnknownAddress = "unknown";
 constexpr int kDisconnectPending = 2;
-constexpr std::size_t kVarTextRoom = 4096;
+constexpr std::size_t kVarTextFirstRoom = 4096;
 
 void progress_connecting() { progress_bar_refresh("cvbr.msg.connecting"); }
 void progress_processing() { progress_bar_refresh("cvbr.msg.http_processing"); }
 
+// The whole text: certificate bundles and keys run to many kilobytes, and a
+// text the reader cut would reach TLS broken without a word. The reader cuts
+// to fit, so a text that fills its room is read again with twice the room.
 bool read_var(const char* name, std::string& out) {
-  std::string buf(kVarTextRoom, '\0');
-  if (!common_read_var_text(var_scope_ref::system, name, buf)) return false;
-  out.assign(buf.c_str());
-  return true;
+  for (std::size_t room = kVarTextFirstRoom;; room *= 2) {
+    std::string buf(room, '\0');
+    if (!common_read_var_text(var_scope_ref::system, name, buf)) return false;
+    const std::size_t length = buf.find('\0');
+    if (length + 1 < room) {
+      out.assign(buf, 0, length);
+      return true;
+    }
+  }
 }
 
 int open_network() {

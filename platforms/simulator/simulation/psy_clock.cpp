@@ -6,12 +6,18 @@
 
 #include "platforms/simulator/simulation/api/psy.h"
 #include "platforms/simulator/simulation/psy_state.h"
+#include "platforms/simulator/simulation/test_hooks.h"
 
 namespace {
 
 struct CloseFile {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
+
+std::chrono::system_clock::time_point wall_now() {
+  const auto clock = zuk::sim::psy_system().wall_clock;
+  return clock != nullptr ? clock() : std::chrono::system_clock::now();
+}
 
 bool local_time(std::time_t secs, std::tm& out) {
   tzset();  // the host's time-zone data may have changed since the last call
@@ -35,9 +41,8 @@ std::uint32_t psyGetTicks() {
 
 std::int16_t psyTimeGet(psyTime_t* timer) {
   if (timer == nullptr) return ERR_INVALID_PARAMETER;
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::system_clock::now().time_since_epoch())
-                      .count();
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(wall_now().time_since_epoch()).count();
   const std::time_t secs = static_cast<std::time_t>(ms / 1000);
   std::tm local{};
   if (!local_time(secs, local)) return ERR_INTERNAL;
@@ -50,7 +55,7 @@ std::int16_t psyTimeGet(psyTime_t* timer) {
 std::int16_t psyDateTimeGet(std::uint32_t* systemDate, std::uint32_t* systemTime) {
   if (systemDate == nullptr || systemTime == nullptr) return ERR_INVALID_PARAMETER;
   std::tm local{};
-  if (!local_time(std::time(nullptr), local)) return ERR_INTERNAL;
+  if (!local_time(std::chrono::system_clock::to_time_t(wall_now()), local)) return ERR_INTERNAL;
   *systemDate = (static_cast<std::uint32_t>(local.tm_year + 1900) << 16) |
                 (static_cast<std::uint32_t>(local.tm_mon + 1) << 8) | static_cast<std::uint32_t>(local.tm_mday);
   *systemTime = (static_cast<std::uint32_t>(local.tm_hour) << 16) | (static_cast<std::uint32_t>(local.tm_min) << 8) |
@@ -60,7 +65,7 @@ std::int16_t psyDateTimeGet(std::uint32_t* systemDate, std::uint32_t* systemTime
 
 std::int16_t psyGMTimeGet(std::uint32_t* SecsSince01011970) {
   if (SecsSince01011970 == nullptr) return ERR_INVALID_PARAMETER;
-  *SecsSince01011970 = static_cast<std::uint32_t>(std::time(nullptr));
+  *SecsSince01011970 = static_cast<std::uint32_t>(std::chrono::system_clock::to_time_t(wall_now()));
   return 0;
 }
 
@@ -73,3 +78,9 @@ std::int16_t psyDateTimeForcedUpdate(std::uint32_t date, std::uint32_t time) {
                static_cast<int>((time >> 8) & 0xFF), static_cast<int>(time & 0xFF));
   return 0;
 }
+
+namespace zuk::sim::test_hooks {
+
+void psy_set_clock(std::chrono::system_clock::time_point (*now)()) { psy_system().wall_clock = now; }
+
+}  // namespace zuk::sim::test_hooks

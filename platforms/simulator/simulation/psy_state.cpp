@@ -6,6 +6,7 @@ namespace zuk::sim {
 
 void PsySystem::reset() {
   app_start_timer.reset();
+  wall_clock = nullptr;
   psy_timers = {};
   ctx.init();
 }

@@ -1,5 +1,5 @@
-// The record of the system services: tick origin, timers and the shared
-// SHA-1 context.
+// The record of the system services: tick origin, a test's wall clock,
+// timers and the shared SHA-1 context.
 #pragma once
 
 #include <array>
@@ -26,6 +26,8 @@ inline constexpr std::size_t kPsyTimerCount = 8;
 struct PsySystem {
   // Tick origin, set by the first psyGetTicks.
   std::optional<std::chrono::steady_clock::time_point> app_start_timer;
+  // A test's wall clock for the date and time reads (null: the host's).
+  std::chrono::system_clock::time_point (*wall_clock)() = nullptr;
   std::array<psy_timer, kPsyTimerCount> psy_timers{};
   Sha1Chain ctx;
 

@@ -4,6 +4,7 @@
 // (hmi_hooks.h). The browser never includes this.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 struct magTripleResult_t;
@@ -32,6 +33,10 @@ void amg_set_message_queued(bool queued);
 // por.h
 // The battery's clock in hundredths of a second (null: psyTimeGet).
 void por_set_clock(std::uint64_t (*now)());
+// psy.h
+// The wall clock the date and time reads take (null: the host's), as if the
+// terminal's clock had been set.
+void psy_set_clock(std::chrono::system_clock::time_point (*now)());
 // ssa.h
 void ssa_set_result_ready(bool ready);
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <set>
 
@@ -56,9 +57,13 @@ int note_certificate(int ok, X509_STORE_CTX* store) {
   return 1;
 }
 
-std::string time_text(const ASN1_TIME* t) {
-  if (t == nullptr) return {};
-  return {reinterpret_cast<const char*>(ASN1_STRING_get0_data(t)), static_cast<std::size_t>(ASN1_STRING_length(t))};
+// Seconds since 1970 of a certificate time, by the library's own reading of
+// every form a certificate may carry (two- or four-digit years, seconds or
+// not, fractions, offsets from UTC).
+std::optional<std::int64_t> cert_time(const ASN1_TIME* t) {
+  std::tm tm{};
+  if (t == nullptr || ASN1_TIME_to_tm(t, &tm) != 1) return std::nullopt;
+  return static_cast<std::int64_t>(timegm(&tm));
 }
 
 std::string common_name(X509* cert) {
@@ -74,6 +79,13 @@ std::string common_name(X509* cert) {
   return cn;
 }
 
+// What the validator judges of the peer's own certificate.
+void leaf_fields(X509* cert, tls_cert_info& info) {
+  info.not_before = cert_time(X509_get0_notBefore(cert));
+  info.not_after = cert_time(X509_get0_notAfter(cert));
+  info.subject_cn = common_name(cert);
+}
+
 int verify_chain(X509_STORE_CTX* store, void*) {
   tls_session* s = session_of(store);
   if (s == nullptr) return 0;
@@ -87,11 +99,7 @@ int verify_chain(X509_STORE_CTX* store, void*) {
     X509* cert = sk_X509_value(certs, i);
     tls_cert_info info;
     info.verified = built > 0 && s->unverified_depths.count(i) == 0;
-    if (i == 0) {
-      info.not_before = time_text(X509_get0_notBefore(cert));
-      info.not_after = time_text(X509_get0_notAfter(cert));
-      info.subject_cn = common_name(cert);
-    }
+    if (i == 0) leaf_fields(cert, info);
     chain.push_back(std::move(info));
   }
   if (chain.empty()) {
@@ -208,6 +216,18 @@ int tls_read_keys(tls_keys** keys, std::string_view cert, std::string_view key, 
   ERR_clear_error();
   *keys = owned.release();
   return 0;
+}
+
+std::optional<tls_cert_info> tls_cert_info_of(std::span<const std::uint8_t> der) {
+  if (der.empty()) return std::nullopt;
+  const unsigned char* at = der.data();
+  X509* cert = d2i_X509(nullptr, &at, static_cast<long>(der.size()));
+  ERR_clear_error();
+  if (cert == nullptr) return std::nullopt;
+  tls_cert_info info;
+  leaf_fields(cert, info);
+  X509_free(cert);
+  return info;
 }
 
 void tls_free_keys(tls_keys* keys) {

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,10 +31,17 @@ struct sslBuf_t {
 // What the validator sees of one certificate of the peer's chain, leaf first.
 struct tls_cert_info {
   bool verified = false;
-  std::string not_before;  // the certificate's own time text, e.g. "YYMMDDhhmmssZ"
-  std::string not_after;
+  // The validity dates in seconds since 1970 (UTC), read from any time form
+  // the certificate may carry; none when a date cannot be read.
+  std::optional<std::int64_t> not_before;
+  std::optional<std::int64_t> not_after;
   std::string subject_cn;
 };
+
+// What the validator would see of the DER certificate `der` as the peer's
+// leaf (`verified` is false: no chain was checked); none when it is no
+// certificate.
+std::optional<tls_cert_info> tls_cert_info_of(std::span<const std::uint8_t> der);
 
 // 0 accepts the chain, negative refuses it and fails the handshake.
 using tls_validator = int (*)(const std::vector<tls_cert_info>& chain, const char* expected_name, void* arg);

@@ -23,6 +23,7 @@ struct FakeNetwork {
   std::string last_ip;
   int last_port = 0;
   std::vector<std::uint8_t> last_digest;
+  std::string last_ca, last_term_cert, last_pkey;  // the TLS texts at their given lengths
   std::vector<std::uint8_t> sent;
   std::vector<std::uint8_t> incoming;  // what receive hands out, in order
   std::size_t read_at = 0;
@@ -45,8 +46,12 @@ inline const NetworkOps kFakeOps{
       return 0;
     },
     [](std::uint32_t, const nt_ssl_config* cfg) {
-      ++fake().ssl_configs;
-      fake().last_digest.assign(cfg->digest, cfg->digest + cfg->digest_len);
+      auto& f = fake();
+      ++f.ssl_configs;
+      f.last_digest.assign(cfg->digest, cfg->digest + cfg->digest_len);
+      f.last_ca.assign(cfg->ca_cert, cfg->ca_cert_len);
+      f.last_term_cert.assign(cfg->term_cert, cfg->term_cert_len);
+      f.last_pkey.assign(cfg->pkey, cfg->pkey_len);
       return 0;
     },
     [](std::uint32_t, const char* ip, std::uint16_t port, nt_predial_mode pdial, nt_progress_fn) {

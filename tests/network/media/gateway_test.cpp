@@ -1,6 +1,7 @@
 // The transports against the test gateway: the login digest as the first
 // frame, frames answered in order (compressed or not), posts without reply,
-// and a gateway that resets or talks garbage.
+// and a gateway that resets or talks garbage; and the connection's TLS
+// settings from the variables through to a handshake.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 
 #include "fake_vars.h"
 #include "network/media/istp.h"
+#include "network/media/net_connection.h"
 #include "platforms/terminal/network/gcl_connection.h"
 #include "platforms/terminal/network/ssl_transport.h"
 #include "tests/network/media/gateway/gateway_process.h"
@@ -146,6 +148,22 @@ TEST_F(GatewayTest, MisbehavingGatewayFailsTheReceive) {
     EXPECT_NE(0, receive_frame(matrix_ssl_transport, reply)) << mode;
     EXPECT_EQ(0, matrix_ssl_close(0));
   }
+}
+
+TEST_F(GatewayTest, LongTrustedTextFromTheVariablesReachesTheHandshake) {
+  const auto& pki = test_pki_get();
+  // The trusted certificate comes last, after more than 4,095 characters.
+  std::string bundle;
+  while (bundle.size() < 5000) bundle += pki.other_ca.cert_pem;
+  bundle += pki.ca.cert_pem;
+  test_tls_server server(pki.good);
+  ASSERT_TRUE(server.ready());
+  media_test::set_socket_defaults();
+  media_test::vars()["cvgw.certificate"] = bundle;
+  media_test::vars()["terminal.certificate"] = "";
+  media_test::vars()["terminal.privkey"] = "";
+  EXPECT_EQ(0, net_connection_connected(0, "127.0.0.1", server.port()));
+  EXPECT_EQ(0, net_connection_down(1));
 }
 
 }  // namespace

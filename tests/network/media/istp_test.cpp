@@ -1,12 +1,15 @@
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "network/media/istp.h"
-#include "utils/common/errors.h"
+#include "tests/network/media/alloc_count.h"
 #include "tests/network/media/fake_network.h"
+#include "utils/common/errors.h"
 #include "utils/common/sha1.h"
 
 namespace {
@@ -113,6 +116,8 @@ TEST_F(IstpTest, ReceivePassesPlainFramesThroughAndRefusesNewerVersions) {
       {frame(header(1, 5, 0, 999), payload), 0, payload},
       {frame(header(1, 0), {}), 0, {}},
       {frame(header(2, 5), payload), ISTP_ERR_VERSION, {}},
+      {frame(header(1, 0xFFFFFF, 1, 0xFFFFFF), payload), ISTP_ERR_TOO_LONG, {}},
+      {frame(header(0, 65537), payload), ISTP_ERR_TOO_LONG, {}},
       {frame(header(1, 9), payload), ISTP_ERR_RECEIVE, {}},  // stream ends inside the payload
       {{0x01, 0x00}, ISTP_ERR_RECEIVE, {}},                     // inside the header
   };
@@ -145,6 +150,7 @@ TEST_F(IstpTest, CompressedFramesInflateToTheDeclaredLength) {
       {"ends short", half, 100000, ISTP_ERR_UNCOMPRESS},
       {"declared longer", packed, 100001, ISTP_ERR_UNCOMPRESS},
       {"declared shorter", packed, 99999, ISTP_ERR_UNCOMPRESS},
+      {"declared 16 MiB", packed, 0xFFFFFF, ISTP_ERR_UNCOMPRESS},
       {"not zlib", text_bytes(40), 40, ISTP_ERR_UNCOMPRESS},
   };
   for (const Case& c : cases) {
@@ -169,9 +175,57 @@ TEST_F(IstpTest, InflateFeedsLargeInputsInPieces) {
   in.buffer = zlib_sync_flushed(data);
   ASSERT_GT(in.size(), 3u * 32768u);
   BufferHolder out;
-  out.buffer.resize(data.size());
-  ASSERT_EQ(0, inflate_buf(in, out));
+  ASSERT_EQ(0, inflate_buf(in.bytes(), data.size(), out));
   EXPECT_EQ(data, out.buffer);
+}
+
+// Reads a frame from `stream` as the connection would, counting what the
+// reader allocates and how many bytes it asks of the stream.
+struct CountedRead {
+  int rc = 1;
+  media_test::AllocTally tally;
+  std::size_t asked = 0;
+};
+
+CountedRead read_counted(const std::vector<std::uint8_t>& stream) {
+  CountedRead r;
+  const istp_read_fn read = [&](std::span<std::uint8_t> into) {
+    if (stream.size() - r.asked < into.size()) return -1;
+    std::copy_n(stream.begin() + static_cast<std::ptrdiff_t>(r.asked), into.size(), into.begin());
+    r.asked += into.size();
+    return 0;
+  };
+  BufferHolder payload;
+  {
+    media_test::AllocCount count;
+    r.rc = istp_read_frame(read, payload);
+    r.tally = count.tally();
+  }
+  if (r.rc != 0) {
+    EXPECT_TRUE(payload.buffer.empty());
+  }
+  return r;
+}
+
+TEST(IstpFrame, HeaderAloneDecidesNoAllocation) {
+  // Longer than any frame: refused on the header, nothing allocated or read.
+  const CountedRead over = read_counted(header(1, 0xFFFFFF, 1, 0xFFFFFF));
+  EXPECT_EQ(ISTP_ERR_TOO_LONG, over.rc);
+  EXPECT_EQ(0u, over.tally.blocks);
+  EXPECT_EQ(ISTP_HEADER_SIZE, over.asked);
+
+  // 80,000 zeros pack into about 100 bytes; the header claims 16 MiB. The
+  // inflated buffer follows what came out, not the claim.
+  const std::vector<std::uint8_t> zeros(80000, 0);
+  uLongf packed_len = compressBound(zeros.size());
+  std::vector<std::uint8_t> packed(packed_len);
+  ASSERT_EQ(Z_OK, compress2(packed.data(), &packed_len, zeros.data(), zeros.size(), 9));
+  packed.resize(packed_len);
+  ASSERT_LE(packed.size(), 100u);
+  const CountedRead bomb = read_counted(frame(header(1, std::uint32_t(packed.size()), 1, 0xFFFFFF), packed));
+  EXPECT_EQ(ISTP_ERR_UNCOMPRESS, bomb.rc);
+  EXPECT_GT(bomb.tally.blocks, 0u);
+  EXPECT_LE(bomb.tally.largest, 2 * zeros.size());
 }
 
 TEST_F(IstpTest, ClosedConnectionMovesNoData) {

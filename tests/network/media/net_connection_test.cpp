@@ -114,6 +114,22 @@ TEST_F(NetConnectionTest, MissingVariablesGive33403) {
   }
 }
 
+TEST_F(NetConnectionTest, CertificatesAndKeyReachTlsWhole) {
+  // Around the reader's first room (4,096 bytes with its terminator) and well past it.
+  for (const std::size_t length : {std::size_t{4094}, std::size_t{4095}, std::size_t{5000}, std::size_t{8000}}) {
+    SCOPED_TRACE(length);
+    std::string text(length, 'x');
+    text.back() = 'E';  // a cut text loses its end
+    vars()["cvgw.certificate"] = text;
+    vars()["terminal.certificate"] = "TC" + text;
+    vars()["terminal.privkey"] = "PK" + text;
+    ASSERT_EQ(0, net_connection_connected(1, "127.0.0.1", 1));
+    EXPECT_EQ(text, fake().last_ca);
+    EXPECT_EQ("TC" + text, fake().last_term_cert);
+    EXPECT_EQ("PK" + text, fake().last_pkey);
+  }
+}
+
 TEST_F(NetConnectionTest, NotOpenedCannotConnect) {
   vars()["terminal.password"] = "";
   EXPECT_EQ(-33203, net_connection_connected(1, "127.0.0.1", 1));

@@ -6,17 +6,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platforms/simulator/simulation/test_hooks.h"
 #include "platforms/terminal/network/gcl_connection.h"
 #include "platforms/terminal/network/ssl_conn.h"
 #include "platforms/terminal/network/ssl_socket.h"
 #include "platforms/terminal/network/ssl_transport.h"
 #include "platforms/terminal/network/ssl_validator.h"
+#include "tests/platforms/terminal/cert_fields.h"
 #include "tests/platforms/terminal/tls_fixture.h"
 #include "utils/common/module_state.h"
 #include "utils/common/pw_error_codes.h"
@@ -74,62 +77,93 @@ class SslTransportTest : public ::testing::Test {
   }
 };
 
-TEST(SslCertTime, ReadsBothTimeFormats) {
+TEST(TlsLayer, ReadsEveryCertificateTimeForm) {
   struct Case {
+    bool generalized;
     const char* text;
-    std::int64_t seconds;
+    std::optional<std::int64_t> seconds;  // none: unreadable
   };
-  constexpr std::int64_t kNone = INT64_MIN;
   const Case cases[] = {
-      {"700101000000Z", 0},
-      {"491231235959Z", 2524607999},
-      {"500101000000Z", -631152000},
-      {"20500101000000Z", 2524608000},
-      {"19700102000000Z", 86400},
-      {"700101000000", kNone},
-      {"7001010000Z", kNone},
-      {"701301000000Z", kNone},
-      {"700230000000Z", kNone},
-      {"70010100000aZ", kNone},
-      {"", kNone},
+      {false, "700101000000Z", 0},
+      {false, "491231235959Z", 2524607999},
+      {false, "500101000000Z", -631152000},
+      {true, "20500101000000Z", 2524608000},
+      {true, "19700102000000Z", 86400},
+      {false, "7001010000Z", 0},            // without seconds
+      {false, "700101000000+0100", -3600},  // an hour east of UTC
+      {false, "7001010000-0130", 5400},
+      {true, "205001010000Z", 2524608000},
+      {true, "20500101000000.123Z", 2524608000},
+      {true, "20500101000000+0130", 2524602600},
+      {true, "99991231235959Z", 253402300799},
+      {false, "000229000000Z", 951782400},  // 2000 is a leap year
+      {false, "700101000000", std::nullopt},
+      {false, "701301000000Z", std::nullopt},
+      {false, "700230000000Z", std::nullopt},
+      {false, "70010100000aZ", std::nullopt},
+      {false, "20500101000000Z", std::nullopt},  // four-digit year as UTCTime
+      {true, "2050010100Z", std::nullopt},
+      {true, "20500101000000.Z", std::nullopt},
+      {false, "", std::nullopt},
   };
   for (const auto& c : cases) {
-    const auto t = ssl_cert_time(c.text);
-    if (c.seconds == kNone) {
-      EXPECT_FALSE(t.has_value()) << c.text;
-    } else {
-      ASSERT_TRUE(t.has_value()) << c.text;
-      EXPECT_EQ(c.seconds, *t) << c.text;
-    }
+    const auto der = der_certificate({{c.generalized, c.text}, {c.generalized, c.text}, "127.0.0.1"});
+    ASSERT_FALSE(der.empty()) << c.text;
+    const auto info = tls_cert_info_of(der);
+    ASSERT_TRUE(info.has_value()) << c.text;
+    EXPECT_EQ(c.seconds, info->not_before) << c.text;
+    EXPECT_EQ(c.seconds, info->not_after) << c.text;
+    EXPECT_EQ("127.0.0.1", info->subject_cn) << c.text;
+    EXPECT_FALSE(info->verified) << c.text;
   }
+  const std::uint8_t not_a_certificate[] = {0x30, 0x03, 0x02, 0x01, 0x00};
+  EXPECT_FALSE(tls_cert_info_of(not_a_certificate).has_value());
+  EXPECT_FALSE(tls_cert_info_of({}).has_value());
+}
+
+// Seconds since 1970 at the start of a day.
+constexpr std::int64_t day_start(int y, unsigned m, unsigned d) {
+  return std::chrono::sys_days{std::chrono::year{y} / std::chrono::month{m} / std::chrono::day{d}}
+             .time_since_epoch()
+             .count() *
+         std::int64_t{86400};
 }
 
 TEST(SslValidator, JudgesChainDatesAndName) {
+  constexpr std::int64_t y2020 = day_start(2020, 1, 1);
+  constexpr std::int64_t y2021 = day_start(2021, 1, 1);
+  constexpr std::int64_t y2090 = day_start(2090, 1, 1);
+  constexpr std::int64_t y2099 = day_start(2099, 12, 31);
+  constexpr std::optional<std::int64_t> unreadable;
   struct Case {
     bool leaf_ok, root_ok;
-    const char* not_before;
-    const char* not_after;
+    std::optional<std::int64_t> not_before;
+    std::optional<std::int64_t> not_after;
     const char* cn;
     const char* expected;
     int pending;  // 0: accepted
   };
   const Case cases[] = {
-      {true, true, "200101000000Z", "20991231000000Z", "127.0.0.1", "127.0.0.1", 0},
-      {true, false, "200101000000Z", "20991231000000Z", "127.0.0.1", "127.0.0.1", NT_ERR_SSL_CERT_INVALID},
-      {false, true, "200101000000Z", "20991231000000Z", "127.0.0.1", "127.0.0.1", NT_ERR_SSL_CERT_INVALID},
-      {true, true, "200101000000Z", "210101000000Z", "127.0.0.1", "127.0.0.1", NT_ERR_SSL_CERT_EXPIRED},
-      {true, true, "20900101000000Z", "20991231000000Z", "127.0.0.1", nullptr, NT_ERR_SSL_CERT_EXPIRED},
-      {true, true, "garbage", "not a time", "127.0.0.1", "127.0.0.1", 0},
-      {true, true, "200101000000Z", "20991231000000Z", "other", "127.0.0.1", NT_ERR_SSL_CERT_CN},
-      {true, true, "200101000000Z", "20991231000000Z", "other", nullptr, 0},
+      {true, true, y2020, y2099, "127.0.0.1", "127.0.0.1", 0},
+      {true, false, y2020, y2099, "127.0.0.1", "127.0.0.1", NT_ERR_SSL_CERT_INVALID},
+      {false, true, y2020, y2099, "127.0.0.1", "127.0.0.1", NT_ERR_SSL_CERT_INVALID},
+      {true, true, y2020, y2021, "127.0.0.1", "127.0.0.1", NT_ERR_SSL_CERT_EXPIRED},
+      {true, true, y2090, y2099, "127.0.0.1", nullptr, NT_ERR_SSL_CERT_EXPIRED},
+      {true, true, unreadable, unreadable, "127.0.0.1", "127.0.0.1", NT_ERR_SSL_CERT_INVALID},
+      {true, true, y2020, unreadable, "127.0.0.1", nullptr, NT_ERR_SSL_CERT_INVALID},
+      {true, true, unreadable, y2099, "127.0.0.1", nullptr, NT_ERR_SSL_CERT_INVALID},
+      {true, true, y2020, y2099, "other", "127.0.0.1", NT_ERR_SSL_CERT_CN},
+      {true, true, y2020, y2099, "other", nullptr, 0},
   };
-  for (const auto& c : cases) {
+  for (std::size_t row = 0; row < std::size(cases); ++row) {
+    SCOPED_TRACE(row);
+    const Case& c = cases[row];
     zuk::reset_all_state();
     std::vector<tls_cert_info> chain(2);
     chain[0] = {c.leaf_ok, c.not_before, c.not_after, c.cn};
     chain[1].verified = c.root_ok;
-    EXPECT_EQ(c.pending == 0 ? 0 : -1, ssl_cert_validator(chain, c.expected, nullptr)) << c.not_after << c.cn;
-    EXPECT_EQ(c.pending, ssl_socket_state().matrix_errno) << c.not_after << c.cn;
+    EXPECT_EQ(c.pending == 0 ? 0 : -1, ssl_cert_validator(chain, c.expected, nullptr));
+    EXPECT_EQ(c.pending, ssl_socket_state().matrix_errno);
   }
 }
 
@@ -299,16 +333,23 @@ TEST_F(SslTransportTest, RecordsAreHandedOutInPiecesAndBoundedInSize) {
 
 TEST_F(SslTransportTest, CertificateCasesAgainstTheServer) {
   const auto& pki = test_pki_get();
+  using wall_clock = std::chrono::system_clock::time_point (*)();
+  const wall_clock in_2052 = [] { return std::chrono::system_clock::time_point{std::chrono::seconds{2587680000}}; };
   struct Case {
     const char* name;
     const test_cert* cert;
     bool strict;
     int open;
     int pending;
+    wall_clock clock = nullptr;  // the terminal's clock; null: the host's
   };
   const Case cases[] = {
       {"good", &pki.good, true, 0, 0},
       {"expired", &pki.expired, true, NT_ERR_SSL_SESSION_FAILED, NT_ERR_SSL_CERT_EXPIRED},
+      {"not yet valid", &pki.not_yet_valid, true, NT_ERR_SSL_SESSION_FAILED, NT_ERR_SSL_CERT_EXPIRED},
+      {"valid past 2049", &pki.past_2049, true, 0, 0},
+      {"valid past 2049, clock past its end", &pki.past_2049, true, NT_ERR_SSL_SESSION_FAILED,
+       NT_ERR_SSL_CERT_EXPIRED, in_2052},
       {"wrong name", &pki.wrong_cn, true, NT_ERR_SSL_SESSION_FAILED, NT_ERR_SSL_CERT_CN},
       {"wrong name, not strict", &pki.wrong_cn, false, 0, 0},
       {"untrusted", &pki.untrusted, true, NT_ERR_SSL_SESSION_FAILED, NT_ERR_SSL_CERT_INVALID},
@@ -317,6 +358,7 @@ TEST_F(SslTransportTest, CertificateCasesAgainstTheServer) {
     test_tls_server server(*c.cert);
     ASSERT_TRUE(server.ready()) << c.name;
     ssl_socket_state().matrix_errno = 0;
+    zuk::sim::test_hooks::psy_set_clock(c.clock);
     ssl_config cfg = config_for(server.port(), c.strict);
     EXPECT_EQ(c.open, matrix_ssl_transport.ssl_open(&cfg)) << c.name;
     if (c.open == 0) {

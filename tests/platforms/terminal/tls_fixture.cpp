@@ -13,12 +13,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <thread>
 
 namespace {
 
 constexpr long kDay = 86400;
+constexpr std::time_t kStartOf2051 = 2556144000;
 
 std::string pem_of_key(EVP_PKEY* key) {
   BIO* b = BIO_new(BIO_s_mem());
@@ -90,6 +92,8 @@ test_pki build_pki() {
   pki.expired = leaf("127.0.0.1", ca, -730, -365);
   pki.wrong_cn = leaf("gateway.invalid", ca, -1, 365);
   pki.untrusted = leaf("127.0.0.1", other, -1, 365);
+  pki.not_yet_valid = leaf("127.0.0.1", ca, 365, 730);
+  pki.past_2049 = leaf("127.0.0.1", ca, -1, (kStartOf2051 - std::time(nullptr)) / kDay);
   for (const issued* i : {&ca, &other}) {
     X509_free(i->cert);
     EVP_PKEY_free(i->key);

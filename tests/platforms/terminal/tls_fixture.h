@@ -14,12 +14,14 @@ struct test_cert {
 
 // A certificate authority and certificates it (or another one) signs.
 struct test_pki {
-  test_cert ca;        // trusted by the terminal
-  test_cert other_ca;  // not trusted
-  test_cert good;      // CN 127.0.0.1, valid now
-  test_cert expired;   // CN 127.0.0.1, ended a year ago
-  test_cert wrong_cn;  // CN gateway.invalid
-  test_cert untrusted; // CN 127.0.0.1, signed by other_ca
+  test_cert ca;             // trusted by the terminal
+  test_cert other_ca;       // not trusted
+  test_cert good;           // CN 127.0.0.1, valid now
+  test_cert expired;        // CN 127.0.0.1, ended a year ago
+  test_cert wrong_cn;       // CN gateway.invalid
+  test_cert untrusted;      // CN 127.0.0.1, signed by other_ca
+  test_cert not_yet_valid;  // CN 127.0.0.1, valid from a year on
+  test_cert past_2049;      // CN 127.0.0.1, valid from yesterday into the last day of 2050 (GeneralizedTime)
 };
 
 const test_pki& test_pki_get();

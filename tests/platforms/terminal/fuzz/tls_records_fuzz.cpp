@@ -1,15 +1,11 @@
 // Records from a hostile gateway, fed to a client session that has sent its
-// hello, one decode after another as the transport does; and the bytes read
-// as a certificate time.
+// hello, one decode after another as the transport does.
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
-#include "platforms/terminal/network/ssl_validator.h"
 #include "platforms/terminal/network/tls_layer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  ssl_cert_time(std::string_view(reinterpret_cast<const char*>(data), size));
   static tls_keys* keys = [] {
     tls_open();
     tls_keys* k = nullptr;
