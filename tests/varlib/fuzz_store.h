@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -18,6 +19,13 @@
 #include "varlib/varlib.h"
 
 namespace zuk_fuzz {
+
+// A broken promise of the reader under test: said, then the run aborts.
+inline void expect(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "%s\n", what);
+  std::abort();
+}
 
 inline std::filesystem::path& store_root() {
   static std::filesystem::path root;
