@@ -27,7 +27,6 @@ int text_size(const char* text, tml_variable_type type, const char* formatter) {
 }
 
 int to_string_size(const void* val, tml_variable_type valtype, const char* formatter) {
-  if (val == nullptr) return 1;
   switch (valtype) {
     case TML_VAR_STRING: return text_size(static_cast<const char*>(val), TML_VAR_STRING, formatter);
     case TML_VAR_INT: {
@@ -48,7 +47,6 @@ int to_string_size(const void* val, tml_variable_type valtype, const char* forma
 }
 
 int to_opaque_size(const void* val, tml_variable_type valtype, const char* formatter) {
-  if (val == nullptr) return static_cast<int>(TML_OPAQUE_HEAD);
   std::size_t bytes = 0;
   if (valtype == TML_VAR_STRING)
     bytes = varlib_opaque_text_bytes(static_cast<const char*>(val), varlib_opaque_format(formatter));
@@ -86,6 +84,8 @@ std::size_t varlib_opaque_text_bytes(std::string_view text, opaq_format format) 
 int VarlibGetCastSize(const void* val, tml_variable_type valtype, tml_variable_type targtype,
                       const char* formatter) {
   if (!varlib_cast_allowed(valtype, targtype)) return VARLIB_ERR_PROHIBITED_CAST;
+  // Sized as converted: a null integer shown through a mask is "0" in it.
+  if (val == nullptr) val = varlib_empty_value(valtype);
   switch (targtype) {
     case TML_VAR_INT: return sizeof(int32_t);
     case TML_VAR_DATE: return sizeof(tml_datetime);

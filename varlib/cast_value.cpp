@@ -184,8 +184,9 @@ constexpr converter converter_matrix[4][4] = {
     /* date   */ {date_to_int, date_to_string, nullptr, copy_date},
 };
 
-// What a null source converts as.
-const void* empty_value(tml_variable_type type) {
+}  // namespace
+
+const void* varlib_empty_value(tml_variable_type type) {
   static const int32_t zero = 0;
   static const tml_opaque no_bytes{0, nullptr};
   static const tml_datetime no_date{};
@@ -196,8 +197,6 @@ const void* empty_value(tml_variable_type type) {
     default: return &no_date;
   }
 }
-
-}  // namespace
 
 bool varlib_cast_allowed(int valtype, int targtype) {
   return tml_type_valid(valtype) && tml_type_valid(targtype) && converter_matrix[valtype][targtype] != nullptr;
@@ -210,8 +209,8 @@ int VarlibCastValue(void* outbuf, int bufsize, tml_variable_type targtype, const
     // A null source converts as its type's empty value, except that the
     // empty integer is no count of seconds: it gives the empty date.
     if (valtype == TML_VAR_INT && targtype == TML_VAR_DATE)
-      return copy_date(outbuf, bufsize, empty_value(TML_VAR_DATE), nullptr);
-    value = empty_value(valtype);
+      return copy_date(outbuf, bufsize, varlib_empty_value(TML_VAR_DATE), nullptr);
+    value = varlib_empty_value(valtype);
   }
   return converter_matrix[valtype][targtype](outbuf, bufsize, value, formatter);
 }

@@ -10,9 +10,13 @@
 inline constexpr uint32_t VARLIB_YEAR_SECONDS = 31536000;
 inline constexpr uint32_t VARLIB_LEAP_YEAR_SECONDS = 31622400;
 
-// 0, or the code of the first failing check: month (-33116), day (-33117),
-// hours (-33118), minutes (-33119), seconds (-33120), milliseconds (-33121),
-// zone (-33123), 24:00:00 exceeded (-33122). The empty date is valid.
+// The last year a date may have.
+inline constexpr uint16_t VARLIB_YEAR_MAX = 9999;
+
+// 0, or the code of the first failing check: year above VARLIB_YEAR_MAX
+// (-33112), month (-33116), day (-33117), hours (-33118), minutes (-33119),
+// seconds (-33120), milliseconds (-33121), zone (-33123), 24:00:00 exceeded
+// (-33122). The empty date is valid.
 int ValidateDatetime(const tml_datetime* dt);
 
 // The platform's time zone in hours (-12 .. 13). When the platform cannot

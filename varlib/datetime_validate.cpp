@@ -4,6 +4,8 @@
 
 int ValidateDatetime(const tml_datetime* dt) {
   if (dt == nullptr || is_empty_date(*dt)) return 0;
+  // Every date pattern writes four digits of year.
+  if (dt->year > VARLIB_YEAR_MAX) return VARLIB_ERR_INVALID_VALUE;
   if (dt->month == 0 || dt->month > 12) return VARLIB_ERR_DATE_MONTH;
   if (dt->day == 0 || dt->day > days_in_month(dt->month, dt->year)) return VARLIB_ERR_DATE_DAY;
   if (dt->hours > 24) return VARLIB_ERR_DATE_HOUR;

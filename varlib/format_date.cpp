@@ -15,10 +15,14 @@ using zuk::is_digit;
 
 bool number_token(frmt_type type) { return type >= FRMT_YYYY && type <= FRMT_SS; }
 
-void put_number(std::string& out, int value, int width) {
+// False for a value wider than its token: the size promised for a pattern
+// counts each token at its width.
+bool put_number(std::string& out, int value, int width) {
   char text[16];
-  std::snprintf(text, sizeof text, "%0*d", width, value);
+  const int n = std::snprintf(text, sizeof text, "%0*d", width, value);
+  if (n != width) return false;
   out += text;
+  return true;
 }
 
 // The date as the pattern shows it: in GMT when the pattern says GMT, else
@@ -69,21 +73,25 @@ bool is_prefix_of(std::string_view part, std::string_view whole) { return whole.
 int frmt_date_format(const frmt_mask& mask, const tml_datetime& dt, uint8_t mode, std::string& out) {
   out.clear();
   if (is_empty_date(dt)) return 0;
+  // A date in the store keeps four digits of year, but its zone may move it
+  // past them (9999-12-31 23:00 shown at GMT+2); such a date does not fit.
   const tml_datetime d = shown_date(mask, dt);
+  if (d.year > VARLIB_YEAR_MAX) return VARLIB_ERR_FORMATTING;
   for (const frmt_item& item : mask.left.items) {
+    bool fits = true;
     switch (item.type) {
-      case FRMT_YYYY: put_number(out, d.year, 4); break;
-      case FRMT_YY: put_number(out, d.year % 100, 2); break;
-      case FRMT_MM: put_number(out, d.month, 2); break;
-      case FRMT_DD: put_number(out, d.day, 2); break;
+      case FRMT_YYYY: fits = put_number(out, d.year, 4); break;
+      case FRMT_YY: fits = put_number(out, d.year % 100, 2); break;
+      case FRMT_MM: fits = put_number(out, d.month, 2); break;
+      case FRMT_DD: fits = put_number(out, d.day, 2); break;
       case FRMT_HH: {
         int hours = d.hours;
         if (mask.has_ampm) hours = hours == 0 ? 12 : hours > 12 ? hours - 12 : hours;
-        put_number(out, hours, 2);
+        fits = put_number(out, hours, 2);
         break;
       }
-      case FRMT_MN: put_number(out, d.min, 2); break;
-      case FRMT_SS: put_number(out, d.sec, 2); break;
+      case FRMT_MN: fits = put_number(out, d.min, 2); break;
+      case FRMT_SS: fits = put_number(out, d.sec, 2); break;
       case FRMT_AMPM: out += d.hours < 12 ? "AM" : "PM"; break;
       case FRMT_AMPM_LC: out += d.hours < 12 ? "am" : "pm"; break;
       case FRMT_GMT: out += "GMT"; break;
@@ -92,6 +100,7 @@ int frmt_date_format(const frmt_mask& mask, const tml_datetime& dt, uint8_t mode
         break;
       default: break;
     }
+    if (!fits) return VARLIB_ERR_FORMATTING;
   }
   return 0;
 }

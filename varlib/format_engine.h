@@ -17,7 +17,9 @@ int frmt_walk(const frmt_mask& mask, std::string_view input, uint8_t mode, std::
 // What frmt_walk may write, with the terminator.
 int frmt_walk_size(const frmt_mask& mask, std::string_view input, uint8_t mode);
 
-// Writes a date with a date pattern; the empty date gives "".
+// Writes a date with a date pattern; the empty date gives "". -33114 for a
+// date whose shown fields are wider than their tokens (a year past 9999), so
+// that the text never passes frmt_date_size.
 int frmt_date_format(const frmt_mask& mask, const tml_datetime& dt, uint8_t mode, std::string& out);
 // Reads a date's text. Returns 0 or -33114; in input mode a partial text is
 // accepted, fields not typed stay 0 and *hint tells what comes next.

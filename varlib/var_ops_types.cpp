@@ -150,6 +150,8 @@ int date_load(tml_var* var, std::span<const uint8_t> in) {
   dt->sec = in[6];
   dt->msec = zuk::le::read16(in, 7);
   dt->zone = static_cast<int8_t>(in[9]);
+  // A date no write would take is damage: the store's dates stay valid.
+  if (ValidateDatetime(dt) < 0) return kBadEncoding;
   var->value = std::move(buf);
   return VAR_DATE_FILE_SIZE;
 }

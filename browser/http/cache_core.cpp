@@ -120,7 +120,7 @@ zuk::Result<cache_elem*> cache_find_create(const char* uri, const char* service)
     const cache_elem* page = current_page(service);
     for (auto& slot : slots) {
       cache_elem* e = slot.get();
-      if (e != nullptr && !e->is_cacheable && !e->is_loading && !e->is_loaded && e != page)
+      if (e != nullptr && !e->is_cacheable && !e->is_loading && !e->is_loaded && !e->is_requested && e != page)
         cache_remove(e, HTTP_ERR_NOT_CACHED);
     }
     percents = full_percents();
@@ -130,6 +130,8 @@ zuk::Result<cache_elem*> cache_find_create(const char* uri, const char* service)
     for (std::size_t n = 0; n < CACHE_SLOTS && percents > 99; ++n) {
       cache_elem* e = slots[n].get();
       if (e == nullptr || same_service(*e, service) || same_service(*e, CACHE_SYSTEM_SERVICE)) continue;
+      // A pending request points at it: its reply must find it in place.
+      if (e->is_requested) continue;
       cache_remove(e, HTTP_ERR_NOT_CACHED);
       percents = full_percents();
     }

@@ -74,7 +74,8 @@ void http_error(int code, const char* uri);
 // HTTP_ERR_MEMORY.
 int http_url_cleanup(const char* uri, char* out);
 
-// Requests `elem` in the open connection with the cache's callbacks.
+// Requests `elem` in the open connection with the cache's callbacks;
+// HTTP_ERR_URI_LENGTH, and nothing sent, when its request does not fit.
 int http_send_get(cache_elem* elem);
 
 // Page retrieval.

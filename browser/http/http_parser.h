@@ -71,7 +71,8 @@ int cvbr_version_write(char* buf);
 
 // Writes the GET request of `elem` (null: an empty address with only the
 // User-Agent) at *pos, which has HTTP_GET_MAX_SIZE bytes of room, advances
-// *pos and returns the bytes written.
+// *pos and returns the bytes written; HTTP_ERR_URI_LENGTH when the request
+// would not fit the room (nothing is written).
 int http_parser_construct_get(const cache_elem* elem, uint8_t** pos);
 
 // Writes the header of a POST directly before `data` (which must have

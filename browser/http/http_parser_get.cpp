@@ -6,6 +6,7 @@
 #include "browser/http/bhttp_writer.h"
 #include "browser/http/http_parser.h"
 #include "browser/services/service_updates_query.h"
+#include "utils/tracelog/tracelog.h"
 
 namespace {
 
@@ -55,12 +56,19 @@ int http_parser_construct_get(const cache_elem* elem, uint8_t** pos) {
   h.byte(0xA9);
   h.text({agent, static_cast<std::size_t>(agent_len - 1)});
 
-  zuk::bhttp::Writer out({*pos, HTTP_GET_MAX_SIZE});
+  // Built aside: a request cut to its room would ask for another address.
+  std::array<uint8_t, HTTP_GET_MAX_SIZE> request{};
+  zuk::bhttp::Writer out(request);
   out.byte(BHTTP_GET);
   out.uintvar(static_cast<uint32_t>(address.size()));
   out.uintvar(static_cast<uint32_t>(h.size()));
   out.raw(address);
   out.raw(h.written());
+  if (h.overflow() || out.overflow()) {
+    TRACE(HTTP_PARSER, "HTTP get request too long URI=%s\n", elem != nullptr ? elem->uri.c_str() : "");
+    return HTTP_ERR_URI_LENGTH;
+  }
+  std::memcpy(*pos, request.data(), out.size());
   *pos += out.size();
   return static_cast<int>(out.size());
 }

@@ -137,6 +137,7 @@ int http_send_get(cache_elem* elem) {
   std::array<uint8_t, HTTP_FRAME_ROOM + HTTP_GET_MAX_SIZE> buf{};
   uint8_t* pos = buf.data() + HTTP_FRAME_ROOM;
   const int size = http_parser_construct_get(elem, &pos);
+  if (size < 0) return size;
   auto rq = http_send_request(buf.data() + HTTP_FRAME_ROOM, static_cast<uint32_t>(size), elem->uri.c_str(), 1);
   if (!rq) return rq.error();
   rq.value()->rq_update = cache_reply;

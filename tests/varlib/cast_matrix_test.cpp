@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -189,12 +190,27 @@ TEST_F(CastMatrix, TypesOutsideTheMatrix) {
 }
 
 TEST_F(CastMatrix, NullSourcesConvertAsEmptyValues) {
-  for (int from = 0; from < 4; ++from) {
-    const auto type = static_cast<tml_variable_type>(from);
-    EXPECT_EQ(1, VarlibGetCastSize(nullptr, type, TML_VAR_STRING, nullptr)) << from;
-    if (type != TML_VAR_INT && type != TML_VAR_DATE) {
-      EXPECT_EQ(kHead, VarlibGetCastSize(nullptr, type, TML_VAR_OPAQUE, nullptr)) << from;
-    }
+  // Sized as what they convert to: a null integer is "0", also in a mask.
+  const struct {
+    tml_variable_type type;
+    const char* formatter;
+    int size;
+    const char* text;
+  } as_text[] = {
+      {TML_VAR_INT, nullptr, 2, "0"},          {TML_VAR_INT, "-0* EUR", 6, "0 EUR"},
+      {TML_VAR_STRING, nullptr, 1, ""},        {TML_VAR_STRING, "1234567", 8, "1234567"},
+      {TML_VAR_OPAQUE, nullptr, 1, ""},        {TML_VAR_DATE, nullptr, 11, ""},
+  };
+  for (const auto& c : as_text) {
+    SCOPED_TRACE(std::to_string(c.type) + " " + (c.formatter != nullptr ? c.formatter : "-"));
+    std::vector<char> text(32, '#');
+    EXPECT_EQ(c.size, VarlibGetCastSize(nullptr, c.type, TML_VAR_STRING, c.formatter));
+    EXPECT_EQ(static_cast<int>(std::strlen(c.text)) + 1,
+              VarlibCastValue(text.data(), c.size, TML_VAR_STRING, nullptr, c.type, c.formatter));
+    EXPECT_STREQ(c.text, text.data());
+  }
+  for (tml_variable_type type : {TML_VAR_STRING, TML_VAR_OPAQUE}) {
+    EXPECT_EQ(kHead, VarlibGetCastSize(nullptr, type, TML_VAR_OPAQUE, nullptr)) << type;
   }
   std::vector<uint8_t> out(32, 0xEE);
   EXPECT_EQ(1, VarlibCastValue(out.data(), 32, TML_VAR_STRING, nullptr, TML_VAR_DATE, nullptr));

@@ -32,6 +32,9 @@ TEST(DatetimeValidate, Table) {
   const Case cases[] = {
       {date(0, 0, 0), 0},  // the empty date
       {date(2012, 2, 29), 0},
+      {date(9999, 12, 31, 23, 59, 59), 0},
+      {date(10000, 1, 1), VARLIB_ERR_INVALID_VALUE},  // five digits of year fit no pattern
+      {date(65535, 13, 1), VARLIB_ERR_INVALID_VALUE},
       {date(2011, 2, 29), VARLIB_ERR_DATE_DAY},
       {date(2000, 2, 29), 0},
       {date(1900, 2, 29), VARLIB_ERR_DATE_DAY},

@@ -321,6 +321,9 @@ TEST_F(Files, MalformedRecordsEmptyTheScope) {
   FileImage long_opaque;
   long_opaque.u16(1);
   long_opaque.record(2, 0x118, "x", "", {9, 0, 1}, true);
+  FileImage far_date;  // 10000-01-01: no write takes it
+  far_date.u16(1);
+  far_date.record(3, 0x118, "x", "", {0x10, 0x27, 1, 1, 0, 0, 0, 0, 0, 0}, true);
   FileImage loop;  // a record linking back to itself
   loop.u16(1);
   loop.u32(6);
@@ -347,6 +350,7 @@ TEST_F(Files, MalformedRecordsEmptyTheScope) {
       {"short int", short_int.file(0x0302), VARLIB_ERR_FILE_READ},
       {"string without NUL", no_nul.file(0x0302), VARLIB_ERR_FILE_READ},
       {"opaque past its record", long_opaque.file(0x0302), VARLIB_ERR_FILE_READ},
+      {"date past the year 9999", far_date.file(0x0302), VARLIB_ERR_FILE_READ},
       {"link back", loop.file(0x0302), VARLIB_ERR_FILE_READ},
       {"link past the end", past_end.file(0x0302), VARLIB_ERR_FILE_READ},
       {"name past the end", cut_name.file(0x0302), VARLIB_ERR_FILE_READ},

@@ -110,6 +110,32 @@ TEST_F(FormatterDate, TextMayStopBeforeGmt) {
   EXPECT_EQ(text(date(2012, 5, 24, 12, 5, 0, 0)), read("2012-05-24 12:05 gmt", "YYYY-MM-DD HH:mm GMT"));
 }
 
+// A date of the store's last or first day may be shown in a zone that takes
+// it out of the four-digit years: it does not fit, and nothing is written.
+TEST_F(FormatterDate, DatesMovedOutOfFourDigitYearsDoNotFit) {
+  struct Case {
+    tml_datetime value;
+    const char* pattern;
+    const char* text;
+  };
+  const Case cases[] = {
+      {date(9999, 12, 31, 23, 59, 59), "YYYY/MM/DD HH:mm:ss", "9999/12/31 23:59:59"},
+      {date(9999, 12, 31, 21, 59, 59, 0), "YYYY/MM/DD HH:mm:ss", "9999/12/31 23:59:59"},
+      {date(9999, 12, 31, 22, 0, 0, 0), "YYYY/MM/DD", "<error -33114>"},  // shown at +2
+      {date(9999, 12, 31, 22, 0, 0, 0), "YY", "<error -33114>"},
+      {date(9999, 12, 31, 12, 0, 0, -12), "YYYY GMT", "<error -33114>"},
+      {date(0, 1, 1, 1, 0, 0), "YYYY/MM/DD GMT", "<error -33114>"},  // before the year 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(text(c.value) + " / " + c.pattern);
+    EXPECT_EQ(c.text, shown(c.value, c.pattern));
+  }
+  char out[16] = "untouched";
+  const tml_datetime late = date(9999, 12, 31, 22, 0, 0, 0);
+  EXPECT_EQ(VARLIB_ERR_FORMATTING, Format(&late, nullptr, TML_VAR_DATE, FRMT_MODE_FORMAT, out, sizeof out));
+  EXPECT_STREQ("untouched", out);
+}
+
 TEST_F(FormatterDate, Sizes) {
   const tml_datetime dt = date(2012, 5, 24);
   EXPECT_EQ(17, FormattedSize(&dt, "DD.MM.YYYY HH:mm", TML_VAR_DATE, FRMT_MODE_FORMAT));

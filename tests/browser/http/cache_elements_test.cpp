@@ -48,6 +48,36 @@ TEST_F(ElementTest, AboveNinetyNinePercentOtherServicesGoInSlotOrder) {
   EXPECT_NE(cache_slot(0), nullptr);
 }
 
+// Elements awaiting their replies are never evicted: the next candidate
+// goes, and with none left the cache is at its limit.
+TEST_F(ElementTest, RequestedElementsKeepTheirSlots) {
+  fill(0, 192, "SRV2");
+  for (int n = 0; n < 192; ++n) cache_slot(n)->is_requested = true;
+  EXPECT_EQ(cache_find_create("/new.css", "SRV1").error(), -32426);
+  const auto owner = [](int n) { return cache_slot(n) != nullptr ? std::string(cache_slot(n)->service_id) : "free"; };
+  for (int n = 0; n < 192; ++n) EXPECT_EQ(owner(n), "SRV2") << n;
+
+  cache_slot(150)->is_requested = false;
+  auto r = cache_find_create("/new.css", "SRV1");
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.value()->cache_id, 150);
+  EXPECT_STREQ(r.value()->service_id, "SRV1");
+  for (int n = 0; n < 192; ++n) {
+    if (n != 150) {
+      EXPECT_EQ(owner(n), "SRV2") << n;
+    }
+  }
+}
+
+// Step two spares them as well, uncacheable or not.
+TEST_F(ElementTest, AboveThreeQuartersARequestedUncacheableElementStays) {
+  fill(0, 144, "SRV1", false);
+  cache_slot(7)->is_requested = true;
+  ASSERT_TRUE(cache_find_create("/new.css", "SRV1").ok());
+  EXPECT_NE(cache_slot(7), nullptr);
+  EXPECT_EQ(cache_slot(6), nullptr);
+}
+
 TEST_F(ElementTest, FullOfOwnAndSystemElementsIsTheLimit) {
   fill(0, 96, "SYST");
   fill(96, 192, "SRV1");

@@ -175,6 +175,26 @@ TEST_F(ParserTest, GetSendsTheAddressAfterItsSchemeExceptUpperCaseOnes) {
   }
 }
 
+// The longest address, tag and date with a service name long enough to pass
+// the room: refused whole, the room untouched, never sent cut.
+TEST_F(ParserTest, GetLongerThanItsRoomIsRefusedUntouched) {
+  cache_elem* e = element(("/" + std::string(CACHE_URI_SIZE - 2, 'u')).c_str(), "SRV1");
+  e->is_loading = false;
+  std::memset(e->etag, 't', sizeof e->etag - 1);
+  e->last_modified = 1;
+  Bytes buf(HTTP_GET_MAX_SIZE, 0xEE);
+  uint8_t* pos = buf.data();
+  names["SRV1"] = std::string(40, 'n');
+  const int fits = http_parser_construct_get(e, &pos);
+  ASSERT_GT(fits, 0);
+  names["SRV1"] += std::string(HTTP_GET_MAX_SIZE - static_cast<std::size_t>(fits) + 1, 'n');
+  std::fill(buf.begin(), buf.end(), 0xEE);
+  pos = buf.data();
+  EXPECT_EQ(HTTP_ERR_URI_LENGTH, http_parser_construct_get(e, &pos));
+  EXPECT_EQ(buf.data(), pos);
+  EXPECT_TRUE(std::all_of(buf.begin(), buf.end(), [](uint8_t b) { return b == 0xEE; }));
+}
+
 TEST_F(ParserTest, PostHeaderEndsRightBeforeTheData) {
   Bytes buf(HTTP_POST_HEADER_MAX + 4, 0xEE);
   uint8_t* data = buf.data() + HTTP_POST_HEADER_MAX;

@@ -97,6 +97,14 @@ TEST_F(RetrieveTest, AMissingPageIsRemovedAndReported) {
   EXPECT_FALSE(http_is_open());
 }
 
+TEST_F(RetrieveTest, AGetLongerThanItsRoomIsNotSent) {
+  names["SRV1"] = std::string(HTTP_GET_MAX_SIZE, 'n');
+  EXPECT_EQ(HTTP_ERR_URI_LENGTH, http_retrieve("/vas/a.css"));
+  EXPECT_TRUE(peer().requests.empty());
+  EXPECT_EQ(HTTP_ERR_URI_LENGTH, cvbr_error_code);
+  EXPECT_EQ(nullptr, cache_find_by_uri("/vas/a.css", "SRV1"));
+}
+
 TEST_F(RetrieveTest, AnUnreachableGatewayRemovesTheElement) {
   peer().connect_answer = -1;
   EXPECT_EQ(HTTP_ERR_CONNECT, http_retrieve("/vas/a.css"));

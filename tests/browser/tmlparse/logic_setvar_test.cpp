@@ -96,6 +96,17 @@ TEST_F(SetvarRun, DatesMoveBySecondsAcrossDaysMonthsAndYears) {
   }
 }
 
+TEST_F(SetvarRun, ADateMovedPastTheYear9999IsRefusedAndLeftAlone) {
+  const tml_valref when = var_ref("when"), second = str_ref("1"), back = str_ref("-1");
+  const tml_datetime last = date(9999, 12, 31, 23, 59, 59);
+  ASSERT_EQ(0, VarlibWrite(scope, "when", &last));
+  EXPECT_EQ(VARLIB_ERR_INVALID_VALUE, run(SCR_OP_PLUS, &when, &second, "when"));
+  EXPECT_EQ(VARLIB_ERR_INVALID_VALUE, run(SCR_OP_MINUS, &when, &back, "when"));
+  auto value = VarlibRead(scope, "when");
+  ASSERT_TRUE(value.ok());
+  EXPECT_EQ(text(last), text(*static_cast<const tml_datetime*>(*value)));
+}
+
 TEST_F(SetvarRun, RefusedSettingsLeaveTheTargetAlone) {
   const tml_valref s = var_ref("s"), n = var_ref("n"), blob = var_ref("blob"), when = var_ref("when"),
                    one = str_ref("1"), word = str_ref("word"), hour = str_ref("3600");

@@ -3,15 +3,13 @@
 // instead of in the page cache.
 #pragma once
 
-#include <cstdlib>
-#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "browser/tmlparse/page_cache.h"
 #include "browser/tmlparse/tml_compile.h"
+#include "tests/browser/tmlparse/tml_compile_entries.h"
 #include "tests/varlib/varlib_fixture.h"
 #include "tml_cases.h"
 #include "utils/common/container_of.h"
@@ -27,17 +25,10 @@ class TmlCompileTest : public VarlibTest {
     screens.clear();
     service_set_current_id("svc");
     scope = scope_of("svc");
-    page_cache_store_part.install([](cache_elem*, const char* name, const void* buf, uint32_t len) {
+    tml_compile_install_entries([](cache_elem*, const char* name, const void* buf, uint32_t len) {
       const auto* b = static_cast<const uint8_t*>(buf);
       screens[name] = std::vector<uint8_t>(b, b + len);
       return 0;
-    });
-    page_cache_retrieve_link.install([](tml_resource_struct*) { return 0; });
-    page_cache_uri2data.install([](const char*, uint8_t** data) {
-      static constexpr char kSheet[] = "screen { color: black }\n";
-      *data = static_cast<uint8_t*>(std::malloc(sizeof kSheet));
-      std::memcpy(*data, kSheet, sizeof kSheet);
-      return static_cast<int>(sizeof kSheet - 1);
     });
   }
 

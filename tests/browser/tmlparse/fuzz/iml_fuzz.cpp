@@ -6,15 +6,36 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "browser/http/cache_screens.h"
 #include "browser/tmlparse/iml_parse.h"
 
+namespace {
+
+// A library of two images ("logo.bmp" and "card_12chars"), as the tests write it.
+constexpr uint8_t kTwoImages[] = {
+    0x03, 0x01, 0x04, 0x00, 0x45, 0x86, 0x05, 0x03, 0x6c, 0x6f, 0x67, 0x6f, 0x2e, 0x62, 0x6d, 0x70,
+    0x00, 0x06, 0x03, 0x38, 0x00, 0x01, 0x86, 0x05, 0x03, 0x63, 0x61, 0x72, 0x64, 0x5f, 0x31, 0x32,
+    0x63, 0x68, 0x61, 0x72, 0x73, 0x00, 0x06, 0x03, 0x31, 0x30, 0x00, 0x01, 0x01, 0x30, 0x09, 0x00,
+    0x02, 0x00, 0x01, 0xff, 0x80, 0x00, 0x02, 0x00, 0x02, 0x00, 0x08, 0x01, 0x02, 0x03, 0x04};
+
+// The page cache takes the images of an accepted library, through the entry
+// power-on installs; a sound library must then register both its images.
+bool start() {
+  page_cache_store_part.install(http_store_tml);
+  std::vector<uint8_t> doc(std::begin(kTwoImages), std::end(kTwoImages));
+  cache_elem elem;
+  return iml_parse(doc.data(), doc.size(), nullptr, &elem) >= 0 && elem.data != nullptr &&
+         elem.data->screens.size() == 2;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // The page cache takes the images of an accepted library, through the entry
-  // power-on installs.
-  [[maybe_unused]] static const auto installed = page_cache_store_part.install(http_store_tml);
+  static const bool ready = start();
+  if (!ready) std::abort();
   // An exact-size copy, so that the sanitizers see any read past the end.
   const std::vector<uint8_t> doc(data, data + size);
 

@@ -4,43 +4,16 @@
 // and the rest of the input replaces that string's text. The compiler then
 // meets well-formed documents with hostile values where the page had sound
 // ones.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <string>
 #include <vector>
 
-#include "browser/services/services.h"
 #include "browser/tmlparse/bxml_reader.h"
-#include "browser/tmlparse/page_cache.h"
-#include "browser/tmlparse/tml_compile.h"
-#include "tml_corpus.h"
-#include "utils/common/common_globals.h"
-#include "utils/tracelog/tracelog_state.h"
-#include "varlib/varlib.h"
+#include "tests/browser/tmlparse/fuzz/tml_fuzz_start.h"
 
 namespace {
-
-bool start() {
-  namespace fs = std::filesystem;
-  std::string dir = (fs::temp_directory_path() / "tmlattrsXXXXXX").string();
-  if (mkdtemp(dir.data()) == nullptr) return false;
-  fs::current_path(dir);
-  mainTaskID = 0;
-  TraceLog& log = tracelog();
-  log.print = [](const char*) { return 0; };
-  log.syslog = [](unsigned long, const char*, const char*) { return 0; };
-  if (VarlibInit(0) != 0) return false;
-  service_set_current_id("svc");
-  if (!VarlibCreateScope("svc").ok()) return false;
-  page_cache_store_part.install([](cache_elem*, const char*, const void*, uint32_t) { return 0; });
-  return true;
-}
 
 // The page with its `pick`-th inline string (counted over every STR_I byte
 // followed by a terminated string) replaced by `value`.
@@ -70,15 +43,12 @@ std::vector<uint8_t> mutate(const tml_corpus_page& page, std::size_t pick, const
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static const bool ready = start();
+  static const bool ready = tml_fuzz::start("tmlattrs");
   if (!ready) std::abort();
   if (size < 3) return 0;
   const tml_corpus_page& page = tml_corpus_pages[data[0] % std::size(tml_corpus_pages)];
   const std::size_t pick = data[1] | static_cast<std::size_t>(data[2]) << 8;
   std::vector<uint8_t> doc = mutate(page, pick, data + 3, size - 3);
-  list_head links;
-  const int rc = tml_parse_tml(doc.data(), doc.size(), "http://host/dir/page.tml", &links, nullptr);
-  if (rc > 1) std::abort();
-  tml_free_links(&links);
+  if (tml_fuzz::compile(doc) > 1) std::abort();
   return 0;
 }

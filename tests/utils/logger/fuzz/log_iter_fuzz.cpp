@@ -2,60 +2,44 @@
 // to the end forwards and backwards through a layout, coming back once to a
 // place saved after the second record. Each reading must end, and every
 // rendering fit the output buffer's limit.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "browser/services/services.h"
 #include "browser/tmlparse/tml_dictionary.h"
-#include "platforms/simulator/simulation/psy_file_state.h"
-#include "utils/common/common_globals.h"
+#include "tests/varlib/fuzz_store.h"
 #include "utils/files/file_io.h"
 #include "utils/logger/log_iter.h"
 #include "utils/logger/logger.h"
 #include "utils/logger/ulog.h"
-#include "utils/tracelog/tracelog_state.h"
-#include "varlib/varlib.h"
 
 namespace {
 
-std::filesystem::path root;
 tml_scope* scope = nullptr;
 std::string log_file;
 
-void remove_root() {
-  std::error_code ec;
-  std::filesystem::remove_all(root, ec);
+// Reads the log from its start: true when a record is shown.
+bool shows_a_record() {
+  if (init_log_parsing(scope, "L", "row", 1, 0, 0) != 0) return false;
+  uint8_t* out = nullptr;
+  int n = -1;
+  const bool shown = log_parse(&out, &n) >= 0 && n > 0 && out != nullptr;
+  log_parsing_finalize();
+  return shown;
 }
 
 // A store and a logger in a directory of their own, with a log "L" of the
-// variable "v" and its layout "row" showing it.
+// variable "v" and its layout "row" showing it; a record written to it is
+// read back.
 bool start() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "logiterXXXXXX").string();
-  if (mkdtemp(tmpl.data()) == nullptr) return false;
-  root = tmpl;
-  std::atexit(remove_root);
-  std::filesystem::current_path(root);
-  zuk::sim::psy_file_reset();
-  mainTaskID = 0;
-  TraceLog& trace = tracelog();
-  trace.reset();
-  trace.print = [](const char*) { return 0; };
-  trace.syslog = [](unsigned long, const char*, const char*) { return 0; };
-  if (VarlibInit(0) != 0) return false;
+  scope = zuk_fuzz::start_store("logiter");
+  if (scope == nullptr) return false;
   int32_t limit = 100000;
   for (const char* name : {"cvbr.log_size", "cvbr.log_size_limit", "cvbr.ulog_cntr"}) {
     if (VarlibAddToScope(system_scope, name, TML_VAR_INT, &limit, TML_VAR_INT, 24, 512, nullptr) != 0) return false;
   }
   if (log_init() != 0) return false;
-  service_set_current_id("svc");
-  auto svc = VarlibCreateScope("svc");
-  if (!svc) return false;
-  scope = *svc;
   if (VarlibAddToScope(scope, "v", TML_VAR_STRING, "abc", TML_VAR_STRING, 24, 512, nullptr) != 0) return false;
   // <layout name="row"><p><getvar name="v"/></p></layout>
   const uint8_t layout[] = {0xC0 | element_layout, attr_name, 0x03, 'r', 'o', 'w', 0x00, 0x01, 0x40 | element_p,
@@ -67,7 +51,7 @@ bool start() {
   ulog_ctx* ulog = nullptr;
   if (get_ulog_and_check_perms("L", scope, &ulog, ULOG_READ) != 0) return false;
   log_file = ulog_path(ulog->file_name);
-  return true;
+  return ulog_write("L", scope) == 0 && shows_a_record();
 }
 
 void read_through(int reverse, std::size_t size) {
