@@ -40,6 +40,7 @@ int16_t psyFileCreate(const char* fileName) {
 }
 
 int16_t psyFileRemove(const char* fileName) {
+  psy_file_forget_dirs();
   auto host = convert_path(fileName, psy_file);
   if (!host) return static_cast<int16_t>(host.error());
   if (::unlink(host->c_str()) != 0) {
@@ -50,6 +51,7 @@ int16_t psyFileRemove(const char* fileName) {
 }
 
 int16_t psyFileRename(const char* oldName, const char* newName) {
+  psy_file_forget_dirs();
   auto from = convert_path(oldName, psy_file);
   if (!from) return static_cast<int16_t>(from.error());
   auto to = convert_path(newName, psy_file);
@@ -75,6 +77,7 @@ int16_t psyFileMkDir(const char* dirName) {
 }
 
 int16_t psyFileRmDir(const char* dirName, uint32_t options) {
+  psy_file_forget_dirs();
   auto host = convert_path(dirName, psy_file);
   if (!host) return static_cast<int16_t>(host.error());
   std::string path = std::move(host).value();

@@ -13,6 +13,8 @@ PsyFileState& psy_file_state() {
 
 void psy_file_reset() { psy_file_state() = PsyFileState{}; }
 
+void psy_file_forget_dirs() { psy_file_state().checked_dirs.clear(); }
+
 namespace {
 
 // Open files and searches are closed; the files under the root stay on disk.

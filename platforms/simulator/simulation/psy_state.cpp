@@ -8,6 +8,7 @@ void PsySystem::reset() {
   app_start_timer.reset();
   psy_timers = {};
   ctx.init();
+  zone = ZoneOffset{};
 }
 
 PsySystem& psy_system() {
