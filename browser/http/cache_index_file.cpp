@@ -71,9 +71,9 @@ int cache_desc_write(int slot) {
   std::memcpy(at, desc.data(), CACHE_DESC_SIZE);
   char path[FILEOP_MAX_NAME + 1];
   int rc = index_path(path, sizeof path) ? 0 : HTTP_ERR_CACHE_FATAL;
-  if (rc == 0)
-    rc = rfile_update(path, desc.data(), CACHE_DESC_SIZE, static_cast<int>(cache_desc_offset(static_cast<std::size_t>(slot))),
-                      g.image.data(), static_cast<int>(CACHE_HEADER_SIZE));
+  // The image is the file as last written, so the new version is written
+  // whole from it: no copy of the file read back first.
+  if (rc == 0) rc = rfile_write(path, g.image.data(), static_cast<int>(g.image.size()));
   if (rc != 0) {
     std::memcpy(at, old.data(), CACHE_DESC_SIZE);
     TRACE(CACHE, "%s (%d)", cvbr_strerror(HTTP_ERR_CACHE_FATAL), rc);
