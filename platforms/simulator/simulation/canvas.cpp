@@ -41,6 +41,12 @@ void fill_clipped(Canvas& canvas, std::size_t x0, std::size_t y0, std::size_t x1
   if (x0 >= x1 || y0 >= y1 || (canvas.depth != 8 && canvas.depth != 1)) return;
   const std::size_t stride = row_stride(canvas);
   std::uint8_t* row = canvas.bm + y0 * stride;
+  // Whole rows without padding bits are one block of bytes.
+  if (x0 == 0 && x1 == static_cast<std::size_t>(canvas.w) && (canvas.depth == 8 || x1 % 8 == 0)) {
+    const std::uint8_t fill = canvas.depth == 8 ? colour : static_cast<std::uint8_t>(colour != 0 ? 0xFF : 0x00);
+    std::memset(row, fill, (y1 - y0) * stride);
+    return;
+  }
   for (std::size_t y = y0; y < y1; ++y, row += stride) {
     if (canvas.depth == 8)
       std::memset(row + x0, colour, x1 - x0);

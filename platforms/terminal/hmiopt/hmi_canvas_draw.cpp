@@ -97,6 +97,12 @@ int draw_solid_rect(HmiCanv* canvas, int16_t x, int16_t y, int16_t w, int16_t h,
   if (canvas == nullptr || canvas->bm == nullptr || w < 1 || h < 1) return 0;
   HmiCanv& c = *canvas;
   const std::size_t stride = static_cast<std::size_t>(zuk::terminal::canvas_row_bytes(c));
+  // Whole rows without padding bits are one block of bytes.
+  if (x == 0 && w == c.w && (c.depth != 1 || c.w % 8 == 0)) {
+    const uint8_t fill = c.depth != 1 ? colour : static_cast<uint8_t>(colour == COLOR_BLACK ? 0xFF : 0x00);
+    std::memset(c.bm + static_cast<std::size_t>(y) * stride, fill, static_cast<std::size_t>(h) * stride);
+    return 0;
+  }
   for (int r = y; r < y + h; ++r) {
     uint8_t* row = c.bm + static_cast<std::size_t>(r) * stride;
     if (c.depth == 8) {
