@@ -124,7 +124,7 @@ std::string canonical_directory(const std::string& dir, bool* root_trusted) {
 // one is refused as well, since creating through it would create its target.
 // An entry found proves its directory, the root taken on trust included; a
 // missing one does not. `entry` (may be null) receives the entry's lstat when
-// it is there and no link.
+// it is there and no link, only its st_mode for a link.
 bool final_entry_inside(const std::string& host_path, bool root_trusted, struct stat* entry) {
   struct stat st {};
   if (lstat(host_path.c_str(), &st) != 0) return !root_trusted || root_is_directory();
@@ -132,6 +132,7 @@ bool final_entry_inside(const std::string& host_path, bool root_trusted, struct 
     if (entry != nullptr) *entry = st;
     return true;
   }
+  if (entry != nullptr) entry->st_mode = st.st_mode;
   std::error_code ec;
   fs::path target = fs::canonical(host_path, ec);
   return !ec && under_root(target.string());

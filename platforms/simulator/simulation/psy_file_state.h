@@ -84,17 +84,17 @@ struct PsyFileState {
   KeptAppend kept;            // closed last; owns no handle
   HandleTable<Listing> searches;
   // Directories proven plain (no link on the way) below the root, by the
-  // name they were asked under, with their canonical form; forgotten
-  // whenever an entry is removed or renamed.
+  // name they were asked under, with their canonical form; forgotten when
+  // they or a directory above them is removed or renamed.
   std::unordered_map<std::string, std::string> checked_dirs;
   int16_t last_error = 0;     // what psyFileErrnoGet reports
 };
 
 PsyFileState& psy_file_state();
 
-// Forgets the directories proven so far: called before an entry is removed
-// or renamed, which may take one of them away.
-void psy_file_forget_dirs();
+// Forgets the directories proven so far at or below `host_path`: called
+// before that entry is removed or renamed, which takes them away.
+void psy_file_forget_dirs(const std::string& host_path);
 
 // The open file of an identifier, listed or not; null when it is unknown.
 OpenFile* find_open_file(uint32_t fid);
