@@ -1,5 +1,6 @@
 // The index file on disk: creating, loading (with recovery from its working
 // copy) and writing one descriptor.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -66,6 +67,8 @@ int cache_desc_write(int slot) {
   const cache_elem* elem = g.slots[static_cast<std::size_t>(slot)].get();
   const cache_desc_bytes desc = elem != nullptr ? cache_desc_encode(*elem) : cache_desc_free();
   uint8_t* at = g.image.data() + cache_desc_offset(static_cast<std::size_t>(slot));
+  // The file holds this descriptor already (a page stored again unchanged).
+  if (std::equal(desc.begin(), desc.end(), at)) return 0;
   cache_desc_bytes old;
   std::memcpy(old.data(), at, CACHE_DESC_SIZE);
   std::memcpy(at, desc.data(), CACHE_DESC_SIZE);
