@@ -4,8 +4,9 @@
 // should not grow with the reply.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <string_view>
+#include <string>
 #include <vector>
 
 #include "browser/http/http_parser.h"
@@ -13,23 +14,20 @@
 namespace {
 
 std::vector<uint8_t> reply_of(std::size_t size) {
-  std::vector<uint8_t> headers;
-  const auto text = [&headers](std::string_view s) {
-    headers.insert(headers.end(), s.begin(), s.end());
-    headers.push_back(0);
-  };
-  text("text/tml");
-  headers.push_back(0x80 | BHTTP_ETAG);
-  text("etag-bench");
-  for (const uint8_t b : {uint8_t{0x80 | BHTTP_LAST_MODIFIED}, uint8_t{0x02}, uint8_t{0x12}, uint8_t{0x34},
-                          uint8_t{0x80 | BHTTP_CACHE_CONTROL}, BHTTP_MAX_AGE, uint8_t{0x81}})
-    headers.push_back(b);
-  std::vector<uint8_t> reply{BHTTP_REPLY, 0x20};
+  // Texts end in a zero byte, field codes have bit 7 set.
+  std::string headers("text/tml", 9);
+  headers += static_cast<char>(0x80 | BHTTP_ETAG);
+  headers.append("etag-bench", 11);
+  for (const int b : {0x80 | BHTTP_LAST_MODIFIED, 0x02, 0x12, 0x34, 0x80 | BHTTP_CACHE_CONTROL, int{BHTTP_MAX_AGE}, 0x81})
+    headers += static_cast<char>(b);
   uint8_t length[HTTP_UINTVAR_MAX];
-  const int n = http_parser_encode_uintvar(static_cast<uint32_t>(headers.size()), length);
-  reply.insert(reply.end(), length, length + n);
-  reply.insert(reply.end(), headers.begin(), headers.end());
-  for (std::size_t i = 0; reply.size() < size; ++i) reply.push_back(static_cast<uint8_t>('a' + i % 26));
+  const auto n = static_cast<std::size_t>(http_parser_encode_uintvar(static_cast<uint32_t>(headers.size()), length));
+  std::vector<uint8_t> reply(std::max(size, 2 + n + headers.size()));
+  reply[0] = BHTTP_REPLY;
+  reply[1] = 0x20;  // 200
+  std::copy_n(length, n, reply.begin() + 2);
+  std::copy(headers.begin(), headers.end(), reply.begin() + 2 + static_cast<std::ptrdiff_t>(n));
+  for (std::size_t i = 2 + n + headers.size(); i < reply.size(); ++i) reply[i] = static_cast<uint8_t>('a' + i % 26);
   return reply;
 }
 
