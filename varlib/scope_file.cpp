@@ -1,7 +1,7 @@
 // Saving and loading a scope: one file per persistence class.
+#include <algorithm>
 #include <memory>
 #include <new>
-#include <unordered_set>
 #include <vector>
 
 #include "platforms/terminal/filemngt/file_op.h"
@@ -196,7 +196,13 @@ int load_scope(tml_scope* scope, char letter) {
   if (zuk::le::read16(file, kCountOffset) == 0) return 0;
 
   const std::size_t next_size = loaded->version == kVersion2 ? kNextSizeV2 : kNextSize;
-  std::unordered_set<const tml_var*> this_file;
+  std::vector<const tml_var*> this_file;
+  // The records come in the index's order, so the place of each is found by
+  // walking on from the last one's: a scope loads in linear time. A record
+  // out of that order is placed by a search.
+  VarIndex& index = scope->vars;
+  VarIndex::iterator at = index.begin();
+  std::string_view last;
   uint32_t offset = kFirstRecordOffset;
   while (offset != 0 && offset < file.size()) {
     auto record = read_record(scope, file, offset, next_size);
@@ -204,17 +210,21 @@ int load_scope(tml_scope* scope, char letter) {
     const uint32_t next = record->next;
     std::unique_ptr<tml_var>& var = record->var;
     if (next != 0 && next <= offset) return VARLIB_ERR_FILE_READ;
-    if (const tml_var* earlier = VarlibLookup(scope, var->name.c_str())) {
-      if (this_file.count(earlier) != 0) {
-        var->op->var_free(var.get());
-        return VARLIB_ERR_ADD_VAR;
-      }
-      var->op->var_free(var.get());  // a record of an earlier class wins
+    const std::string_view name = var->name;
+    if (!last.empty() && VarNameOrder{}(name, last)) at = index.lower_bound(name);
+    while (at != index.end() && VarNameOrder{}(at->first, name)) ++at;
+    if (at != index.end() && at->first == name) {
+      const tml_var* earlier = at->second.get();
+      var->op->var_free(var.get());
+      if (std::find(this_file.begin(), this_file.end(), earlier) != this_file.end()) return VARLIB_ERR_ADD_VAR;
+      // A record of an earlier class wins.
     } else {
+      var->scope = scope;
       const tml_var* added = var.get();
-      if (!varlib_index_insert(scope, var)) return VARLIB_ERR_ADD_VAR;
-      this_file.insert(added);
+      at = index.emplace_hint(at, name, std::move(var));
+      this_file.push_back(added);
     }
+    last = at->first;
     offset = next;
   }
   return 0;

@@ -170,6 +170,12 @@ int VarlibAddToScope(tml_scope* scope, const char* name, tml_variable_type type,
 
   // A redeclaration keeps the stored value, converted to the new type.
   tml_var* old = VarlibLookup(scope, name);
+  const auto new_attr = static_cast<uint16_t>((attr & VAR_PERM_MASK) | var_class);
+  // The same declaration again, its value kept: nothing changes, and the
+  // scope is not to be written for it.
+  if (old != nullptr && old->special == nullptr && (old->attr & VAR_PERM_OWNER_READ) != 0 && old->type == type &&
+      old->attr == new_attr && old->formatter == formatter)
+    return 0;
   const void* source = value;
   tml_variable_type source_type = valtype;
   const char* source_formatter = formatter;
@@ -191,7 +197,7 @@ int VarlibAddToScope(tml_scope* scope, const char* name, tml_variable_type type,
 
   auto var = std::make_unique<tml_var>();
   var->type = type;
-  var->attr = static_cast<uint16_t>((attr & VAR_PERM_MASK) | var_class);
+  var->attr = new_attr;
   var->name = name;
   var->formatter = formatter;
   var->scope = scope;

@@ -5,7 +5,9 @@
 // - a key press to the redrawn display, on the embedded start page and its
 //   menu; goal under 10 ms;
 // - the page road: a page of 32 KiB compiled into the cache, its first screen
-//   loaded, laid out and drawn; goal under 2 ms.
+//   loaded, laid out and drawn; goal under 2 ms, and at most twice the
+//   compile of the same page alone (BM_CompileRoad32K); the page road of a
+//   one-screen page under 1 KiB at most 0.6 of that of the 32 KiB page.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -22,19 +24,13 @@
 #include <thread>
 #include <vector>
 
+#include "bench/resources/bench_terminal.h"
 #include "browser/cvbr/engine/cvbr_ctx.h"
-#include "browser/cvbr/engine/cvbr_main.h"
-#include "browser/cvbr/engine/cvbr_vars.h"
 #include "browser/http/cache.h"
 #include "browser/rnm/rnm.h"
+#include "browser/tmlparse/page_cache.h"
+#include "browser/tmlparse/tml_compile.h"
 #include "peripherals/peripheral/peripheral.h"
-#include "platforms/simulator/gui/glue/sim_windows.h"
-#include "platforms/simulator/simulation/eterm_layout.h"
-#include "platforms/simulator/simulation/hmi_hooks.h"
-#include "platforms/simulator/simulation/psy_file_state.h"
-#include "tests/platforms/simulator/simulation/fake_event_pump.h"
-#include "tml_cases.h"
-#include "utils/common/common_globals.h"
 
 namespace {
 
@@ -111,52 +107,13 @@ BENCHMARK(BM_ColdStartToFirstScreen)->Iterations(10)->Unit(benchmark::kMilliseco
 
 struct RunStopped {};
 
-// The browser powered on in-process on the simulated display of a model
-// 8550, over the laid-out program directory and the page road's page, with
-// a virtual clock for its waits.
-class Terminal {
- public:
-  Terminal() : root_(fs::temp_directory_path() / ("zuk_runkit_" + std::to_string(::getpid()))) {
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    for (const char* sub : {"emb", "font", "images"})
-      fs::copy(fs::path(ZUK_PROGRAM_DIR) / sub, root_ / sub, fs::copy_options::recursive);
-    for (const tml_case_doc& c : tml_case_docs)
-      std::ofstream(root_ / "emb" / (std::string(c.name) + ".tml"), std::ios::binary)
-          .write(reinterpret_cast<const char*>(c.bytes), static_cast<std::streamsize>(c.size));
-    fs::current_path(root_);
-    zuk::sim::psy_file_reset();
-    sim_set_event_pump(&pump);
-    etl.model = 8550;
-    if (init_hmi() != 0 || CvbrPowerOn() != 0) std::abort();
-    if (cvbr_var_set_text(system_scope, "terminal.password", "bench") != 0) std::abort();
-    // The trace is written as in the program, but nowhere to be read.
-    if (std::freopen("/dev/null", "w", stderr) == nullptr) std::abort();
-  }
-  ~Terminal() {
-    CvbrTerminate();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-
-  FakeEventPump pump;
-
- private:
-  fs::path root_;
-};
-
-Terminal& terminal() {
-  static Terminal t;
-  return t;
-}
-
 std::string current_uri() {
   auto v = cvbr_var_text(system_scope, "cvbr.current_uri");
   return v ? *v : std::string();
 }
 
 void BM_KeyPressToRedrawnDisplay(benchmark::State& state) {
-  Terminal& t = terminal();
+  BenchTerminal& t = bench_terminal();
   std::string shown;
   bool to_menu = true;
   int idle = 0;
@@ -193,10 +150,13 @@ void BM_KeyPressToRedrawnDisplay(benchmark::State& state) {
 // function is entered once.
 BENCHMARK(BM_KeyPressToRedrawnDisplay)->Iterations(400)->Unit(benchmark::kMicrosecond);
 
-void BM_PageRoad32K(benchmark::State& state) {
-  (void)terminal();
-  const tml_case_doc& page = tml_case_docs[0];
-  cache_elem* elem = cache_find_by_uri("emb://road.tml", "SYST");
+// A page compiled into the cache (its screens written to the cache's files),
+// its first screen loaded, laid out and drawn on the opened display.
+void page_road(benchmark::State& state, const char* case_name) {
+  (void)bench_terminal();
+  const tml_case_doc& page = road_case(case_name);
+  const std::string uri = "emb://" + std::string(case_name) + ".tml";
+  cache_elem* elem = cache_find_by_uri(uri.c_str(), "SYST");
   if (elem == nullptr) {
     state.SkipWithError("the page was not installed");
     return;
@@ -206,6 +166,7 @@ void BM_PageRoad32K(benchmark::State& state) {
     state.SkipWithError("the display does not open");
     return;
   }
+  const std::string first_screen = uri + "#s1";
   std::vector<uint8_t> copy;
   for (auto _ : state) {
     copy.assign(page.bytes, page.bytes + page.size);
@@ -213,16 +174,8 @@ void BM_PageRoad32K(benchmark::State& state) {
       state.SkipWithError("the page does not compile");
       return;
     }
-    rnm_cx* cx = RnmInit("emb://road.tml#s1");
-    if (cx == nullptr || RnmLoadContent(cx) != 0) {
-      state.SkipWithError("the screen does not load");
-      return;
-    }
-    benchmark::DoNotOptimize(RnmRender(cx, RNM_RENDER, nullptr));
-    const int drawn = RnmErrno();
-    RnmClose(cx);
-    if (drawn != 0) {
-      state.SkipWithError("the screen does not draw");
+    if (const char* failed = draw_screen(first_screen.c_str())) {
+      state.SkipWithError(failed);
       break;
     }
   }
@@ -230,6 +183,34 @@ void BM_PageRoad32K(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size));
   state.counters["page_bytes"] = static_cast<double>(page.size);
 }
+
+void BM_PageRoad32K(benchmark::State& state) { page_road(state, "road"); }
 BENCHMARK(BM_PageRoad32K)->Unit(benchmark::kMicrosecond);
+
+void BM_PageRoad1K(benchmark::State& state) { page_road(state, "small"); }
+BENCHMARK(BM_PageRoad1K)->Unit(benchmark::kMicrosecond);
+
+// The compiler alone over the same 32 KiB page, in the same terminal: its
+// screens handed to nowhere instead of the cache's files.
+void BM_CompileRoad32K(benchmark::State& state) {
+  (void)bench_terminal();
+  const tml_case_doc& page = road_case("road");
+  const auto cached = page_cache_store_part.install([](cache_elem*, const char*, const void*, uint32_t) { return 0; });
+  std::vector<uint8_t> copy;
+  for (auto _ : state) {
+    copy.assign(page.bytes, page.bytes + page.size);
+    list_head links;
+    list_init(&links);
+    const int rc = tml_parse_tml(copy.data(), copy.size(), "emb://road.tml", &links, nullptr);
+    tml_free_links(&links);
+    if (rc < 0) {
+      state.SkipWithError("the page does not compile");
+      break;
+    }
+  }
+  page_cache_store_part.install(cached);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size));
+}
+BENCHMARK(BM_CompileRoad32K)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

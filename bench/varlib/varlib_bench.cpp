@@ -186,4 +186,59 @@ void BM_LoadScope(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadScope)->Unit(benchmark::kMicrosecond);
 
+// Scopes of 100, 1000 and 10000 persistent variables (half integers, half
+// strings), each in a service of its own: the cost of a save and of a load
+// per variable ("per_var") should stay flat as the scope grows. Goal: a
+// scope of 10000 loads in under 5 ms.
+tml_scope* sized_scope(int count) {
+  static std::map<int, tml_scope*> scopes;
+  if (const auto known = scopes.find(count); known != scopes.end()) return known->second;
+  (void)store();
+  const std::string service = "SZ" + std::to_string(count);
+  auto made = VarlibCreateScope(service.c_str());
+  if (!made) std::abort();
+  tml_scope* scope = *made;
+  for (int i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "sz.var%05d", i);
+    const std::string text = "value " + std::to_string(i);
+    const int32_t n = i;
+    const int rc = i % 2 == 0 ? VarlibAddToScope(scope, name, TML_VAR_INT, &n, TML_VAR_INT, 24, 0, nullptr)
+                              : VarlibAddToScope(scope, name, TML_VAR_STRING, text.c_str(), TML_VAR_STRING, 24, 0,
+                                                 nullptr);
+    if (rc != 0) std::abort();
+  }
+  if (SaveScope(scope, VAR_CLASS_ALL) < 0) std::abort();
+  scopes[count] = scope;
+  return scope;
+}
+
+// CPU time per variable, printed in seconds with their prefix ("0.5us").
+void per_variable(benchmark::State& state, int count) {
+  state.counters["per_var"] = benchmark::Counter(static_cast<double>(count),
+                                                 benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
+}
+
+void BM_ScopeSave(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  tml_scope* scope = sized_scope(count);
+  for (auto _ : state) {
+    if (SaveScope(scope, VAR_CLASS_ALL) < 0) state.SkipWithError("the scope is not saved");
+  }
+  per_variable(state, count);
+}
+BENCHMARK(BM_ScopeSave)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_ScopeLoad(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  tml_scope* scope = sized_scope(count);
+  for (auto _ : state) {
+    if (LoadScope(scope) < 0) state.SkipWithError("the scope is not loaded");
+  }
+  if (scope->vars.size() != static_cast<std::size_t>(count)) state.SkipWithError("variables lost");
+  per_variable(state, count);
+}
+BENCHMARK(BM_ScopeLoad)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -60,9 +60,11 @@ struct cache_screen {
 struct cache_tml {
   int16_t allocated = 0;              // records there is room for
   uint32_t fid = 0;                   // data file open for writing during a store
+  bool written_over = false;          // that file was there and is written over: its end is cut at close
   std::vector<uint8_t> pending;       // parts' bytes not yet written to the data file
   uint32_t size = 0;                  // bytes registered so far: the next part's offset
   std::vector<cache_screen> screens;  // in registration order; `used` is its size
+  std::vector<uint8_t> table_file;    // the screen table file's bytes as last written or read; empty: unknown
 };
 
 struct cache_elem {

@@ -1,5 +1,6 @@
 // The index file on disk: creating, loading (with recovery from its working
 // copy) and writing one descriptor.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -66,14 +67,16 @@ int cache_desc_write(int slot) {
   const cache_elem* elem = g.slots[static_cast<std::size_t>(slot)].get();
   const cache_desc_bytes desc = elem != nullptr ? cache_desc_encode(*elem) : cache_desc_free();
   uint8_t* at = g.image.data() + cache_desc_offset(static_cast<std::size_t>(slot));
+  // The file holds this descriptor already (a page stored again unchanged).
+  if (std::equal(desc.begin(), desc.end(), at)) return 0;
   cache_desc_bytes old;
   std::memcpy(old.data(), at, CACHE_DESC_SIZE);
   std::memcpy(at, desc.data(), CACHE_DESC_SIZE);
   char path[FILEOP_MAX_NAME + 1];
   int rc = index_path(path, sizeof path) ? 0 : HTTP_ERR_CACHE_FATAL;
-  if (rc == 0)
-    rc = rfile_update(path, desc.data(), CACHE_DESC_SIZE, static_cast<int>(cache_desc_offset(static_cast<std::size_t>(slot))),
-                      g.image.data(), static_cast<int>(CACHE_HEADER_SIZE));
+  // The image is the file as last written, so the new version is written
+  // whole from it: no copy of the file read back first.
+  if (rc == 0) rc = rfile_write(path, g.image.data(), static_cast<int>(g.image.size()));
   if (rc != 0) {
     std::memcpy(at, old.data(), CACHE_DESC_SIZE);
     TRACE(CACHE, "%s (%d)", cvbr_strerror(HTTP_ERR_CACHE_FATAL), rc);

@@ -39,7 +39,11 @@ int append_data(cache_elem* elem, cache_tml& table, const void* buf, uint32_t le
     char path[FILEOP_MAX_NAME + 1];
     if (!cache_file_name(elem->cache_id, nullptr, path, sizeof path)) return HTTP_ERR_DATA_FILE_OPEN;
     table.pending.clear();
-    table.fid = FileOpFileOpen(path, "w");
+    // A file there already is written over rather than emptied: the host's
+    // file system writes a file emptied and filled again out to the disk at
+    // its close. The store cuts its end where the new content ends.
+    table.written_over = FileOpFileExist(path) == 1 && (table.fid = FileOpFileOpen(path, "r+")) != 0;
+    if (!table.written_over) table.fid = FileOpFileOpen(path, "w");
     if (table.fid == 0) return HTTP_ERR_DATA_FILE_OPEN;
   }
   if (len == 0) return 0;
@@ -156,7 +160,14 @@ int screen_desc_save(cache_elem* elem) {
       std::memcpy(rec.data() + 8, screens[n].name, CACHE_SCREEN_NAME_SIZE);
     }
     static_assert(8 + CACHE_SCREEN_NAME_SIZE == CACHE_SCREEN_RECORD_SIZE);
+    // A page stored again unchanged: its table is on disk already.
+    std::vector<uint8_t>& on_disk = elem->data->table_file;
+    if (!on_disk.empty() && on_disk == bytes) return 0;
+    // Unknown until the new table is in place, so that a failure midway is
+    // never taken for the file being as before.
+    on_disk.clear();
     if (put_table_file(elem->cache_id, bytes) != 0) return HTTP_ERR_NO_SPACE;
+    on_disk = std::move(bytes);
   } catch (const std::bad_alloc&) {
     return HTTP_ERR_NO_SPACE;
   }
@@ -198,7 +209,15 @@ int screen_desc_load(cache_elem* elem) {
   const int rc = file_read_fd(fid, &buf, &size);
   FileOpFileClose(fid);
   if (rc != 0) return HTTP_ERR_CACHE_DIR;
-  auto table = screen_table_parse({static_cast<const uint8_t*>(buf), buf != nullptr ? size : 0});
+  const std::span<const uint8_t> bytes(static_cast<const uint8_t*>(buf), buf != nullptr ? size : 0);
+  auto table = screen_table_parse(bytes);
+  if (table) {
+    try {
+      table->table_file.assign(bytes.begin(), bytes.end());
+    } catch (const std::bad_alloc&) {
+      // Left unknown: the next store writes the table.
+    }
+  }
   std::free(buf);
   if (!table) return table.error();
   try {

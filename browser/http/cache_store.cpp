@@ -28,10 +28,13 @@ class TmlStoreRun {
 // HTTP_ERR_NO_SPACE. The block gathering them goes too: the table stays with
 // the element as long as it is cached.
 int close_store_file(cache_tml& table) {
-  const int rc = cache_table_write_pending(table);
+  int rc = cache_table_write_pending(table);
   table.pending = std::vector<uint8_t>();
+  if (rc == 0 && table.fid != 0 && table.written_over && FileOpFileChSize(table.fid, table.size) != 0)
+    rc = HTTP_ERR_NO_SPACE;
   if (table.fid != 0) FileOpFileClose(table.fid);
   table.fid = 0;
+  table.written_over = false;
   return rc;
 }
 

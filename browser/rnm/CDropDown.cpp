@@ -4,6 +4,7 @@
 
 #include "browser/rnm/CDrawWin.h"
 #include "browser/rnm/CLoader.h"
+#include "browser/rnm/rnm_bitmaps.h"
 #include "browser/rnm/CPositioner.h"
 #include "browser/rnm/rnm_error.h"
 #include "browser/rnm/rnm_errors.h"
@@ -32,16 +33,6 @@ int drop_failed(int rc) {
 
 int16_t d16(int v) { return static_cast<int16_t>(v); }
 
-struct BitmapCanvas {
-  HmiCanv canv{};
-  BitmapCanvas() = default;
-  BitmapCanvas(const BitmapCanvas&) = delete;
-  BitmapCanvas& operator=(const BitmapCanvas&) = delete;
-  ~BitmapCanvas() {
-    if (canv.bm != nullptr) HmiCanvFree(&canv);
-  }
-};
-
 }  // namespace
 
 CDropDown::~CDropDown() {
@@ -64,9 +55,9 @@ std::unique_ptr<CDropDown> CDropDown::ctor(CPositioner* par_posr) {
     drop_failed(RNM_ERR_FILE);
     return nullptr;
   }
-  BitmapCanvas bitmap;
-  if (const int rc = HmiFile2Canv(&bitmap.canv, path); rc < 0) {
-    rnm_glob->err.u32_errcode = static_cast<int16_t>(rc);
+  const Result<const HmiCanv*> bitmap = fixed_bitmap(path);
+  if (!bitmap) {
+    rnm_glob->err.u32_errcode = static_cast<int16_t>(bitmap.error());
     rnm_glob->err.set_resource_uri(DROPDOWN_ARROW_FILE);
     drop_failed(RNM_ERR_FILE);
     return nullptr;
@@ -100,7 +91,7 @@ std::unique_ptr<CDropDown> CDropDown::ctor(CPositioner* par_posr) {
     return nullptr;
   }
   const int16_t ax = list.empty != 0 ? kEmptyArrowX : kArrowX;
-  if (const int rc = HmiMapCutCanv(&bitmap.canv, ax, kArrowY, &self->dn_arrow); rc < 0) {
+  if (const int rc = HmiMapCutCanv(*bitmap, ax, kArrowY, &self->dn_arrow); rc < 0) {
     rnm_glob->err.u32_errcode = static_cast<int16_t>(rc);
     drop_failed(RNM_ERR_CANVAS);
     return nullptr;

@@ -1,6 +1,7 @@
 #include "browser/rnm/CScroller.h"
 
 #include "browser/rnm/CDrawWin.h"
+#include "browser/rnm/rnm_bitmaps.h"
 #include "browser/rnm/rnm_error.h"
 #include "browser/rnm/rnm_errors.h"
 #include "browser/rnm/rnm.h"
@@ -15,15 +16,6 @@ namespace {
 
 // Longest path of a bitmap in the image storage.
 constexpr int kScrlPathMax = 81;
-
-// A canvas freed when it goes.
-struct ScratchCanvas {
-  HmiCanv canv{};
-  ScratchCanvas() = default;
-  ScratchCanvas(const ScratchCanvas&) = delete;
-  ScratchCanvas& operator=(const ScratchCanvas&) = delete;
-  ~ScratchCanvas() { HmiCanvFree(&canv); }
-};
 
 int scroller_canvas_failed(int rc) {
   RNM_TRACE_FAIL();
@@ -67,11 +59,12 @@ std::unique_ptr<CScroller> CScroller::ctor(scrl_type ntype) {
     rnm_glob->err.rnm_errno = rc;
     return nullptr;
   }
-  ScratchCanvas bitmap;
-  if (const int rc = HmiFile2Canv(&bitmap.canv, path); rc < 0) {
-    scroller_canvas_failed(rc);
+  const Result<const HmiCanv*> bitmap = fixed_bitmap(path);
+  if (!bitmap) {
+    scroller_canvas_failed(bitmap.error());
     return nullptr;
   }
+  const HmiCanv& arrows = **bitmap;
   self->x_pos = row.x_scr;
   self->y_pos = row.y_scr;
   self->pinned = row.pinned;
@@ -79,20 +72,20 @@ std::unique_ptr<CScroller> CScroller::ctor(scrl_type ntype) {
   self->y = from_edge(row.y_scr, g_HmiDisplayResolutionY);
   self->width = static_cast<int16_t>(row.w);
   self->height = static_cast<int16_t>(row.h);
-  if (const int rc = self->init_canvas(bitmap.canv.depth); rc < 0) return nullptr;
+  if (const int rc = self->init_canvas(arrows.depth); rc < 0) return nullptr;
   if (const int rc = HmiCanvInit(&self->alt_canv, static_cast<int16_t>(row.w), static_cast<int16_t>(row.h),
-                                 bitmap.canv.depth, 0);
+                                 arrows.depth, 0);
       rc < 0) {
     scroller_canvas_failed(rc);
     return nullptr;
   }
-  if (const int rc = HmiMapCutCanv(&bitmap.canv, static_cast<int16_t>(row.x), static_cast<int16_t>(row.y),
+  if (const int rc = HmiMapCutCanv(&arrows, static_cast<int16_t>(row.x), static_cast<int16_t>(row.y),
                                    &self->canvas);
       rc < 0) {
     scroller_canvas_failed(rc);
     return nullptr;
   }
-  if (const int rc = HmiMapCutCanv(&bitmap.canv, static_cast<int16_t>(row.x_alt), static_cast<int16_t>(row.y_alt),
+  if (const int rc = HmiMapCutCanv(&arrows, static_cast<int16_t>(row.x_alt), static_cast<int16_t>(row.y_alt),
                                    &self->alt_canv);
       rc < 0) {
     scroller_canvas_failed(rc);

@@ -194,6 +194,33 @@ TEST_F(Access, RedeclarationKeepsTheStoredValue) {
   EXPECT_EQ("7", read_string(service, "n"));
 }
 
+TEST_F(Access, OnlyAChangingRedeclarationMarksTheScopeForSaving) {
+  struct Case {
+    const char* name;
+    tml_variable_type type;
+    int perms;
+    int vclass;
+    const char* format;
+    bool marked;
+  };
+  const Case cases[] = {
+      {"the same again", TML_VAR_INT, 24, 0, nullptr, false},
+      {"other rights", TML_VAR_INT, 16, 0, nullptr, true},
+      {"another class", TML_VAR_INT, 24, 1, nullptr, true},
+      {"another format", TML_VAR_INT, 24, 0, "-0*0", true},
+      {"another type", TML_VAR_STRING, 24, 0, nullptr, true},  // last: the text stays
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(0, VarlibAddToScope(service, "n", TML_VAR_INT, "7", TML_VAR_STRING, 24, 0, nullptr)) << c.name;
+    ASSERT_EQ(0, VarlibCommit(service));
+    ASSERT_FALSE(service->need_sync);
+    ASSERT_EQ(0, VarlibAddToScope(service, "n", c.type, "8", TML_VAR_STRING, c.perms, c.vclass, c.format)) << c.name;
+    EXPECT_EQ(c.marked, service->need_sync) << c.name;
+    EXPECT_EQ(c.marked, service->modified) << c.name;
+    ASSERT_EQ(0, VarlibCommit(service));
+  }
+}
+
 TEST_F(Access, TypedAccessors) {
   ASSERT_EQ(0, declare_int(service, "i", 3));
   ASSERT_EQ(0, declare_string(service, "s", "t"));

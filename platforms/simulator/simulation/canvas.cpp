@@ -1,9 +1,11 @@
 // Canvases, graphic-context setters, points and rectangles.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "platforms/simulator/simulation/api/hmi_op.h"
 #include "platforms/simulator/simulation/canvas_draw.h"
+#include "utils/common/bit_rows.h"
 
 namespace zuk::sim {
 
@@ -35,9 +37,35 @@ void put_point(Canvas& canvas, int x, int y, Color colour) {
   }
 }
 
+void fill_clipped(Canvas& canvas, std::size_t x0, std::size_t y0, std::size_t x1, std::size_t y1, Color colour) {
+  if (x0 >= x1 || y0 >= y1 || (canvas.depth != 8 && canvas.depth != 1)) return;
+  const std::size_t stride = row_stride(canvas);
+  std::uint8_t* row = canvas.bm + y0 * stride;
+  // Whole rows without padding bits are one block of bytes.
+  if (x0 == 0 && x1 == static_cast<std::size_t>(canvas.w) && (canvas.depth == 8 || x1 % 8 == 0)) {
+    const std::uint8_t fill = canvas.depth == 8 ? colour : static_cast<std::uint8_t>(colour != 0 ? 0xFF : 0x00);
+    std::memset(row, fill, (y1 - y0) * stride);
+    return;
+  }
+  for (std::size_t y = y0; y < y1; ++y, row += stride) {
+    if (canvas.depth == 8)
+      std::memset(row + x0, colour, x1 - x0);
+    else
+      zuk::fill_bit_run(row, x0, x1, colour != 0);
+  }
+}
+
 void fill_rect(Canvas& canvas, int x, int y, int w, int h, Color colour) {
-  for (int cx = x; cx < x + w; ++cx)
-    for (int cy = y; cy < y + h; ++cy) put_point(canvas, cx, cy, colour);
+  if (w <= 0 || h <= 0 || canvas.w <= 0 || canvas.h <= 0) return;
+  // Clipped once here, in 64 bits so that no sum overflows.
+  const auto clip = [](std::int64_t from, std::int64_t length, int size, std::size_t& lo, std::size_t& hi) {
+    lo = static_cast<std::size_t>(std::clamp<std::int64_t>(from, 0, size));
+    hi = static_cast<std::size_t>(std::clamp<std::int64_t>(from + length, 0, size));
+  };
+  std::size_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  clip(x, w, canvas.w, x0, x1);
+  clip(y, h, canvas.h, y0, y1);
+  fill_clipped(canvas, x0, y0, x1, y1, colour);
 }
 
 }  // namespace zuk::sim
@@ -134,10 +162,12 @@ std::int16_t hmiOpDrawRect(Canvas* canvas, GC* gc, Coord x, Coord y, Dimen w, Di
   if (zuk::sim::colour_above(*canvas, gc->foreground)) return OPTIC_NO_ERROR;
   const Color fg = gc->foreground;
   if (gc->rectType == RectTypeEmpty) {
-    for (int cx = x; cx <= x + w - 1; ++cx) zuk::sim::put_point(*canvas, cx, y, fg);
-    for (int cx = x; cx <= x + w - 1; ++cx) zuk::sim::put_point(*canvas, cx, y + h - 1, fg);
-    for (int cy = y + 1; cy <= y + h - 2; ++cy) zuk::sim::put_point(*canvas, x, cy, fg);
-    for (int cy = y + 1; cy <= y + h - 2; ++cy) zuk::sim::put_point(*canvas, x + w - 1, cy, fg);
+    // The outline as four thin rectangles: top and bottom rows, then the
+    // columns between them.
+    zuk::sim::fill_rect(*canvas, x, y, w, 1, fg);
+    zuk::sim::fill_rect(*canvas, x, y + h - 1, w, 1, fg);
+    zuk::sim::fill_rect(*canvas, x, y + 1, 1, h - 2, fg);
+    zuk::sim::fill_rect(*canvas, x + w - 1, y + 1, 1, h - 2, fg);
   } else if (gc->rectType == RectTypeFilled) {
     zuk::sim::fill_rect(*canvas, x, y, w, h, fg);
   }

@@ -22,7 +22,10 @@ std::size_t row_stride(const Canvas& canvas);
 // One pixel, skipped outside the canvas (coordinates past 16 bits too).
 void put_point(Canvas& canvas, int x, int y, Color colour);
 
-// Every point of the rectangle, column by column.
+// Every point of the rectangle inside the canvas, a row at a time.
 void fill_rect(Canvas& canvas, int x, int y, int w, int h, Color colour);
+
+// The same for columns [x0, x1) and rows [y0, y1) already inside the canvas.
+void fill_clipped(Canvas& canvas, std::size_t x0, std::size_t y0, std::size_t x1, std::size_t y1, Color colour);
 
 }  // namespace zuk::sim

@@ -132,9 +132,7 @@ std::int16_t hmiGraphicPixelFill(std::uint32_t handle, std::uint32_t x, std::uin
     // Points outside the canvas are skipped, so only the inside is walked.
     const std::uint64_t x_end = std::min<std::uint64_t>(std::uint64_t{x} + width, static_cast<std::uint64_t>(std::max<int>(canvas->w, 0)));
     const std::uint64_t y_end = std::min<std::uint64_t>(std::uint64_t{y} + height, static_cast<std::uint64_t>(std::max<int>(canvas->h, 0)));
-    for (std::uint64_t cx = x; cx < x_end; ++cx)
-      for (std::uint64_t cy = y; cy < y_end; ++cy)
-        zuk::sim::put_point(*canvas, static_cast<int>(cx), static_cast<int>(cy), color);
+    if (x < x_end && y < y_end) zuk::sim::fill_clipped(*canvas, x, y, x_end, y_end, color);
   }
   if (update) update_window(channel_id(ch));
   return 0;

@@ -1,6 +1,7 @@
 // Clock, ticks and the recorded date and time updates.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 
@@ -44,10 +45,20 @@ std::int16_t psyTimeGet(psyTime_t* timer) {
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(wall_now().time_since_epoch()).count();
   const std::time_t secs = static_cast<std::time_t>(ms / 1000);
-  std::tm local{};
-  if (!local_time(secs, local)) return ERR_INTERNAL;
-  // tm_gmtoff is the zone's offset east of UTC including summer time.
-  const std::int64_t local_secs = static_cast<std::int64_t>(secs) + local.tm_gmtoff;
+  // The zone is asked once a second at most (the trace stamps every line):
+  // within a second only a new TZ can change the answer.
+  zuk::sim::ZoneOffset& zone = zuk::sim::psy_system().zone;
+  const char* tz = std::getenv("TZ");
+  if (zone.second != static_cast<std::int64_t>(secs) || zone.tz.has_value() != (tz != nullptr) ||
+      (tz != nullptr && *zone.tz != tz)) {
+    std::tm local{};
+    if (!local_time(secs, local)) return ERR_INTERNAL;
+    // tm_gmtoff is the zone's offset east of UTC including summer time.
+    zone.second = static_cast<std::int64_t>(secs);
+    zone.tz = tz != nullptr ? std::optional<std::string>(tz) : std::nullopt;
+    zone.offset = local.tm_gmtoff;
+  }
+  const std::int64_t local_secs = static_cast<std::int64_t>(secs) + zone.offset;
   *timer = static_cast<psyTime_t>(local_secs * 100 + (ms % 1000) / 10);
   return 0;
 }

@@ -76,7 +76,7 @@ off_t stream_size(std::FILE* f) {
 }
 
 int16_t write_all(uint32_t fid, const void* buffer, std::size_t length) {
-  OpenFile* file = psy_file_state().files.find(fid);
+  OpenFile* file = find_open_file(fid);
   if (file == nullptr) return PSY_FILE_ERR_BAD_FID;
   if (length == 0) return 0;
   if (buffer == nullptr) return ERR_INVALID_PARAMETER;
@@ -91,12 +91,7 @@ int16_t write_all(uint32_t fid, const void* buffer, std::size_t length) {
   return 0;
 }
 
-}  // namespace
-}  // namespace zuk::sim
-
-using namespace zuk::sim;
-
-uint32_t psyFileOpen(const char* fileName, const char* accessMode) {
+uint32_t open_file(const char* fileName, const char* accessMode, bool listed) {
   PsyFileState& st = psy_file_state();
   struct stat entry {};
   auto host = convert_path(fileName, psy_file, &entry);
@@ -112,7 +107,8 @@ uint32_t psyFileOpen(const char* fileName, const char* accessMode) {
   std::string mode(accessMode);
   if (mode.find('b') == std::string::npos) mode += 'b';
 
-  if (st.open_count >= PSY_FILE_MAX_OPEN && !st.embedded) {
+  const bool counted = listed && !st.embedded;
+  if (st.open_count >= PSY_FILE_MAX_OPEN && counted) {
     report_too_many(fileName, accessMode);
     st.last_error = PSY_FILE_ERR_TOO_MANY_OPEN;
     return 0;
@@ -169,13 +165,13 @@ uint32_t psyFileOpen(const char* fileName, const char* accessMode) {
     file.append_host = std::move(host).value();
     file.append_id = id;
   }
-  if (!st.embedded) {
+  if (counted) {
     for (std::size_t i = 0; i < st.file_infos.size() && file.slot < 0; ++i) {
       if (!st.file_infos[i].used) file.slot = static_cast<int>(i);
     }
   }
   int slot = file.slot;
-  uint32_t fid = st.files.add(std::move(file));
+  uint32_t fid = listed ? st.files.add(std::move(file)) : st.unlisted.add(std::move(file));
   if (slot >= 0) {
     FileInfo& info = st.file_infos[slot];
     info.used = true;
@@ -187,9 +183,26 @@ uint32_t psyFileOpen(const char* fileName, const char* accessMode) {
   return fid;
 }
 
+}  // namespace
+
+OpenFile* find_open_file(uint32_t fid) {
+  PsyFileState& st = psy_file_state();
+  return fid >= kUnlistedFirstId ? st.unlisted.find(fid) : st.files.find(fid);
+}
+
+uint32_t psy_file_open_unlisted(const char* fileName, const char* accessMode) {
+  return open_file(fileName, accessMode, false);
+}
+
+}  // namespace zuk::sim
+
+using namespace zuk::sim;
+
+uint32_t psyFileOpen(const char* fileName, const char* accessMode) { return open_file(fileName, accessMode, true); }
+
 int16_t psyFileClose(uint32_t fid) {
   PsyFileState& st = psy_file_state();
-  auto file = st.files.take(fid);
+  auto file = fid >= kUnlistedFirstId ? st.unlisted.take(fid) : st.files.take(fid);
   if (!file) return PSY_FILE_ERR_BAD_FID;
   if (file->slot >= 0) {
     st.file_infos[file->slot] = FileInfo{};
@@ -208,7 +221,7 @@ int16_t psyFileClose(uint32_t fid) {
 }
 
 int16_t psyFileRead(uint32_t fid, void* buffer, uint16_t* length) {
-  if (psy_file_state().files.find(fid) == nullptr) return PSY_FILE_ERR_BAD_FID;
+  if (find_open_file(fid) == nullptr) return PSY_FILE_ERR_BAD_FID;
   if (length == nullptr) return ERR_INVALID_PARAMETER;
   uint32_t count = *length;
   int16_t rc = psyFileRead32(fid, buffer, &count);
@@ -218,7 +231,7 @@ int16_t psyFileRead(uint32_t fid, void* buffer, uint16_t* length) {
 }
 
 int16_t psyFileRead32(uint32_t fid, void* buffer, uint32_t* length) {
-  OpenFile* file = psy_file_state().files.find(fid);
+  OpenFile* file = find_open_file(fid);
   if (file == nullptr) return PSY_FILE_ERR_BAD_FID;
   if (length == nullptr || (buffer == nullptr && *length != 0)) return ERR_INVALID_PARAMETER;
   std::size_t count = *length == 0 ? 0 : std::fread(buffer, 1, *length, stream_for_read(*file));
@@ -235,7 +248,7 @@ int16_t psyFileWrite32(uint32_t fid, const void* buffer, uint32_t length) {
 }
 
 int32_t psyFileSeek(uint32_t fid, int32_t offset, uint16_t fromWhere) {
-  OpenFile* file = psy_file_state().files.find(fid);
+  OpenFile* file = find_open_file(fid);
   if (file == nullptr) return PSY_FILE_ERR_BAD_FID;
   std::FILE* f = file->stream.get();
   file->last_read = false;
@@ -276,8 +289,7 @@ int32_t psyFileSeek(uint32_t fid, int32_t offset, uint16_t fromWhere) {
 }
 
 int16_t psyFileChSize(uint32_t fid, uint32_t newLength) {
-  PsyFileState& st = psy_file_state();
-  OpenFile* file = st.files.find(fid);
+  OpenFile* file = find_open_file(fid);
   if (file == nullptr) return PSY_FILE_ERR_BAD_FID;
   go_to_end_if_kept(*file);
   std::FILE* f = file->stream.get();

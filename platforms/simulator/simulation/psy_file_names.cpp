@@ -42,6 +42,7 @@ int16_t psyFileCreate(const char* fileName) {
 int16_t psyFileRemove(const char* fileName) {
   auto host = convert_path(fileName, psy_file);
   if (!host) return static_cast<int16_t>(host.error());
+  psy_file_forget_dirs(*host);
   if (::unlink(host->c_str()) != 0) {
     psy_file_note_errno();
     return PSY_FILE_ERR_NOT_FOUND;
@@ -52,11 +53,12 @@ int16_t psyFileRemove(const char* fileName) {
 int16_t psyFileRename(const char* oldName, const char* newName) {
   auto from = convert_path(oldName, psy_file);
   if (!from) return static_cast<int16_t>(from.error());
-  auto to = convert_path(newName, psy_file);
+  struct stat target {};
+  auto to = convert_path(newName, psy_file, &target);
   if (!to) return static_cast<int16_t>(to.error());
+  psy_file_forget_dirs(*from);
   // An existing target is kept: renaming never destroys another file.
-  struct stat st {};
-  if (::lstat(to->c_str(), &st) == 0) {
+  if (target.st_mode != 0) {
     psy_file_state().last_error = PSY_FILE_ERR_EXISTS;
     return PSY_FILE_ERR_NOT_FOUND;
   }
@@ -79,6 +81,7 @@ int16_t psyFileRmDir(const char* dirName, uint32_t options) {
   if (!host) return static_cast<int16_t>(host.error());
   std::string path = std::move(host).value();
   drop_trailing_slash(path);
+  psy_file_forget_dirs(path);
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return 0;
   if (!qt_rmdir(path.c_str(), options == PSY_FILE_RMDIR_RECURSIVE)) return PSY_FILE_ERR_NOT_FOUND;
@@ -101,13 +104,15 @@ int16_t psyFileGetCurDir(char* dirname) {
 }
 
 int16_t psyFileStat(const char* fileName, psyFileStat_t* statBuf) {
-  auto host = convert_path(fileName, psy_file);
+  struct stat st {};
+  auto host = convert_path(fileName, psy_file, &st);
   if (!host) return static_cast<int16_t>(host.error());
   if (statBuf == nullptr) return ERR_INVALID_PARAMETER;
   std::string path = std::move(host).value();
   drop_trailing_slash(path);
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
+  // The name's own entry, when it is no link, was just looked at; a link is
+  // followed here.
+  if (st.st_ino == 0 && ::stat(path.c_str(), &st) != 0) {
     psy_file_note_errno();
     return PSY_FILE_ERR_NOT_FOUND;
   }

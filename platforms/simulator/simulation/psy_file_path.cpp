@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr std::size_t kCheckedDirsMax = 64;
+
 // The root is the working directory at the first conversion, resolved once.
 const std::string& root() {
   std::string& r = psy_file_state().root;
@@ -96,7 +98,22 @@ bool root_is_directory() {
 // Canonical form of an existing directory, or empty; see
 // plain_directory_below_root for `root_trusted`.
 std::string canonical_directory(const std::string& dir, bool* root_trusted) {
-  if (auto plain = plain_directory_below_root(dir, root_trusted)) return std::move(*plain);
+  auto& checked = psy_file_state().checked_dirs;
+  if (const auto known = checked.find(dir); known != checked.end()) {
+    if (root_trusted != nullptr) *root_trusted = false;
+    return known->second;
+  }
+  bool trusted = false;
+  if (auto plain = plain_directory_below_root(dir, root_trusted != nullptr ? &trusted : nullptr)) {
+    if (root_trusted != nullptr) *root_trusted = trusted;
+    // Only a directory whose every level was looked at is remembered; a
+    // handful of them serve every storage area.
+    if (!trusted) {
+      if (checked.size() >= kCheckedDirsMax) checked.clear();
+      checked.emplace(dir, *plain);
+    }
+    return std::move(*plain);
+  }
   std::error_code ec;
   fs::path canon = fs::canonical(dir, ec);
   if (ec || !fs::is_directory(canon, ec) || ec) return {};
@@ -107,7 +124,7 @@ std::string canonical_directory(const std::string& dir, bool* root_trusted) {
 // one is refused as well, since creating through it would create its target.
 // An entry found proves its directory, the root taken on trust included; a
 // missing one does not. `entry` (may be null) receives the entry's lstat when
-// it is there and no link.
+// it is there and no link, only its st_mode for a link.
 bool final_entry_inside(const std::string& host_path, bool root_trusted, struct stat* entry) {
   struct stat st {};
   if (lstat(host_path.c_str(), &st) != 0) return !root_trusted || root_is_directory();
@@ -115,6 +132,7 @@ bool final_entry_inside(const std::string& host_path, bool root_trusted, struct 
     if (entry != nullptr) *entry = st;
     return true;
   }
+  if (entry != nullptr) entry->st_mode = st.st_mode;
   std::error_code ec;
   fs::path target = fs::canonical(host_path, ec);
   return !ec && under_root(target.string());

@@ -20,7 +20,8 @@ namespace zuk::sim {
 Result<std::string> convert_path(const char* path, psy_filetype kind);
 
 // As convert_path; for a file name whose final entry exists and is no
-// symbolic link, `*entry` receives that entry's lstat, else its st_ino is 0.
+// symbolic link, `*entry` receives that entry's lstat; for a link only its
+// st_mode is set (st_ino 0); for a missing entry it is all zero.
 Result<std::string> convert_path(const char* path, psy_filetype kind, struct stat* entry);
 
 // The part of a canonical directory below the root ("" for the root itself).

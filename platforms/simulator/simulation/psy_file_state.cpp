@@ -13,6 +13,14 @@ PsyFileState& psy_file_state() {
 
 void psy_file_reset() { psy_file_state() = PsyFileState{}; }
 
+void psy_file_forget_dirs(const std::string& host_path) {
+  std::erase_if(psy_file_state().checked_dirs, [&host_path](const auto& known) {
+    const std::string& dir = known.second;
+    return dir.compare(0, host_path.size(), host_path) == 0 &&
+           (dir.size() == host_path.size() || dir[host_path.size()] == '/');
+  });
+}
+
 namespace {
 
 // Open files and searches are closed; the files under the root stay on disk.

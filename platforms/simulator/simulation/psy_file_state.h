@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "platforms/simulator/simulation/api/psy_file.h"
 #include "platforms/simulator/simulation/psy_file_handles.h"
@@ -68,6 +69,10 @@ struct FileInfo {
   std::string mode;      // the access mode as used
 };
 
+// Identifiers of files opened outside the bookkeeping (psy_file_open_unlisted)
+// start here, far above any the ten open files can take.
+inline constexpr uint32_t kUnlistedFirstId = 0x10000;
+
 struct PsyFileState {
   std::string root;           // canonical host directory of "c:/"; empty until first use
   std::string current_dir = ".";  // below the root
@@ -75,12 +80,24 @@ struct PsyFileState {
   uint32_t open_count = 0;
   bool embedded = false;      // bookkeeping suspended while the overflow report is traced
   HandleTable<OpenFile> files;
+  HandleTable<OpenFile> unlisted{kUnlistedFirstId};
   KeptAppend kept;            // closed last; owns no handle
   HandleTable<Listing> searches;
+  // Directories proven plain (no link on the way) below the root, by the
+  // name they were asked under, with their canonical form; forgotten when
+  // they or a directory above them is removed or renamed.
+  std::unordered_map<std::string, std::string> checked_dirs;
   int16_t last_error = 0;     // what psyFileErrnoGet reports
 };
 
 PsyFileState& psy_file_state();
+
+// Forgets the directories proven so far at or below `host_path`: called
+// before that entry is removed or renamed, which takes them away.
+void psy_file_forget_dirs(const std::string& host_path);
+
+// The open file of an identifier, listed or not; null when it is unknown.
+OpenFile* find_open_file(uint32_t fid);
 
 // Closes every stream and listing and forgets the root and current directory,
 // so that the next call takes the working directory as the root again.

@@ -9,6 +9,7 @@ void PsySystem::reset() {
   wall_clock = nullptr;
   psy_timers = {};
   ctx.init();
+  zone = ZoneOffset{};
 }
 
 PsySystem& psy_system() {

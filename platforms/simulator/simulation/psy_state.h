@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platforms/simulator/simulation/sha1_chain.h"
 
@@ -23,6 +24,14 @@ struct psy_timer {
 
 inline constexpr std::size_t kPsyTimerCount = 8;
 
+// The local zone's offset for one second of the host clock, and the TZ value
+// it was asked under: the same second under the same TZ has the same offset.
+struct ZoneOffset {
+  std::int64_t second = -1;  // -1: none asked yet
+  std::optional<std::string> tz;
+  long offset = 0;
+};
+
 struct PsySystem {
   // Tick origin, set by the first psyGetTicks.
   std::optional<std::chrono::steady_clock::time_point> app_start_timer;
@@ -30,6 +39,7 @@ struct PsySystem {
   std::chrono::system_clock::time_point (*wall_clock)() = nullptr;
   std::array<psy_timer, kPsyTimerCount> psy_timers{};
   Sha1Chain ctx;
+  ZoneOffset zone;
 
   void reset();
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platforms/terminal/hmiopt/hmi_canvas_pixels.h"
+#include "utils/common/bit_rows.h"
 
 namespace zuk::terminal {
 
@@ -96,6 +97,12 @@ int draw_solid_rect(HmiCanv* canvas, int16_t x, int16_t y, int16_t w, int16_t h,
   if (canvas == nullptr || canvas->bm == nullptr || w < 1 || h < 1) return 0;
   HmiCanv& c = *canvas;
   const std::size_t stride = static_cast<std::size_t>(zuk::terminal::canvas_row_bytes(c));
+  // Whole rows without padding bits are one block of bytes.
+  if (x == 0 && w == c.w && (c.depth != 1 || c.w % 8 == 0)) {
+    const uint8_t fill = c.depth != 1 ? colour : static_cast<uint8_t>(colour == COLOR_BLACK ? 0xFF : 0x00);
+    std::memset(c.bm + static_cast<std::size_t>(y) * stride, fill, static_cast<std::size_t>(h) * stride);
+    return 0;
+  }
   for (int r = y; r < y + h; ++r) {
     uint8_t* row = c.bm + static_cast<std::size_t>(r) * stride;
     if (c.depth == 8) {
@@ -103,16 +110,8 @@ int draw_solid_rect(HmiCanv* canvas, int16_t x, int16_t y, int16_t w, int16_t h,
     } else if (c.depth != 1) {
       std::memset(row + 3 * x, colour, 3 * static_cast<std::size_t>(w));
     } else {
-      const bool black = colour == COLOR_BLACK;
-      const int last = x + w - 1;
-      const int first_byte = x / 8;
-      const int last_byte = last / 8;
-      for (int b = first_byte; b <= last_byte; ++b) {
-        uint8_t mask = 0xFF;
-        if (b == first_byte) mask &= static_cast<uint8_t>(0xFFu >> (x % 8));
-        if (b == last_byte) mask &= static_cast<uint8_t>(0xFFu << (7 - last % 8));
-        row[b] = black ? static_cast<uint8_t>(row[b] | mask) : static_cast<uint8_t>(row[b] & ~mask);
-      }
+      zuk::fill_bit_run(row, static_cast<std::size_t>(x), static_cast<std::size_t>(x) + static_cast<std::size_t>(w),
+                        colour == COLOR_BLACK);
     }
   }
   return 0;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "platforms/terminal/hmiopt/hmi_canvas_pixels.h"
 #include "platforms/terminal/hmiopt/hmi_display.h"
@@ -51,6 +52,29 @@ constexpr std::array<pix_map_fn, 8> pix_map_table = {
 };
 
 int screen_depth() { return HmiGraphicGetColorDepth(); }
+
+// An 8-bit picture onto the 8-bit screen, its pixels of colour `key` left
+// out: the screen's block under it read, the picture laid over it and the
+// block written back, rather than a platform call per pixel. The area is
+// clipped to both already.
+int map_keyed_to_screen(const HmiCanv& src, int sx, int sy, int w, int h, int x, int y, int key) {
+  std::vector<uint8_t> block(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  const auto uw = static_cast<uint32_t>(w);
+  const auto uh = static_cast<uint32_t>(h);
+  if (const int rc = HmiGraphicBLTRead(block.data(), uw, uh, 0, 0, static_cast<uint32_t>(x), static_cast<uint32_t>(y),
+                                       uw, uh);
+      rc != 0)
+    return rc;
+  const std::size_t stride = static_cast<std::size_t>(zuk::terminal::canvas_row_bytes(src));
+  for (int r = 0; r < h; ++r) {
+    const uint8_t* from = src.bm + static_cast<std::size_t>(sy + r) * stride + static_cast<std::size_t>(sx);
+    uint8_t* to = block.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(w);
+    for (int c = 0; c < w; ++c)
+      if (from[c] != key) to[c] = from[c];
+  }
+  return HmiGraphicBLTWrite(static_cast<uint32_t>(x), static_cast<uint32_t>(y), block.data(), uw, uh, 0, 0, uw, uh, 0,
+                            8);
+}
 
 }  // namespace
 
@@ -108,6 +132,8 @@ int HmiMapCanv(const HmiCanv* src, int16_t sx16, int16_t sy16, int16_t w16, int1
                                 static_cast<uint32_t>(src->w), static_cast<uint32_t>(src->h),
                                 static_cast<uint32_t>(sx), static_cast<uint32_t>(sy), static_cast<uint32_t>(w),
                                 static_cast<uint32_t>(h), 0, src->depth);
+    if (!alpha && src->depth == 8 && screen_depth() == 8)
+      return map_keyed_to_screen(*src, sx, sy, w, h, x, y, t_color);
     pix_map_props p{src, nullptr, 0, 0, 0, 0, t_color};
     for (int r = 0; r < h; ++r)
       for (int c = 0; c < w; ++c) {

@@ -32,26 +32,37 @@ class PowerCutTest : public CacheTest {
 
   // The work under test; stops at the first failure, as its callers would.
   static void work() {
+    if (!store_page("two_screens")) return;
+    cache_remove(cache_find_by_uri("/b.css", "SRV1"), HTTP_ERR_NOT_CACHED);
+  }
+
+  // Stores the test page `name` as "/page.tml"; false (the element removed)
+  // when that fails.
+  static bool store_page(std::string_view name) {
     std::vector<uint8_t> doc;
     for (const tml_case_doc& c : tml_case_docs)
-      if (std::string_view(c.name) == "two_screens") doc.assign(c.bytes, c.bytes + c.size);
+      if (std::string_view(c.name) == name) doc.assign(c.bytes, c.bytes + c.size);
     auto r = cache_find_create("/page.tml", "SRV1");
-    if (!r.ok()) return;
+    if (!r.ok()) return false;
     cache_elem* page = r.value();
     page->content_type = CONTENT_TYPE_TML;
     if (cache_store(page, doc.data(), static_cast<uint32_t>(doc.size())) != 0 || cache_update(page) != 0) {
       cache_remove(page, HTTP_ERR_INVALID_TML);
-      return;
+      return false;
     }
-    cache_remove(cache_find_by_uri("/b.css", "SRV1"), HTTP_ERR_NOT_CACHED);
+    return true;
   }
 
-  // Every element of the loaded index has its data file, and a page its table.
-  static void check_files() {
+  // Every element of the loaded index has its data file (of its size when
+  // `sized`), and a page its table.
+  static void check_files(bool sized = true) {
     for (int n = 0; n < static_cast<int>(CACHE_SLOTS); ++n) {
       cache_elem* e = cache_slot(n);
       if (e == nullptr) continue;
-      EXPECT_EQ(std::filesystem::file_size(data_path(n)), e->el_size) << e->uri;
+      EXPECT_TRUE(std::filesystem::exists(data_path(n))) << e->uri;
+      if (sized) {
+        EXPECT_EQ(std::filesystem::file_size(data_path(n)), e->el_size) << e->uri;
+      }
       if (e->content_type == CONTENT_TYPE_TML) {
         EXPECT_EQ(0, screen_desc_load(e)) << e->uri;
       }
@@ -80,6 +91,31 @@ TEST_F(PowerCutTest, EveryCutLeavesAWholeElementSet) {
     check_files();
     if (!happened) {
       EXPECT_GT(cut, 8);  // the work made that many changing calls
+      break;
+    }
+  }
+}
+
+// A page stored over itself, shorter: its data file is written over and cut
+// at the new end rather than emptied first. Until the index has the new
+// size, a cut may leave the file of either size, as emptying it did.
+TEST_F(PowerCutTest, EveryCutOfAPageStoredOverItselfLeavesItsFiles) {
+  service_set_current_id("SRV1");
+  (void)scope_of("SRV1");
+  for (int cut = 0;; ++cut) {
+    baseline();
+    ASSERT_TRUE(store_page("two_screens"));
+    const auto before = element_set();
+    zuk::terminal::fileop_cut_after(cut);
+    (void)store_page("no_cache");
+    const bool happened = zuk::terminal::fileop_cut_happened();
+    zuk::terminal::fileop_cut_clear();
+    ASSERT_EQ(0, reload()) << "cut " << cut;
+    const auto after = element_set();
+    EXPECT_TRUE(after == before || after.size() + 1 == before.size()) << "cut " << cut;
+    check_files(false);
+    if (!happened) {
+      EXPECT_GT(cut, 2);  // the writes, the cut at the end, the table
       break;
     }
   }

@@ -1,4 +1,6 @@
 // Storing documents and reading them back.
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 #include "browser/http/http_cache.h"
@@ -87,6 +89,36 @@ TEST_F(StoreTest, CompiledPageIsReadBackByScreenName) {
   EXPECT_EQ(1, http_is_cached("/dir/page.tml", 0));
   EXPECT_EQ(0, http_is_cached("/dir/page.tml", 1));  // loading: to be fetched
   EXPECT_EQ(0, http_is_cached("/dir/other.tml", 0));
+}
+
+TEST_F(StoreTest, APageStoredAgainRewritesOnlyWhatChanged) {
+  cache_elem* e = created("/dir/page.tml", CONTENT_TYPE_TML);
+  const auto store = [e](std::string_view name) {
+    auto doc = page(name);
+    ASSERT_EQ(0, cache_store(e, doc.data(), static_cast<uint32_t>(doc.size())));
+    ASSERT_EQ(0, cache_update(e));
+  };
+  const auto inode = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  store("two_screens");
+  const auto index = inode(path_of(CACHE_INDEX_FILE));
+  const auto table = inode(data_path(e->cache_id, "_id"));
+  const auto data = bytes_of(data_path(e->cache_id));
+
+  store("two_screens");
+  EXPECT_EQ(index, inode(path_of(CACHE_INDEX_FILE)));
+  EXPECT_EQ(table, inode(data_path(e->cache_id, "_id")));
+  EXPECT_EQ(data, bytes_of(data_path(e->cache_id)));
+
+  // A page of one screen: its table replaces the old one, and the data file
+  // written over ends where its content does.
+  store("no_cache");
+  EXPECT_NE(table, inode(data_path(e->cache_id, "_id")));
+  EXPECT_EQ(std::filesystem::file_size(data_path(e->cache_id, "_id")), 40u);
+  EXPECT_LT(e->el_size, data.size());
+  EXPECT_EQ(std::filesystem::file_size(data_path(e->cache_id)), e->el_size);
 }
 
 TEST_F(StoreTest, PageDenyingTheCacheIsStoredUncacheable) {

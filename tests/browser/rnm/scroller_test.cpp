@@ -11,6 +11,7 @@
 #include "browser/rnm/rnm_errors.h"
 #include "platforms/terminal/hmiopt/hmi_display.h"
 #include "tests/browser/rnm/layout_fixture.h"
+#include "tests/support/power_cycle.h"
 #include "tools/scrlgen/scrl_bitmaps.h"
 
 using namespace zuk::rnm;
@@ -175,6 +176,23 @@ TEST_F(ScrollerTest, MissingBitmapKeepsThePlatformCode) {
   EXPECT_EQ(RNM_ERR_CANVAS, rnm_glob->err.rnm_errno);
   EXPECT_NE(0, rnm_glob->err.u32_errcode);
   EXPECT_EQ(0, RnmCleanFiles());
+}
+
+TEST_F(ScrollerTest, TheBitmapIsReadOncePerPowerOn) {
+  terminal_info.scrolls = SCRL_CONFIG_COLOR;
+  testing::internal::CaptureStderr();
+  EXPECT_NE(nullptr, CScroller::ctor(SCRL_UP));
+  std::filesystem::remove(root_ / "images" / "scroll.bmp");
+  EXPECT_NE(nullptr, CScroller::ctor(SCRL_DOWN));  // the file is not read again
+  const std::string trace = testing::internal::GetCapturedStderr();
+  const std::string line = "Bitmap loaded from c:/images/scroll.bmp";
+  const std::size_t at = trace.find(line);
+  EXPECT_NE(std::string::npos, at) << trace;
+  EXPECT_EQ(std::string::npos, trace.find(line, at + 1));
+
+  zuk_test::power_cycle();
+  terminal_info.scrolls = SCRL_CONFIG_COLOR;
+  EXPECT_EQ(nullptr, CScroller::ctor(SCRL_UP));  // read again: it is gone now
 }
 
 }  // namespace

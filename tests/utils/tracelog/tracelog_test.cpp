@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "platforms/simulator/simulation/api/psy_file.h"
 #include "platforms/terminal/filemngt/file_op_cut.h"
+#include "utils/common/module_state.h"
 #include "tests/utils/tracelog/trace_fixture.h"
 
 namespace {
@@ -99,6 +102,51 @@ TEST_F(Trace, FileIsEmptiedAtTheFirstLineOfARunAndAppendedAfter) {
   start_run();
   TRACE(RNM, "three");
   EXPECT_EQ("00:00:00.000    RNM      three\n", file_content());
+}
+
+// The descriptors of this process open on `path`.
+int host_handles_on(const std::filesystem::path& path) {
+  int count = 0;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (std::filesystem::read_symlink(fd.path(), ec) == path) ++count;
+  }
+  return count;
+}
+
+TEST_F(Trace, TheFileStaysOpenOutsideTheApplicationsTenFiles) {
+  TRACE(RNM, "one");
+  EXPECT_EQ(1, host_handles_on(trace_file()));
+  std::vector<uint32_t> files;
+  for (unsigned i = 0; i < PSY_FILE_MAX_OPEN; ++i) {
+    files.push_back(psyFileOpen(("c:/f" + std::to_string(i)).c_str(), "w"));
+    EXPECT_NE(0u, files.back()) << i;
+  }
+  TRACE(RNM, "two");
+  for (const uint32_t fid : files) psyFileClose(fid);
+  EXPECT_EQ(1, host_handles_on(trace_file()));
+  EXPECT_EQ("00:00:00.000    RNM      one\n00:00:00.000    RNM      two\n", file_content());
+}
+
+TEST_F(Trace, AFileThatWentAwayIsOpenedAgainForTheNextLine) {
+  TRACE(RNM, "one");
+  zuk::sim::psy_file_reset();  // every simulated file closed under the trace
+  const uint32_t app = psyFileOpen("c:/app", "w");
+  TRACE(RNM, "two");
+  psyFileClose(app);
+  EXPECT_EQ("00:00:00.000    RNM      one\n00:00:00.000    RNM      two\n", file_content());
+  EXPECT_EQ(0u, std::filesystem::file_size(root_ / "app"));
+}
+
+TEST_F(Trace, APowerCycleClosesTheFile) {
+  TRACE(RNM, "one");
+  ASSERT_EQ(1, host_handles_on(trace_file()));
+  zuk::reset_all_state();
+  EXPECT_EQ(0, host_handles_on(trace_file()));
+  start_run();
+  mainTaskID = 0;
+  TRACE(RNM, "new run");
+  EXPECT_EQ("00:00:00.000    RNM      new run\n", file_content());
 }
 
 TEST_F(Trace, UnwritableFileOnlyLosesTheFileCopy) {

@@ -1,7 +1,8 @@
 // Cost of the simulated file system over plain stdio: each round trip opens a
-// file, writes 4 KiB, closes it, opens it again, reads it back and closes it.
-// Both run in the same temporary host directory; the paired benchmark reports
-// the ratio psyFile*/std::FILE as the counter "psy_over_std".
+// file two directories below the root, writes 4 KiB, closes it, opens it
+// again, reads it back and closes it. Both use the same host directory; the
+// paired benchmark reports the ratio psyFile*/std::FILE as the counter
+// "psy_over_std" (goal: at most 1.2).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -30,6 +31,7 @@ class BenchRoot {
     dir_ = tmpl;
     previous_ = fs::current_path();
     fs::current_path(dir_);
+    fs::create_directories(dir_ / "app/data");
     zuk::sim::psy_file_reset();
   }
   ~BenchRoot() {
@@ -59,12 +61,14 @@ std::array<char, kSize>& payload() {
   return data;
 }
 
-bool psy_round_trip() {
+// With `read_back` false only the first half: open, write, close.
+bool psy_round_trip(bool read_back = true) {
   std::array<char, kSize> in;
-  uint32_t fid = psyFileOpen("c:/psy.bin", "w");
+  uint32_t fid = psyFileOpen("c:/app/data/psy.bin", "w");
   bool ok = fid != 0 && psyFileWrite32(fid, payload().data(), kSize) == 0;
   ok = psyFileClose(fid) == 0 && ok;
-  fid = psyFileOpen("c:/psy.bin", "r");
+  if (!read_back) return ok;
+  fid = psyFileOpen("c:/app/data/psy.bin", "r");
   uint32_t len = kSize;
   ok = fid != 0 && psyFileRead32(fid, in.data(), &len) == 0 && len == kSize && ok;
   ok = psyFileClose(fid) == 0 && ok;
@@ -72,12 +76,13 @@ bool psy_round_trip() {
   return ok;
 }
 
-bool std_round_trip(const std::string& path) {
+bool std_round_trip(const std::string& path, bool read_back = true) {
   std::array<char, kSize> in;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
   bool ok = std::fwrite(payload().data(), 1, kSize, f) == kSize && std::fflush(f) == 0;
   ok = std::fclose(f) == 0 && ok;
+  if (!read_back) return ok;
   f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return false;
   ok = std::fread(in.data(), 1, kSize, f) == kSize && ok;
@@ -97,7 +102,7 @@ BENCHMARK(BM_PsyFileRoundTrip4K);
 
 // The same with plain stdio; the write is flushed too, as psyFileWrite does.
 void BM_StdFileRoundTrip4K(benchmark::State& state) {
-  std::string path = bench_root().host("std.bin");
+  std::string path = bench_root().host("app/data/std.bin");
   for (auto _ : state) {
     if (!std_round_trip(path)) state.SkipWithError("std::FILE round trip failed");
   }
@@ -106,17 +111,18 @@ void BM_StdFileRoundTrip4K(benchmark::State& state) {
 BENCHMARK(BM_StdFileRoundTrip4K);
 
 // Both in each iteration, timed apart, so that the ratio sees the same
-// machine state.
+// machine state. Argument 1: the whole round trip; 0: open, write, close.
 void BM_PsyOverStdRatio(benchmark::State& state) {
   using clock = std::chrono::steady_clock;
-  std::string path = bench_root().host("std.bin");
+  const bool read_back = state.range(0) != 0;
+  std::string path = bench_root().host("app/data/std.bin");
   clock::duration psy{};
   clock::duration plain{};
   for (auto _ : state) {
     auto t0 = clock::now();
-    bool ok = psy_round_trip();
+    bool ok = psy_round_trip(read_back);
     auto t1 = clock::now();
-    ok = std_round_trip(path) && ok;
+    ok = std_round_trip(path, read_back) && ok;
     auto t2 = clock::now();
     if (!ok) state.SkipWithError("round trip failed");
     psy += t1 - t0;
@@ -126,6 +132,6 @@ void BM_PsyOverStdRatio(benchmark::State& state) {
   state.counters["psy_over_std"] = ratio;
   state.SetLabel("psyFile* time / std::FILE time");
 }
-BENCHMARK(BM_PsyOverStdRatio);
+BENCHMARK(BM_PsyOverStdRatio)->Arg(1)->Arg(0);
 
 }  // namespace

@@ -58,6 +58,14 @@ static_assert(sizeof(psyFileStat_t) == 36);
 int16_t psyFileCreate(const char* fileName);
 // Returns the file id, or 0 on failure (psyFileErrnoGet tells why).
 uint32_t psyFileOpen(const char* fileName, const char* accessMode);
+
+namespace zuk::sim {
+// The simulator's own: opens a file as psyFileOpen does, but outside the ten
+// open files and their report, under an identifier that psyFileOpen never
+// gives out, so that an identifier kept across a reset of the file system
+// names no other file. For the trace's file, open for a whole run.
+uint32_t psy_file_open_unlisted(const char* fileName, const char* accessMode);
+}  // namespace zuk::sim
 int16_t psyFileClose(uint32_t fid);
 int16_t psyFileRead(uint32_t fid, void* buffer, uint16_t* length);
 int16_t psyFileRead32(uint32_t fid, void* buffer, uint32_t* length);

@@ -118,6 +118,26 @@ TEST_F(ConvertPath, NamesInAVanishedRootAreNotFound) {
   EXPECT_EQ(host("new"), *convert_path("c:/new", psy_file));
 }
 
+TEST_F(ConvertPath, ARemovedOrRenamedDirectoryIsCheckedAgain) {
+  fs::create_directories(outside_ / "e");
+  for (const bool renamed : {false, true}) {
+    SCOPED_TRACE(renamed ? "renamed" : "removed");
+    make_dirs("d/e");
+    ASSERT_EQ(host("d/e/f"), *convert_path("c:/d/e/f", psy_file));  // both levels proven
+    if (renamed)
+      ASSERT_EQ(0, psyFileRename("c:/d", "c:/g"));
+    else
+      ASSERT_EQ(0, psyFileRmDir("c:/d", PSY_FILE_RMDIR_RECURSIVE));
+    // Where the directory was, a link now leads outside the root.
+    fs::create_symlink(outside_, root_ / "d");
+    EXPECT_EQ(PSY_FILE_ERR_NOT_FOUND, convert_path("c:/d/e/f", psy_file).error());
+    EXPECT_EQ(PSY_FILE_ERR_NOT_FOUND, psyFileCreate("c:/d/e/f"));
+    EXPECT_FALSE(fs::exists(outside_ / "e/f"));
+    fs::remove(root_ / "d");
+    fs::remove_all(root_ / "g");
+  }
+}
+
 TEST_F(ConvertPath, RootIsFixedAtFirstUse) {
   ASSERT_TRUE(convert_path("c:/x", psy_file).ok());
   fs::current_path(root_ / "vas");
