@@ -14,7 +14,8 @@ inline bool tml_has_attrs(uint8_t tag) { return (tag & BXML_TAG_ATTRS) != 0; }
 inline bool tml_has_content(uint8_t tag) { return (tag & BXML_TAG_CONTENT) != 0; }
 
 // The next attribute of a list: 0 with `*attr` set (`p` still on it), or
-// BXML_ELEM_END after stepping over the list's END.
+// BXML_ELEM_END after stepping over the list's END. Element lists are read
+// by their tables (bxml_attr_table.h), which call this.
 int tml_next_attr(tml_parser_state* ps, uint8_t* attr);
 // Steps over the attribute start byte and reads its value's text (at most
 // `max` characters, 0 for any).

@@ -64,9 +64,8 @@ int tml_parse_tml(uint8_t* content, std::size_t content_len, const char* uri, li
 void parser_tml_init(tml_parser_state* ps, tml_private* priv, uint8_t* data, std::size_t len, const char* uri,
                      cache_elem* elem);
 
-// Reads a permission text (R W X R W) into *perms: bits 16, 8, 4, 2, 1.
-int parse_perms(tml_parser_state* ps, int* perms);
-// The permission bits of a text; -32308 when it is not one.
+// The permission bits of a permission text (R W X R W: 16, 8, 4, 2, 1);
+// -32308 when it is not one.
 int tml_perms_value(const char* text);
 
 // Writes the failure's trace line and returns `err`.

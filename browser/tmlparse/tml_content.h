@@ -29,7 +29,8 @@ int content_table(tml_parser_state* ps, const css_style& parent);
 int content_logview(tml_parser_state* ps);
 
 // Reads an attribute list holding only `class` and `id` (at most 32
-// characters each); any other attribute gives -32309.
+// characters each, once each); any other attribute gives -32309, a second
+// `class` or `id` -32300.
 int content_class_id(tml_parser_state* ps, uint8_t tag, const char** cls, const char** id);
 // The parent's style with the sheets applied for `el`.
 css_style content_style(tml_parser_state* ps, const css_style& parent, const char* el, const char* cls,

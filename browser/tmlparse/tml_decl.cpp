@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "browser/services/service_interfaces.h"
+#include "browser/tmlparse/bxml_attr_table.h"
 #include "browser/tmlparse/bxml_errors.h"
 #include "browser/tmlparse/bxml_trace.h"
 #include "browser/tmlparse/log_decl.h"
@@ -35,77 +36,19 @@ struct decl_vardcl {
   int perms = kDefaultPerms;
 };
 
-int read_volatile(tml_parser_state* ps, int* vclass) {
-  const char* text = nullptr;
-  if (const int rc = tml_attr_text(ps, &text, 0); rc != 0) return BXML_FAIL(rc);
-  if (std::strcmp(text, "yes") == 0) {
-    *vclass = kClassVolatile;
-  } else if (std::strcmp(text, "no") == 0) {
-    *vclass = kClassPersistent;
-  } else if (std::strcmp(text, "txnvar") == 0) {
-    *vclass = kClassTxn;
-  } else {
-    return BXML_FAIL(BXML_ERR_ATTR_VALUE);
-  }
-  return 0;
-}
+constexpr bxml_word_choice kVarClasses[] = {
+    {"yes", kClassVolatile}, {"no", kClassPersistent}, {"txnvar", kClassTxn}};
+constexpr bxml_word_choice kVarTypes[] = {
+    {"integer", TML_VAR_INT}, {"string", TML_VAR_STRING}, {"opaque", TML_VAR_OPAQUE}, {"date", TML_VAR_DATE}};
 
-int read_type(tml_parser_state* ps, tml_variable_type* type) {
-  const char* text = nullptr;
-  if (const int rc = tml_attr_text(ps, &text, 0); rc != 0) return BXML_FAIL(rc);
-  static constexpr struct {
-    const char* name;
-    tml_variable_type type;
-  } kTypes[] = {{"integer", TML_VAR_INT}, {"string", TML_VAR_STRING}, {"opaque", TML_VAR_OPAQUE},
-                {"date", TML_VAR_DATE}};
-  for (const auto& t : kTypes) {
-    if (std::strcmp(text, t.name) == 0) {
-      *type = t.type;
-      return 0;
-    }
-  }
-  return BXML_FAIL(BXML_ERR_ATTR_VALUE);
-}
-
-int read_vardcl_attrs(tml_parser_state* ps, decl_vardcl* d) {
-  for (;;) {
-    uint8_t attr = 0;
-    const int next = tml_next_attr(ps, &attr);
-    if (next < 0) return BXML_FAIL(next);
-    if (next == BXML_ELEM_END) return 0;
-    int rc = 0;
-    switch (attr) {
-      case attr_name:
-        rc = tml_attr_text(ps, &d->name, 0);
-        break;
-      case attr_volatile:
-        rc = read_volatile(ps, &d->vclass);
-        break;
-      case attr_type:
-        rc = read_type(ps, &d->type);
-        break;
-      case attr_value:
-        // A value is kept as written: an inline string, or opaque bytes.
-        if (ps->p + 1 < ps->limit && ps->p[1] == BXML_OPAQUE) {
-          rc = parse_valref(ps, &d->value);
-        } else {
-          const char* text = nullptr;
-          rc = tml_attr_text(ps, &text, 0);
-          if (rc == 0) d->value = tml_valref_text(tml_valref_string, text);
-        }
-        d->has_value = true;
-        break;
-      case attr_format:
-        rc = tml_attr_text(ps, &d->format, 0);
-        break;
-      case attr_perms:
-        rc = parse_perms(ps, &d->perms);
-        break;
-      default:
-        return BXML_FAIL(BXML_ERR_ATTR);
-    }
-    if (rc != 0) return BXML_FAIL(rc);
-  }
+// A permission text (R W X R W) into the bits of `*perms`.
+bxml_attr perms_attr(int* perms) {
+  return bxml_attr::text(attr_perms).check([perms](tml_parser_state*, const char* text) {
+    const int value = tml_perms_value(text);
+    if (value < 0) return value;
+    *perms = value;
+    return 0;
+  });
 }
 
 // A log's `vardcl`: only the name counts.
@@ -113,26 +56,13 @@ int parse_log_vardcl(tml_parser_state* ps, const char* log) {
   const uint8_t tag = tml_take_tag(ps);
   if (!tml_has_attrs(tag) || tml_has_content(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
   const char* name = nullptr;
-  for (;;) {
-    uint8_t attr = 0;
-    const int next = tml_next_attr(ps, &attr);
-    if (next < 0) return BXML_FAIL(next);
-    if (next == BXML_ELEM_END) break;
-    int rc = 0;
-    if (attr == attr_name) {
-      rc = tml_attr_text(ps, &name, 0);
-    } else if (attr == attr_volatile || attr == attr_type) {
-      rc = eat_attr(ps);
-    } else if (attr == attr_perms) {
-      if (ps->p + 1 >= ps->limit) return BXML_FAIL(BXML_ERR_UNEXPECTED_END);
-      if (ps->p[1] != BXML_STR_I) return BXML_FAIL(BXML_ERR_GET_STRING);
-      rc = eat_attr(ps);
-    } else {
-      return BXML_FAIL(BXML_ERR_ATTR);
-    }
-    if (rc != 0) return BXML_FAIL(rc);
-  }
-  if (name == nullptr) return tml_missing(ps, attr_name);
+  bxml_attr rows[] = {
+      bxml_attr::text(attr_name, &name).required(),
+      bxml_attr::skip(attr_volatile),
+      bxml_attr::skip(attr_type),
+      bxml_attr::skip_string(attr_perms),
+  };
+  if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
   if (compiler_ulog_add_var(log, ps->scope, name) < 0) return BXML_FAIL(BXML_ERR_LOGGER);
   return 0;
 }
@@ -144,24 +74,12 @@ int parse_layout(tml_parser_state* ps, const char* log) {
   const char* name = nullptr;
   const char* id = nullptr;
   const char* cls = nullptr;
-  for (;;) {
-    uint8_t attr = 0;
-    const int next = tml_next_attr(ps, &attr);
-    if (next < 0) return BXML_FAIL(next);
-    if (next == BXML_ELEM_END) break;
-    int rc = 0;
-    if (attr == attr_name) {
-      rc = tml_attr_text(ps, &name, 0);
-    } else if (attr == attr_id) {
-      rc = tml_attr_text(ps, &id, 32);
-    } else if (attr == attr_class) {
-      rc = tml_attr_text(ps, &cls, 32);
-    } else {
-      return BXML_FAIL(BXML_ERR_ATTR);
-    }
-    if (rc != 0) return BXML_FAIL(rc);
-  }
-  if (name == nullptr) return tml_missing(ps, attr_name);
+  bxml_attr rows[] = {
+      bxml_attr::text(attr_name, &name).required(),
+      bxml_attr::text(attr_id, &id, 32),
+      bxml_attr::text(attr_class, &cls, 32),
+  };
+  if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
   // Checked once against the log's variables (the block compiler binds it).
   tml_private* priv = tml_priv(ps);
   priv->ulog = log;
@@ -180,27 +98,6 @@ int parse_layout(tml_parser_state* ps, const char* log) {
   ++ps->p;  // the layout's END
   const auto size = static_cast<int>(ps->p - start);
   if (compiler_ulog_add_layout(log, name, start, size, ps->scope) < 0) return BXML_FAIL(BXML_ERR_LOGGER);
-  return 0;
-}
-
-int read_id_name(tml_parser_state* ps, const char** id, const char** name) {
-  for (;;) {
-    uint8_t attr = 0;
-    const int next = tml_next_attr(ps, &attr);
-    if (next < 0) return BXML_FAIL(next);
-    if (next == BXML_ELEM_END) break;
-    int rc = 0;
-    if (attr == attr_id) {
-      rc = tml_attr_text(ps, id, 0);
-    } else if (attr == attr_name) {
-      rc = tml_attr_text(ps, name, 0);
-    } else {
-      return BXML_FAIL(BXML_ERR_ATTR);
-    }
-    if (rc != 0) return BXML_FAIL(rc);
-  }
-  if (*id == nullptr) return tml_missing(ps, attr_id);
-  if (*name == nullptr) return tml_missing(ps, attr_name);
   return 0;
 }
 
@@ -233,21 +130,20 @@ int tml_perms_value(const char* text) {
   return perms;
 }
 
-int parse_perms(tml_parser_state* ps, int* perms) {
-  const char* text = nullptr;
-  if (const int rc = tml_attr_text(ps, &text, 0); rc != 0) return BXML_FAIL(rc);
-  const int value = tml_perms_value(text);
-  if (value < 0) return BXML_FAIL(value);
-  *perms = value;
-  return 0;
-}
-
 int parse_vardcl(tml_parser_state* ps) {
   const uint8_t tag = tml_take_tag(ps);
   if (!tml_has_attrs(tag) || tml_has_content(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
   decl_vardcl d;
-  if (const int rc = read_vardcl_attrs(ps, &d); rc != 0) return BXML_FAIL(rc);
-  if (d.name == nullptr) return tml_missing(ps, attr_name);
+  // A value is kept as written: an inline string, or opaque bytes.
+  bxml_attr rows[] = {
+      bxml_attr::text(attr_name, &d.name).required(),
+      bxml_attr::word(attr_volatile, &d.vclass, kVarClasses),
+      bxml_attr::word(attr_type, &d.type, kVarTypes),
+      bxml_attr::constant(attr_value, &d.value).given(&d.has_value),
+      bxml_attr::text(attr_format, &d.format),
+      perms_attr(&d.perms),
+  };
+  if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
   if (d.format != nullptr && VarlibFormatterValidate(d.format, d.type) != 0) {
     ps->attr_last = attr_format;
     return BXML_FAIL(BXML_ERR_FORMAT);
@@ -281,24 +177,12 @@ int parse_logdcl(tml_parser_state* ps) {
   const char* name = nullptr;
   const char* css = nullptr;
   int perms = kDefaultPerms;
-  for (;;) {
-    uint8_t attr = 0;
-    const int next = tml_next_attr(ps, &attr);
-    if (next < 0) return BXML_FAIL(next);
-    if (next == BXML_ELEM_END) break;
-    int rc = 0;
-    if (attr == attr_name) {
-      rc = tml_attr_text(ps, &name, 0);
-    } else if (attr == attr_perms) {
-      rc = parse_perms(ps, &perms);
-    } else if (attr == attr_css) {
-      rc = tml_attr_text(ps, &css, 0);
-    } else {
-      return BXML_FAIL(BXML_ERR_ATTR);
-    }
-    if (rc != 0) return BXML_FAIL(rc);
-  }
-  if (name == nullptr) return tml_missing(ps, attr_name);
+  bxml_attr rows[] = {
+      bxml_attr::text(attr_name, &name).required(),
+      perms_attr(&perms),
+      bxml_attr::text(attr_css, &css),
+  };
+  if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
   if (compiler_ulog_declare(name, perms, css != nullptr ? css : "", ps->scope) < 0) {
     return BXML_FAIL(BXML_ERR_LOGGER);
   }
@@ -331,22 +215,8 @@ int parse_interface(tml_parser_state* ps) {
   if (!tml_has_attrs(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
   const char* id = nullptr;
   tml_valref next;
-  for (;;) {
-    uint8_t attr = 0;
-    const int n = tml_next_attr(ps, &attr);
-    if (n < 0) return BXML_FAIL(n);
-    if (n == BXML_ELEM_END) break;
-    int rc = 0;
-    if (attr == attr_id) {
-      rc = tml_attr_text(ps, &id, 0);
-    } else if (attr == attr_next) {
-      rc = parse_valref(ps, &next);
-    } else {
-      return BXML_FAIL(BXML_ERR_ATTR);
-    }
-    if (rc != 0) return BXML_FAIL(rc);
-  }
-  if (id == nullptr) return tml_missing(ps, attr_id);
+  bxml_attr rows[] = {bxml_attr::text(attr_id, &id).required(), bxml_attr::valref(attr_next, &next)};
+  if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
   tml_priv(ps)->interfaces = true;
   const valref root = to_valref(next);
   if (ServiceAddInterface(id, &root) < 0) return BXML_FAIL(BXML_ERR_INTERFACE);
@@ -360,7 +230,9 @@ int parse_interface(tml_parser_state* ps) {
     if (!tml_has_attrs(child) || tml_has_content(child)) return BXML_FAIL(BXML_ERR_SCHEME);
     const char* pid = nullptr;
     const char* pname = nullptr;
-    if (const int rc = read_id_name(ps, &pid, &pname); rc != 0) return BXML_FAIL(rc);
+    bxml_attr child_rows[] = {bxml_attr::text(attr_id, &pid).required(),
+                              bxml_attr::text(attr_name, &pname).required()};
+    if (const int rc = bxml_read_attrs(ps, child, child_rows); rc != 0) return BXML_FAIL(rc);
     if (ServiceAddInterfaceParam(id, pid, pname, code == element_retval ? 1 : 0) < 0) {
       return BXML_FAIL(BXML_ERR_INTERFACE);
     }

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <new>
 
+#include "browser/tmlparse/bxml_attr_table.h"
 #include "browser/tmlparse/bxml_errors.h"
 #include "browser/tmlparse/bxml_trace.h"
 #include "browser/tmlparse/page_cache.h"
@@ -11,6 +12,15 @@
 #include "utils/common/container_of.h"
 
 namespace {
+
+constexpr bxml_token_choice kLinkKinds[] = {{attrvalue_stylesheet, HTTP_LINK_STYLESHEET},
+                                            {attrvalue_text_tml, HTTP_LINK_TML},
+                                            {attrvalue_image_lib, HTTP_LINK_IMAGE_LIB}};
+
+// A link's address: not empty (-32308).
+int link_address(tml_parser_state*, const char* href) {
+  return href[0] == '\0' ? BXML_ERR_ATTR_VALUE : 0;
+}
 
 // Looks for `base` among the head's children without reading anything else.
 int find_base(tml_parser_state* ps) {
@@ -33,14 +43,12 @@ int find_base(tml_parser_state* ps) {
       rc = BXML_ERR_SCHEME;
       break;
     }
-    uint8_t attr = 0;
-    if ((rc = tml_next_attr(&walk, &attr)) != 0 || attr != attr_href) {
-      rc = rc < 0 ? rc : BXML_ERR_ATTR;
+    const char* href = nullptr;
+    bxml_attr row = bxml_attr::text(attr_href, &href, URL_MAX_LENGTH);
+    if ((rc = bxml_read_one_attr(&walk, row)) != 0) {
+      rc = rc == BXML_ELEM_END ? BXML_ERR_ATTR : rc;
       break;
     }
-    const char* href = nullptr;
-    if ((rc = tml_attr_text(&walk, &href, URL_MAX_LENGTH)) != 0) break;
-    if ((rc = tml_expect_end(&walk)) != 0) break;
     char base[URL_MAX_LENGTH + 1] = {};
     if (url_base(base, href) != 0) {
       rc = BXML_ERR_ATTR_VALUE;
@@ -87,38 +95,15 @@ int parse_link(tml_parser_state* ps) {
   if (!tml_has_attrs(tag) || tml_has_content(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
   const char* href = nullptr;
   uint8_t rev = HTTP_LINK_UNKNOWN;
-  for (;;) {
-    uint8_t attr = 0;
-    const int next = tml_next_attr(ps, &attr);
-    if (next < 0) return BXML_FAIL(next);
-    if (next == BXML_ELEM_END) break;
-    const char* text = nullptr;
-    int rc = 0;
-    switch (attr) {
-      case attr_charset:
-      case attr_type:
-        rc = tml_attr_text(ps, &text, 32);
-        break;
-      case attr_href:
-        if (href != nullptr) return BXML_FAIL(BXML_ERR_ATTR_REDEFINED);
-        rc = tml_attr_text(ps, &href, URL_MAX_LENGTH);
-        if (rc == 0 && href[0] == '\0') return BXML_FAIL(BXML_ERR_ATTR_VALUE);
-        break;
-      case attr_rel:
-      case attr_rev: {
-        uint8_t token = 0;
-        rc = tml_attr_token(ps, &token);
-        if (token == attrvalue_stylesheet) rev = HTTP_LINK_STYLESHEET;
-        if (token == attrvalue_text_tml) rev = HTTP_LINK_TML;
-        if (token == attrvalue_image_lib) rev = HTTP_LINK_IMAGE_LIB;
-        break;
-      }
-      default:
-        return BXML_FAIL(BXML_ERR_ATTR);
-    }
-    if (rc != 0) return BXML_FAIL(rc);
-  }
-  if (href == nullptr) return tml_missing(ps, attr_href);
+  // The link's kind comes from the last `rel` or `rev` that names one.
+  bxml_attr rows[] = {
+      bxml_attr::text(attr_href, &href, URL_MAX_LENGTH).once().check(link_address).required(),
+      bxml_attr::text(attr_charset, nullptr, 32),
+      bxml_attr::text(attr_type, nullptr, 32),
+      bxml_attr::token(attr_rel, &rev, kLinkKinds).lenient(),
+      bxml_attr::token(attr_rev, &rev, kLinkKinds).lenient(),
+  };
+  if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
   if (const int rc = add_link(ps, href, rev); rc != 0) {
     ps->attr_last = attr_href;
     return BXML_FAIL(rc);
@@ -130,21 +115,10 @@ int parse_defaults(tml_parser_state* ps) {
   const uint8_t tag = tml_take_tag(ps);
   if (!tml_has_attrs(tag) || tml_has_content(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
   tml_private* priv = tml_priv(ps);
-  for (;;) {
-    uint8_t attr = 0;
-    const int next = tml_next_attr(ps, &attr);
-    if (next < 0) return BXML_FAIL(next);
-    if (next == BXML_ELEM_END) return 0;
-    int rc = 0;
-    if (attr == attr_cancel) {
-      rc = parse_valref(ps, &priv->default_cancel);
-    } else if (attr == attr_menu) {
-      rc = parse_valref(ps, &priv->default_menu);
-    } else {
-      return BXML_FAIL(BXML_ERR_ATTR);
-    }
-    if (rc != 0) return BXML_FAIL(rc);
-  }
+  bxml_attr rows[] = {bxml_attr::valref(attr_cancel, &priv->default_cancel),
+                      bxml_attr::valref(attr_menu, &priv->default_menu)};
+  if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
+  return 0;
 }
 
 // The head's error screen: checked once without writing, and remembered.

@@ -1,8 +1,8 @@
 // Inline content: sequences, spans, line breaks, anchors, images and
 // variables shown as text; and the attribute and style steps every content
 // element shares.
-#include <cstring>
 
+#include "browser/tmlparse/bxml_attr_table.h"
 #include "browser/tmlparse/bxml_errors.h"
 #include "browser/tmlparse/bxml_trace.h"
 #include "browser/tmlparse/log_decl.h"
@@ -42,11 +42,18 @@ int inline_span(tml_parser_state* ps, const css_style& parent, int code) {
   return content_inline_seq(ps, style);
 }
 
-// A string constant or a string variable.
-bool inline_string_ref(tml_parser_state* ps, const tml_valref& ref) {
-  if (ref.type == tml_valref_string) return true;
+// An image's address: a string constant or a string variable (-32308 else).
+int image_ref(tml_parser_state* ps, const tml_valref& ref) {
+  if (ref.type == tml_valref_string) return 0;
   int type = 0;
-  return ref.type == tml_valref_var && tml_var_type(ps, ref.text(), &type) == 0 && type == TML_VAR_STRING;
+  const bool string_var =
+      ref.type == tml_valref_var && tml_var_type(ps, ref.text(), &type) == 0 && type == TML_VAR_STRING;
+  return string_var ? 0 : BXML_ERR_ATTR_VALUE;
+}
+
+// An anchor's address: neither opaque nor empty (-32308).
+int anchor_ref(tml_parser_state*, const tml_valref& ref) {
+  return ref.type == tml_valref_opaque || ref.text()[0] == '\0' ? BXML_ERR_ATTR_VALUE : 0;
 }
 
 }  // namespace
@@ -61,22 +68,9 @@ css_style content_style(tml_parser_state* ps, const css_style& parent, const cha
 }
 
 int content_class_id(tml_parser_state* ps, uint8_t tag, const char** cls, const char** id) {
-  if (!tml_has_attrs(tag)) return 0;
-  for (;;) {
-    uint8_t attr = 0;
-    const int next = tml_next_attr(ps, &attr);
-    if (next < 0) return BXML_FAIL(next);
-    if (next == BXML_ELEM_END) return 0;
-    int rc = 0;
-    if (attr == attr_class) {
-      rc = *cls != nullptr ? BXML_ERR_ATTR_REDEFINED : tml_attr_text(ps, cls, 32);
-    } else if (attr == attr_id) {
-      rc = *id != nullptr ? BXML_ERR_ATTR_REDEFINED : tml_attr_text(ps, id, 32);
-    } else {
-      rc = BXML_ERR_ATTR;
-    }
-    if (rc != 0) return BXML_FAIL(rc);
-  }
+  bxml_attr rows[] = {bxml_attr::text(attr_class, cls, 32).once(), bxml_attr::text(attr_id, id, 32).once()};
+  if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
+  return 0;
 }
 
 int content_inline_seq(tml_parser_state* ps, const css_style& parent) {
@@ -140,28 +134,12 @@ int content_anchor(tml_parser_state* ps, const css_style& parent) {
   const char* cls = nullptr;
   const char* id = nullptr;
   tml_valref href;
-  bool has_href = false;
-  for (;;) {
-    uint8_t attr = 0;
-    const int next = tml_next_attr(ps, &attr);
-    if (next < 0) return BXML_FAIL(next);
-    if (next == BXML_ELEM_END) break;
-    int rc = 0;
-    if (attr == attr_class) {
-      rc = tml_attr_text(ps, &cls, 32);
-    } else if (attr == attr_id) {
-      rc = tml_attr_text(ps, &id, 32);
-    } else if (attr == attr_href) {
-      if (has_href) return BXML_FAIL(BXML_ERR_ATTR_REDEFINED);
-      rc = parse_valref(ps, &href);
-      has_href = true;
-      if (rc == 0 && (href.type == tml_valref_opaque || href.text()[0] == '\0')) rc = BXML_ERR_ATTR_VALUE;
-    } else {
-      rc = BXML_ERR_ATTR;
-    }
-    if (rc != 0) return BXML_FAIL(rc);
-  }
-  if (!has_href) return tml_missing(ps, attr_href);
+  bxml_attr rows[] = {
+      bxml_attr::text(attr_class, &cls, 32),
+      bxml_attr::text(attr_id, &id, 32),
+      bxml_attr::valref(attr_href, &href).once().check(anchor_ref).required(),
+  };
+  if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
   css_style style = content_style(ps, parent, "a", cls, id);
   if ((priv->flags & TML_FLAG_PRINT) != 0) return content_inline_seq(ps, style);
   std::size_t end_at = 0;
@@ -189,33 +167,15 @@ int content_image(tml_parser_state* ps, const css_style& parent) {
   uint16_t height = CSS_NOT_SET;
   bool has_width = false;
   bool has_height = false;
-  for (;;) {
-    uint8_t attr = 0;
-    const int next = tml_next_attr(ps, &attr);
-    if (next < 0) return BXML_FAIL(next);
-    if (next == BXML_ELEM_END) break;
-    int rc = 0;
-    if (attr == attr_class) {
-      rc = tml_attr_text(ps, &cls, 32);
-    } else if (attr == attr_id) {
-      rc = tml_attr_text(ps, &id, 32);
-    } else if (attr == attr_src || attr == attr_alt) {
-      tml_valref& ref = attr == attr_src ? src : alt;
-      if (ref.type != tml_valref_unspecified) return BXML_FAIL(BXML_ERR_ATTR_REDEFINED);
-      rc = parse_valref(ps, &ref);
-      if (rc == 0 && !inline_string_ref(ps, ref)) rc = BXML_ERR_ATTR_VALUE;
-    } else if (attr == attr_width) {
-      rc = parse_length(ps, &width, kInlineLength);
-      has_width = true;
-    } else if (attr == attr_height) {
-      rc = parse_length(ps, &height, kInlineLength);
-      has_height = true;
-    } else {
-      rc = BXML_ERR_ATTR;
-    }
-    if (rc != 0) return BXML_FAIL(rc);
-  }
-  if (src.type == tml_valref_unspecified) return tml_missing(ps, attr_src);
+  bxml_attr rows[] = {
+      bxml_attr::text(attr_class, &cls, 32),
+      bxml_attr::text(attr_id, &id, 32),
+      bxml_attr::valref(attr_src, &src).once().check(image_ref).required(),
+      bxml_attr::valref(attr_alt, &alt).once().check(image_ref),
+      bxml_attr::length(attr_width, &width, kInlineLength).given(&has_width),
+      bxml_attr::length(attr_height, &height, kInlineLength).given(&has_height),
+  };
+  if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
   if (alt.type == tml_valref_unspecified) alt = src;
   for (const tml_valref* ref : {&src, &alt}) {
     if (ref->type != tml_valref_string) continue;
@@ -243,25 +203,7 @@ int content_getvar(tml_parser_state* ps, const css_style& style) {
   bool has_format = false;
   if (priv->ulog != nullptr) {
     // A log layout being checked: its getvars name the log's variables.
-    const uint8_t tag = tml_take_tag(ps);
-    if (!tml_has_attrs(tag) || tml_has_content(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
-    for (;;) {
-      uint8_t attr = 0;
-      const int next = tml_next_attr(ps, &attr);
-      if (next < 0) return BXML_FAIL(next);
-      if (next == BXML_ELEM_END) break;
-      int rc = 0;
-      if (attr == attr_name) {
-        rc = tml_attr_text(ps, &name, 0);
-      } else if (attr == attr_format) {
-        rc = parse_valref(ps, &format);
-        has_format = true;
-      } else {
-        rc = BXML_ERR_ATTR;
-      }
-      if (rc != 0) return BXML_FAIL(rc);
-    }
-    if (name == nullptr) return tml_missing(ps, attr_name);
+    if (const int rc = tml_read_getvar(ps, &name, &format, &has_format); rc != 0) return BXML_FAIL(rc);
     if (compiler_ulog_has_var(priv->ulog, name) != 1) return BXML_FAIL(BXML_ERR_VAR_NOT_FOUND);
   } else {
     // A screen's getvar names a variable of the scope.

@@ -1,6 +1,7 @@
 // Inputs of forms (input and textarea) and bad-data blocks.
 #include <cstring>
 
+#include "browser/tmlparse/bxml_attr_table.h"
 #include "browser/tmlparse/bxml_errors.h"
 #include "browser/tmlparse/bxml_trace.h"
 #include "browser/tmlparse/css_palette.h"
@@ -24,34 +25,14 @@ constexpr uint16_t kSignatureMin = 5;
 constexpr Color kButtonTrueColour = 204;
 constexpr uint32_t kButtonGrey = 0xCCCCCC;
 
-int input_type_of(uint8_t token) {
-  switch (token) {
-    case attrvalue_checkbox:
-      return INP_CHECKBOX;
-    case attrvalue_date:
-      return INP_DATE;
-    case attrvalue_password:
-      return INP_PASSWORD;
-    case attrvalue_radio:
-      return INP_RADIO;
-    case attrvalue_reset:
-      return INP_RESET;
-    case attrvalue_submit:
-      return INP_SUBMIT;
-    case attrvalue_text:
-      return INP_TEXT;
-    case attrvalue_number:
-      return INP_NUMBER;
-    case attrvalue_signature:
-      return INP_SIGNATURE;
-    case attrvalue_list:
-      return kInputList;
-    case kPinToken:
-      return kInputPin;
-    default:
-      return -1;
-  }
-}
+constexpr bxml_token_choice kInputTypes[] = {
+    {attrvalue_checkbox, INP_CHECKBOX}, {attrvalue_date, INP_DATE},     {attrvalue_password, INP_PASSWORD},
+    {attrvalue_radio, INP_RADIO},       {attrvalue_reset, INP_RESET},   {attrvalue_submit, INP_SUBMIT},
+    {attrvalue_text, INP_TEXT},         {attrvalue_number, INP_NUMBER}, {attrvalue_signature, INP_SIGNATURE},
+    {attrvalue_list, kInputList},       {kPinToken, kInputPin}};
+constexpr bxml_token_choice kChecked[] = {{attrvalue_checked, 1}};
+constexpr bxml_token_choice kReadonly[] = {{attrvalue_readonly, 1}};
+constexpr bxml_token_choice kMultiple[] = {{attrvalue_yes, 1}, {attrvalue_no, 0}};
 
 // The variable type an input of `type` edits natively.
 tml_variable_type input_native_type(int type) {
@@ -78,101 +59,37 @@ struct input_attrs {
   const char* id = nullptr;
 };
 
-int input_small_number(tml_parser_state* ps, uint32_t* out, bool* given) {
-  if (*given) return BXML_FAIL(BXML_ERR_ATTR_REDEFINED);
-  if (const int rc = parse_int(ps, out); rc != 0) return BXML_FAIL(rc == BXML_ERR_GET_INT ? BXML_ERR_ATTR_VALUE : rc);
-  if (*out < 1 || *out > 255) return BXML_FAIL(BXML_ERR_ATTR_VALUE);
-  *given = true;
-  return 0;
+// A count of 1 to 255, given once; a value that is no number is a bad value.
+bxml_attr input_small_number(uint8_t code, uint32_t* out, bool* given) {
+  return bxml_attr::number(code, out, 1, 255).given(given).once().not_a_number_is_bad();
 }
 
-int input_read_attrs(tml_parser_state* ps, bool textarea, input_attrs* in) {
+int input_read_attrs(tml_parser_state* ps, uint8_t tag, bool textarea, input_attrs* in) {
   in->type = textarea ? INP_TEXTAREA : INP_TEXT;
-  for (;;) {
-    uint8_t attr = 0;
-    const int next = tml_next_attr(ps, &attr);
-    if (next < 0) return BXML_FAIL(next);
-    if (next == BXML_ELEM_END) return 0;
-    int rc = 0;
-    switch (attr) {
-      case attr_type: {
-        if (textarea || in->type_given) return BXML_FAIL(BXML_ERR_ATTR_REDEFINED);
-        uint8_t token = 0;
-        rc = tml_attr_token(ps, &token);
-        if (rc == 0 && (in->type = input_type_of(token)) < 0) rc = BXML_ERR_ATTR_VALUE;
-        in->type_given = true;
-        break;
-      }
-      case attr_name:
-        rc = tml_attr_text(ps, &in->name, 0);
-        break;
-      case attr_value:
-      case attr_equal:
-      case attr_not_equal:
-      case attr_min:
-      case attr_max: {
-        const std::size_t i = attr == attr_value ? 0 : attr == attr_equal ? 1 : attr == attr_not_equal ? 2
-                              : attr == attr_min ? 3 : 4;
-        if (in->values[i].type != tml_valref_unspecified) return BXML_FAIL(BXML_ERR_ATTR_REDEFINED);
-        rc = parse_valref(ps, &in->values[i]);
-        break;
-      }
-      case attr_format:
-        rc = tml_attr_text(ps, &in->format, 0);
-        break;
-      case attr_checked: {
-        uint8_t token = 0;
-        rc = tml_attr_token(ps, &token);
-        if (rc == 0 && token != attrvalue_checked) rc = BXML_ERR_ATTR_VALUE;
-        in->checked = true;
-        break;
-      }
-      case attr_cols:
-        rc = input_small_number(ps, &in->cols, &in->has_cols);
-        break;
-      case attr_rows:
-        rc = input_small_number(ps, &in->rows, &in->has_rows);
-        break;
-      case attr_size:
-        rc = input_small_number(ps, &in->size, &in->has_size);
-        break;
-      case attr_readonly: {
-        uint8_t token = 0;
-        rc = tml_attr_token(ps, &token);
-        if (rc == 0 && token != attrvalue_readonly) rc = BXML_ERR_ATTR_VALUE;
-        in->readonly = true;
-        break;
-      }
-      case attr_multiple: {
-        uint8_t token = 0;
-        rc = tml_attr_token(ps, &token);
-        if (rc == 0 && token != attrvalue_yes && token != attrvalue_no) rc = BXML_ERR_ATTR_VALUE;
-        in->multiple = token == attrvalue_yes;
-        break;
-      }
-      case attr_width:
-        rc = parse_length(ps, &in->width, kInputLength);
-        in->has_width = true;
-        break;
-      case attr_height:
-        rc = parse_length(ps, &in->height, kInputLength);
-        in->has_height = true;
-        break;
-      case attr_alt:
-        rc = tml_attr_text(ps, &in->alt, 0);
-        break;
-      case attr_class:
-        rc = tml_attr_text(ps, &in->cls, 32);
-        break;
-      case attr_id:
-        rc = tml_attr_text(ps, &in->id, 32);
-        break;
-      default:
-        rc = BXML_ERR_ATTR;
-        break;
-    }
-    if (rc != 0) return BXML_FAIL(rc);
-  }
+  in->type_given = textarea;  // a text area has its type already
+  bxml_attr rows[] = {
+      bxml_attr::token(attr_type, &in->type, kInputTypes).given(&in->type_given).once(),
+      bxml_attr::text(attr_name, &in->name),
+      bxml_attr::valref(attr_value, &in->values[0]).once(),
+      bxml_attr::valref(attr_equal, &in->values[1]).once(),
+      bxml_attr::valref(attr_not_equal, &in->values[2]).once(),
+      bxml_attr::valref(attr_min, &in->values[3]).once(),
+      bxml_attr::valref(attr_max, &in->values[4]).once(),
+      bxml_attr::text(attr_format, &in->format),
+      bxml_attr::token(attr_checked, &in->checked, kChecked),
+      input_small_number(attr_cols, &in->cols, &in->has_cols),
+      input_small_number(attr_rows, &in->rows, &in->has_rows),
+      input_small_number(attr_size, &in->size, &in->has_size),
+      bxml_attr::token(attr_readonly, &in->readonly, kReadonly),
+      bxml_attr::token(attr_multiple, &in->multiple, kMultiple),
+      bxml_attr::length(attr_width, &in->width, kInputLength).given(&in->has_width),
+      bxml_attr::length(attr_height, &in->height, kInputLength).given(&in->has_height),
+      bxml_attr::text(attr_alt, &in->alt),
+      bxml_attr::text(attr_class, &in->cls, 32),
+      bxml_attr::text(attr_id, &in->id, 32),
+  };
+  if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
+  return 0;
 }
 
 // Which attributes each type admits (-32309 otherwise).
@@ -213,7 +130,7 @@ int content_input(tml_parser_state* ps, const css_style& parent, int code) {
   const uint8_t tag = tml_take_tag(ps);
   if (!tml_has_attrs(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
   input_attrs in;
-  if (const int rc = input_read_attrs(ps, textarea, &in); rc != 0) return BXML_FAIL(rc);
+  if (const int rc = input_read_attrs(ps, tag, textarea, &in); rc != 0) return BXML_FAIL(rc);
   if (const int rc = input_check_attrs(in); rc != 0) return BXML_FAIL(rc);
   if (in.name == nullptr) return tml_missing(ps, attr_name);
   int var_type = 0;
@@ -323,30 +240,12 @@ int content_baddata(tml_parser_state* ps, const css_style& parent) {
   uint32_t max = 0;
   tml_valref next;
   tml_valref timeout = tml_valref_text(tml_valref_string, "2");
-  if (tml_has_attrs(tag)) {
-    for (;;) {
-      uint8_t attr = 0;
-      const int more = tml_next_attr(ps, &attr);
-      if (more < 0) return BXML_FAIL(more);
-      if (more == BXML_ELEM_END) break;
-      int rc = 0;
-      if (attr == attr_class) {
-        rc = tml_attr_text(ps, &cls, 32);
-      } else if (attr == attr_id) {
-        rc = tml_attr_text(ps, &id, 32);
-      } else if (attr == attr_max) {
-        rc = parse_int(ps, &max);
-        if (rc == 0 && max > 255) rc = BXML_ERR_ATTR_VALUE;
-      } else if (attr == attr_next) {
-        rc = parse_valref(ps, &next);
-      } else if (attr == attr_timeout) {
-        rc = parse_valref(ps, &timeout);
-      } else {
-        rc = BXML_ERR_ATTR;
-      }
-      if (rc != 0) return BXML_FAIL(rc);
-    }
-  }
+  bxml_attr rows[] = {
+      bxml_attr::text(attr_class, &cls, 32),     bxml_attr::text(attr_id, &id, 32),
+      bxml_attr::number(attr_max, &max, 0, 255), bxml_attr::valref(attr_next, &next),
+      bxml_attr::valref(attr_timeout, &timeout),
+  };
+  if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
   std::size_t end_at = 0;
   if (const int rc = scr_write_baddata(ps, static_cast<uint8_t>(max), &next, &timeout, &end_at); rc != 0) {
     return BXML_FAIL(rc);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "browser/tmlparse/bxml_attr_table.h"
 #include "browser/tmlparse/bxml_errors.h"
 #include "browser/tmlparse/bxml_trace.h"
 #include "browser/tmlparse/scr_out.h"
@@ -15,10 +16,12 @@
 
 namespace {
 
-constexpr const char* kFunctions[] = {"cancel_offline_post", "clear_http_cache",    "connect_to_server",
-                                      "net_initialisation",  "print_offline_posts", "release_transport",
-                                      "touch_calibration",   "clear_log",           "cvbr_update",
-                                      "send_offline_posts",  "remove_services"};
+// The functions by name, with the number the screen records.
+constexpr bxml_word_choice kFunctions[] = {
+    {"cancel_offline_post", 0}, {"clear_http_cache", 1},    {"connect_to_server", 2},
+    {"net_initialisation", 3},  {"print_offline_posts", 4}, {"release_transport", 5},
+    {"touch_calibration", 6},   {"clear_log", 7},           {"cvbr_update", 8},
+    {"send_offline_posts", 9},  {"remove_services", 10}};
 
 // Value tokens the dictionary leaves unnamed.
 constexpr uint8_t kCallType1 = 0xB7;
@@ -32,26 +35,19 @@ constexpr uint8_t kPinDukptL3des = 0xBA;
 
 const tml_valref kEmpty = tml_valref_text(tml_valref_string, "");
 
+constexpr bxml_word_choice kAllowDeny[] = {{"allow", 1}, {"deny", 0}};
+constexpr bxml_word_choice kYesNo[] = {{"yes", 1}, {"no", 0}};
+constexpr bxml_token_choice kCallTypes[] = {{kCallType1, 1}, {kCallType0, 0}, {kCallType2, 2}};
+constexpr bxml_token_choice kCallDisplay[] = {{kDisplayOff, 0}, {kDisplayOn, 1}};
+constexpr bxml_token_choice kPinTypes[] = {
+    {attrvalue_icc, 0},  {attrvalue_dukpt, 1},      {attrvalue_3des, 2}, {attrvalue_dukpt3des, 3},
+    {kPinDukptLight, 4}, {attrvalue_dukptlight, 4}, {kPinDukptL3des, 5}, {attrvalue_dukptl3des, 5}};
+
 int body_blocks(tml_parser_state* ps, const char* el, uint8_t tag) {
   const char* cls = nullptr;
   const char* id = nullptr;
-  if (tml_has_attrs(tag)) {
-    for (;;) {
-      uint8_t attr = 0;
-      const int next = tml_next_attr(ps, &attr);
-      if (next < 0) return BXML_FAIL(next);
-      if (next == BXML_ELEM_END) break;
-      int rc = 0;
-      if (attr == attr_class) {
-        rc = tml_attr_text(ps, &cls, 0);
-      } else if (attr == attr_id) {
-        rc = tml_attr_text(ps, &id, 32);
-      } else {
-        rc = eat_attr(ps);
-      }
-      if (rc != 0) return BXML_FAIL(rc);
-    }
-  }
+  bxml_attr rows[] = {bxml_attr::text(attr_class, &cls), bxml_attr::text(attr_id, &id, 32)};
+  if (const int rc = bxml_read_attrs(ps, tag, rows, bxml_others::skipped); rc != 0) return BXML_FAIL(rc);
   if (!tml_has_content(tag)) return 0;
   if (const int rc = parse_blocks(ps, el, cls, id); rc != 0) return BXML_FAIL(rc);
   ++ps->p;
@@ -61,21 +57,15 @@ int body_blocks(tml_parser_state* ps, const char* el, uint8_t tag) {
 int parse_call_func(tml_parser_state* ps) {
   const uint8_t tag = tml_take_tag(ps);
   if (!tml_has_attrs(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
-  uint8_t attr = 0;
-  if (const int rc = tml_next_attr(ps, &attr); rc != 0) return BXML_FAIL(rc < 0 ? rc : BXML_ERR_ATTR_MISSING);
-  if (attr != attr_name) return BXML_FAIL(BXML_ERR_ATTR);
-  const char* name = nullptr;
-  if (const int rc = tml_attr_text(ps, &name, 0); rc != 0) return BXML_FAIL(rc);
-  int index = -1;
-  for (std::size_t i = 0; i < std::size(kFunctions); ++i) {
-    if (std::strcmp(name, kFunctions[i]) == 0) index = static_cast<int>(i);
+  uint8_t index = 0;
+  bxml_attr name = bxml_attr::word(attr_name, &index, kFunctions);
+  if (const int rc = bxml_read_one_attr(ps, name); rc != 0) {
+    return BXML_FAIL(rc == BXML_ELEM_END ? BXML_ERR_ATTR_MISSING : rc);
   }
-  if (index < 0) return BXML_FAIL(BXML_ERR_ATTR_VALUE);
-  if (const int rc = tml_expect_end(ps); rc != 0) return BXML_FAIL(rc);
   if (tml_has_content(tag)) {
     if (const int rc = tml_expect_end(ps); rc != 0) return BXML_FAIL(rc);
   }
-  if (const int rc = scr_write_callfunc(ps, static_cast<uint8_t>(index)); rc != 0) return BXML_FAIL(rc);
+  if (const int rc = scr_write_callfunc(ps, index); rc != 0) return BXML_FAIL(rc);
   return CALLFUNC_SCREEN;
 }
 
@@ -114,42 +104,16 @@ int parse_submit(tml_parser_state* ps) {
   const uint8_t tag = tml_take_tag(ps);
   if ((tml_priv(ps)->flags & TML_FLAG_NEXT) == 0 || !tml_has_attrs(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
   tml_valref tgt, desc = kEmpty, econn;
-  bool has_tgt = false, has_econn = false;
+  bool has_econn = false;
   uint8_t cache = 0, ansexp = 1;
-  for (;;) {
-    uint8_t attr = 0;
-    const int next = tml_next_attr(ps, &attr);
-    if (next < 0) return BXML_FAIL(next);
-    if (next == BXML_ELEM_END) break;
-    int rc = 0;
-    if (attr == attr_tgt) {
-      rc = parse_valref(ps, &tgt);
-      has_tgt = true;
-    } else if (attr == attr_unknown_57) {
-      rc = parse_valref(ps, &desc);
-    } else if (attr == attr_econn) {
-      rc = parse_valref(ps, &econn);
-      has_econn = true;
-    } else if (attr == attr_cache || attr == attr_ansexp) {
-      const char* text = nullptr;
-      rc = tml_attr_text(ps, &text, 0);
-      if (rc != 0) return BXML_FAIL(rc);
-      const char* yes = attr == attr_cache ? "allow" : "yes";
-      const char* no = attr == attr_cache ? "deny" : "no";
-      uint8_t& out = attr == attr_cache ? cache : ansexp;
-      if (std::strcmp(text, yes) == 0) {
-        out = 1;
-      } else if (std::strcmp(text, no) == 0) {
-        out = 0;
-      } else {
-        return BXML_FAIL(BXML_ERR_ATTR_VALUE);
-      }
-    } else {
-      return BXML_FAIL(BXML_ERR_ATTR);
-    }
-    if (rc != 0) return BXML_FAIL(rc);
-  }
-  if (!has_tgt) return tml_missing(ps, attr_tgt);
+  bxml_attr rows[] = {
+      bxml_attr::valref(attr_tgt, &tgt).required(),
+      bxml_attr::valref(attr_unknown_57, &desc),
+      bxml_attr::valref(attr_econn, &econn).given(&has_econn),
+      bxml_attr::word(attr_cache, &cache, kAllowDeny),
+      bxml_attr::word(attr_ansexp, &ansexp, kYesNo),
+  };
+  if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
   if (const int rc = scr_write_submit_head(ps, &tgt, &desc, cache, ansexp); rc != 0) return BXML_FAIL(rc);
   bool child = false;
   if (const int rc = write_econn(ps, has_econn ? &econn : nullptr, tag, &child); rc != 0) return BXML_FAIL(rc);
@@ -165,15 +129,8 @@ int parse_submit(tml_parser_state* ps) {
   const uint8_t log_tag = tml_take_tag(ps);
   if (!tml_has_attrs(log_tag)) return BXML_FAIL(BXML_ERR_SCHEME);
   const char* name = nullptr;
-  for (;;) {
-    uint8_t attr = 0;
-    const int next = tml_next_attr(ps, &attr);
-    if (next < 0) return BXML_FAIL(next);
-    if (next == BXML_ELEM_END) break;
-    if (attr != attr_name) return BXML_FAIL(BXML_ERR_ATTR);
-    if (const int rc = tml_attr_text(ps, &name, 0); rc != 0) return BXML_FAIL(rc);
-  }
-  if (name == nullptr) return tml_missing(ps, attr_name);
+  bxml_attr log_rows[] = {bxml_attr::text(attr_name, &name).required()};
+  if (const int rc = bxml_read_attrs(ps, log_tag, log_rows); rc != 0) return BXML_FAIL(rc);
   if (const int rc = scr_write_submit_log(ps, name); rc != 0) return BXML_FAIL(rc);
   if (tml_has_content(log_tag)) {
     if (const int rc = tml_expect_end(ps); rc != 0) return BXML_FAIL(rc);
@@ -182,28 +139,13 @@ int parse_submit(tml_parser_state* ps) {
   return SUBMIT_SCREEN;
 }
 
-// A text attribute alone in its list (or none): `want` its code.
-int single_text(tml_parser_state* ps, uint8_t tag, uint8_t want, const char** text, std::size_t max,
-                bool inline_only) {
-  if (!tml_has_attrs(tag)) return 0;
-  for (;;) {
-    uint8_t attr = 0;
-    const int next = tml_next_attr(ps, &attr);
-    if (next < 0) return BXML_FAIL(next);
-    if (next == BXML_ELEM_END) return 0;
-    if (attr != want) return BXML_FAIL(BXML_ERR_ATTR);
-    if (inline_only && (ps->p + 1 >= ps->limit || ps->p[1] != BXML_STR_I)) return BXML_FAIL(BXML_ERR_ATTR_VALUE);
-    if (const int rc = tml_attr_text(ps, text, max); rc != 0) return BXML_FAIL(rc);
-  }
-}
-
 int parse_trans(tml_parser_state* ps, int code) {
   const uint8_t tag = tml_take_tag(ps);
   if ((tml_priv(ps)->flags & TML_FLAG_NEXT) == 0) return BXML_FAIL(BXML_ERR_SCHEME);
   if (code == element_trans_new) {
     const char* type = nullptr;
-    if (const int rc = single_text(ps, tag, attr_type, &type, 50, true); rc != 0) return BXML_FAIL(rc);
-    if (type == nullptr) return tml_missing(ps, attr_type);
+    bxml_attr rows[] = {bxml_attr::text(attr_type, &type, 50).inline_only().required()};
+    if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
     static constexpr struct {
       const char* name;
       const char* code;
@@ -218,27 +160,10 @@ int parse_trans(tml_parser_state* ps, int code) {
     if (const int rc = scr_write_trans_new(ps, &ref); rc != 0) return BXML_FAIL(rc);
   } else if (code == element_trans_submit) {
     tml_valref tgt, econn;
-    bool has_tgt = false, has_econn = false;
-    if (tml_has_attrs(tag)) {
-      for (;;) {
-        uint8_t attr = 0;
-        const int next = tml_next_attr(ps, &attr);
-        if (next < 0) return BXML_FAIL(next);
-        if (next == BXML_ELEM_END) break;
-        int rc = 0;
-        if (attr == attr_tgt) {
-          rc = parse_valref(ps, &tgt);
-          has_tgt = true;
-        } else if (attr == attr_econn) {
-          rc = parse_valref(ps, &econn);
-          has_econn = true;
-        } else {
-          return BXML_FAIL(BXML_ERR_ATTR);
-        }
-        if (rc != 0) return BXML_FAIL(rc);
-      }
-    }
-    if (!has_tgt) return tml_missing(ps, attr_tgt);
+    bool has_econn = false;
+    bxml_attr rows[] = {bxml_attr::valref(attr_tgt, &tgt).required(),
+                        bxml_attr::valref(attr_econn, &econn).given(&has_econn)};
+    if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
     if (const int rc = scr_write_trans_submit(ps, &tgt); rc != 0) return BXML_FAIL(rc);
     bool child = false;
     if (const int rc = write_econn(ps, has_econn ? &econn : nullptr, tag, &child); rc != 0) return BXML_FAIL(rc);
@@ -250,7 +175,8 @@ int parse_trans(tml_parser_state* ps, int code) {
     return TRANS_SCREEN;
   } else if (code == element_trans_confirm) {
     const char* status = nullptr;
-    if (const int rc = single_text(ps, tag, attr_status, &status, 50, false); rc != 0) return BXML_FAIL(rc);
+    bxml_attr rows[] = {bxml_attr::text(attr_status, &status, 50)};
+    if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
     static constexpr struct {
       const char* name;
       uint8_t code;
@@ -264,12 +190,8 @@ int parse_trans(tml_parser_state* ps, int code) {
     }
     if (const int rc = scr_write_trans_confirm(ps, value); rc != 0) return BXML_FAIL(rc);
   } else {
-    if (tml_has_attrs(tag)) {
-      uint8_t attr = 0;
-      const int next = tml_next_attr(ps, &attr);
-      if (next < 0) return BXML_FAIL(next);
-      if (next != BXML_ELEM_END) return BXML_FAIL(BXML_ERR_ATTR);
-    }
+    // A record takes no attribute.
+    if (const int rc = bxml_read_attrs(ps, tag, {}); rc != 0) return BXML_FAIL(rc);
     if (const int rc = scr_write_trans_record(ps); rc != 0) return BXML_FAIL(rc);
   }
   if (tml_has_content(tag)) {
@@ -289,28 +211,12 @@ struct call_child_data {
 int call_child(tml_parser_state* ps, bool arg, call_child_data* out) {
   const uint8_t tag = tml_take_tag(ps);
   if (!tml_has_attrs(tag) || tml_has_content(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
-  bool has_value = false;
-  for (;;) {
-    uint8_t attr = 0;
-    const int next = tml_next_attr(ps, &attr);
-    if (next < 0) return BXML_FAIL(next);
-    if (next == BXML_ELEM_END) break;
-    int rc = 0;
-    if (attr == attr_id) {
-      rc = tml_attr_text(ps, &out->id, 0);
-    } else if (arg && attr == attr_value) {
-      rc = parse_valref(ps, &out->value);
-      has_value = true;
-    } else if (!arg && attr == attr_name) {
-      rc = tml_attr_text(ps, &out->name, 0);
-    } else {
-      return BXML_FAIL(BXML_ERR_ATTR);
-    }
-    if (rc != 0) return BXML_FAIL(rc);
-  }
-  if (out->id == nullptr) return tml_missing(ps, attr_id);
-  if (arg && !has_value) return tml_missing(ps, attr_value);
-  if (!arg && out->name == nullptr) return tml_missing(ps, attr_name);
+  bxml_attr rows[] = {
+      bxml_attr::text(attr_id, &out->id).required(),
+      arg ? bxml_attr::valref(attr_value, &out->value).required()
+          : bxml_attr::text(attr_name, &out->name).required(),
+  };
+  if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
   return 0;
 }
 
@@ -318,44 +224,14 @@ int parse_call(tml_parser_state* ps) {
   const uint8_t tag = tml_take_tag(ps);
   if ((tml_priv(ps)->flags & TML_FLAG_NEXT) == 0 || !tml_has_attrs(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
   tml_valref id, password = kEmpty;
-  bool has_id = false;
   uint8_t type = 0, display = 0;
-  for (;;) {
-    uint8_t attr = 0;
-    const int next = tml_next_attr(ps, &attr);
-    if (next < 0) return BXML_FAIL(next);
-    if (next == BXML_ELEM_END) break;
-    int rc = 0;
-    if (attr == attr_id) {
-      rc = parse_valref(ps, &id);
-      has_id = true;
-    } else if (attr == attr_password) {
-      rc = parse_valref(ps, &password);
-    } else if (attr == attr_type || attr == kAttrDisplay) {
-      uint8_t token = 0;
-      rc = tml_attr_token(ps, &token);
-      if (rc != 0) return BXML_FAIL(rc);
-      if (attr == attr_type) {
-        if (token == kCallType1) {
-          type = 1;
-        } else if (token == kCallType0) {
-          type = 0;
-        } else if (token == kCallType2) {
-          type = 2;
-        } else {
-          return BXML_FAIL(BXML_ERR_ATTR_VALUE);
-        }
-      } else if (token == kDisplayOff || token == kDisplayOn) {
-        display = token == kDisplayOn ? 1 : 0;
-      } else {
-        return BXML_FAIL(BXML_ERR_ATTR_VALUE);
-      }
-    } else {
-      return BXML_FAIL(BXML_ERR_ATTR);
-    }
-    if (rc != 0) return BXML_FAIL(rc);
-  }
-  if (!has_id) return tml_missing(ps, attr_id);
+  bxml_attr rows[] = {
+      bxml_attr::valref(attr_id, &id).required(),
+      bxml_attr::valref(attr_password, &password),
+      bxml_attr::token(attr_type, &type, kCallTypes),
+      bxml_attr::token(kAttrDisplay, &display, kCallDisplay),
+  };
+  if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
   std::size_t counts_at = 0;
   if (const int rc = scr_write_call_head(ps, &id, type, display, &password, &counts_at); rc != 0) {
     return BXML_FAIL(rc);
@@ -391,45 +267,11 @@ int parse_card(tml_parser_state* ps) {
   if (!tml_has_attrs(tag) || tml_has_content(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
   const char* parser = nullptr;
   const char* params = nullptr;
-  for (;;) {
-    uint8_t attr = 0;
-    const int next = tml_next_attr(ps, &attr);
-    if (next < 0) return BXML_FAIL(next);
-    if (next == BXML_ELEM_END) break;
-    int rc = 0;
-    if (attr == attr_parser) {
-      rc = tml_attr_text(ps, &parser, 0);
-    } else if (attr == attr_parser_params) {
-      rc = tml_attr_text(ps, &params, 0);
-    } else {
-      return BXML_FAIL(BXML_ERR_ATTR);
-    }
-    if (rc != 0) return BXML_FAIL(rc);
-  }
-  if (parser == nullptr) return tml_missing(ps, attr_parser);
+  bxml_attr rows[] = {bxml_attr::text(attr_parser, &parser).required(),
+                      bxml_attr::text(attr_parser_params, &params)};
+  if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
   const int rc = scr_write_card(ps, parser, params != nullptr ? params : "");
   return rc != 0 ? BXML_FAIL(rc) : 0;
-}
-
-int pin_type(uint8_t token) {
-  switch (token) {
-    case attrvalue_icc:
-      return 0;
-    case attrvalue_dukpt:
-      return 1;
-    case attrvalue_3des:
-      return 2;
-    case attrvalue_dukpt3des:
-      return 3;
-    case kPinDukptLight:
-    case attrvalue_dukptlight:
-      return 4;
-    case kPinDukptL3des:
-    case attrvalue_dukptl3des:
-      return 5;
-    default:
-      return -1;
-  }
 }
 
 int parse_pinentry(tml_parser_state* ps) {
@@ -439,37 +281,18 @@ int parse_pinentry(tml_parser_state* ps) {
   const char* id = nullptr;
   const char* prompt = nullptr;
   uint32_t length = 4;
-  int type = 0;
-  if (tml_has_attrs(tag)) {
-    for (;;) {
-      uint8_t attr = 0;
-      const int next = tml_next_attr(ps, &attr);
-      if (next < 0) return BXML_FAIL(next);
-      if (next == BXML_ELEM_END) break;
-      int rc = 0;
-      if (attr == attr_class) {
-        rc = tml_attr_text(ps, &cls, 0);
-      } else if (attr == attr_id) {
-        rc = tml_attr_text(ps, &id, 32);
-      } else if (attr == attr_length) {
-        rc = parse_int(ps, &length);
-        if (rc == 0 && length > 255) return BXML_FAIL(BXML_ERR_ATTR_VALUE);
-      } else if (attr == attr_type) {
-        uint8_t token = 0;
-        rc = tml_attr_token(ps, &token);
-        if (rc == 0 && (type = pin_type(token)) < 0) return BXML_FAIL(BXML_ERR_ATTR_VALUE);
-      } else if (attr == attr_prompt) {
-        rc = tml_attr_text(ps, &prompt, 15);
-      } else {
-        return BXML_FAIL(BXML_ERR_ATTR);
-      }
-      if (rc != 0) return BXML_FAIL(rc);
-    }
-  }
+  uint8_t type = 0;
+  bxml_attr rows[] = {
+      bxml_attr::text(attr_class, &cls),
+      bxml_attr::text(attr_id, &id, 32),
+      bxml_attr::number(attr_length, &length, 0, 255),
+      bxml_attr::token(attr_type, &type, kPinTypes),
+      bxml_attr::text(attr_prompt, &prompt, 15),
+  };
+  if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
   std::size_t end_at = 0;
   const bool content = tml_has_content(tag);
-  if (const int rc = scr_write_pinentry(ps, static_cast<uint8_t>(length), static_cast<uint8_t>(type), prompt,
-                                        content, &end_at);
+  if (const int rc = scr_write_pinentry(ps, static_cast<uint8_t>(length), type, prompt, content, &end_at);
       rc != 0) {
     return BXML_FAIL(rc);
   }

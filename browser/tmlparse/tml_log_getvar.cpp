@@ -11,6 +11,7 @@
 #include "browser/tmlparse/tml_content.h"
 #include "browser/tmlparse/tml_dictionary.h"
 #include "browser/tmlparse/tml_log_render.h"
+#include "browser/tmlparse/tml_screen.h"
 #include "varlib/logic/compiled_logic.h"
 
 namespace {
@@ -22,26 +23,10 @@ bool log_repeated(std::string_view name) { return name == POSTS_PRINT_VAR_NAME |
 
 int tml_log_getvar(tml_parser_state* ps, const css_style& style) {
   tml_private* priv = tml_priv(ps);
-  const uint8_t tag = tml_take_tag(ps);
-  if (!tml_has_attrs(tag) || tml_has_content(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
   const char* name = nullptr;
   tml_valref format;
-  for (;;) {
-    uint8_t attr = 0;
-    const int next = tml_next_attr(ps, &attr);
-    if (next < 0) return BXML_FAIL(next);
-    if (next == BXML_ELEM_END) break;
-    int rc = 0;
-    if (attr == attr_name) {
-      rc = tml_attr_text(ps, &name, 0);
-    } else if (attr == attr_format) {
-      rc = parse_valref(ps, &format);
-    } else {
-      rc = BXML_ERR_ATTR;
-    }
-    if (rc != 0) return BXML_FAIL(rc);
-  }
-  if (name == nullptr) return tml_missing(ps, attr_name);
+  bool has_format = false;
+  if (const int rc = tml_read_getvar(ps, &name, &format, &has_format); rc != 0) return BXML_FAIL(rc);
   const bool repeated = log_repeated(name);
   const char* value = priv->log_parser->vars.find(name, repeated ? priv->iter_num : 1);
   if (value == nullptr) {

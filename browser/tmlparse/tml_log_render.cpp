@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "browser/tmlparse/bxml_attr_table.h"
 #include "browser/tmlparse/bxml_errors.h"
 #include "browser/tmlparse/bxml_trace.h"
 #include "browser/tmlparse/css_sheet.h"
@@ -47,28 +48,15 @@ int log_render_layout(tml_log_ctx* ctx) {
   if (code < 0) return BXML_FAIL(code);
   if (code != element_layout) return BXML_FAIL(BXML_ERR_UNKNOWN_ELEMENT);
   const uint8_t tag = tml_take_tag(ps);
-  const char* name = nullptr;
   const char* cls = nullptr;
   const char* id = nullptr;
-  if (tml_has_attrs(tag)) {
-    for (;;) {
-      uint8_t attr = 0;
-      const int next = tml_next_attr(ps, &attr);
-      if (next < 0) return BXML_FAIL(next);
-      if (next == BXML_ELEM_END) break;
-      int rc = 0;
-      if (attr == attr_name) {
-        rc = tml_attr_text(ps, &name, 0);
-      } else if (attr == attr_class) {
-        rc = tml_attr_text(ps, &cls, 32);
-      } else if (attr == attr_id) {
-        rc = tml_attr_text(ps, &id, 32);
-      } else {
-        rc = BXML_ERR_ATTR;
-      }
-      if (rc != 0) return BXML_FAIL(rc);
-    }
-  }
+  // The layout's name chose it; here it is only read.
+  bxml_attr rows[] = {
+      bxml_attr::text(attr_name),
+      bxml_attr::text(attr_class, &cls, 32),
+      bxml_attr::text(attr_id, &id, 32),
+  };
+  if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
   if (!tml_has_content(tag)) return 0;
   if (const int rc = parse_blocks(ps, "layout", cls, id); rc != 0) return BXML_FAIL(rc);
   return 0;

@@ -1,7 +1,7 @@
 // A screen's logic sections: variable settings and conditions, string
 // templates with their getvars, and log-record references.
-#include <cstring>
 
+#include "browser/tmlparse/bxml_attr_table.h"
 #include "browser/tmlparse/bxml_errors.h"
 #include "browser/tmlparse/bxml_trace.h"
 #include "browser/tmlparse/scr_out.h"
@@ -15,21 +15,17 @@ namespace {
 
 constexpr int kMaxGetvars = 10;
 
-int parse_setvar_op(tml_parser_state* ps, uint8_t* op) {
-  const char* text = nullptr;
-  if (const int rc = tml_attr_text(ps, &text, 0); rc != 0) return BXML_FAIL(rc);
-  static constexpr struct {
-    const char* name;
-    uint8_t op;
-  } kOps[] = {{"plus", SCR_OP_PLUS}, {"minus", SCR_OP_MINUS}, {"format", SCR_OP_FORMAT},
-              {"item", SCR_OP_ITEM}, {"number", SCR_OP_NUMBER}};
-  for (const auto& o : kOps) {
-    if (std::strcmp(text, o.name) == 0) {
-      *op = o.op;
-      return 0;
-    }
-  }
-  return BXML_FAIL(BXML_ERR_ATTR_VALUE);
+constexpr bxml_word_choice kSetvarOps[] = {{"plus", SCR_OP_PLUS},
+                                           {"minus", SCR_OP_MINUS},
+                                           {"format", SCR_OP_FORMAT},
+                                           {"item", SCR_OP_ITEM},
+                                           {"number", SCR_OP_NUMBER}};
+
+// A template's variable must hold a string (-32309 else).
+int string_variable(tml_parser_state* ps, const char* name) {
+  int type = 0;
+  if (const int rc = tml_var_type(ps, name, &type); rc != 0) return rc;
+  return type != TML_VAR_STRING ? BXML_ERR_ATTR : 0;
 }
 
 // A `setvar` (tag under `p`), written as an item or a nested setting.
@@ -42,37 +38,18 @@ int parse_setvar(tml_parser_state* ps, bool nested, std::size_t* next_at) {
   const char* format = nullptr;
   uint8_t op = SCR_OP_SET;
   int lo_type = TML_VAR_STRING;
-  for (;;) {
-    uint8_t attr = 0;
-    const int next = tml_next_attr(ps, &attr);
-    if (next < 0) return BXML_FAIL(next);
-    if (next == BXML_ELEM_END) break;
-    int rc = 0;
-    switch (attr) {
-      case attr_lo:
-        rc = parse_valref(ps, &lo);
-        has_lo = true;
-        if (rc == 0 && lo.type == tml_valref_var) rc = tml_var_type(ps, lo.text(), &lo_type);
-        break;
-      case attr_name:
-        rc = tml_attr_text(ps, &name, 0);
-        break;
-      case attr_op:
-        rc = parse_setvar_op(ps, &op);
-        break;
-      case attr_ro:
-        rc = parse_valref(ps, &ro);
-        has_ro = true;
-        break;
-      case attr_format:
-        rc = tml_attr_text(ps, &format, 0);
-        break;
-      default:
-        return BXML_FAIL(BXML_ERR_ATTR);
-    }
-    if (rc != 0) return BXML_FAIL(rc);
-  }
-  if (name == nullptr) return tml_missing(ps, attr_name);
+  // The type of a variable `lo` is that of the last one named.
+  auto lo_variable = [&lo_type](tml_parser_state* s, const tml_valref& ref) {
+    return ref.type == tml_valref_var ? tml_var_type(s, ref.text(), &lo_type) : 0;
+  };
+  bxml_attr rows[] = {
+      bxml_attr::text(attr_name, &name).required(),
+      bxml_attr::valref(attr_lo, &lo).given(&has_lo).check(lo_variable),
+      bxml_attr::word(attr_op, &op, kSetvarOps),
+      bxml_attr::valref(attr_ro, &ro).given(&has_ro),
+      bxml_attr::text(attr_format, &format),
+  };
+  if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
   int target = 0;
   if (const int rc = tml_var_type(ps, name, &target); rc != 0) return BXML_FAIL(rc);
   if (((op == SCR_OP_FORMAT || op == SCR_OP_ITEM) && target != TML_VAR_STRING) ||
@@ -115,25 +92,7 @@ int parse_condition(tml_parser_state* ps, std::size_t* next_at) {
 }
 
 int parse_getvar(tml_parser_state* ps, const char** name, tml_valref* format, bool* has_format) {
-  const uint8_t tag = tml_take_tag(ps);
-  if (!tml_has_attrs(tag) || tml_has_content(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
-  for (;;) {
-    uint8_t attr = 0;
-    const int next = tml_next_attr(ps, &attr);
-    if (next < 0) return BXML_FAIL(next);
-    if (next == BXML_ELEM_END) break;
-    int rc = 0;
-    if (attr == attr_name) {
-      rc = tml_attr_text(ps, name, 0);
-    } else if (attr == attr_format) {
-      rc = parse_valref(ps, format);
-      *has_format = true;
-    } else {
-      return BXML_FAIL(BXML_ERR_ATTR);
-    }
-    if (rc != 0) return BXML_FAIL(rc);
-  }
-  if (*name == nullptr) return tml_missing(ps, attr_name);
+  if (const int rc = tml_read_getvar(ps, name, format, has_format); rc != 0) return BXML_FAIL(rc);
   int type = 0;
   if (const int rc = tml_var_type(ps, *name, &type); rc != 0) return BXML_FAIL(rc);
   if (*has_format) {
@@ -147,6 +106,15 @@ int parse_getvar(tml_parser_state* ps, const char** name, tml_valref* format, bo
 }
 
 }  // namespace
+
+int tml_read_getvar(tml_parser_state* ps, const char** name, tml_valref* format, bool* has_format) {
+  const uint8_t tag = tml_take_tag(ps);
+  if (!tml_has_attrs(tag) || tml_has_content(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
+  bxml_attr rows[] = {bxml_attr::text(attr_name, name).required(),
+                      bxml_attr::valref(attr_format, format).given(has_format)};
+  if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
+  return 0;
+}
 
 int tml_parse_getvar(tml_parser_state* ps, const char** name, tml_valref* format, bool* has_format) {
   return parse_getvar(ps, name, format, has_format);
@@ -179,26 +147,9 @@ int parse_strtemplate(tml_parser_state* ps) {
   if (!tml_has_attrs(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
   const char* name = nullptr;
   const char* format = nullptr;
-  for (;;) {
-    uint8_t attr = 0;
-    const int next = tml_next_attr(ps, &attr);
-    if (next < 0) return BXML_FAIL(next);
-    if (next == BXML_ELEM_END) break;
-    int rc = 0;
-    if (attr == attr_name) {
-      rc = tml_attr_text(ps, &name, 0);
-      int type = 0;
-      if (rc == 0) rc = tml_var_type(ps, name, &type);
-      if (rc == 0 && type != TML_VAR_STRING) rc = BXML_ERR_ATTR;
-    } else if (attr == attr_format) {
-      rc = tml_attr_text(ps, &format, 0);
-    } else {
-      return BXML_FAIL(BXML_ERR_ATTR);
-    }
-    if (rc != 0) return BXML_FAIL(rc);
-  }
-  if (name == nullptr) return tml_missing(ps, attr_name);
-  if (format == nullptr) return tml_missing(ps, attr_format);
+  bxml_attr rows[] = {bxml_attr::text(attr_name, &name).required().check(string_variable),
+                      bxml_attr::text(attr_format, &format).required()};
+  if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
   std::size_t next_at = 0, end_at = 0;
   if (const int rc = scr_write_strtemplate(ps, name, format, &next_at, &end_at); rc != 0) return BXML_FAIL(rc);
   if (tml_has_content(tag)) {
@@ -221,15 +172,8 @@ int parse_logrec(tml_parser_state* ps) {
   const uint8_t tag = tml_take_tag(ps);
   if (!tml_has_attrs(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
   const char* name = nullptr;
-  for (;;) {
-    uint8_t attr = 0;
-    const int next = tml_next_attr(ps, &attr);
-    if (next < 0) return BXML_FAIL(next);
-    if (next == BXML_ELEM_END) break;
-    if (attr != attr_name) return BXML_FAIL(BXML_ERR_ATTR);
-    if (const int rc = tml_attr_text(ps, &name, 0); rc != 0) return BXML_FAIL(rc);
-  }
-  if (name == nullptr) return tml_missing(ps, attr_name);
+  bxml_attr rows[] = {bxml_attr::text(attr_name, &name).required()};
+  if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
   if (tml_has_content(tag)) {
     if (const int rc = tml_expect_end(ps); rc != 0) return BXML_FAIL(rc);
   }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "browser/tmlparse/bxml_attr_table.h"
 #include "browser/tmlparse/bxml_errors.h"
 #include "browser/tmlparse/bxml_reader.h"
 #include "browser/tmlparse/bxml_trace.h"
@@ -13,6 +14,8 @@
 namespace {
 
 constexpr std::size_t kListStep = 32;
+
+constexpr bxml_word_choice kPostCache[] = {{"allow", 1}, {"deny", 0}};
 
 const char* or_empty(const char* text) { return text != nullptr ? text : ""; }
 
@@ -29,23 +32,13 @@ int parse_post_content(tml_parser_state* ps, tml_logvars* vars, bool posts) {
     if (!tml_has_attrs(tag) || tml_has_content(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
     const char* name = nullptr;
     const char* value = nullptr;
-    for (;;) {
-      uint8_t attr = 0;
-      const int next = tml_next_attr(ps, &attr);
-      if (next < 0) return BXML_FAIL(next);
-      if (next == BXML_ELEM_END) break;
-      int rc = 0;
-      if (attr == attr_type) {
-        rc = eat_attr(ps);
-      } else if (attr == attr_name || attr == attr_value) {
-        // Read in place without mapping: the buffer may be the store's.
-        ++ps->p;
-        rc = parse_string_simple(ps, attr == attr_name ? &name : &value, 0);
-      } else {
-        rc = BXML_ERR_ATTR;
-      }
-      if (rc != 0) return BXML_FAIL(rc);
-    }
+    // Read in place without mapping: the buffer may be the store's.
+    bxml_attr rows[] = {
+        bxml_attr::skip(attr_type),
+        bxml_attr::text(attr_name, &name).unmapped().once(),
+        bxml_attr::text(attr_value, &value).unmapped().once(),
+    };
+    if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
     if (name == nullptr || value == nullptr) return BXML_FAIL(BXML_ERR_ATTR_VALUE);
     int rc = 0;
     if (posts) {
@@ -60,40 +53,18 @@ int parse_post_content(tml_parser_state* ps, tml_logvars* vars, bool posts) {
   return 0;
 }
 
-// The tmlpost's attributes: date, itid and post_id required, cache checked.
-int parse_post_attrs(tml_parser_state* ps, const char** date, const char** post_id) {
+// The tmlpost's attributes (its tag `tag`): date, itid and post_id
+// required, cache checked.
+int parse_post_attrs(tml_parser_state* ps, uint8_t tag, const char** date, const char** post_id) {
   const char* itid = nullptr;
-  for (;;) {
-    uint8_t attr = 0;
-    const int next = tml_next_attr(ps, &attr);
-    if (next < 0) return BXML_FAIL(next);
-    if (next == BXML_ELEM_END) break;
-    ++ps->p;
-    int rc = 0;
-    const char* cache = nullptr;
-    switch (attr) {
-      case attr_date:
-        rc = parse_string_simple(ps, date, 0);
-        break;
-      case attr_itid:
-        rc = parse_string_simple(ps, &itid, 0);
-        break;
-      case attr_post_id:
-        rc = parse_string_simple(ps, post_id, 0);
-        break;
-      case attr_cache:
-        rc = parse_string_simple(ps, &cache, 0);
-        if (rc == 0 && std::strcmp(cache, "allow") != 0 && std::strcmp(cache, "deny") != 0) {
-          rc = BXML_ERR_ATTR_VALUE;
-        }
-        break;
-      default:
-        rc = BXML_ERR_ATTR;
-    }
-    if (rc != 0) return BXML_FAIL(rc);
-  }
-  if (*date == nullptr || itid == nullptr || *post_id == nullptr) return BXML_FAIL(BXML_ERR_ATTR_MISSING);
-  return 0;
+  bxml_attr rows[] = {
+      bxml_attr::text(attr_date, date).unmapped().once().required(),
+      bxml_attr::text(attr_itid, &itid).unmapped().once().required(),
+      bxml_attr::text(attr_post_id, post_id).unmapped().once().required(),
+      bxml_attr::word(attr_cache, kPostCache).unmapped(),
+  };
+  const int rc = bxml_read_attrs(ps, tag, rows);
+  return rc != 0 ? BXML_FAIL(rc) : 0;
 }
 
 }  // namespace
@@ -145,7 +116,7 @@ int tml_parse_tmlpost(uint8_t* content, int content_len, const char* uri, tml_lo
   if (!tml_has_attrs(tag) || !tml_has_content(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
   const char* date = nullptr;
   const char* post_id = nullptr;
-  if (const int rc = parse_post_attrs(&ps, &date, &post_id); rc != 0) return BXML_FAIL(rc);
+  if (const int rc = parse_post_attrs(&ps, tag, &date, &post_id); rc != 0) return BXML_FAIL(rc);
   const tml_logvars_item fixed[] = {{POSTS_PRINT_DATE, date},
                                     {POSTS_PRINT_ID, post_id},
                                     {POSTS_PRINT_URI, or_empty(uri)},

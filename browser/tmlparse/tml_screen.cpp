@@ -1,6 +1,7 @@
 // One `screen` element into one compiled image, stored in the cache element.
 #include <cstring>
 
+#include "browser/tmlparse/bxml_attr_table.h"
 #include "browser/tmlparse/bxml_errors.h"
 #include "browser/tmlparse/bxml_trace.h"
 #include "browser/tmlparse/css_style.h"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr char kProgressMessage[] = "cvbr.msg.tml_processing";
 
-int parse_screen_attrs(tml_parser_state* ps) {
+int parse_screen_attrs(tml_parser_state* ps, uint8_t tag) {
   tml_private* priv = tml_priv(ps);
   priv->menu = tml_valref{};
   priv->cancel = tml_valref{};
@@ -30,43 +31,24 @@ int parse_screen_attrs(tml_parser_state* ps) {
   priv->name[0] = '\0';
   priv->class_name = nullptr;
   priv->flags = 0;
-  const char* id = nullptr;
-  for (;;) {
-    uint8_t attr = 0;
-    const int next = tml_next_attr(ps, &attr);
-    if (next < 0) return BXML_FAIL(next);
-    if (next == BXML_ELEM_END) break;
-    int rc = 0;
-    switch (attr) {
-      case attr_cancel:
-        rc = parse_valref(ps, &priv->cancel);
-        break;
-      case attr_menu:
-        rc = parse_valref(ps, &priv->menu);
-        break;
-      case attr_next:
-        rc = parse_valref(ps, &priv->next);
-        priv->flags |= TML_FLAG_NEXT;
-        break;
-      case attr_timeout:
-        rc = parse_valref(ps, &priv->timeout);
-        break;
-      case attr_beep:
-        rc = parse_valref(ps, &priv->beep);
-        break;
-      case attr_class:
-        rc = tml_attr_text(ps, &priv->class_name, 0);
-        break;
-      case attr_id:
-        rc = tml_attr_text(ps, &id, TML_SCREEN_NAME_MAX);
-        if (rc == 0) std::strcpy(priv->name, id);
-        break;
-      default:
-        return BXML_FAIL(BXML_ERR_ATTR);
-    }
-    if (rc != 0) return BXML_FAIL(rc);
-  }
-  if (id == nullptr) return tml_missing(ps, attr_id);
+  bool next = false;
+  // The name is taken at once: a failure further on reports it.
+  bxml_attr rows[] = {
+      bxml_attr::text(attr_id, nullptr, TML_SCREEN_NAME_MAX)
+          .check([priv](tml_parser_state*, const char* id) {
+            std::strcpy(priv->name, id);
+            return 0;
+          })
+          .required(),
+      bxml_attr::valref(attr_cancel, &priv->cancel),
+      bxml_attr::valref(attr_menu, &priv->menu),
+      bxml_attr::valref(attr_next, &priv->next).given(&next),
+      bxml_attr::valref(attr_timeout, &priv->timeout),
+      bxml_attr::valref(attr_beep, &priv->beep),
+      bxml_attr::text(attr_class, &priv->class_name),
+  };
+  if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
+  if (next) priv->flags |= TML_FLAG_NEXT;
   if (priv->class_name == nullptr) priv->class_name = priv->root_class;
   return 0;
 }
@@ -121,12 +103,7 @@ int compile_screen(tml_parser_state* ps) {
   tml_private* priv = tml_priv(ps);
   const uint8_t tag = tml_take_tag(ps);
   if (!tml_has_content(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
-  if (tml_has_attrs(tag)) {
-    if (const int rc = parse_screen_attrs(ps); rc != 0) return BXML_FAIL(rc);
-  } else {
-    priv->name[0] = '\0';
-    return tml_missing(ps, attr_id);
-  }
+  if (const int rc = parse_screen_attrs(ps, tag); rc != 0) return BXML_FAIL(rc);
   progress_bar_refresh(kProgressMessage);
 
   if (const int rc = parse_section(

@@ -23,6 +23,9 @@ int parse_variant(tml_parser_state* ps, bool variant_not_condition, tml_variant_
 int parse_setvar_conditions(tml_parser_state* ps, int el);
 int parse_strtemplate(tml_parser_state* ps);
 int parse_logrec(tml_parser_state* ps);
+// A getvar's name and format read (the getvar tag under `p`); `*has_format`
+// tells whether the format was given.
+int tml_read_getvar(tml_parser_state* ps, const char** name, tml_valref* format, bool* has_format);
 // A getvar's name and format read and checked (the getvar tag under `p`).
 int tml_parse_getvar(tml_parser_state* ps, const char** name, tml_valref* format, bool* has_format);
 // A getvar's name and format (the getvar tag under `p`), written.

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "browser/tmlparse/bxml_attr_table.h"
 #include "browser/tmlparse/bxml_errors.h"
 #include "browser/tmlparse/bxml_trace.h"
 #include "browser/tmlparse/scr_body.h"
@@ -27,62 +28,22 @@ struct table_grid {
   std::size_t columns = 0;        // the known columns
 };
 
-int table_halign(uint8_t token) {
-  if (token == attrvalue_left) return 0;
-  if (token == attrvalue_right) return 1;
-  if (token == attrvalue_center) return 2;
-  return -1;
-}
+constexpr bxml_token_choice kHalign[] = {{attrvalue_left, 0}, {attrvalue_right, 1}, {attrvalue_center, 2}};
+constexpr bxml_token_choice kValign[] = {{attrvalue_top, 0}, {attrvalue_bottom, 1}, {attrvalue_middle, 2}};
+constexpr bxml_token_choice kRules[] = {
+    {attrvalue_none, 0}, {attrvalue_rows, 1}, {attrvalue_cols, 2}, {attrvalue_all, 3}};
 
-int table_valign(uint8_t token) {
-  if (token == attrvalue_top) return 0;
-  if (token == attrvalue_bottom) return 1;
-  if (token == attrvalue_middle) return 2;
-  return -1;
-}
-
-int table_align_attr(tml_parser_state* ps, bool vertical, uint8_t* out) {
-  uint8_t token = 0;
-  if (const int rc = tml_attr_token(ps, &token); rc != 0) return BXML_FAIL(rc);
-  const int value = vertical ? table_valign(token) : table_halign(token);
-  if (value < 0) return BXML_FAIL(BXML_ERR_ATTR_VALUE);
-  *out = static_cast<uint8_t>(value);
-  return 0;
-}
-
-int table_span_attr(tml_parser_state* ps, uint32_t* out) {
-  if (const int rc = parse_int(ps, out); rc != 0) return BXML_FAIL(rc);
-  if (*out < 1 || *out > 255) return BXML_FAIL(BXML_ERR_ATTR_VALUE);
-  return 0;
-}
-
-// A `col` (or a `colgroup` read as one column record).
+// A `col` (or a `colgroup` read as one column record). Its alignments and
+// names are checked, but a column record has no room for them.
 int table_column(tml_parser_state* ps, uint8_t tag, table_grid* grid) {
   uint32_t span = 1;
   uint16_t width = CSS_NOT_SET;
-  if (tml_has_attrs(tag)) {
-    for (;;) {
-      uint8_t attr = 0;
-      const int next = tml_next_attr(ps, &attr);
-      if (next < 0) return BXML_FAIL(next);
-      if (next == BXML_ELEM_END) break;
-      int rc = 0;
-      uint8_t align = 0;
-      const char* text = nullptr;
-      if (attr == attr_span) {
-        rc = table_span_attr(ps, &span);
-      } else if (attr == attr_width) {
-        rc = parse_length(ps, &width, kColumnLength);
-      } else if (attr == attr_align || attr == attr_valign) {
-        rc = table_align_attr(ps, attr == attr_valign, &align);
-      } else if (attr == attr_class || attr == attr_id) {
-        rc = tml_attr_text(ps, &text, 32);
-      } else {
-        rc = BXML_ERR_ATTR;
-      }
-      if (rc != 0) return BXML_FAIL(rc);
-    }
-  }
+  bxml_attr rows[] = {
+      bxml_attr::number(attr_span, &span, 1, 255), bxml_attr::length(attr_width, &width, kColumnLength),
+      bxml_attr::token(attr_align, kHalign),       bxml_attr::token(attr_valign, kValign),
+      bxml_attr::text(attr_class, nullptr, 32),    bxml_attr::text(attr_id, nullptr, 32),
+  };
+  if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
   grid->columns += span;
   return scr_write_table_column(ps, static_cast<uint8_t>(span), width);
 }
@@ -122,29 +83,15 @@ int table_cell(tml_parser_state* ps, const css_style& parent, int code, table_gr
   uint32_t rowspan = 1;
   const char* cls = nullptr;
   const char* id = nullptr;
-  if (tml_has_attrs(tag)) {
-    for (;;) {
-      uint8_t attr = 0;
-      const int next = tml_next_attr(ps, &attr);
-      if (next < 0) return BXML_FAIL(next);
-      if (next == BXML_ELEM_END) break;
-      int rc = 0;
-      if (attr == attr_align || attr == attr_valign) {
-        rc = table_align_attr(ps, attr == attr_valign, attr == attr_valign ? &valign : &halign);
-      } else if (attr == attr_colspan) {
-        rc = table_span_attr(ps, &colspan);
-      } else if (attr == attr_rowspan) {
-        rc = table_span_attr(ps, &rowspan);
-      } else if (attr == attr_class) {
-        rc = tml_attr_text(ps, &cls, 32);
-      } else if (attr == attr_id) {
-        rc = tml_attr_text(ps, &id, 32);
-      } else {
-        rc = BXML_ERR_ATTR;
-      }
-      if (rc != 0) return BXML_FAIL(rc);
-    }
-  }
+  bxml_attr rows[] = {
+      bxml_attr::token(attr_align, &halign, kHalign),
+      bxml_attr::token(attr_valign, &valign, kValign),
+      bxml_attr::number(attr_colspan, &colspan, 1, 255),
+      bxml_attr::number(attr_rowspan, &rowspan, 1, 255),
+      bxml_attr::text(attr_class, &cls, 32),
+      bxml_attr::text(attr_id, &id, 32),
+  };
+  if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
   // Columns still covered by earlier rows are stepped over.
   while (*col < grid->covered.size() && grid->covered[*col] > 0) ++*col;
   for (std::size_t c = *col; c < *col + colspan; ++c) {
@@ -185,25 +132,13 @@ int table_row(tml_parser_state* ps, const css_style& parent, table_grid* grid) {
   uint8_t valign = kAlignNotGiven;
   const char* cls = nullptr;
   const char* id = nullptr;
-  if (tml_has_attrs(tag)) {
-    for (;;) {
-      uint8_t attr = 0;
-      const int next = tml_next_attr(ps, &attr);
-      if (next < 0) return BXML_FAIL(next);
-      if (next == BXML_ELEM_END) break;
-      int rc = 0;
-      if (attr == attr_align || attr == attr_valign) {
-        rc = table_align_attr(ps, attr == attr_valign, attr == attr_valign ? &valign : &halign);
-      } else if (attr == attr_class) {
-        rc = tml_attr_text(ps, &cls, 32);
-      } else if (attr == attr_id) {
-        rc = tml_attr_text(ps, &id, 32);
-      } else {
-        rc = BXML_ERR_ATTR;
-      }
-      if (rc != 0) return BXML_FAIL(rc);
-    }
-  }
+  bxml_attr rows[] = {
+      bxml_attr::token(attr_align, &halign, kHalign),
+      bxml_attr::token(attr_valign, &valign, kValign),
+      bxml_attr::text(attr_class, &cls, 32),
+      bxml_attr::text(attr_id, &id, 32),
+  };
+  if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
   const css_style style = content_style(ps, parent, "tr", cls, id);
   std::size_t end_at = 0;
   if (const int rc = scr_write_table_row(ps, halign, valign, &end_at); rc != 0) return BXML_FAIL(rc);
@@ -258,7 +193,6 @@ int table_section(tml_parser_state* ps, const css_style& parent, const char* el,
 
 struct table_attrs {
   uint32_t border = 0;
-  bool has_border = false;
   bool has_rules = false;
   uint8_t rules = 0;
   uint16_t padding = 0, spacing = 0;
@@ -268,51 +202,22 @@ struct table_attrs {
   const char* id = nullptr;
 };
 
-int table_read_attrs(tml_parser_state* ps, table_attrs* t) {
-  for (;;) {
-    uint8_t attr = 0;
-    const int next = tml_next_attr(ps, &attr);
-    if (next < 0) return BXML_FAIL(next);
-    if (next == BXML_ELEM_END) return 0;
-    int rc = 0;
-    if (attr == attr_border) {
-      rc = parse_int(ps, &t->border);
-      if (rc == 0 && t->border > 255) rc = BXML_ERR_ATTR_VALUE;
-      t->has_border = true;
-    } else if (attr == attr_cellpadding) {
-      rc = parse_length(ps, &t->padding, kTableLength);
-    } else if (attr == attr_cellspacing) {
-      rc = parse_length(ps, &t->spacing, kTableLength);
-    } else if (attr == attr_width) {
-      rc = parse_length(ps, &t->width, kTableLength);
-      t->has_width = t->width != 0;
-    } else if (attr == attr_height) {
-      rc = parse_length(ps, &t->height, kTableLength);
-      t->has_height = true;
-    } else if (attr == attr_class) {
-      rc = tml_attr_text(ps, &t->cls, 32);
-    } else if (attr == attr_id) {
-      rc = tml_attr_text(ps, &t->id, 32);
-    } else if (attr == attr_rules) {
-      uint8_t token = 0;
-      rc = tml_attr_token(ps, &token);
-      if (token == attrvalue_none) {
-        t->rules = 0;
-      } else if (token == attrvalue_rows) {
-        t->rules = 1;
-      } else if (token == attrvalue_cols) {
-        t->rules = 2;
-      } else if (token == attrvalue_all) {
-        t->rules = 3;
-      } else if (rc == 0) {
-        rc = BXML_ERR_ATTR_VALUE;
-      }
-      t->has_rules = true;
-    } else {
-      rc = BXML_ERR_ATTR;
-    }
-    if (rc != 0) return BXML_FAIL(rc);
-  }
+int table_read_attrs(tml_parser_state* ps, uint8_t tag, table_attrs* t) {
+  bool width_given = false;
+  bxml_attr rows[] = {
+      bxml_attr::number(attr_border, &t->border, 0, 255),
+      bxml_attr::length(attr_cellpadding, &t->padding, kTableLength),
+      bxml_attr::length(attr_cellspacing, &t->spacing, kTableLength),
+      bxml_attr::length(attr_width, &t->width, kTableLength).given(&width_given),
+      bxml_attr::length(attr_height, &t->height, kTableLength).given(&t->has_height),
+      bxml_attr::text(attr_class, &t->cls, 32),
+      bxml_attr::text(attr_id, &t->id, 32),
+      bxml_attr::token(attr_rules, &t->rules, kRules).given(&t->has_rules),
+  };
+  if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
+  // A width of 0 leaves the style's.
+  t->has_width = width_given && t->width != 0;
+  return 0;
 }
 
 }  // namespace
@@ -321,9 +226,7 @@ int content_table(tml_parser_state* ps, const css_style& parent) {
   const uint8_t tag = tml_take_tag(ps);
   if (!tml_has_content(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
   table_attrs t;
-  if (tml_has_attrs(tag)) {
-    if (const int rc = table_read_attrs(ps, &t); rc != 0) return BXML_FAIL(rc);
-  }
+  if (const int rc = table_read_attrs(ps, tag, &t); rc != 0) return BXML_FAIL(rc);
   const css_style style = content_style(ps, parent, "table", t.cls, t.id);
   scr_table_head head;
   head.border = static_cast<uint8_t>(t.border);
@@ -400,31 +303,20 @@ int content_logview(tml_parser_state* ps) {
   const char* name = nullptr;
   const char* layout = nullptr;
   uint8_t order = 0;
-  for (;;) {
-    uint8_t attr = 0;
-    const int next = tml_next_attr(ps, &attr);
-    if (next < 0) return BXML_FAIL(next);
-    if (next == BXML_ELEM_END) break;
-    int rc = 0;
-    if (attr == attr_name) {
-      rc = tml_attr_text(ps, &name, 0);
-    } else if (attr == attr_layout) {
-      rc = tml_attr_text(ps, &layout, 0);
-    } else if (attr == attr_type) {
-      const char* type = nullptr;
-      rc = tml_attr_text(ps, &type, 0);
-      if (rc == 0 && std::string_view(type) == "reverse") {
-        order = 1;
-      } else if (rc == 0 && std::string_view(type) != "normal") {
-        rc = BXML_ERR_ATTR_VALUE;
-      }
-    } else {
-      rc = BXML_ERR_ATTR;
+  // "normal" leaves the order that an earlier `type` gave.
+  auto log_order = [&order](tml_parser_state*, const char* type) {
+    if (std::string_view(type) == "reverse") {
+      order = 1;
+      return 0;
     }
-    if (rc != 0) return BXML_FAIL(rc);
-  }
-  if (name == nullptr) return tml_missing(ps, attr_name);
-  if (layout == nullptr) return tml_missing(ps, attr_layout);
+    return std::string_view(type) == "normal" ? 0 : BXML_ERR_ATTR_VALUE;
+  };
+  bxml_attr rows[] = {
+      bxml_attr::text(attr_name, &name).required(),
+      bxml_attr::text(attr_layout, &layout).required(),
+      bxml_attr::text(attr_type).check(log_order),
+  };
+  if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
   if (const int rc = scr_write_logview(ps, order, name, layout); rc != 0) return BXML_FAIL(rc);
   tml_priv(ps)->flags |= TML_FLAG_LINE_START;
   return 0;

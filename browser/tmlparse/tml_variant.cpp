@@ -1,8 +1,8 @@
 // Next-screen records and their variants, and the comparisons of conditions.
 #include <cctype>
-#include <cstring>
 #include <string>
 
+#include "browser/tmlparse/bxml_attr_table.h"
 #include "browser/tmlparse/bxml_errors.h"
 #include "browser/tmlparse/bxml_trace.h"
 #include "browser/tmlparse/scr_out.h"
@@ -16,39 +16,26 @@
 
 namespace {
 
-int parse_key(tml_parser_state* ps, uint32_t* key) {
-  const char* text = nullptr;
-  if (const int rc = tml_attr_text(ps, &text, 0); rc != 0) return BXML_FAIL(rc);
+constexpr bxml_word_choice kCompareOps[] = {{"equal", SCR_OP_EQUAL},
+                                            {"not_equal", SCR_OP_NOT_EQUAL},
+                                            {"less", SCR_OP_LESS},
+                                            {"less_or_equal", SCR_OP_LESS_OR_EQUAL},
+                                            {"contains", SCR_OP_CONTAINS}};
+
+// A key's name, in any case, to its scan code (-32308 for no key).
+int key_code(const char* text, uint32_t* key) {
   std::string upper{text};
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const int code = key_desc2scancode(upper.c_str());
-  if (code < 0) return BXML_FAIL(BXML_ERR_ATTR_VALUE);
+  if (code < 0) return BXML_ERR_ATTR_VALUE;
   *key = static_cast<uint32_t>(code);
   return 0;
 }
 
-int parse_op(tml_parser_state* ps, uint8_t* op) {
-  const char* text = nullptr;
-  if (const int rc = tml_attr_text(ps, &text, 0); rc != 0) return BXML_FAIL(rc);
-  static constexpr struct {
-    const char* name;
-    uint8_t op;
-  } kOps[] = {{"equal", SCR_OP_EQUAL},
-              {"not_equal", SCR_OP_NOT_EQUAL},
-              {"less", SCR_OP_LESS},
-              {"less_or_equal", SCR_OP_LESS_OR_EQUAL},
-              {"contains", SCR_OP_CONTAINS}};
-  for (const auto& o : kOps) {
-    if (std::strcmp(text, o.name) == 0) {
-      *op = o.op;
-      return 0;
-    }
-  }
-  return BXML_FAIL(BXML_ERR_ATTR_VALUE);
-}
-
-bool empty_or_opaque(const tml_valref& ref) {
-  return ref.type == tml_valref_opaque || (ref.type == tml_valref_string && ref.text()[0] == '\0');
+// A screen's address: neither empty nor opaque (-32308).
+int screen_uri(tml_parser_state*, const tml_valref& ref) {
+  const bool empty = ref.type == tml_valref_string && ref.text()[0] == '\0';
+  return ref.type == tml_valref_opaque || empty ? BXML_ERR_ATTR_VALUE : 0;
 }
 
 // The comparison type and formatter of two operands.
@@ -95,46 +82,19 @@ int parse_variant(tml_parser_state* ps, bool variant_not_condition, tml_variant_
   const uint8_t tag = tml_take_tag(ps);
   *tag_out = tag;
   if (!tml_has_attrs(tag) || (variant_not_condition && tml_has_content(tag))) return BXML_FAIL(BXML_ERR_SCHEME);
-  for (;;) {
-    uint8_t attr = 0;
-    const int next = tml_next_attr(ps, &attr);
-    if (next < 0) return BXML_FAIL(next);
-    if (next == BXML_ELEM_END) break;
-    int rc = 0;
-    switch (attr) {
-      case attr_key:
-        rc = parse_key(ps, &v->key);
-        v->has_key = true;
-        break;
-      case attr_lo:
-        rc = parse_valref(ps, &v->lo);
-        v->has_lo = true;
-        break;
-      case attr_ro:
-        rc = parse_valref(ps, &v->ro);
-        v->has_ro = true;
-        break;
-      case attr_timeout:
-        rc = parse_valref(ps, &v->timeout);
-        v->has_timeout = true;
-        break;
-      case attr_uri:
-        rc = parse_valref(ps, &v->uri);
-        if (rc == 0 && empty_or_opaque(v->uri)) return BXML_FAIL(BXML_ERR_ATTR_VALUE);
-        v->has_uri = true;
-        break;
-      case attr_op:
-        rc = parse_op(ps, &v->op);
-        v->op_given = v->op != SCR_OP_EQUAL;
-        break;
-      case attr_format:
-        rc = tml_attr_text(ps, &v->format, 0);
-        break;
-      default:
-        return BXML_FAIL(BXML_ERR_ATTR);
-    }
-    if (rc != 0) return BXML_FAIL(rc);
-  }
+  bxml_attr rows[] = {
+      bxml_attr::text(attr_key).given(&v->has_key).check([v](tml_parser_state*, const char* text) {
+        return key_code(text, &v->key);
+      }),
+      bxml_attr::valref(attr_lo, &v->lo).given(&v->has_lo),
+      bxml_attr::valref(attr_ro, &v->ro).given(&v->has_ro),
+      bxml_attr::valref(attr_timeout, &v->timeout).given(&v->has_timeout),
+      bxml_attr::valref(attr_uri, &v->uri).given(&v->has_uri).check(screen_uri),
+      bxml_attr::word(attr_op, &v->op, kCompareOps),
+      bxml_attr::text(attr_format, &v->format),
+  };
+  if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
+  v->op_given = v->op != SCR_OP_EQUAL;
   if (variant_not_condition && !v->has_uri) return tml_missing(ps, attr_uri);
   if (v->has_key || v->has_timeout) {
     if (v->has_lo || v->has_ro || v->op_given || (v->has_key && v->has_timeout)) {
@@ -152,13 +112,11 @@ int parse_next_screen(tml_parser_state* ps) {
   const bool write = (tml_priv(ps)->flags & TML_FLAG_CHECK_ONLY) == 0;
   const uint8_t tag = tml_take_tag(ps);
   if (!tml_has_attrs(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
-  uint8_t attr = 0;
-  if (const int rc = tml_next_attr(ps, &attr); rc != 0) return BXML_FAIL(rc < 0 ? rc : BXML_ERR_ATTR_MISSING);
-  if (attr != attr_uri) return BXML_FAIL(BXML_ERR_ATTR);
   tml_valref uri;
-  if (const int rc = parse_valref(ps, &uri); rc != 0) return BXML_FAIL(rc);
-  if (empty_or_opaque(uri)) return BXML_FAIL(BXML_ERR_ATTR_VALUE);
-  if (const int rc = tml_expect_end(ps); rc != 0) return BXML_FAIL(rc);
+  bxml_attr row = bxml_attr::valref(attr_uri, &uri).check(screen_uri);
+  if (const int rc = bxml_read_one_attr(ps, row); rc != 0) {
+    return BXML_FAIL(rc == BXML_ELEM_END ? BXML_ERR_ATTR_MISSING : rc);
+  }
   std::size_t end_at = 0;
   if (write) {
     if (const int rc = scr_write_nextsc(ps, &uri, &end_at); rc != 0) return BXML_FAIL(rc);
