@@ -2,51 +2,29 @@
 // to the end forwards and backwards through a layout, coming back once to a
 // place saved after the second record. Each reading must end, and every
 // rendering fit the output buffer's limit.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "browser/services/services.h"
 #include "browser/tmlparse/tml_dictionary.h"
-#include "platforms/simulator/simulation/psy_file_state.h"
-#include "utils/common/common_globals.h"
+#include "tests/varlib/fuzz_store.h"
 #include "utils/files/file_io.h"
 #include "utils/logger/log_iter.h"
 #include "utils/logger/logger.h"
 #include "utils/logger/ulog.h"
-#include "utils/tracelog/tracelog_state.h"
 #include "varlib/varlib.h"
 
 namespace {
 
-std::filesystem::path root;
 tml_scope* scope = nullptr;
 std::string log_file;
-
-void remove_root() {
-  std::error_code ec;
-  std::filesystem::remove_all(root, ec);
-}
 
 // A store and a logger in a directory of their own, with a log "L" of the
 // variable "v" and its layout "row" showing it.
 bool start() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "logiterXXXXXX").string();
-  if (mkdtemp(tmpl.data()) == nullptr) return false;
-  root = tmpl;
-  std::atexit(remove_root);
-  std::filesystem::current_path(root);
-  zuk::sim::psy_file_reset();
-  mainTaskID = 0;
-  TraceLog& trace = tracelog();
-  trace.reset();
-  trace.print = [](const char*) { return 0; };
-  trace.syslog = [](unsigned long, const char*, const char*) { return 0; };
-  if (VarlibInit(0) != 0) return false;
+  if (!fuzz_store_start("logiter")) return false;
   int32_t limit = 100000;
   for (const char* name : {"cvbr.log_size", "cvbr.log_size_limit", "cvbr.ulog_cntr"}) {
     if (VarlibAddToScope(system_scope, name, TML_VAR_INT, &limit, TML_VAR_INT, 24, 512, nullptr) != 0) return false;
