@@ -13,16 +13,8 @@
 #include "browser/rnm/CPindata.h"
 #include "browser/rnm/rnm_nextsc.h"
 #include "browser/rnm/rnm_readers.h"
+#include "platforms/terminal/pinentry/pinentry.h"
 #include "varlib/logic/valref.h"
-
-enum pinentry_type : int8_t {
-  PINENTRY_EMV = 0,
-  PINENTRY_DUKPT = 1,
-  PINENTRY_3DES = 2,
-  PINENTRY_DUKPT_3DES = 3,
-  PINENTRY_DUKPT_LIGHT = 4,
-  PINENTRY_DUKPT_L3DES = 5,
-};
 
 struct CardsListItem {
   std::string strParser;

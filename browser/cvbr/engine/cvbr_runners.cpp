@@ -181,7 +181,8 @@ int process_trans() {
 
 int process_call() {
   char address[CVBR_URI_MAX + 1] = {};
-  const int rc = CallDo(nullptr, address);
+  rnm_cx* rnm = cvbr_context.rnm;
+  const int rc = CallDo(rnm != nullptr ? &rnm->customScrProps.call : nullptr, address);
   if (rc < 0) {
     cvbr_exception(rc, __LINE__);
     return rc;

@@ -1,5 +1,4 @@
-// The form context of a screen, its terminal form and its variant
-// time-out.
+// The form context of a screen and its variant time-out.
 #include "browser/cvbr/engine/fpm.h"
 
 #include <new>
@@ -32,10 +31,6 @@ fpm_cx* FpmInit(rnm_cx* rnm, tml_scope* scope) {
 
 void FpmClose(fpm_cx* fpm) {
   delete fpm;
-}
-
-int FpmTForm(fpm_cx*) {
-  return 0;
 }
 
 void fpm_setVariantTimeout(int seconds) {

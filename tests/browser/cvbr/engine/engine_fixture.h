@@ -239,9 +239,25 @@ class EngineTest : public HmiWrapperTest {
     static std::vector<std::string> p;
     return p;
   }
-  static bool posted_with(const std::string& part) {
-    for (const std::string& p : posts())
-      if (p.find(part) != std::string::npos) return true;
+  static bool posted_with(const std::string& part) { return any_with(posts(), part); }
+
+  // Plain trace lines from now on (the trace file's sink is replaced).
+  static void capture_trace() {
+    trace_lines().clear();
+    tracelog().file = [](const char* line, bool) {
+      trace_lines().emplace_back(line);
+      return 0;
+    };
+  }
+  static std::vector<std::string>& trace_lines() {
+    static std::vector<std::string> lines;
+    return lines;
+  }
+  static bool traced(const std::string& part) { return any_with(trace_lines(), part); }
+
+  static bool any_with(const std::vector<std::string>& lines, const std::string& part) {
+    for (const std::string& l : lines)
+      if (l.find(part) != std::string::npos) return true;
     return false;
   }
 

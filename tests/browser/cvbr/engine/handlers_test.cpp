@@ -246,7 +246,7 @@ TEST_F(HandlerTest, ScreenTypesDispatch) {
   } cases[] = {{DISPLAY_SCREEN, CVBR_ST_KEY_WAIT, 0},
                {TFORM_SCREEN, CVBR_ST_FORM, 0},
                {TRANS_SCREEN, CVBR_ST_KEY_WAIT, CVBR_ERR_TRANS},
-               {CALL_SCREEN, CVBR_ST_KEY_WAIT, CVBR_ERR_VAS_STACK},
+               {CALL_SCREEN, CVBR_ST_KEY_WAIT, CVBR_ERR_WRONG_LINK},  // nothing to call: no address
                {static_cast<ScrType>(9), CVBR_ST_KEY_WAIT, CVBR_ERR_SCR_TYPE}};
   for (const Case& c : cases) {
     cvbr_err_ctx_reset();

@@ -1,0 +1,9 @@
+// For tests only: no card parser is built in yet, so the registry holds
+// exactly the parsers tests register (a power cycle forgets them). The
+// browser never includes this.
+#pragma once
+
+#include "browser/parsers/card_parser.h"
+
+// Registers `parser` after those registered before; it must outlive its use.
+void card_parser_register(const card_parser* parser);
