@@ -94,6 +94,9 @@ TEST_F(Program, FindsItsSkinsFromAnotherDirectory) {
   const std::string trace = sim_->trace();
   EXPECT_NE(trace.find("Init hmi ok"), std::string::npos) << trace;
   EXPECT_NE(trace.find("Failed to parse term layout config"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("The file skins/8550layout.xml cannot be used: a wrong or missing attribute in element simbody"),
+            std::string::npos)
+      << trace;
   EXPECT_EQ(trace.find("Init qt ok"), std::string::npos);
 }
 
