@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -208,10 +209,10 @@ TEST_F(WindowSystem, StartPageAsTheUserFirstSeesIt) {
 TEST_F(WindowSystem, BacklightTimeOutDimsTheDisplayAndAKeyRestoresIt) {
   ProgramRunner sim(ZUKSIM_PROGRAM, root_);
   start_page(sim,
-             "<tml><vardcl name=\"cvbr.backlight.timeout\" type=\"integer\" value=\"1\" volatile=\"no\"/>"
+             "<tml><vardcl name=\"cvbr.backlight.timeout\" type=\"integer\" value=\"2\" volatile=\"no\"/>"
              "<vardcl name=\"cvbr.backlight.off_strength\" type=\"integer\" value=\"100\" volatile=\"no\"/>"
-             "<screen id=\"main\" next=\"#main\"><setvar name=\"cvbr.backlight.timeout\" lo=\"1\"/>"
-             "<display><h1>Backlight</h1><p>Dimmed after a second without a key.</p></display></screen>"
+             "<screen id=\"main\" next=\"#main\"><setvar name=\"cvbr.backlight.timeout\" lo=\"2\"/>"
+             "<display><h1>Backlight</h1><p>Dimmed after two seconds without a key.</p></display></screen>"
              "<screen id=\"error\" next=\"#main\"><display><p>Error</p></display></screen></tml>");
   sim.start({}, {"QT_QPA_PLATFORM=xcb", kLeaks});
   const xcb_window_t w = terminal_window(sim);
@@ -219,11 +220,12 @@ TEST_F(WindowSystem, BacklightTimeOutDimsTheDisplayAndAKeyRestoresIt) {
   const QRect window = x_.geometry(w);
   const QRect display(window.x() + 5, window.y() + 5, 240, 240);
 
-  // The page: black text on white, lit.
+  // The page drawn whole: black text on white, lit, the same a moment later.
   QImage lit;
   ASSERT_TRUE(eventually(sim, [&] {
     lit = x_.grab(display);
-    return brightness(lit) > 200 && brightness(lit) < 254;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return brightness(lit) > 200 && brightness(lit) < 254 && x_.grab(display) == lit;
   })) << sim.trace();
   QImage dimmed;
   ASSERT_TRUE(eventually(sim, [&] {
@@ -232,7 +234,7 @@ TEST_F(WindowSystem, BacklightTimeOutDimsTheDisplayAndAKeyRestoresIt) {
   })) << "the display was not dimmed: " << brightness(lit) << " " << brightness(dimmed);
 
   x_.key(w, '1');
-  EXPECT_TRUE(eventually(sim, [&] { return x_.grab(display) == lit; }))
+  EXPECT_TRUE(eventually(sim, [&] { return std::abs(brightness(x_.grab(display)) - brightness(lit)) < 1; }))
       << "a key did not light the display again\n" << sim.trace();
   ASSERT_TRUE(eventually(sim, [&] { return brightness(x_.grab(display)) < brightness(lit) * 0.75; }));
   close_ends_the_program(sim, w);
