@@ -146,6 +146,7 @@ int CScreen::read_sections() {
 }
 
 int CScreen::ctor2(const valref* timeout_ref, uint8_t no_canvas) {
+  nested = 1;
   try {
     if (timeout_ref != nullptr) timeout = *timeout_ref;
   } catch (const std::bad_alloc&) {

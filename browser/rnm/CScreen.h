@@ -57,6 +57,8 @@ class CScreen {
 
   int8_t display_on_off = 1;
   int8_t not_rendered = 0;
+  // Made by ctor2: shown over the screen whose image holds it.
+  int8_t nested = 0;
   std::unique_ptr<CBlock> block;
   // The window drawn through: the screen's own, or one lent to it (a
   // bad-data screen draws on its form's).

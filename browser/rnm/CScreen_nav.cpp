@@ -40,8 +40,12 @@ int CScreen::initial_rendering() {
   if (!block) return 0;
   if (const int rc = targ->canvas_init(); rc < 0) return traced(rc);
   // The inputs belong to the tree; each starts with its variable's value.
-  for (CInpBase* input : std::vector<CInpBase*>(rnm_glob->inputs)) {
-    if (const int rc = input->init_value(); rc < 0) return traced(rc);
+  // A nested screen (bad data over a form) has none of its own: the list
+  // holds the form's, which keep what the user typed into them.
+  if (nested == 0) {
+    for (CInpBase* input : std::vector<CInpBase*>(rnm_glob->inputs)) {
+      if (const int rc = input->init_value(); rc < 0) return traced(rc);
+    }
   }
   const int laid = block->position(0, 0, targ->width);
   if (laid < 0) return traced(laid);

@@ -50,7 +50,8 @@ int handle_sys_key(int key) {
       break;
     case KEY_LFEED:
       audio_sound(PAPER_FEED_KEY);
-      if (terminal_has_printer() != 0) HmiPrinterLineFeedWait(1);
+      // One empty text line; a feed that fails leaves the paper where it is.
+      if (terminal_has_printer() != 0) (void)HmiPrinterTextFeedWait(1);
       break;
     case KEY_CANCEL:
       audio_sound(CANCEL_KEY);

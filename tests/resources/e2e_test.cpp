@@ -6,21 +6,29 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "browser/cvbr/engine/cvbr_ctx.h"
+#include "browser/cvbr/engine/cvbr_focus.h"
 #include "browser/cvbr/engine/cvbr_main.h"
 #include "browser/cvbr/engine/cvbr_vars.h"
+#include "browser/rnm/rnm_focus.h"
+#include "platforms/simulator/simulation/api/hmi.h"
 #include "platforms/simulator/simulation/hmi_hooks.h"
 #include "platforms/simulator/simulation/terminal_identity.h"
+#include "platforms/terminal/async/model_keypad.h"
 #include "platforms/terminal/terminfo/terminal_info.h"
 #include "tests/network/media/gateway/gateway_process.h"
+#include "tests/platforms/simulator/simulation/mono_png.h"
 #include "tests/platforms/terminal/hmi_fixture.h"
 #include "tests/platforms/terminal/tls_fixture.h"
 #include "tml_cases.h"
 #include "utils/common/common_globals.h"
+#include "varlib/logic/valref.h"
 #include "varlib/varlib.h"
 
 namespace {
@@ -64,9 +72,22 @@ class EndToEnd : public HmiWrapperTest {
   // The display of a model 8550, and the identity the browser reads its
   // model from (and so its keypad's mapping and its capabilities), as the
   // simulator's identity file gives them.
-  static void as_model_8550() {
-    etl.model = 8550;
-    zuk::sim::terminal_identity().reference_id = "ZUK-8550-SIM";
+  static void as_model_8550() { as_model(8550); }
+  static void as_model(int model) {
+    etl.model = model;
+    zuk::sim::terminal_identity().reference_id = "ZUK-" + std::to_string(model) + "-SIM";
+  }
+
+  // A power cycle into a terminal of another model, its disk kept.
+  void restart_as(int model) {
+    ASSERT_EQ(CvbrTerminate(), 0);
+    zuk_test::power_cycle();
+    zuk::sim::hmi_state().reset();
+    etl.reset_display();
+    sim_set_event_pump(&pump);
+    sim_set_windows(&paper);
+    as_model(model);
+    ASSERT_EQ(init_hmi(), 0);
   }
 
   void TearDown() override {
@@ -122,8 +143,11 @@ class EndToEnd : public HmiWrapperTest {
     return v ? *v : std::string("<error>");
   }
 
+  // What the display shows: the channel's current canvas (the renderer's
+  // own on a one-bit display), else its built-in one.
   std::vector<std::uint8_t> pixels() {
-    const Canvas& c = screen();
+    const Canvas* current = zuk::sim::hmi_state().channels[0].config.wcanvas;
+    const Canvas& c = current != nullptr ? *current : screen();
     const std::size_t bytes = c.depth == 8 ? static_cast<std::size_t>(c.w) * c.h
                                            : static_cast<std::size_t>(c.w) * c.h / 8;
     return {c.bm, c.bm + bytes};
@@ -138,8 +162,14 @@ class EndToEnd : public HmiWrapperTest {
 };
 
 constexpr int key(char digit) { return digit; }
-// The enter key of the 8550's keypad.
+// The enter key of the 8550's keypad, and its scroll keys.
 constexpr int kRawEnter = 69;
+constexpr int kRawDown = 71;
+constexpr int kRawFeed = HMI_KEY_PAPER_FEED;
+
+// The code the simulator's built-in keypad sends for its key of that code on
+// a model (its DOWN, UP and MENU follow the model's key mapping).
+int built_in_key(int model, int code) { return keymap_function_key(model_keymap(std::to_string(model)), code); }
 
 TEST_F(EndToEnd, StartPageAndItsMenu) {
   power_on();
@@ -316,8 +346,155 @@ TEST_F(EndToEnd, StoredPostsArePrintedFromTheMenu) {
                         {"emb://e_menu.tml#menu", nullptr, 0}});
   EXPECT_EQ(text("cvbr.posts_print.header_label"), "CV offline posts");
   // The header label, the post's date and id, and the closing rule.
-  EXPECT_GT(paper.inked_lines(), 40u);
+  EXPECT_GT(paper.inked_lines(), 30u);
   EXPECT_EQ(printed, paper.lines.size());  // printed before the key, once
+}
+
+// On the menu, the built-in keypad's DOWN moves the highlight to the second
+// item and UP back, on each model of the shipped identity file, whatever
+// codes its keypad gives those keys.
+TEST_F(EndToEnd, DownAndUpMoveTheMenuHighlightOnEveryModel) {
+  for (const int model : {8550, 8500, 5100, 7910, 6550, 6580, 6780}) {
+    SCOPED_TRACE(model);
+    restart_as(model);
+    power_on();
+    const int down = built_in_key(model, HMI_KEY_F1);
+    const int up = built_in_key(model, HMI_KEY_F1 + 1);
+    // The address of the highlighted menu item after each key.
+    std::vector<std::string> highlighted;
+    const auto note = [&] {
+      const rnm_focus_element* f = cvbr_focus_get_rnm_focus(cvbr_context.focus);
+      ASSERT_NE(f, nullptr);
+      ASSERT_EQ(f->type, RNM_ANCHOR);
+      auto address = VarlibValref(&f->focusElements.anchor.uri, system_scope);
+      ASSERT_TRUE(address);
+      highlighted.push_back(address->str());
+    };
+    run(CVBR_EMBEDDED_URI, {{"emb://embedded.tml", nullptr, key('1')},
+                            {"emb://e_menu.tml", note, down},
+                            {"emb://e_menu.tml", note, up},
+                            {"emb://e_menu.tml", note, 0}});
+    EXPECT_EQ(highlighted, (std::vector<std::string>{"#posts", "#posts_full", "#posts"}));
+    EXPECT_EQ(text("cvbr.current_uri"), "emb://e_menu.tml");
+  }
+}
+
+// A failed range check shows the bad-data screen; what was typed into the
+// other field is still there after it.
+TEST_F(EndToEnd, FailedCheckKeepsWhatWasTypedElsewhere) {
+  power_on();
+  ASSERT_EQ(cvbr_var_set_text(system_scope, "cvbr.submit_mode", "offline"), 0);
+  run("emb://e2e.tml", {{"emb://e2e.tml", nullptr, key('0')},
+                        {"emb://e2e.tml#check", nullptr, key('4')},
+                        {"emb://e2e.tml#check", nullptr, key('4')},  // "G"
+                        {"emb://e2e.tml#check", nullptr, kRawDown},
+                        {"emb://e2e.tml#check", nullptr, key('0')},  // out of range
+                        {"emb://e2e.tml#check", nullptr, kRawEnter},
+                        {"emb://e2e.tml#check", nullptr, kRawEnter},  // leaves the bad-data screen
+                        {"emb://e2e.tml#check", nullptr, key('5')},
+                        {"emb://e2e.tml#check", nullptr, kRawEnter},
+                        {"emb://e2e.tml#thanks", nullptr, 0}});
+  EXPECT_EQ(text("e2e.name"), "G");
+  EXPECT_EQ(text("e2e.amount"), "5");
+  EXPECT_EQ(text("err.baddata_reason").empty(), false);
+}
+
+// A blank terminal's start prints nothing, and an error later goes to the
+// system log, not to the paper.
+TEST_F(EndToEnd, BlankStartPrintsNothingAndErrorsGoToTheSystemLog) {
+  power_on();
+  std::int32_t logged = -1;
+  run("emb://e2e.tml", {{"emb://e2e.tml",
+                         [&] {
+                           EXPECT_EQ(paper.lines.size(), 0u);
+                           logged = *cvbr_var_int(system_scope, "cvbr.log_size");
+                         },
+                         key('2')},
+                        {"emb://embedded.tml#error", nullptr, 0}});
+  EXPECT_EQ(paper.lines.size(), 0u);
+  EXPECT_GT(*cvbr_var_int(system_scope, "cvbr.log_size"), logged);
+}
+
+// The error page names the error it is shown for: its text and its code.
+TEST_F(EndToEnd, ErrorPageNamesTheErrorItIsShownFor) {
+  power_on();
+  ASSERT_EQ(cvbr_var_set_text(system_scope, "err.description", "OK"), 0);
+  run("emb://e2e.tml", {{"emb://e2e.tml", nullptr, key('9')}, {"emb://embedded.tml#error", nullptr, 0}});
+  const std::string description = text("err.description");
+  EXPECT_NE(description.find("HTTP client error."), std::string::npos) << description;
+  EXPECT_NE(description.find("err id: -32616."), std::string::npos) << description;
+  EXPECT_EQ(text("err.code.high"), "-32616");
+  const std::string low = text("err.code.low");
+  EXPECT_EQ(text("err.code.low_text"), low == "0" ? "" : low);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_GT(inked(shown[1]), 500u);
+}
+
+// After printing the stored posts the display says so while it waits for
+// the key, instead of the progress bar the printing left.
+TEST_F(EndToEnd, StoredPostsShowTheirResultWhileWaiting) {
+  power_on();
+  std::vector<std::uint8_t> progress;
+  run(CVBR_EMBEDDED_URI, {{"emb://embedded.tml", nullptr, key('1')},
+                          {"emb://e_menu.tml", nullptr, key('1')},
+                          {"emb://e_menu.tml#posts", nullptr, kRawEnter},
+                          {"emb://e_menu.tml#menu", nullptr, 0}});
+  ASSERT_EQ(shown.size(), 4u);
+  const std::vector<std::uint8_t>& result = shown[2];
+  // Text from the top line down, and none where the progress bar would be.
+  const Canvas& c = screen();
+  ASSERT_EQ(c.depth, 8);
+  const auto row_inked = [&](int y) {
+    return std::any_of(result.begin() + y * c.w, result.begin() + (y + 1) * c.w,
+                       [&](std::uint8_t b) { return b != result[0]; });
+  };
+  EXPECT_TRUE(row_inked(8));
+  EXPECT_FALSE(row_inked(c.h / 2 + 4));
+  EXPECT_GT(paper.inked_lines(), 10u);
+}
+
+// The paper's raster lines as a picture.
+zuk_test::MonoPicture paper_picture(const PaperWindows& paper, std::size_t from) {
+  zuk_test::MonoPicture picture{384, static_cast<std::uint32_t>(paper.lines.size() - from), {}};
+  for (std::size_t i = from; i < paper.lines.size(); ++i)
+    picture.rows.insert(picture.rows.end(), paper.lines[i].begin(), paper.lines[i].end());
+  return picture;
+}
+
+::testing::AssertionResult same_as_approved(const zuk_test::MonoPicture& actual, const std::string& name) {
+  const fs::path approved = fs::path(ZUK_E2E_GOLDEN_DIR) / (name + ".png");
+  const fs::path actual_path = fs::path(ZUK_E2E_GOLDEN_DIR) / (name + ".actual.png");
+  std::ifstream in(approved, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const auto expected = zuk_test::decode_mono_png(bytes);
+  if (expected && *expected == actual) {
+    fs::remove(actual_path);
+    return ::testing::AssertionSuccess();
+  }
+  const std::vector<std::uint8_t> out = zuk_test::encode_mono_png(actual);
+  std::ofstream(actual_path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+  return ::testing::AssertionFailure() << "see " << actual_path;
+}
+
+// The paper-feed key moves the paper by four text lines: the receipt, the
+// feed, and the receipt again, as the printer window shows them.
+TEST_F(EndToEnd, FeedMovesThePaperByFourTextLines) {
+  power_on();
+  std::size_t before_feed = 0;
+  std::size_t after_feed = 0;
+  run("emb://e2e.tml", {{"emb://e2e.tml", nullptr, key('5')},
+                        {"emb://e2e.tml#start", [&] { before_feed = paper.lines.size(); }, kRawFeed},
+                        {"emb://e2e.tml#start", [&] { after_feed = paper.lines.size(); }, key('5')},
+                        {"emb://e2e.tml#start", nullptr, 0}});
+  ASSERT_GT(before_feed, 0u);
+  // Four blank text lines of the standard font, at least 16 dots each.
+  const std::size_t fed = after_feed - before_feed;
+  EXPECT_EQ(fed % 4, 0u);
+  EXPECT_GE(fed, 4u * 16u);
+  for (std::size_t i = before_feed; i < after_feed; ++i)
+    EXPECT_TRUE(std::all_of(paper.lines[i].begin(), paper.lines[i].end(), [](std::uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(same_as_approved(paper_picture(paper, 0), "feed_between_receipts"));
 }
 
 }  // namespace

@@ -99,13 +99,11 @@ int handle_error() {
   if (system_scope != nullptr) cvbr_write_err_codes(cvbr_error_code, code);
   cvbr_error_code = 0;
 
+  // Every error's line becomes err.description, so that the error page shows
+  // the error it is shown for, never an older line or "OK".
   constexpr const char* kLine = "%s\nerr id: %d.%d.%d\nuri: \"%s\"%s";
-  if (cvbr_err_need_reason(code) != 0)
-    tracelog_cv_post(2, trace_module_list::MAIN_APP, kLine, text, code, g_err_ctx.err_reason,
-                     g_err_ctx.err_line, address, suffix.c_str());
-  else
-    tracelog_post(2, trace_module_list::MAIN_APP, kLine, text, code, g_err_ctx.err_reason, g_err_ctx.err_line,
-                  address, suffix.c_str());
+  tracelog_cv_post(2, trace_module_list::MAIN_APP, kLine, text, code, g_err_ctx.err_reason, g_err_ctx.err_line,
+                   address, suffix.c_str());
 
   g_err_ctx.err_code = 0;
   if (cvbr_err_is_fatal(code) != 0 || g_err_ctx.err_screen_flag != 0 || g_err_ctx.cvbr_ctx == nullptr)

@@ -8,6 +8,15 @@ void ApplicationMain();
 // 0 on success (also when the browser must not restart), the chip-reader
 // open code when that fails, -1 on any other failure.
 int CvbrPowerOn();
+
+// What made the last power-on fail: the engine's code (or the chip reader's)
+// and its reason, the callee's code; both 0 when it did not fail. The
+// simulator tells the user, as a browser that cannot start has no page.
+struct CvbrPowerOnFailure {
+  int code = 0;
+  int reason = 0;
+};
+CvbrPowerOnFailure CvbrPowerOnFailed();
 // One run from `uri` or from the inbound message in `buff_in`: the size of
 // the reply built in `buff_out`, -1 when the run ends on an error, 0 at once
 // when the browser is not powered on.

@@ -242,9 +242,10 @@ int process_key(int key) {
     case CVBR_KEY_STOP:
       return rnm != nullptr ? system_link("cancel", rnm->cancel) : 0;
     case CVBR_KEY_FEED:
-      // No paper only leaves the paper where it is: traced, the screen goes on.
+      // Four empty text lines, so that the paper visibly moves. No paper only
+      // leaves it where it is: traced, the screen goes on.
       if (terminal_has_printer() != 0) {
-        if (const int rc = HmiPrinterLineFeed(4); rc < 0) TRACE(MAIN_APP, "HmiPrinterLineFeed: %d", rc);
+        if (const int rc = HmiPrinterTextFeed(4); rc < 0) TRACE(MAIN_APP, "HmiPrinterTextFeed: %d", rc);
       }
       set_state(CVBR_ST_KEY_WAIT);
       return 0;

@@ -38,6 +38,7 @@
 #include "platforms/terminal/trace_sinks.h"
 #include "utils/common/common_globals.h"
 #include "utils/common/entry.h"
+#include "utils/common/module_state.h"
 #include "utils/common/progress_bar.h"
 #include "utils/logger/logger.h"
 #include "utils/logger/ulog.h"
@@ -48,6 +49,10 @@
 namespace {
 
 constexpr int kPrinterMissing = -34661;
+
+CvbrPowerOnFailure last_failure;
+
+const zuk::StateReset reset_power_on_failure{"cvbr_power_on_failure", [] { last_failure = {}; }};
 
 // A system variable written at power-on: one a blank terminal has not
 // declared yet is no failure; any other failure is traced, as the browser
@@ -69,6 +74,7 @@ void crash_check() {
 // Records a failure of power-on steps 6 to 10 and shuts down.
 int power_on_failed(int code, int reason, int line) {
   cvbr_exception_reason(code, reason, line);
+  last_failure = {cvbr_err->err_code, cvbr_err->err_reason};
   http_fini();
   if (cvbr_err_pending() != 0) {
     // Reported (traced and logged) for its own sake: power-on fails whether
@@ -91,8 +97,17 @@ int need_upgrade() {
   const uint32_t fd = FileOpFileOpen(path, "r");
   if (fd == 0) return 1;
   (void)FileOpFileClose(fd);  // opened only to see that it can be: a failed close loses nothing
+  // Without its variable store (a clean cut short after removing it) the
+  // terminal knows none of its settings or services: only a blank start
+  // can bring it up. A store that is there, readable or not, is kept.
+  if (FileOpDirPath(ST_VARLIB, path, sizeof path) == 0 && FileOpFileExist(path) == 0) {
+    TRACE(MAIN_APP, "The variable store %s is missing: starting as a blank terminal", path);
+    return 1;
+  }
   return 0;
 }
+
+CvbrPowerOnFailure CvbrPowerOnFailed() { return last_failure; }
 
 int process_after_update() {
   TRACE(MAIN_APP, "Blank terminal detected or update triggered");
@@ -161,8 +176,12 @@ int CvbrPowerOn() {
   tracelog_platform_init();
   (void)IdleModeSet(1);  // only tells the platform: always 0
   TRACE(MAIN_APP, "Browser version 3.1.5.0 starting");
+  last_failure = {};
 
-  if (const int rc = icc_emv_open(); rc != 0) return rc;
+  if (const int rc = icc_emv_open(); rc != 0) {
+    last_failure = {rc, 0};
+    return rc;
+  }
 
   cvbr_context_clear();
   cvbr_context.state_wanted = CVBR_ST_EXIT;

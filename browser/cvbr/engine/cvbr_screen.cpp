@@ -7,6 +7,7 @@
 #include "browser/cvbr/engine/cvbr_ctx.h"
 #include "browser/cvbr/engine/cvbr_errors.h"
 #include "browser/cvbr/engine/cvbr_focus.h"
+#include "browser/cvbr/engine/cvbr_messages.h"
 #include "browser/cvbr/engine/cvbr_vars.h"
 #include "browser/cvbr/engine/fpm.h"
 #include "browser/cvbr/engine/cvbr_seams.h"
@@ -16,6 +17,8 @@
 #include "browser/rnm/rnm.h"
 #include "browser/cvbr/engine/vkbrd.h"
 #include "peripherals/peripheral/sys_keys.h"
+#include "platforms/terminal/hmiopt/hmi_graphic.h"
+#include "platforms/terminal/hmiopt/hmi_text.h"
 #include "utils/common/common_globals.h"
 #include "utils/logger/ulog.h"
 #include "utils/tracelog/tracelog.h"
@@ -52,6 +55,20 @@ void set_sys_keys(rnm_cx* rnm) {
 void redraw(rnm_cx* rnm) {
   if (RnmRender(rnm, RNM_RENDER, nullptr) == nullptr && RnmErrno() != 0)
     TRACE(MAIN_APP, "RnmRender: %d", RnmErrno());
+}
+
+// A built-in function that printed leaves the display as the printing left
+// it (a progress bar) while it waits for the key: the pages' message says
+// where the result went and what the key does. Without one, as before.
+void show_printed_message() {
+  auto text = cvbr_var_text(system_scope, "cvbr.msg.posts_printed");
+  if (!text || text->empty()) return;
+  // Plain black on white, whatever colours the last screen drew in; the
+  // renderer sets its own again for the next screen. A colour that cannot
+  // be set leaves the text in the screen's.
+  (void)HmiTextSetForeground(COLOR_BLACK);
+  (void)HmiTextSetBackground(COLOR_WHITE);
+  (void)disp_mess(text->c_str());
 }
 
 void start_or_stop(timer* t, int seconds) {
@@ -219,7 +236,10 @@ int screen_refresh() {
       switch (*step) {
         case cvbr::Outcome::stay:
           set_state(CVBR_ST_KEY_WAIT);
-          if (cvbr_context.rnm != nullptr) redraw(cvbr_context.rnm);
+          if (cvbr_context.rnm != nullptr) {
+            redraw(cvbr_context.rnm);
+            if (cvbr_context.rnm->type == PRINT_SCREEN) show_printed_message();
+          }
           break;
         case cvbr::Outcome::exit:
           set_state(CVBR_ST_EXIT);

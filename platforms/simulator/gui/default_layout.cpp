@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "platforms/simulator/gui/term_layout.h"
 #include "platforms/simulator/simulation/api/hmi.h"
+#include "platforms/terminal/async/model_keypad.h"
 
 namespace {
 
@@ -22,15 +24,18 @@ struct KeyRow {
   std::uint8_t hmi_code;
   const char* color;
   int sy;
+  // DOWN, UP and MENU: the code the running model's mapping turns into what
+  // the label says, which on some keypads is another function key's.
+  bool as_labelled = false;
 };
 
 constexpr std::uint8_t key_f(int n) { return static_cast<std::uint8_t>(HMI_KEY_F1 + n - 1); }
 
 constexpr std::array<KeyRow, 25> kKeys{{
     {151, 106, "OK", "Return", "Enter", HMI_KEY_ENTER, "green", 64},
-    {4, 4, "DOWN", "Down", nullptr, key_f(1), nullptr, 30},
-    {53, 4, "UP", "Up", nullptr, key_f(2), nullptr, 30},
-    {102, 4, "MENU", "F3", nullptr, key_f(3), nullptr, 30},
+    {4, 4, "DOWN", "Down", nullptr, key_f(1), nullptr, 30, true},
+    {53, 4, "UP", "Up", nullptr, key_f(2), nullptr, 30, true},
+    {102, 4, "MENU", "F3", nullptr, key_f(3), nullptr, 30, true},
     {4, 38, "1", "1", nullptr, 0x31, nullptr, 30},
     {53, 38, "2\nabc", "2", nullptr, 0x32, nullptr, 30},
     {102, 38, "3\ndef", "3", nullptr, 0x33, nullptr, 30},
@@ -116,7 +121,8 @@ void fill(term_button& button, const ButtonRow& row) {
   button.function = row.function;
 }
 
-// The built records are static and linked as they are, once filled.
+// The built records are static and linked as they are, once filled; the
+// keys' codes follow the running model on each use.
 struct BuiltIn {
   std::array<term_keypb, kKeys.size()> keys;
   std::array<term_button, kFunctionButtons.size()> functions;
@@ -135,7 +141,6 @@ struct BuiltIn {
       key.texton = row.texton;
       key.accel = text(row.accel);
       key.accel2 = text(row.accel2);
-      key.hmi_code = row.hmi_code;
     }
     for (std::size_t i = 0; i < kFunctionButtons.size(); ++i) fill(functions[i], kFunctionButtons[i]);
     for (std::size_t i = 0; i < kDialogBodies.size(); ++i) {
@@ -189,6 +194,12 @@ void init_default_terminal_layout_config() {
   etl.printer_body.of_off_x = etl.printer_body.of_off_y = 0;
 
   BuiltIn& layout = built_in();
+  const KeyMappingMode keymap = model_keymap(std::to_string(etl.model));
+  for (std::size_t i = 0; i < kKeys.size(); ++i) {
+    const std::uint8_t code = kKeys[i].hmi_code;
+    layout.keys[i].hmi_code =
+        kKeys[i].as_labelled ? static_cast<std::uint8_t>(keymap_function_key(keymap, code)) : code;
+  }
   for (term_keypb& key : layout.keys) list_add_tail(&key.joint, &etl.sim_keypb_lh);
   for (term_sdbody& body : layout.bodies) list_add_tail(&body.joint, &etl.sim_sdbody_lh);
   for (term_button& button : layout.dialog_buttons) list_add_tail(&button.joint, &etl.sim_sdbutton_lh);

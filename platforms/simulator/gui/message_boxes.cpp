@@ -31,3 +31,7 @@ void showWarning(const QString& message) {
   if (!widgets_available()) return trace_box(title, message);
   QMessageBox::warning(nullptr, title, message, QMessageBox::Ok);
 }
+
+void showFileError(const QString& file, const QString& reason) {
+  showError(QObject::tr("The file %1 cannot be used: %2\nCorrect it, or remove it for the default.").arg(file, reason));
+}

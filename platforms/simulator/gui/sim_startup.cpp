@@ -24,6 +24,7 @@
 #include "platforms/simulator/simulation/hmi_hooks.h"
 #include "platforms/simulator/simulation/mag_reader.h"
 #include "platforms/simulator/simulation/smc_reader.h"
+#include "utils/common/errors.h"
 #include "utils/tracelog/tracelog.h"
 
 int main_argc = 0;
@@ -65,6 +66,7 @@ bool init_chain() {
   if (init_mag_reader() != 0) return false;
   if (init_icc_reader() != 0) return false;
   if (init_terminal_config() != 0) return false;
+  if (check_terminal_model() != 0) return false;
   if (init_amg_config() != 0) return false;
   // Fixes the origin of the platform's tick counter before the display runs.
   static_cast<void>(psyGetTicks());
@@ -92,6 +94,18 @@ bool release_version(std::string_view text) {
     text.remove_prefix(1);
   }
   return version_field(text, value) && text.empty() && value == 0;
+}
+
+// A browser that cannot start shows no page at all: the box is all the user
+// gets, with what the trace says too.
+void report_failed_start(const SimBrowserEnd& end) {
+  QString text = QObject::tr("The browser could not start: %1 (%2)")
+                     .arg(QString::fromLocal8Bit(cvbr_strerror(end.code)))
+                     .arg(end.code);
+  if (end.reason != 0)
+    text += QObject::tr("\nReason: %1 (%2)").arg(QString::fromLocal8Bit(cvbr_strerror(end.reason))).arg(end.reason);
+  text += QObject::tr("\nSee the trace for details; \"-clean\" as the last argument starts a blank terminal.");
+  showError(text);
 }
 
 }  // namespace
@@ -143,10 +157,11 @@ int sim_startup(int argc, char** argv, SimBrowser browser) {
   if (!init_chain()) return kInitFailed;
 
   TRACE(SIMUL, "AppMainFunc");
-  browser.run();
+  const SimBrowserEnd end = browser.run();
+  if (end.code != 0) report_failed_start(end);
 
   delete psettings;
   psettings = nullptr;
   browser.terminate();
-  return 0;
+  return end.code != 0 ? kInitFailed : 0;
 }

@@ -17,14 +17,22 @@ extern const char* skindir;
 
 inline constexpr char kSimVersion[] = "3.1.5.0";
 
-// The browser the simulator runs.
-struct SimBrowser {
-  void (*run)();       // returns when the browser has ended
-  int (*terminate)();  // shuts the browser down; safe to call at any time
+// How the browser's run ended: a start that failed gives its code (not 0)
+// and the reason, the code of what failed under it (0 for none).
+struct SimBrowserEnd {
+  int code = 0;
+  int reason = 0;
 };
 
-// The program: 0 after a normal run, 1 when an initialisation step fails,
-// -1 when another copy runs or "-clean" fails.
+// The browser the simulator runs.
+struct SimBrowser {
+  SimBrowserEnd (*run)();  // returns when the browser has ended
+  int (*terminate)();      // shuts the browser down; safe to call at any time
+};
+
+// The program: 0 after a normal run, 1 when an initialisation step or the
+// browser's start fails (an error box says which), -1 when another copy
+// runs or "-clean" fails.
 int sim_startup(int argc, char** argv, SimBrowser browser);
 
 // Traces the internal-build disclaimer unless the program's version is a

@@ -19,6 +19,12 @@ int term_parse_conf(const char* filename);
 // 0 when every parameter is set and well-formed, else -1 (traced).
 int validate_config();
 
+// 0 when the running model (etl.model, from the settings) is one the
+// simulator can simulate and the identity file offers (any such model when
+// there is no identity file); else -1, after an error box that names the
+// model, the models offered and the file to correct.
+int check_terminal_model();
+
 class TerminalConfigurationXmlHandler : public zuk::sim::XmlEventHandler {
  public:
   bool startElement(const QString& qName, const QXmlStreamAttributes& atts) override;

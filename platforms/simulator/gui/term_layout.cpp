@@ -265,10 +265,12 @@ int term_layout_parse_conf(const char* filename) {
     etl.skinflag = 0;
     return 0;
   }
+  const QString file = QString::fromLocal8Bit(filename);
   TerminalLayoutConfigurationXmlHandler handler;
-  if (zuk::sim::xml_walk_file(QString::fromLocal8Bit(filename), handler) != zuk::sim::XmlWalk::done) {
+  QString problem;
+  if (zuk::sim::xml_walk_file(file, handler, &problem) != zuk::sim::XmlWalk::done) {
     TRACE(SIMUL, "Failed to parse term layout config");
-    showError(QStringLiteral("Failed to parse term layout config"));
+    showFileError(file, problem);
     return 1;
   }
   etl.skinflag = 1;
@@ -280,7 +282,7 @@ bool TerminalLayoutConfigurationXmlHandler::startElement(const QString& qName, c
   if (qName == QLatin1String("termlayout")) {
     if (pass_term) {
       TRACE(SIMUL, "TerminalLayoutConfigurationXmlHandler: Two <termlayout> elements appear in the configuration fil");
-      return false;
+      return refuse(QStringLiteral("two <termlayout> elements"));
     }
     pass_term = inside_term = true;
     return true;
@@ -290,11 +292,11 @@ bool TerminalLayoutConfigurationXmlHandler::startElement(const QString& qName, c
     if (qName == QLatin1String(row.name)) element = &row;
   if (!inside_term || element == nullptr) {
     TRACE(SIMUL, "TerminalLayoutConfigurationXmlHandler: Unexpected element: %s", name.constData());
-    return false;
+    return refuse(QStringLiteral("unexpected element %1").arg(qName));
   }
   if (element->getattr(atts) == 0) {
     TRACE(SIMUL, "    in element %s", name.constData());
-    return false;
+    return refuse(QStringLiteral("a wrong or missing attribute in element %1 (the trace says which)").arg(qName));
   }
   return true;
 }

@@ -8,12 +8,16 @@
 #include <QString>
 #include <exception>
 #include <set>
+#include <utility>
 
 class WidgetSettings;
 
 class TerminalSettings {
  public:
-  // A missing or unreadable file gives the replacement document; never fails.
+  // A missing or unreadable file gives the replacement document; never
+  // fails. A file that is read but not well-formed is moved aside as
+  // "<filename>.bad" (the user is told in the trace and a box), so that the
+  // default written at exit does not replace it.
   explicit TerminalSettings(const char* filename);
   TerminalSettings(const TerminalSettings&) = delete;
   TerminalSettings& operator=(const TerminalSettings&) = delete;
@@ -38,6 +42,12 @@ class TerminalSettings {
   void XSettings();
 
   class Exception : public std::exception {};
+  // Read, but not well-formed: where and why.
+  class Damaged : public Exception {
+   public:
+    explicit Damaged(QString reason) : why(std::move(reason)) {}
+    QString why;
+  };
 
   static constexpr char m_cpRootNode[] = "cv";
   static constexpr char m_cpWindowsNode[] = "widgets";

@@ -12,6 +12,10 @@ class QPushButton;
 void showError(const QString& message);
 void showWarning(const QString& message);
 
+// The error box of a configuration file that stops the start-up: the file
+// (as its path reads from the program's directory) and why.
+void showFileError(const QString& file, const QString& reason);
+
 // Removes a directory: alone (it must be empty), or with everything in it
 // (pDirName absolute). The first entry that cannot be removed stops the walk.
 bool QT_rmdir(const QString& pDirName, bool bRecursive);

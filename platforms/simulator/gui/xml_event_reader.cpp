@@ -9,7 +9,7 @@ namespace zuk::sim {
 
 namespace {
 
-XmlWalk walk(QXmlStreamReader& reader, XmlEventHandler& handler) {
+XmlWalk walk(QXmlStreamReader& reader, XmlEventHandler& handler, QString* problem) {
   while (!reader.atEnd()) {
     bool accepted = true;
     switch (reader.readNext()) {
@@ -25,11 +25,19 @@ XmlWalk walk(QXmlStreamReader& reader, XmlEventHandler& handler) {
       default:
         break;
     }
-    if (!accepted) return XmlWalk::refused;
+    if (!accepted) {
+      if (problem != nullptr) *problem = handler.refusal();
+      return XmlWalk::refused;
+    }
   }
   if (reader.hasError()) {
     TRACE(SIMUL, "XML error at line %lld, column %lld: %s", static_cast<long long>(reader.lineNumber()),
           static_cast<long long>(reader.columnNumber()), reader.errorString().toLocal8Bit().constData());
+    if (problem != nullptr)
+      *problem = QStringLiteral("line %1, column %2: %3")
+                     .arg(reader.lineNumber())
+                     .arg(reader.columnNumber())
+                     .arg(reader.errorString());
     return XmlWalk::broken;
   }
   return XmlWalk::done;
@@ -37,19 +45,20 @@ XmlWalk walk(QXmlStreamReader& reader, XmlEventHandler& handler) {
 
 }  // namespace
 
-XmlWalk xml_walk(const QByteArray& document, XmlEventHandler& handler) {
+XmlWalk xml_walk(const QByteArray& document, XmlEventHandler& handler, QString* problem) {
   QXmlStreamReader reader(document);
-  return walk(reader, handler);
+  return walk(reader, handler, problem);
 }
 
-XmlWalk xml_walk_file(const QString& path, XmlEventHandler& handler) {
+XmlWalk xml_walk_file(const QString& path, XmlEventHandler& handler, QString* problem) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     TRACE(SIMUL, "XML error: cannot read %s", path.toLocal8Bit().constData());
+    if (problem != nullptr) *problem = QStringLiteral("it cannot be read (%1)").arg(file.errorString());
     return XmlWalk::broken;
   }
   QXmlStreamReader reader(&file);
-  return walk(reader, handler);
+  return walk(reader, handler, problem);
 }
 
 }  // namespace zuk::sim

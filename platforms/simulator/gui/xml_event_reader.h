@@ -21,6 +21,20 @@ class XmlEventHandler {
   virtual bool startElement(const QString& qName, const QXmlStreamAttributes& atts) = 0;
   virtual bool endElement(const QString& /*qName*/) { return true; }
   virtual bool characters(const QString& /*text*/) { return true; }
+
+  // Why the handler refused the document, for the user; empty when it did
+  // not say.
+  const QString& refusal() const { return refusal_; }
+
+ protected:
+  // Keeps why the document is refused; false, which stops the walk.
+  bool refuse(const QString& why) {
+    refusal_ = why;
+    return false;
+  }
+
+ private:
+  QString refusal_;
 };
 
 enum class XmlWalk {
@@ -29,10 +43,12 @@ enum class XmlWalk {
   broken,   // not well-formed (traced with its line and column), or unreadable
 };
 
-// Walks a document held in memory.
-XmlWalk xml_walk(const QByteArray& document, XmlEventHandler& handler);
+// Walks a document held in memory. When it fails and `problem` is given,
+// that receives why, for the user: where and why the document is not
+// well-formed ("line 3, column 7: ..."), or the handler's refusal.
+XmlWalk xml_walk(const QByteArray& document, XmlEventHandler& handler, QString* problem = nullptr);
 
 // Walks the file at path; a file that cannot be opened counts as broken.
-XmlWalk xml_walk_file(const QString& path, XmlEventHandler& handler);
+XmlWalk xml_walk_file(const QString& path, XmlEventHandler& handler, QString* problem = nullptr);
 
 }  // namespace zuk::sim

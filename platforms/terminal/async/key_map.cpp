@@ -2,6 +2,7 @@
 #include "platforms/simulator/simulation/api/psy.h"
 #include "platforms/terminal/async/async_channels.h"
 #include "platforms/terminal/async/async_per.h"
+#include "platforms/terminal/async/model_keypad.h"
 #include "platforms/terminal/terminfo/terminal_info.h"
 #include "utils/common/module_state.h"
 
@@ -51,6 +52,9 @@ int by_mode(KeyMappingMode mode, int raw) {
   }
 }
 
+constexpr int kFirstFunctionKey = 64;
+constexpr int kLastFunctionKey = 72;
+
 // Platform codes 58..72 in order.
 constexpr int kConverted[] = {138, 136, 139, 137, 149, 135, 129, 130, 134, 143, 131, 145, 132, 147, 148};
 
@@ -71,6 +75,18 @@ int ConvertKeyCode(int key) {
 }
 
 int LabelToKeyCode(const char*) { return 0; }
+
+int keymap_key(KeyMappingMode mode, int raw) {
+  const int key = by_mode(mode, raw);
+  return key < 129 ? ConvertKeyCode(key) : key;
+}
+
+int keymap_function_key(KeyMappingMode mode, int raw) {
+  const int wanted = ConvertKeyCode(raw);
+  for (int code = kFirstFunctionKey; code <= kLastFunctionKey; ++code)
+    if (keymap_key(mode, code) == wanted) return code;
+  return raw;
+}
 
 void AsyncTouchSetScroolerCoord() {}
 

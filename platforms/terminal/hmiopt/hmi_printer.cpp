@@ -64,6 +64,24 @@ int HmiPrinterLineFeed(uint8_t nb) { return ConvertPrinterRc(calls->linefeed(g_h
 
 int HmiPrinterLineFeedWait(uint8_t nb) { return ConvertPrinterRc(calls->linefeed_wait(g_hHmiPrinter, nb)); }
 
+namespace {
+
+// A blank: a text line that prints no dot.
+constexpr char kEmptyTextLine[] = " ";
+
+int text_feed(int16_t (*print)(uint32_t, const char*), uint8_t lines) {
+  for (uint8_t i = 0; i < lines; ++i) {
+    if (const int rc = ConvertPrinterRc(print(g_hHmiPrinter, kEmptyTextLine)); rc != 0) return rc;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int HmiPrinterTextFeed(uint8_t lines) { return text_feed(calls->print, lines); }
+
+int HmiPrinterTextFeedWait(uint8_t lines) { return text_feed(calls->print_wait, lines); }
+
 int HmiPrinterPrintImageWait(const uint8_t* buf, uint32_t height, uint32_t width, int32_t startPosition,
                              uint32_t flag) {
   constexpr uint32_t kAlign[4] = {0, 0, 2, 1};

@@ -17,8 +17,13 @@ int HmiPrinterClose();
 int HmiPrinterFinalize();
 int HmiPrinterPrint(const char* prtdata);
 int HmiPrinterPrintWait(const char* prtdata);
+// `nb` raster lines of paper (one dot high each).
 int HmiPrinterLineFeed(uint8_t nb);
 int HmiPrinterLineFeedWait(uint8_t nb);
+// `lines` empty text lines of the printer's standard font, spacing
+// included: the paper a feed key advances, which a person can see.
+int HmiPrinterTextFeed(uint8_t lines);
+int HmiPrinterTextFeedWait(uint8_t lines);
 // `flag`'s low two bits become the platform's alignment (1 -> 0, 2 -> 2,
 // 3 -> 1); its size bits 8, 16 and 32 pass, the rest is dropped.
 int HmiPrinterPrintImageWait(const uint8_t* buf, uint32_t height, uint32_t width, int32_t startPosition,

@@ -1,6 +1,8 @@
 // The supported terminal models and the choice of the running one.
 #include <cstring>
+#include <string_view>
 
+#include "platforms/terminal/async/model_keypad.h"
 #include "platforms/terminal/terminfo/terminfo.h"
 
 namespace {
@@ -41,17 +43,23 @@ constexpr terminal_model terminal_models[TERMINAL_MODEL_COUNT] = {
     row("6580", kmap15, 0x408B, 0, SCRL_CONFIG_COLOR),
 };
 
+namespace {
+
+// The row of the model of that number, else the first row.
+const terminal_model& model_row(std::string_view model) {
+  for (const terminal_model& candidate : terminal_models)
+    if (model == candidate.model_number) return candidate;
+  return terminal_models[0];
+}
+
+}  // namespace
+
+KeyMappingMode model_keymap(std::string_view model) { return model_row(model).keymap; }
+
 void terminal_model_init() {
   if (terminal_info.model_number[0] != '\0') return;
   char model[kModelRoom] = {};
   if (TermInfoGetTerminalModel(model, sizeof model) != 0) std::strcpy(model, "5100");
-  const terminal_model* chosen = &terminal_models[0];
-  for (const terminal_model& candidate : terminal_models) {
-    if (std::strcmp(candidate.model_number, model) == 0) {
-      chosen = &candidate;
-      break;
-    }
-  }
-  terminal_info = *chosen;
+  terminal_info = model_row(model);
   terminal_info.capabilities |= terminal_info.opt_capabilities & (HW_IMAGER | HW_FINGERPRINT);
 }

@@ -111,6 +111,29 @@ TEST_F(Printer, TraceFromAnotherTaskIsNotedOnceOnThePaper) {
   sim_set_windows(previous);
 }
 
+// A feed key's text lines are as high as a printed text line, spacing
+// included; the raster feed keeps its one dot per line.
+TEST_F(Printer, TextFeedAdvancesByWholeTextLines) {
+  etl.model = 8550;
+  PaperCounter paper;
+  SimWindows* const previous = sim_set_windows(&paper);
+  ASSERT_EQ(0, HmiPrinterOpen());
+  ASSERT_EQ(0, HmiPrinterPrint("x"));
+  const int text_line = paper.lines;
+  EXPECT_GE(text_line, 16);
+  paper.lines = 0;
+  EXPECT_EQ(0, HmiPrinterTextFeed(4));
+  EXPECT_EQ(paper.lines, 4 * text_line);
+  paper.lines = 0;
+  EXPECT_EQ(0, HmiPrinterTextFeedWait(1));
+  EXPECT_EQ(paper.lines, text_line);
+  paper.lines = 0;
+  EXPECT_EQ(0, HmiPrinterLineFeed(4));
+  EXPECT_EQ(paper.lines, 4);
+  EXPECT_EQ(0, HmiPrinterClose());
+  sim_set_windows(previous);
+}
+
 TEST_F(Printer, ResultsConverted) {
   const std::pair<int, int> cases[] = {{0, 0},
                                        {PRN_ERR_OUT_OF_MEMORY, HMI_ERR_NOT_ENOUGH_MEM},
@@ -124,6 +147,7 @@ TEST_F(Printer, ResultsConverted) {
     fake.rc = static_cast<int16_t>(platform);
     EXPECT_EQ(ours, HmiPrinterPrintWait("line")) << platform;
     EXPECT_EQ(ours, HmiPrinterLineFeed(2)) << platform;
+    EXPECT_EQ(ours, HmiPrinterTextFeed(2)) << platform;
   }
 }
 

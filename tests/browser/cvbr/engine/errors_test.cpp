@@ -66,6 +66,18 @@ TEST_F(ErrorTest, ReportedLineAndVariables) {
   EXPECT_NE(text("err.description").find("Page can not be opened."), std::string::npos);
 }
 
+// The error page shows err.description: whatever the code, it is the line
+// of the error the page is shown for, not an older one.
+TEST_F(ErrorTest, EveryReportedErrorBecomesTheDescription) {
+  for (const int code : {CVBR_ERR_HTTP, CVBR_ERR_RNM, CVBR_ERR_PAGE_OPEN}) {
+    set_text("err.description", "OK");
+    cvbr_exception_reason(code, -1, 5);
+    EXPECT_EQ(handle_error(), 0);
+    EXPECT_NE(text("err.description").find(cvbr_strerror(code)), std::string::npos) << code;
+    EXPECT_NE(text("err.description").find("err id: " + std::to_string(code) + "."), std::string::npos) << code;
+  }
+}
+
 TEST_F(ErrorTest, AddressAndFileOfTheError) {
   cvbr_exception_uri(CVBR_ERR_WRONG_URI, "bad link", 7);
   EXPECT_EQ(handle_error(), 0);

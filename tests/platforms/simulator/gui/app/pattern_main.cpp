@@ -27,7 +27,7 @@ void draw_pattern() {
   hmiGraphicWrite(h);
 }
 
-void run_pattern() {
+SimBrowserEnd run_pattern() {
   draw_pattern();
   TRACE(SIMUL, "Pattern drawn");
   for (;;) sim_sleep(10);

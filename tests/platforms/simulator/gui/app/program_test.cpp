@@ -2,8 +2,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/platforms/simulator/gui/app/program_runner.h"
 
@@ -92,6 +94,9 @@ TEST_F(Program, FindsItsSkinsFromAnotherDirectory) {
   const std::string trace = sim_->trace();
   EXPECT_NE(trace.find("Init hmi ok"), std::string::npos) << trace;
   EXPECT_NE(trace.find("Failed to parse term layout config"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("The file skins/8550layout.xml cannot be used: a wrong or missing attribute in element simbody"),
+            std::string::npos)
+      << trace;
   EXPECT_EQ(trace.find("Init qt ok"), std::string::npos);
 }
 
@@ -120,6 +125,95 @@ TEST_F(Program, CleanStartWithTheShippedListIsABlankTerminal) {
   for (const char* kept : {"emb/embedded.tml", "emb/e_menu.tml", "font/helvR10", "images/scroll.bmp",
                            "common/terminal.xml", "common/killlist.xml", "common/sound/mid-short.wav"})
     EXPECT_TRUE(fs::exists(sim_->dir() / kept)) << kept;
+}
+
+// A clean cut short after the variable store went, with "cvbr.cfg" left
+// behind, still starts: as a blank terminal, saying why.
+TEST_F(Program, MissingVariableStoreStartsABlankTerminal) {
+  constexpr char kDrawing[] = "Target canvas direct mode init";
+  sim_->lay_out_like(ZUK_PROGRAM_DIR);
+  sim_->start();
+  ASSERT_TRUE(sim_->wait_trace(kDrawing)) << sim_->trace();
+  sim_->stop();
+  ASSERT_TRUE(fs::exists(sim_->dir() / "cvbr.cfg"));
+  fs::remove_all(sim_->dir() / "varlib");
+
+  sim_->start();
+  ASSERT_TRUE(sim_->wait_trace(kDrawing)) << sim_->trace();
+  const std::string trace = sim_->trace();
+  EXPECT_NE(trace.find("is missing: starting as a blank terminal"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("Blank terminal detected"), std::string::npos);
+}
+
+// A store that is there but cannot be read is the user's to recover: it is
+// left as it is, and the failed start is said in a box, ending with 1.
+TEST_F(Program, UnreadableVariableStoreIsKeptAndTheFailedStartSaid) {
+  sim_->lay_out_like(ZUK_PROGRAM_DIR);
+  sim_->start();
+  ASSERT_TRUE(sim_->wait_trace("Target canvas direct mode init")) << sim_->trace();
+  sim_->stop();
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(sim_->dir() / "varlib")) files.push_back(entry.path());
+  ASSERT_FALSE(files.empty());
+  for (const fs::path& file : files) std::ofstream(file, std::ios::binary) << "damaged";
+
+  EXPECT_EQ(sim_->run(), 1);
+  const std::string trace = sim_->trace();
+  EXPECT_NE(trace.find("ZUK Simulator: error: The browser could not start: CVBR initialization error. (-32600)"),
+            std::string::npos)
+      << trace;
+  for (const fs::path& file : files)
+    EXPECT_EQ(sim_->read(fs::relative(file, sim_->dir()).string()), "damaged") << file;
+}
+
+// Every configuration file that stops the start-up is named in its box, with
+// why; the start ends with 1.
+TEST_F(Program, FailingConfigurationFilesAreNamedWithTheReason) {
+  struct Case {
+    const char* file;
+    std::string text;
+    std::vector<std::string> said;
+  };
+  sim_->lay_out_like(ZUK_PROGRAM_DIR);
+  const std::string identity = sim_->read("common/terminal.xml");
+  ASSERT_FALSE(identity.empty());
+  const Case cases[] = {
+      {"common/cv.xml", "<cv><model value=\"5000\"/></cv>",
+       {"The model 5000 is not one the simulator offers.", "Models offered: ", "common/cv.xml"}},
+      {"common/terminal.xml",
+       "<terminal><model value=\"8550\"><serial value=\"1\"/><manufacturer_id value=\"Z\"/>"
+       "<reference_id value=\"Z-8550\"/><manufacturing_date value=\"2612\"/><prk_name value=\"P\"/>"
+       "<app_name value=\"A\"/><program_name value=\"P\"/><version value=\"0.5\"/></model></terminal>",
+       {"The file common/terminal.xml cannot be used: the block of model 8550: Version is incorrect (major "
+        "invalid)"}},
+      {"common/terminal.xml", kBrokenTerminal,
+       {"The file common/terminal.xml cannot be used: line 1, column 41: "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    sim_->write("common/cv.xml", "<cv><model value=\"8550\"/></cv>");
+    sim_->write("common/terminal.xml", identity);
+    sim_->write(c.file, c.text);
+    EXPECT_EQ(sim_->run(), 1);
+    const std::string trace = sim_->trace();
+    for (const std::string& said : c.said) EXPECT_NE(trace.find(said), std::string::npos) << said << "\n" << trace;
+  }
+}
+
+// A damaged settings file is kept beside it, the user told once, and the
+// start goes on with the default settings.
+TEST_F(Program, DamagedSettingsAreKeptAsideAndTheStartGoesOn) {
+  const std::string damaged = "<cv><widgets><Terminal x=\"1\"></cv>";
+  sim_->write("common/cv.xml", damaged);
+  sim_->start();
+  ASSERT_TRUE(sim_->wait_trace("AppMainFunc")) << sim_->trace();
+  sim_->stop();
+  const std::string trace = sim_->trace();
+  EXPECT_NE(trace.find("ZUK Simulator: warning: The settings file common/cv.xml is damaged (line 1, column"),
+            std::string::npos)
+      << trace;
+  EXPECT_NE(trace.find("It is kept as common/cv.xml.bad"), std::string::npos) << trace;
+  EXPECT_EQ(sim_->read("common/cv.xml.bad"), damaged);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The simulator on a real (virtual) X display: its terminal window as the
 // user sees it, and closing it as a window manager would.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QColor>
@@ -9,7 +12,11 @@
 #include <QPainter>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -22,6 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kTitle[] = "CV terminal simulator";
+// The keysym of the keyboard's Return key (the simulator's OK).
+constexpr std::uint32_t kReturnKeysym = 0xff0d;
 // The window system's libraries, not the program's, may keep memory to the end.
 const std::string kLeaks = "LSAN_OPTIONS=suppressions=" ZUK_APPROVED_DIR "/lsan.supp";
 
@@ -43,9 +52,48 @@ class WindowSystem : public ::testing::Test {
     return 0;
   }
 
+  // Polls `done` every 10 ms for up to a minute while the program runs.
+  static bool eventually(ProgramRunner& sim, const std::function<bool()>& done) {
+    for (int i = 0; i < 6000 && sim.running(); ++i) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  // Installs a start page, TML text encoded by tmlc, in the program's
+  // embedded pages, with the fonts and images the build lays out.
+  void start_page(const ProgramRunner& sim, const std::string& tml) {
+    for (const char* dir : {"font", "images"})
+      fs::copy(fs::path(ZUK_PROGRAM_DIR) / dir, sim.dir() / dir,
+               fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const fs::path source = root_ / "start_page.tml";
+    std::ofstream(source) << tml;
+    const std::string command = std::string(ZUK_TMLC) + " encode " + source.string() + " " +
+                                (sim.dir() / "emb" / "embedded.tml").string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+
+  // Closes the window as a window manager would: the program ends at once
+  // with 0 and has written its settings.
+  void close_ends_the_program(ProgramRunner& sim, xcb_window_t w) {
+    fs::remove(sim.dir() / "common" / "cv.xml");
+    x_.close(w);
+    EXPECT_EQ(sim.wait_exit(), 0) << sim.trace();
+    EXPECT_TRUE(fs::exists(sim.dir() / "common" / "cv.xml"));
+  }
+
   XDisplay x_;
   fs::path root_;
 };
+
+// The average brightness of a picture, 0 to 255.
+double brightness(const QImage& picture) {
+  double sum = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) sum += qGray(picture.pixel(x, y));
+  return picture.isNull() ? 0 : sum / (picture.width() * picture.height());
+}
 
 TEST_F(WindowSystem, ClosingTheTerminalWindowSavesItsPlaceAndEndsTheProgram) {
   ProgramRunner sim(ZUKSIM_PROGRAM, root_);
@@ -153,6 +201,134 @@ TEST_F(WindowSystem, StartPageAsTheUserFirstSeesIt) {
   }
   x_.close(w);
   EXPECT_EQ(sim.wait_exit(), 0) << sim.trace();
+}
+
+// With nobody pressing a key the backlight goes off after its time-out and
+// the display is drawn dimmed; a key brings it back as it was. Closed while
+// dimmed, the program ends as from any other state.
+TEST_F(WindowSystem, BacklightTimeOutDimsTheDisplayAndAKeyRestoresIt) {
+  ProgramRunner sim(ZUKSIM_PROGRAM, root_);
+  start_page(sim,
+             "<tml><vardcl name=\"cvbr.backlight.timeout\" type=\"integer\" value=\"2\" volatile=\"no\"/>"
+             "<vardcl name=\"cvbr.backlight.off_strength\" type=\"integer\" value=\"100\" volatile=\"no\"/>"
+             "<screen id=\"main\" next=\"#main\"><setvar name=\"cvbr.backlight.timeout\" lo=\"2\"/>"
+             "<display><h1>Backlight</h1><p>Dimmed after two seconds without a key.</p></display></screen>"
+             "<screen id=\"error\" next=\"#main\"><display><p>Error</p></display></screen></tml>");
+  sim.start({}, {"QT_QPA_PLATFORM=xcb", kLeaks});
+  const xcb_window_t w = terminal_window(sim);
+  ASSERT_NE(w, 0u) << sim.trace();
+  const QRect window = x_.geometry(w);
+  const QRect display(window.x() + 5, window.y() + 5, 240, 240);
+
+  // The page drawn whole: black text on white, lit, the same a moment later.
+  QImage lit;
+  ASSERT_TRUE(eventually(sim, [&] {
+    lit = x_.grab(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return brightness(lit) > 200 && brightness(lit) < 254 && x_.grab(display) == lit;
+  })) << sim.trace();
+  QImage dimmed;
+  ASSERT_TRUE(eventually(sim, [&] {
+    dimmed = x_.grab(display);
+    return brightness(dimmed) < brightness(lit) * 0.75;
+  })) << "the display was not dimmed: " << brightness(lit) << " " << brightness(dimmed);
+
+  x_.key(w, '1');
+  EXPECT_TRUE(eventually(sim, [&] { return std::abs(brightness(x_.grab(display)) - brightness(lit)) < 1; }))
+      << "a key did not light the display again\n" << sim.trace();
+  ASSERT_TRUE(eventually(sim, [&] { return brightness(x_.grab(display)) < brightness(lit) * 0.75; }));
+  close_ends_the_program(sim, w);
+}
+
+// A close while the browser waits for the gateway's answer, or for a key on
+// a bad-data screen, ends the program just the same.
+TEST_F(WindowSystem, ClosingWhileWaitingEndsTheProgram) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  ASSERT_EQ(::fcntl(listener, F_SETFL, O_NONBLOCK), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string port = std::to_string(ntohs(address.sin_port));
+
+  // The gateway accepts and never answers.
+  const std::string settings[][2] = {
+      {"cvbr.connection.endstate", "down"}, {"ip.ssl", "no"}, {"cvgw.timeout", "30"}, {"ppp.login", ""},
+      {"ppp.password", ""}, {"ppp.authtype", "chap"}, {"ip.media", "socket"}, {"ip.retries", "1"},
+      {"ip.conn_timeout", "20"}, {"cvgw.certificate.strict", "no"}, {"cvgw.certificate", ""},
+      {"terminal.certificate", ""}, {"terminal.privkey", ""}, {"cvgw.ip", "127.0.0.1"}, {"cvgw.port", port},
+      {"terminal.itid", "T1"}, {"terminal.password", "pw"}};
+  // And what the gateway's client reads and writes besides.
+  std::string declarations =
+      "<vardcl name=\"cvbr.unique_id\" type=\"integer\" value=\"1\"/>"
+      "<vardcl name=\"cvbr.backlight.off_strength\" type=\"integer\" value=\"100\"/>"
+      "<vardcl name=\"cvbr.next_gateway\" type=\"date\"/><vardcl name=\"cvbr.last_connection_dt\" type=\"date\"/>";
+  std::string setvars;
+  for (const auto& [name, value] : settings) {
+    declarations += "<vardcl name=\"" + name + "\" volatile=\"no\"/>";
+    setvars += "<setvar name=\"" + name + "\" lo=\"" + value + "\"/>";
+  }
+  // Key 1 leads from the start page to the screen of the state.
+  const auto page = [&](const std::string& screen) {
+    return "<tml>" + declarations + "<vardcl name=\"w.amount\" type=\"integer\" value=\"0\"/>" +
+           "<screen id=\"main\" next=\"#main\">" + setvars +
+           "<next uri=\"#main\"><variant key=\"1\" uri=\"#state\"/></next>"
+           "<display><p>Waiting</p></display></screen>" +
+           screen + "<screen id=\"error\" next=\"#main\"><display><p>Error</p></display></screen></tml>";
+  };
+
+  struct State {
+    const char* name;
+    std::string screen;
+    std::vector<std::uint32_t> keys;
+    std::function<bool(ProgramRunner&)> reached;
+  };
+  const State states[] = {
+      {"waiting on the gateway", "<screen id=\"state\" next=\"#main\"><call_func name=\"connect_to_server\"/></screen>",
+       {'1'},
+       [&](ProgramRunner&) {
+         const int accepted = ::accept(listener, nullptr, nullptr);
+         if (accepted >= 0) ::close(accepted);
+         return accepted >= 0;
+       }},
+      {"a bad-data screen",
+       "<screen id=\"state\" next=\"#main\"><display><form><p><input type=\"number\" name=\"w.amount\" "
+       "min=\"1\" max=\"3\"><baddata><p>Out of range</p></baddata></input></p></form></display></screen>",
+       {'1', '9', kReturnKeysym},
+       [](ProgramRunner& sim) { return sim.trace().find("Render baddata.") != std::string::npos; }},
+  };
+  int n = 0;
+  for (const State& state : states) {
+    SCOPED_TRACE(state.name);
+    ProgramRunner sim(ZUKSIM_PROGRAM, root_ / ("state" + std::to_string(++n)));
+    start_page(sim, page(state.screen));
+    sim.start({}, {"QT_QPA_PLATFORM=xcb", kLeaks});
+    const xcb_window_t w = terminal_window(sim);
+    ASSERT_NE(w, 0u) << sim.trace();
+    const QRect window = x_.geometry(w);
+    const QRect display(window.x() + 5, window.y() + 5, 240, 240);
+    // Keys once the start page is shown; the first leads to the state's screen.
+    ASSERT_TRUE(eventually(sim, [&] { return brightness(x_.grab(display)) > 200; })) << sim.trace();
+    // A key the window gets before it has the keyboard's focus is lost:
+    // pressed again until the state's screen opens.
+    const auto opened = [&] { return sim.trace().find("Init. URI: emb://embedded.tml#state") != std::string::npos; };
+    for (int tries = 0; tries < 20 && !opened(); ++tries) {
+      x_.key(w, state.keys.front());
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ASSERT_TRUE(opened()) << sim.trace();
+    for (std::size_t i = 1; i < state.keys.size(); ++i) {
+      x_.key(w, state.keys[i]);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    ASSERT_TRUE(eventually(sim, [&] { return state.reached(sim); })) << sim.trace();
+    close_ends_the_program(sim, w);
+  }
+  ::close(listener);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The test's side of the X display both it and the simulator use: finding a
 // top-level window by title, moving it, asking it to close as a window
-// manager would, and reading what the screen shows.
+// manager would, typing a key into it, and reading what the screen shows.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -8,10 +8,13 @@
 #include <QImage>
 #include <QRect>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class XDisplay {
@@ -65,6 +68,28 @@ class XDisplay {
     xcb_flush(c_);
   }
 
+  // Presses and releases the key of a keysym (a Latin-1 character's code)
+  // in window w, as the keyboard would.
+  void key(xcb_window_t w, std::uint32_t keysym) {
+    const xcb_keycode_t code = keycode(keysym);
+    for (const std::uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
+      xcb_key_press_event_t event{};
+      event.response_type = type;
+      event.detail = code;
+      event.root = root_;
+      event.event = w;
+      event.child = XCB_NONE;
+      event.same_screen = 1;
+      event.time = XCB_CURRENT_TIME;
+      xcb_send_event(c_, 1, w, type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                     reinterpret_cast<const char*>(&event));
+      xcb_flush(c_);
+      // Let go a moment after the press, as a hand does: sent together, the
+      // toolkit does not take the key.
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+  }
+
   // The screen's pixels in area (a 24-bit display).
   QImage grab(const QRect& area) {
     std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
@@ -83,6 +108,22 @@ class XDisplay {
   }
 
  private:
+  // The first key code whose mapping holds the keysym; 0 for none.
+  xcb_keycode_t keycode(std::uint32_t keysym) {
+    const xcb_setup_t* setup = xcb_get_setup(c_);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> map(
+        xcb_get_keyboard_mapping_reply(
+            c_, xcb_get_keyboard_mapping(c_, setup->min_keycode, static_cast<std::uint8_t>(count)), nullptr),
+        &std::free);
+    if (!map) return 0;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+    for (int k = 0; k < count; ++k)
+      for (int i = 0; i < map->keysyms_per_keycode; ++i)
+        if (syms[k * map->keysyms_per_keycode + i] == keysym) return static_cast<xcb_keycode_t>(setup->min_keycode + k);
+    return 0;
+  }
+
   xcb_atom_t atom(const char* name) {
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> r(
         xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),

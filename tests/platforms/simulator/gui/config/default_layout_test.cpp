@@ -7,6 +7,7 @@
 #include "platforms/simulator/gui/term_layout.h"
 #include "platforms/simulator/simulation/eterm_layout.h"
 #include "platforms/simulator/simulation/hmi_hooks.h"
+#include "platforms/terminal/async/model_keypad.h"
 #include "tests/support/power_cycle.h"
 #include "utils/common/container_of.h"
 
@@ -118,6 +119,35 @@ TEST_F(BuiltInLayout, BuildingAgainRelinksTheSameRecords) {
   build_for(5100);
   EXPECT_EQ(linked<term_keypb>(etl.sim_keypb_lh).size(), 25u);
   EXPECT_EQ(linked<term_keypb>(etl.sim_keypb_lh)[0], first);
+}
+
+// The labelled navigation keys send, on each model of the shipped identity
+// file, a code that model's keypad mapping turns into what the label says;
+// the keys below them keep their own codes.
+TEST_F(BuiltInLayout, NavigationKeysDoWhatTheirLabelsSayOnEveryModel) {
+  constexpr int kDown = 129, kUp = 130, kMenu = 134;
+  struct Case {
+    int model;
+    int down, up, menu;
+  };
+  const Case cases[] = {{8550, 71, 67, 64}, {8500, 71, 67, 64}, {5100, 64, 65, 66}, {7910, 64, 65, 66},
+                        {6550, 64, 65, 66}, {6580, 64, 65, 66}, {6780, 64, 65, 66}};
+  for (const Case& c : cases) {
+    build_for(c.model);
+    const auto keys = linked<term_keypb>(etl.sim_keypb_lh);
+    ASSERT_EQ(keys.size(), 25u);
+    EXPECT_EQ(keys[1]->texton, "DOWN");
+    EXPECT_EQ(keys[1]->hmi_code, c.down) << c.model;
+    EXPECT_EQ(keys[2]->hmi_code, c.up) << c.model;
+    EXPECT_EQ(keys[3]->hmi_code, c.menu) << c.model;
+    const KeyMappingMode keymap = model_keymap(std::to_string(c.model));
+    EXPECT_EQ(keymap_key(keymap, keys[1]->hmi_code), kDown) << c.model;
+    EXPECT_EQ(keymap_key(keymap, keys[2]->hmi_code), kUp) << c.model;
+    EXPECT_EQ(keymap_key(keymap, keys[3]->hmi_code), kMenu) << c.model;
+    EXPECT_EQ(keys[18]->texton, "F4");
+    EXPECT_EQ(keys[18]->hmi_code, 0x43) << c.model;
+    EXPECT_EQ(keys[23]->hmi_code, 0x47) << c.model;
+  }
 }
 
 }  // namespace

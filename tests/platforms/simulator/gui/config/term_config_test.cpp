@@ -93,42 +93,38 @@ TEST_F(TermConfig, ValuesAfterTheMatchingBlockAreNeitherKeptNorChecked) {
   EXPECT_EQ(models(), (std::vector<std::string>{"8550", ""}));
 }
 
+// Every failure names the file and why in its box: a value of the running
+// model's block, a refused element, or where the document is not
+// well-formed.
 struct FailCase {
   const char* name;
   std::string xml;
-  std::vector<std::string> traces;
+  std::string fault;  // traced by the reader
+  bool invalid;       // read whole, then found invalid
 };
 
 TEST_F(TermConfig, Failures) {
-  const std::string parse_failed = "Failed to parse term config";
-  const std::string box = "ZUK Simulator: error: Failed to parse term config";
+  const std::string prefix = "TerminalConfigurationXmlHandler: ";
   const FailCase cases[] = {
-      {"version 0.5", terminal(full_block("8550", "A", "0.5")),
-       {"TerminalConfigurationXmlHandler: Version is incorrect (major invalid)"}},
-      {"version 1", terminal(full_block("8550", "A", "1")),
-       {"TerminalConfigurationXmlHandler: Version is incorrect (minor missed)"}},
-      {"version 1.", terminal(full_block("8550", "A", "1.")),
-       {"TerminalConfigurationXmlHandler: Version is incorrect (minor missed)"}},
-      {"version 1.g", terminal(full_block("8550", "A", "1.g")),
-       {"TerminalConfigurationXmlHandler: Version is incorrect (minor invalid)"}},
-      {"date of 3", terminal(full_block("8550", "A", "1.2", "041")),
-       {"TerminalConfigurationXmlHandler: Manufacturing date is too long"}},
+      {"version 0.5", terminal(full_block("8550", "A", "0.5")), "Version is incorrect (major invalid)", true},
+      {"version 1", terminal(full_block("8550", "A", "1")), "Version is incorrect (minor missed)", true},
+      {"version 1.", terminal(full_block("8550", "A", "1.")), "Version is incorrect (minor missed)", true},
+      {"version 1.g", terminal(full_block("8550", "A", "1.g")), "Version is incorrect (minor invalid)", true},
+      {"date of 3", terminal(full_block("8550", "A", "1.2", "041")), "Manufacturing date is too long", true},
       {"missing parameter", terminal("<model value=\"8550\">" + param("serial", "A") + "</model>"),
-       {"TerminalConfigurationXmlHandler: Parameter manufacturer_id missed"}},
+       "Parameter manufacturer_id missed", true},
       {"serial of 13", terminal(full_block("8550", "1234567890123")),
-       {"TerminalConfigurationXmlHandler: Parameter serial is longer than 12 characters"}},
+       "Parameter serial is longer than 12 characters", true},
       {"wrong root", "<terminals>" + full_block("8550", "A") + "</terminals>",
-       {"TerminalConfigurationXmlHandler: Unexpected root element: terminals", parse_failed, box}},
-      {"parameter under the root", terminal(param("serial", "A")),
-       {"TerminalConfigurationXmlHandler: Expected <model> element instead of serial", parse_failed, box}},
+       "Unexpected root element: terminals", false},
+      {"parameter under the root", terminal(param("serial", "A")), "Expected <model> element instead of serial",
+       false},
       {"unknown parameter", terminal("<model value=\"8550\">" + param("colour", "A") + "</model>"),
-       {"TerminalConfigurationXmlHandler: Unexpected element: colour", parse_failed, box}},
+       "Unexpected element: colour", false},
       {"other attribute", terminal("<model value=\"8550\"><serial name=\"A\"/></model>"),
-       {"TerminalConfigurationXmlHandler: Unexpected attribute: name", parse_failed, box}},
+       "Unexpected attribute: name", false},
       {"empty value", terminal("<model value=\"8550\">" + param("serial", "") + "</model>"),
-       {"TerminalConfigurationXmlHandler: Value is empty for serial", parse_failed, box}},
-      {"not well-formed", "<terminal><model value=\"8550\"></terminal>",
-       {"XML error at line 1, column 41: Opening and ending tag mismatch.", parse_failed, box}},
+       "Value is empty for serial", false},
   };
   for (const FailCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,7 +132,37 @@ TEST_F(TermConfig, Failures) {
     etl.model = 8550;
     TraceLines trace;
     EXPECT_EQ(parse(c.xml), -1);
-    EXPECT_EQ(trace.take(), c.traces);
+    const std::string box = "ZUK Simulator: error: The file terminal.xml cannot be used: ";
+    const std::vector<std::string> expected =
+        c.invalid ? std::vector<std::string>{prefix + c.fault, box + "the block of model 8550: " + c.fault}
+                  : std::vector<std::string>{prefix + c.fault, "Failed to parse term config", box + c.fault};
+    EXPECT_EQ(trace.take(), expected);
+  }
+}
+
+TEST_F(TermConfig, MalformedFileIsNamedWithLineAndColumn) {
+  TraceLines trace;
+  EXPECT_EQ(parse("<terminal><model value=\"8550\"></terminal>"), -1);
+  const std::string where = "line 1, column 41: Opening and ending tag mismatch.";
+  EXPECT_EQ(trace.take(), (std::vector<std::string>{"XML error at " + where, "Failed to parse term config",
+                                                    "ZUK Simulator: error: The file terminal.xml cannot be used: " +
+                                                        where}));
+}
+
+// The running model must be one the identity file offers and the simulator
+// simulates; the box says which are offered and what to correct.
+TEST_F(TermConfig, UnknownRunningModelIsRefusedWithTheModelsOffered) {
+  ASSERT_EQ(parse(terminal(full_block("8550", "A") + "<model value=\"5100\"/><model value=\"1234\"/>")), 0);
+  EXPECT_EQ(check_terminal_model(), 0);
+  for (const int model : {5000, 1234, 7910}) {
+    SCOPED_TRACE(model);
+    etl.model = model;
+    TraceLines trace;
+    EXPECT_EQ(check_terminal_model(), -1);
+    const auto lines = trace.take();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "ZUK Simulator: error: The model " + std::to_string(model) +
+                            " is not one the simulator offers.");
   }
 }
 

@@ -87,30 +87,44 @@ struct Snippet {
   const char* name;
   const char* body;
   std::vector<std::string> traces;  // before the common failure lines
+  const char* why;                  // in the box, after the file
 };
 
 TEST_F(Layout, FailuresAreTracedAndShown) {
+  constexpr char kAttribute[] = "a wrong or missing attribute in element ";
+  const std::string keypadbutton = std::string(kAttribute) + "keypadbutton (the trace says which)";
+  const std::string screen = std::string(kAttribute) + "screen (the trace says which)";
+  const std::string simbutton = std::string(kAttribute) + "simbutton (the trace says which)";
+  const std::string sdbutton = std::string(kAttribute) + "sdbutton (the trace says which)";
+  const std::string keypad = std::string(kAttribute) + "keypad (the trace says which)";
   const Snippet cases[] = {
       {"key name in lower case",
        "<keypadbutton off_x=\"4\" off_y=\"4\" kpb_icon=\"k\" hmi_code=\"hmi_key_enter\"/>",
-       {"TerminalLayoutConfigurationXmlHandler: Bad HMI code hmi_key_enter", "    in element keypadbutton"}},
+       {"TerminalLayoutConfigurationXmlHandler: Bad HMI code hmi_key_enter", "    in element keypadbutton"},
+       keypadbutton.c_str()},
       {"12px", "<screen off_x=\"12px\" off_y=\"0\"/>",
-       {"TerminalLayoutConfigurationXmlHandler: Wrong number in off_x", "    in element screen"}},
+       {"TerminalLayoutConfigurationXmlHandler: Wrong number in off_x", "    in element screen"}, screen.c_str()},
       {"too big for the field", "<screen off_x=\"4294967296\" off_y=\"0\"/>",
-       {"TerminalLayoutConfigurationXmlHandler: Wrong number in off_x", "    in element screen"}},
+       {"TerminalLayoutConfigurationXmlHandler: Wrong number in off_x", "    in element screen"}, screen.c_str()},
       {"empty number", "<screen off_x=\"\" off_y=\"0\"/>",
-       {"TerminalLayoutConfigurationXmlHandler: No expected number in off_x", "    in element screen"}},
+       {"TerminalLayoutConfigurationXmlHandler: No expected number in off_x", "    in element screen"},
+       screen.c_str()},
       {"unknown attribute", "<screen off_x=\"1\" off_y=\"0\" x=\"1\"/>",
-       {"TerminalLayoutConfigurationXmlHandler: Unknown attribute x", "    in element screen"}},
+       {"TerminalLayoutConfigurationXmlHandler: Unknown attribute x", "    in element screen"}, screen.c_str()},
       {"simbutton without function", "<simbutton off_x=\"1\" off_y=\"2\" kpb_icon=\"b\"/>",
-       {"TerminalLayoutConfigurationXmlHandler: Obligatory attr function has not been set", "    in element simbutton"}},
+       {"TerminalLayoutConfigurationXmlHandler: Obligatory attr function has not been set", "    in element simbutton"},
+       simbutton.c_str()},
       {"sdbutton without label", "<sdbutton off_x=\"1\" off_y=\"2\" function=\"f\"/>",
-       {"TerminalLayoutConfigurationXmlHandler: Obligatory attr texton has not been set", "    in element sdbutton"}},
+       {"TerminalLayoutConfigurationXmlHandler: Obligatory attr texton has not been set", "    in element sdbutton"},
+       sdbutton.c_str()},
       {"obligatory checked in table order", "<keypad body_icon=\"b\"/>",
-       {"TerminalLayoutConfigurationXmlHandler: Obligatory attr off_x has not been set", "    in element keypad"}},
+       {"TerminalLayoutConfigurationXmlHandler: Obligatory attr off_x has not been set", "    in element keypad"},
+       keypad.c_str()},
       {"nested root", "<termlayout/>",
-       {"TerminalLayoutConfigurationXmlHandler: Two <termlayout> elements appear in the configuration fil"}},
-      {"unknown element", "<button/>", {"TerminalLayoutConfigurationXmlHandler: Unexpected element: button"}},
+       {"TerminalLayoutConfigurationXmlHandler: Two <termlayout> elements appear in the configuration fil"},
+       "two <termlayout> elements"},
+      {"unknown element", "<button/>", {"TerminalLayoutConfigurationXmlHandler: Unexpected element: button"},
+       "unexpected element button"},
   };
   for (const Snippet& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,7 +132,7 @@ TEST_F(Layout, FailuresAreTracedAndShown) {
     EXPECT_EQ(parse(c.body), 1);
     std::vector<std::string> expected = c.traces;
     expected.push_back("Failed to parse term layout config");
-    expected.push_back("ZUK Simulator: error: Failed to parse term layout config");
+    expected.push_back(std::string("ZUK Simulator: error: The file layout.xml cannot be used: ") + c.why);
     EXPECT_EQ(trace.take(), expected);
   }
 }

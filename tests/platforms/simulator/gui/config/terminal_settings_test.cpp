@@ -39,19 +39,41 @@ using Settings = InTempDir;
 constexpr char kReplacement[] =
     "<cv>\n <widgets>\n  <Terminal/>\n  <Printer/>\n  <EMV_Cards_Eject/>\n </widgets>\n <model/>\n</cv>\n";
 
-TEST_F(Settings, MissingOrMalformedFileIsReplaced) {
-  for (const char* content : {static_cast<const char*>(nullptr), "", "<cv><widgets></cv>"}) {
-    SCOPED_TRACE(content != nullptr ? content : "(no file)");
-    std::filesystem::remove("cv.xml");
-    if (content != nullptr) std::ofstream("cv.xml") << content;
+TEST_F(Settings, MissingFileIsReplacedSilently) {
+  TraceLines trace;
+  {
+    TerminalSettings settings("cv.xml");
+    EXPECT_FALSE(settings.GetTerminalSettings().isNull());
+    EXPECT_FALSE(settings.GetSimModelSettings().isNull());
+    EXPECT_FALSE(settings.GetSimModelSettings().hasAttribute(QStringLiteral("value")));
+  }
+  EXPECT_EQ(trace.take(), std::vector<std::string>{"TerminalSettings: exception"});
+  EXPECT_EQ(read("cv.xml"), kReplacement);
+  EXPECT_FALSE(std::filesystem::exists("cv.xml.bad"));
+}
+
+// The user's settings survive beside the default that replaces them, and
+// the user is told where, once.
+TEST_F(Settings, MalformedFileIsKeptAsideAndReplaced) {
+  struct Case {
+    const char* content;
+    const char* where;
+  };
+  for (const Case& c : {Case{"", "line 1, column 0: Premature end of document."},
+                        Case{"<cv><widgets></cv>", "line 1, column 18: Opening and ending tag mismatch."}}) {
+    SCOPED_TRACE(c.content);
+    std::filesystem::remove("cv.xml.bad");
+    std::ofstream("cv.xml") << c.content;
     TraceLines trace;
     {
       TerminalSettings settings("cv.xml");
       EXPECT_FALSE(settings.GetTerminalSettings().isNull());
-      EXPECT_FALSE(settings.GetSimModelSettings().isNull());
-      EXPECT_FALSE(settings.GetSimModelSettings().hasAttribute(QStringLiteral("value")));
     }
-    EXPECT_EQ(trace.take(), std::vector<std::string>{"TerminalSettings: exception"});
+    const std::string why = std::string("cv.xml is damaged (") + c.where + ")";
+    EXPECT_EQ(trace.take(), (std::vector<std::string>{"TerminalSettings: exception",
+                                                      "TerminalSettings: " + why + "; kept as cv.xml.bad",
+                                                      "ZUK Simulator: warning: The settings file " + why + "."}));
+    EXPECT_EQ(read("cv.xml.bad"), c.content);
     EXPECT_EQ(read("cv.xml"), kReplacement);
   }
 }
