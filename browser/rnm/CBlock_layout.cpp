@@ -67,13 +67,21 @@ int CBlock::layout(int16_t px, int16_t py, int16_t w, int content_only) {
   if (const int rc = posr->finalize(); rc < 0) return layout_failed(rc);
   if (content_only != 0) return y + height;
 
-  if (width_len == 0xFFFF) {
-    cw = 0;
-    for (const auto& child : items) cw = std::max<int>(cw, child->get_right());
-  }
   x = px;
   y = py;
-  width = b16(fr + cw);
+  if (width_len != 0xFFFF) {
+    width = b16(fr + cw);
+  } else if (inln != 0) {
+    // An inline block hugs its content, so that a focused link's highlight
+    // is as wide as its text.
+    int right = 0;
+    for (const auto& child : items) right = std::max<int>(right, child->get_right());
+    width = b16(fr + right);
+  } else {
+    // Any other block takes the width offered, so that its background
+    // fills the space between its margins; its lines are aligned in `cw`.
+    width = b16(fl + cw + fr);
+  }
   height = b16(posr->get_bottom() + fb);
   content_bottom = b16(y + height);
   if (height < min_h) height = b16(min_h);

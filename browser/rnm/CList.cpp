@@ -24,6 +24,13 @@ namespace {
 
 constexpr std::size_t kListBorder = 3;
 
+// A pop-up hides what lies under it: its items' background, else the one
+// it is drawn on, else white.
+Color popup_background(Color items, Color under) {
+  if (items != COLOR_TRANSP) return items;
+  return under != COLOR_TRANSP ? under : COLOR_WHITE;
+}
+
 int list_failed(int rc) {
   RNM_TRACE_FAIL();
   rnm_glob->err.rnm_errno = rc;
@@ -530,17 +537,17 @@ int CList::draw_scroll_bar(CDrawWin& parent) {
 }
 
 int CList::draw(Color bgrnd, CDrawWin& parent) {
-  const border_prop& b = focus_info.focused != 0 ? border_infocus : border;
-  // A pop-up hides what lies under it: transparent items take the
-  // background it is drawn on.
-  const Color items_bg = format.color.backgrnd != COLOR_TRANSP ? format.color.backgrnd : bgrnd;
-  if (overlapping != 0 && items_bg != COLOR_TRANSP) {
+  // A pop-up is drawn only while open, in its focused border.
+  const border_prop& b = focus_info.focused != 0 || overlapping != 0 ? border_infocus : border;
+  const Color items_bg = popup_background(format.color.backgrnd, bgrnd);
+  if (overlapping != 0) {
     if (const int rc = fill(items_bg, parent); rc < 0) return list_failed(rc);
   }
   if (const int rc = set_frame(parent); rc < 0) return rc;
   const Color inside = overlapping != 0 ? items_bg : bgrnd;
   if (const int rc = block->draw(inside, *win); rc < 0) return list_failed(rc);
-  if (overlapping == 0 && b.width > 0) {
+  // The frame lies in the block's margins: it needs no room of its own.
+  if (b.width > 0) {
     int16_t gx = 0;
     int16_t gy = 0;
     parent.global_pos(x, y, gx, gy);

@@ -57,7 +57,8 @@ std::unique_ptr<CTableRow> CTableRow::ctor(STableBase* nbase, int16_t nrow, CTab
     return nullptr;
   }
   // The record's bytes after its END hold the row's alignments, not a
-  // height: rows have no declared height.
+  // height: rows have no declared height, and the compiler has already
+  // handed the alignments down to the row's cells.
   if (loader->get_bin_data() == nullptr) return nullptr;
   if (const int rc = self->read_cells(*loader); rc < 0) {
     row_failed(rc);

@@ -22,29 +22,47 @@ constexpr int kTableLength = BXML_LEN_PLAIN | BXML_LEN_PX | BXML_LEN_PERCENT;
 constexpr int kColumnLength = kTableLength | BXML_LEN_SHARE;
 constexpr uint8_t kAlignNotGiven = 255;
 
+// A `col`'s or a `tr`'s alignments, kAlignNotGiven where not given.
+struct table_align {
+  uint8_t h = kAlignNotGiven;
+  uint8_t v = kAlignNotGiven;
+};
+
 // Rows still covered, per column, by cells of earlier rows of the section.
 struct table_grid {
-  std::vector<uint32_t> covered;  // rows left for the current row onwards
-  std::size_t columns = 0;        // the known columns
+  std::vector<uint32_t> covered;     // rows left for the current row onwards
+  std::size_t columns = 0;           // the known columns
+  std::vector<table_align> aligns;   // per declared column
 };
+
+// The first alignment given, else `fallback`.
+uint8_t first_given(uint8_t a, uint8_t b, uint8_t c, uint8_t fallback) {
+  for (const uint8_t v : {a, b, c}) {
+    if (v != kAlignNotGiven) return v;
+  }
+  return fallback;
+}
 
 constexpr bxml_token_choice kHalign[] = {{attrvalue_left, 0}, {attrvalue_right, 1}, {attrvalue_center, 2}};
 constexpr bxml_token_choice kValign[] = {{attrvalue_top, 0}, {attrvalue_bottom, 1}, {attrvalue_middle, 2}};
 constexpr bxml_token_choice kRules[] = {
     {attrvalue_none, 0}, {attrvalue_rows, 1}, {attrvalue_cols, 2}, {attrvalue_all, 3}};
 
-// A `col` (or a `colgroup` read as one column record). Its alignments and
-// names are checked, but a column record has no room for them.
+// A `col` (or a `colgroup` read as one column record). A column record has
+// no room for its alignments: the grid keeps them for the cells below, and
+// its names are only checked.
 int table_column(tml_parser_state* ps, uint8_t tag, table_grid* grid) {
   uint32_t span = 1;
   uint16_t width = CSS_NOT_SET;
+  table_align align;
   bxml_attr rows[] = {
       bxml_attr::number(attr_span, &span, 1, 255), bxml_attr::length(attr_width, &width, kColumnLength),
-      bxml_attr::token(attr_align, kHalign),       bxml_attr::token(attr_valign, kValign),
+      bxml_attr::token(attr_align, &align.h, kHalign), bxml_attr::token(attr_valign, &align.v, kValign),
       bxml_attr::text(attr_class, nullptr, 32),    bxml_attr::text(attr_id, nullptr, 32),
   };
   if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
   grid->columns += span;
+  grid->aligns.resize(grid->columns, align);
   return scr_write_table_column(ps, static_cast<uint8_t>(span), width);
 }
 
@@ -64,6 +82,7 @@ int table_colgroup(tml_parser_state* ps, table_grid* grid) {
     if (!any) {
       ps->buf = ps->buf_start + group_at;
       grid->columns = before;
+      grid->aligns.resize(before);
       any = true;
     }
     const uint8_t ctag = tml_take_tag(ps);
@@ -74,18 +93,37 @@ int table_colgroup(tml_parser_state* ps, table_grid* grid) {
   return 0;
 }
 
-int table_cell(tml_parser_state* ps, const css_style& parent, int code, table_grid* grid, std::size_t* col,
-               std::vector<uint32_t>* next_cover) {
+// Whether the style sheet's rules for the cell itself set `prop`: such a
+// style counts as the cell's own alignment.
+bool cell_style_sets(tml_parser_state* ps, const char* el, const char* cls, const char* id, css_property_type prop) {
+  css_style_desc desc;
+  css_create_desc(el, cls, id, false, &tml_priv(ps)->css_head, &desc);
+  return (desc.mask & (1u << prop)) != 0;
+}
+
+// A cell without an alignment of its own takes its column's, then its row's
+// horizontally and its row's, then its column's vertically; `style` then
+// carries the result to the cell's content.
+void cell_alignments(tml_parser_state* ps, const char* el, const char* cls, const char* id, table_align own,
+                     table_align column, table_align row, css_style* style) {
+  css_format& f = style->style;
+  if (own.h == kAlignNotGiven && cell_style_sets(ps, el, cls, id, CSS_TEXT_ALIGN)) own.h = f.text_align;
+  if (own.v == kAlignNotGiven && cell_style_sets(ps, el, cls, id, CSS_VERTICAL_ALIGN)) own.v = f.vertical_align;
+  f.text_align = first_given(own.h, column.h, row.h, f.text_align);
+  f.vertical_align = first_given(own.v, row.v, column.v, f.vertical_align);
+}
+
+int table_cell(tml_parser_state* ps, const css_style& parent, table_align row_align, int code, table_grid* grid,
+               std::size_t* col, std::vector<uint32_t>* next_cover) {
   const uint8_t tag = tml_take_tag(ps);
-  uint8_t halign = kAlignNotGiven;
-  uint8_t valign = kAlignNotGiven;
+  table_align own;
   uint32_t colspan = 1;
   uint32_t rowspan = 1;
   const char* cls = nullptr;
   const char* id = nullptr;
   bxml_attr rows[] = {
-      bxml_attr::token(attr_align, &halign, kHalign),
-      bxml_attr::token(attr_valign, &valign, kValign),
+      bxml_attr::token(attr_align, &own.h, kHalign),
+      bxml_attr::token(attr_valign, &own.v, kValign),
       bxml_attr::number(attr_colspan, &colspan, 1, 255),
       bxml_attr::number(attr_rowspan, &rowspan, 1, 255),
       bxml_attr::text(attr_class, &cls, 32),
@@ -94,6 +132,8 @@ int table_cell(tml_parser_state* ps, const css_style& parent, int code, table_gr
   if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
   // Columns still covered by earlier rows are stepped over.
   while (*col < grid->covered.size() && grid->covered[*col] > 0) ++*col;
+  // A cell spanning columns aligns as its first column.
+  const table_align column = *col < grid->aligns.size() ? grid->aligns[*col] : table_align{};
   for (std::size_t c = *col; c < *col + colspan; ++c) {
     if (c >= grid->covered.size()) {
       grid->covered.resize(c + 1, 0);
@@ -105,14 +145,16 @@ int table_cell(tml_parser_state* ps, const css_style& parent, int code, table_gr
   *col += colspan;
   if (*col > grid->columns) grid->columns = *col;
 
-  const css_style style = content_style(ps, parent, code == element_th ? "th" : "td", cls, id);
+  const char* el = code == element_th ? "th" : "td";
+  css_style style = content_style(ps, parent, el, cls, id);
+  cell_alignments(ps, el, cls, id, own, column, row_align, &style);
   scr_table_cell cell;
   cell.width = style.style.width;
   cell.height = style.style.height;
   cell.rowspan = static_cast<uint8_t>(rowspan);
   cell.colspan = static_cast<uint8_t>(colspan);
-  cell.halign = halign != kAlignNotGiven ? halign : style.style.text_align;
-  cell.valign = valign != kAlignNotGiven ? valign : style.style.vertical_align;
+  cell.halign = style.style.text_align;
+  cell.valign = style.style.vertical_align;
   cell.background = style.style.bgcolor;
   cell.backgrnd = {style.backgrnd.uri, style.backgrnd.repeat, 0};
   std::size_t end_at = 0;
@@ -128,20 +170,19 @@ int table_cell(tml_parser_state* ps, const css_style& parent, int code, table_gr
 
 int table_row(tml_parser_state* ps, const css_style& parent, table_grid* grid) {
   const uint8_t tag = tml_take_tag(ps);
-  uint8_t halign = kAlignNotGiven;
-  uint8_t valign = kAlignNotGiven;
+  table_align align;
   const char* cls = nullptr;
   const char* id = nullptr;
   bxml_attr rows[] = {
-      bxml_attr::token(attr_align, &halign, kHalign),
-      bxml_attr::token(attr_valign, &valign, kValign),
+      bxml_attr::token(attr_align, &align.h, kHalign),
+      bxml_attr::token(attr_valign, &align.v, kValign),
       bxml_attr::text(attr_class, &cls, 32),
       bxml_attr::text(attr_id, &id, 32),
   };
   if (const int rc = bxml_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
   const css_style style = content_style(ps, parent, "tr", cls, id);
   std::size_t end_at = 0;
-  if (const int rc = scr_write_table_row(ps, halign, valign, &end_at); rc != 0) return BXML_FAIL(rc);
+  if (const int rc = scr_write_table_row(ps, align.h, align.v, &end_at); rc != 0) return BXML_FAIL(rc);
   std::vector<uint32_t> next_cover(grid->covered.size(), 0);
   if (tml_has_content(tag)) {
     std::size_t col = 0;
@@ -150,7 +191,7 @@ int table_row(tml_parser_state* ps, const css_style& parent, table_grid* grid) {
       if (code < 0) return BXML_FAIL(code);
       if (code == BXML_ELEM_END) break;
       if (code != element_td && code != element_th) return BXML_FAIL(BXML_ERR_UNKNOWN_ELEMENT);
-      if (const int rc = table_cell(ps, style, code, grid, &col, &next_cover); rc != 0) return BXML_FAIL(rc);
+      if (const int rc = table_cell(ps, style, align, code, grid, &col, &next_cover); rc != 0) return BXML_FAIL(rc);
     }
     ++ps->p;
   }

@@ -119,6 +119,7 @@ TEST_F(BlockTest, WidthsAndHeights) {
     const char* label;
     uint16_t width;
     uint16_t height;
+    uint8_t inln;
     int16_t w;
     int16_t expected_w;
     int16_t expected_h;
@@ -126,14 +127,15 @@ TEST_F(BlockTest, WidthsAndHeights) {
   };
   // One child 30 x 20 behind a left margin of 5 and a right padding of 3.
   const Case cases[] = {
-      {"auto: rightmost child plus right frame", 0xFFFF, 0xFFFF, 200, 5 + 30 + 3, 20, 20},
-      {"50 % of 101", 0x4032, 0xFFFF, 101, 3 + 50 - 8, 20, 20},
-      {"pixels", 60, 0xFFFF, 200, 3 + 60 - 8, 20, 20},
-      {"declared height above the content", 0xFFFF, 50, 200, 38, 50, 20},
-      {"declared height below the content", 0xFFFF, 10, 200, 38, 20, 20},
+      {"auto: the width offered", 0xFFFF, 0xFFFF, 0, 200, 200, 20, 20},
+      {"auto inline: rightmost child plus right frame", 0xFFFF, 0xFFFF, 1, 200, 5 + 30 + 3, 20, 20},
+      {"50 % of 101", 0x4032, 0xFFFF, 0, 101, 3 + 50 - 8, 20, 20},
+      {"pixels", 60, 0xFFFF, 0, 200, 3 + 60 - 8, 20, 20},
+      {"declared height above the content", 0xFFFF, 50, 0, 200, 200, 50, 20},
+      {"declared height below the content", 0xFFFF, 10, 0, 200, 200, 20, 20},
   };
   for (const Case& c : cases) {
-    auto block = CBlock::ctor2(c.width, c.height, COLOR_TRANSP, nullptr, 0);
+    auto block = CBlock::ctor2(c.width, c.height, COLOR_TRANSP, nullptr, c.inln);
     ASSERT_NE(nullptr, block);
     frame_dimension m{0, 0, 0, 5};
     frame_dimension p{0, 0, 3, 0};
@@ -144,7 +146,7 @@ TEST_F(BlockTest, WidthsAndHeights) {
     EXPECT_EQ(c.expected_h, block->height) << c.label;
     EXPECT_EQ(c.content_bottom, block->content_bottom) << c.label;
   }
-  auto empty = CBlock::ctor2(0xFFFF, 0xFFFF, COLOR_TRANSP, nullptr, 0);
+  auto empty = CBlock::ctor2(0xFFFF, 0xFFFF, COLOR_TRANSP, nullptr, 1);
   frame_dimension p{0, 0, 7, 0};
   empty->set_margins(nullptr, &p, nullptr);
   ASSERT_LE(0, empty->position(0, 0, 100));

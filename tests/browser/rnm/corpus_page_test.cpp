@@ -23,6 +23,7 @@
 #include "browser/tmlparse/tml_compile.h"
 #include "platforms/terminal/hmiopt/hmi_printer.h"
 #include "platforms/terminal/terminfo/terminal_info.h"
+#include "tests/browser/rnm/golden_screen.h"
 #include "tests/browser/rnm/picture_fixture.h"
 #include "tests/browser/rnm/screen_png.h"
 #include "tests/platforms/simulator/simulation/mono_png.h"
@@ -113,18 +114,6 @@ class CorpusPageTest : public PictureTest {
     return cx_;
   }
 
-  // The display, each palette index as its grey level.
-  zuk_test::RgbPicture display() {
-    Canvas& c = screen();
-    zuk_test::RgbPicture p{static_cast<uint32_t>(c.w), static_cast<uint32_t>(c.h), {}};
-    for (int yy = 0; yy < c.h; ++yy)
-      for (int xx = 0; xx < c.w; ++xx) {
-        const auto grey = static_cast<uint8_t>(screen_pixel(xx, yy));
-        p.rgb.insert(p.rgb.end(), {grey, grey, grey});
-      }
-    return p;
-  }
-
   // Compares `actual` with the approved PNG `name`; a difference leaves the
   // actual picture beside it.
   template <typename Picture, typename Decode, typename Encode>
@@ -146,10 +135,9 @@ class CorpusPageTest : public PictureTest {
     return ::testing::AssertionFailure() << "see " << actual_path;
   }
 
+  // The display in its own colours against the approved PNG `name`.
   ::testing::AssertionResult approved(const std::string& name) {
-    return same_as_approved(
-        display(), name, [](const std::vector<uint8_t>& b) { return zuk_test::decode_rgb_png(b); },
-        [](const zuk_test::RgbPicture& p) { return zuk_test::encode_rgb_png(p); });
+    return zuk_test::matches_approved(zuk_test::display_picture_rgb(screen()), name);
   }
 
   rnm_cx* cx_ = nullptr;

@@ -120,7 +120,7 @@ class DisplayScreenTest : public LayoutTest {
   }
 
   void expect_approved(const std::string& name) {
-    EXPECT_TRUE(zuk_test::matches_approved(zuk_test::display_picture(screen()), name));
+    EXPECT_TRUE(zuk_test::matches_approved(zuk_test::display_picture_rgb(screen()), name));
   }
 
   tml_scope* scope_ = nullptr;
@@ -151,6 +151,41 @@ TEST_F(DisplayScreenTest, LoadsLaysOutAndDraws) {
   EXPECT_LT(screen_obj.bottom, 240);
   EXPECT_GT(ink_pixels(), 100);
   expect_approved("display_8550");
+}
+
+// The heading's block has no width of its own: its background fills the
+// display between its margins of 4, its text centred in it.
+TEST_F(DisplayScreenTest, HeadingBackgroundSpansTheWidthBetweenItsMargins) {
+  rnm_cx* cx = open(page(2));
+  ASSERT_NE(nullptr, cx) << RnmErrno();
+  ASSERT_EQ(0, RnmLoadContent(cx)) << RnmErrno();
+  EXPECT_EQ(nullptr, RnmRender(cx, RNM_RENDER, nullptr));
+  ASSERT_EQ(0, RnmErrno());
+  // The middle of the shaded rows, where the text is.
+  int top = -1;
+  int bottom = -1;
+  for (int yy = 0; yy < screen().h; ++yy) {
+    if (screen_pixel(5, yy) != 0x1C) continue;
+    if (top < 0) top = yy;
+    bottom = yy;
+  }
+  ASSERT_LE(0, top);
+  const int row = (top + bottom) / 2;
+  int shade_from = -1;
+  int shade_to = -1;
+  int text_from = -1;
+  int text_to = -1;
+  for (int xx = 0; xx < screen().w; ++xx) {
+    const int v = screen_pixel(xx, row);
+    if (v == 0x1C && shade_from < 0) shade_from = xx;
+    if (v == 0x1C) shade_to = xx;
+    if (v == 255 && shade_from >= 0 && text_from < 0) text_from = xx;
+    if (v == 255 && shade_from >= 0 && xx < 236) text_to = xx;
+  }
+  EXPECT_EQ(4, shade_from);
+  EXPECT_EQ(235, shade_to);
+  ASSERT_LT(0, text_from);
+  EXPECT_NEAR(text_from - 4, 235 - text_to, 3);
 }
 
 TEST_F(DisplayScreenMonoTest, LoadsLaysOutAndDraws) {

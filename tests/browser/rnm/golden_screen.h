@@ -17,20 +17,6 @@
 
 namespace zuk_test {
 
-// On a monochrome display ink is black and paper white; on a colour one each
-// palette index is shown as its grey level (black 0 and white 255 keep their
-// look).
-inline RgbPicture display_picture(const Canvas& c) {
-  RgbPicture p{static_cast<uint32_t>(c.w), static_cast<uint32_t>(c.h), {}};
-  for (int yy = 0; yy < c.h; ++yy)
-    for (int xx = 0; xx < c.w; ++xx) {
-      const int v = c.depth == 8 ? c.bm[yy * c.w + xx] : (c.bm[(yy * c.w + xx) / 8] >> (7 - xx % 8)) & 1;
-      const auto grey = static_cast<uint8_t>(c.depth == 8 ? v : (v != 0 ? 0 : 255));
-      p.rgb.insert(p.rgb.end(), {grey, grey, grey});
-    }
-  return p;
-}
-
 // In the colours the simulated display shows: a colour display through its
 // eight-bit colour table, a monochrome one black on white.
 inline RgbPicture display_picture_rgb(const Canvas& c) {

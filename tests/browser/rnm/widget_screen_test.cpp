@@ -53,8 +53,10 @@ class WidgetScreenTest : public WidgetTest {
 
   // Check box, radio buttons, text area, list box and drop-down, each on
   // a line of its own after a caption.
-  // With `compact`, only the boxes and the drop-down.
-  static std::vector<uint8_t> page(bool empty_size = false, bool mono = false, bool compact = false) {
+  // With `compact`, only the boxes and the drop-down; `lines_below` lines
+  // of text follow it.
+  static std::vector<uint8_t> page(bool empty_size = false, bool mono = false, bool compact = false,
+                                   int lines_below = 0) {
     ScrImage img(DISPLAY_SCREEN);
     img.screen_props();
     img.section(SCR_HDR_BODY);
@@ -69,6 +71,7 @@ class WidgetScreenTest : public WidgetTest {
       r.list(3, 1, "pick", "apple;banana;cherry;date");
     }
     r.block().text("Size ").list(1, 0, "size", empty_size ? "" : "small;medium;large").end();
+    for (int i = 1; i <= lines_below; ++i) r.block().text("Amount " + std::to_string(i) + " EUR").end();
     r.end();
     for (uint8_t b : r.bytes()) img.u8(b);
     return img.done();
@@ -81,7 +84,7 @@ class WidgetScreenTest : public WidgetTest {
   }
 
   void expect_approved(const std::string& name) {
-    EXPECT_TRUE(zuk_test::matches_approved(zuk_test::display_picture(screen()), name));
+    EXPECT_TRUE(zuk_test::matches_approved(zuk_test::display_picture_rgb(screen()), name));
   }
 
   // The first widget of type T in the screen's tree.
@@ -178,6 +181,29 @@ TEST_F(WidgetScreenTest, DropDownOpenThenSubmitted) {
   RnmRender(cx, RNM_RENDER, nullptr);
   expect_approved("widgets_dropdown_chosen");
   EXPECT_EQ(0, RnmErrno());
+}
+
+TEST_F(WidgetScreenTest, DropDownClosedLeavesTheLinesUnderItAsTheyWere) {
+  rnm_cx* cx = open(page(false, false, true, 4));
+  ASSERT_NE(nullptr, cx) << RnmErrno();
+  ASSERT_EQ(0, RnmLoadContent(cx)) << RnmErrno();
+  RnmRender(cx, RNM_RENDER, nullptr);
+  CDropDown* drop = find<CDropDown>();
+  ASSERT_NE(nullptr, drop);
+  rnm_focus_element* f = &drop->list_box->focus_info;
+  focus(f);
+  RnmRender(cx, RNM_RENDER, nullptr);
+  const zuk_test::RgbPicture before = zuk_test::display_picture_rgb(screen());
+  RnmRender(cx, RNM_ENTER, f);
+  ASSERT_TRUE(drop->is_open());
+  RnmRender(cx, RNM_RENDER, nullptr);
+  EXPECT_EQ(0, RnmErrno());
+  expect_approved("widgets_dropdown_over_lines");
+  RnmRender(cx, RNM_CANCEL, f);
+  EXPECT_FALSE(drop->is_open());
+  RnmRender(cx, RNM_RENDER, nullptr);
+  EXPECT_EQ(0, RnmErrno());
+  EXPECT_TRUE(before.rgb == zuk_test::display_picture_rgb(screen()).rgb);
 }
 
 TEST_F(WidgetScreenTest, TextAreaWhileEditing) {

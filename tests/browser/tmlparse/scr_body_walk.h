@@ -90,7 +90,9 @@ class ScrBodyWalk {
       while (fault.empty() && c.pos() < row->end) {
         auto cell = scr_read_table_cell(c);
         if (!check(bool(cell), "cell", c)) return;
-        add(depth + 2, 0xF1, std::to_string(cell->rowspan) + "x" + std::to_string(cell->colspan));
+        add(depth + 2, 0xF1,
+            std::to_string(cell->rowspan) + "x" + std::to_string(cell->colspan) + " " +
+                std::to_string(cell->halign) + "/" + std::to_string(cell->valign));
         children(c, cell->end, depth + 2);
       }
       if (check(c.pos() == row->end, "row end", c)) c.seek(row->end);

@@ -189,7 +189,7 @@ TEST_F(TmlContentTest, TablesSpanRowsAndDefaultTheirRules) {
   for (const auto& i : w.items) {
     if (i.tag == 0xF1) cells.push_back(i.text);
   }
-  EXPECT_EQ((Texts{"2x1", "1x1", "1x2"}), cells);
+  EXPECT_EQ((Texts{"2x1 0/3", "1x1 0/3", "1x2 0/3"}), cells);
   ASSERT_EQ(1, compile("c_table_rules"));
   w = body();
   std::vector<std::string> tables;
@@ -203,6 +203,20 @@ TEST_F(TmlContentTest, TablesSpanRowsAndDefaultTheirRules) {
       EXPECT_EQ("rules=3 columns=0", i.text);
     }
   }
+}
+
+// A cell's own alignment first; then its column's before its row's
+// horizontally, its row's before its column's vertically (right 1, centre
+// 2; bottom 1, middle 2, top 0).
+TEST_F(TmlContentTest, TableCellsTakeTheirColumnsAndRowsAlignments) {
+  ASSERT_EQ(1, compile("c_table_align"));
+  ScrBodyWalk w = body();
+  ASSERT_EQ("", w.fault);
+  std::vector<std::string> cells;
+  for (const auto& i : w.items) {
+    if (i.tag == 0xF1) cells.push_back(i.text);
+  }
+  EXPECT_EQ((Texts{"1x1 1/1", "1x1 2/1", "1x1 0/2", "1x1 1/0", "1x1 0/3"}), cells);
 }
 
 TEST_F(TmlContentTest, LogViewRecord) {

@@ -14,6 +14,7 @@
 #include "platforms/simulator/gui/display_widget.h"
 #include "platforms/simulator/simulation/api/hmi.h"
 #include "platforms/simulator/simulation/hmi_state.h"
+#include "tests/browser/rnm/golden_screen.h"
 #include "tests/platforms/simulator/gui/windows/window_fixture.h"
 
 namespace {
@@ -96,6 +97,35 @@ TEST_F(Display, EightBitModeUsesTheIndexes) {
   const QImage image = shown(display);
   EXPECT_EQ(image.pixel(0, 0), mode.colorTable[12]);
   EXPECT_EQ(image.pixel(1, 1), mode.colorTable[200]);
+  EXPECT_EQ(hmiClose(h), 0);
+}
+
+// The renderer's tests picture a colour screen as this widget shows it: a
+// screen of every palette index, pixel for pixel.
+TEST_F(Display, RendererPicturesShowTheWidgetsColours) {
+  DisplayWidget* display = make_display(8550);
+  std::uint32_t h = 0;
+  ASSERT_EQ(hmiOpen("DEFAULT", &h), 0);
+  ASSERT_EQ(hmiGraphicBppSet(h, HMI_BPP_8), 0);
+  const mode_ist& mode = *etl.pmode_cur[0];
+  ASSERT_EQ(mode.bpp, 8);
+  std::uint8_t* bm = get_current_bm(0);
+  for (int i = 0; i < mode.w * mode.h; ++i) bm[i] = static_cast<std::uint8_t>(i + i / mode.w);
+  display->drawCanvas();
+  const QImage image = shown(display);
+  // Where the widget enlarges the display, one pixel of it is a block.
+  const int scale = image.width() / mode.w;
+  ASSERT_GE(scale, 1);
+  ASSERT_EQ(image.height(), mode.h * scale);
+  const Canvas canvas{static_cast<Dimen>(mode.w), static_cast<Dimen>(mode.h), -1, 8, bm};
+  const zuk_test::RgbPicture picture = zuk_test::display_picture_rgb(canvas);
+  int wrong = 0;
+  for (int y = 0; y < mode.h; ++y)
+    for (int x = 0; x < mode.w; ++x) {
+      const std::uint8_t* rgb = &picture.rgb[static_cast<std::size_t>((y * mode.w + x) * 3)];
+      if (image.pixel(x * scale, y * scale) != qRgb(rgb[0], rgb[1], rgb[2])) ++wrong;
+    }
+  EXPECT_EQ(wrong, 0);
   EXPECT_EQ(hmiClose(h), 0);
 }
 
