@@ -168,6 +168,23 @@ TEST(CfgmReaders, ExtendedAttributesNameAPageForOneAttribute) {
   EXPECT_EQ(static_cast<int16_t>(0x81D0), get_extended_attr(&cut.ps));
 }
 
+TEST(CfgmReaders, TraceNamesGoByToken) {
+  const Doc doc({});
+  const struct {
+    uint16_t token;
+    const char* element;
+  } elements[] = {
+      {5, "cfgm_element_aid"},        {42, "transaction"},           {43, "transaction-id"},
+      {46, "message-response"},       {47, "unknown"},               {48, "cfgm_element_hash"},
+      {62, "cfgm_element_disable"},   {63, "unknown"},               {268, "cfgm_element_acqu_id"},
+      {276, "cfgm_element_kern_app_lev"}, {277, "unknown"},
+  };
+  for (const auto& e : elements) EXPECT_STREQ(e.element, get_element_name(e.token)) << e.token;
+  EXPECT_STREQ("cfgm_attribute_aap", get_attribute_name(5));
+  EXPECT_STREQ("cfgm_attribute_status", get_attribute_name(62));
+  EXPECT_STREQ("unknown", get_attribute_name(cfgm_attribute_service_uri));
+}
+
 TEST(CfgmReaders, Base64ValuesOfTheirLength) {
   const struct Case {
     const char* text;
