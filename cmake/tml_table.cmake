@@ -1,8 +1,13 @@
 # Encodes a table of TML texts with tmlc into a C++ header of byte arrays.
 # The table: cases introduced by a line "@@ <name>", each followed by its XML
 # text; lines before the first case are comments.
-#   cmake -DIN=<table> -DOUT=<header> -DTMLC=<tmlc> -DWORK=<dir> -P tml_table.cmake
+#   cmake -DIN=<table> -DOUT=<header> -DTMLC=<tmlc> -DWORK=<dir> [-DDICT=<dictionary>] -P tml_table.cmake
+# DICT names tmlc's dictionary (tml when not given).
 file(READ ${IN} text)
+set(dict_args "")
+if(DEFINED DICT)
+  set(dict_args --dict ${DICT})
+endif()
 file(MAKE_DIRECTORY ${WORK})
 set(body "")
 set(table "")
@@ -23,7 +28,7 @@ while(NOT at EQUAL -1)
     string(SUBSTRING "${text}" 0 ${at} xml)
   endif()
   file(WRITE ${WORK}/${name}.xml "${xml}")
-  execute_process(COMMAND ${TMLC} encode ${WORK}/${name}.xml ${WORK}/${name}.bin
+  execute_process(COMMAND ${TMLC} ${dict_args} encode ${WORK}/${name}.xml ${WORK}/${name}.bin
     RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "tmlc refused case ${name}: ${err}")

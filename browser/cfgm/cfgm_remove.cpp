@@ -1,5 +1,10 @@
-// Removal of a service's configuration tables.
+// Removal of what a service's configuration keeps.
 #include "browser/cfgm/cfgm.h"
+#include "browser/cfgm/cfgm_object.h"
 
-// No table kind is kept yet, so a service has nothing to remove.
-int cfgm_remove(const char*) { return 0; }
+int cfgm_remove(const char* sid) {
+  for (const autoconfig_object* object : g_autoconfig_list) {
+    if (const int rc = object->remove(sid); rc != 0) return rc;
+  }
+  return 0;
+}

@@ -2,6 +2,7 @@
 
 #include "browser/http/cache.h"
 #include "browser/http/http_cache.h"
+#include "browser/http/http_cfgm.h"
 #include "browser/http/http_offline.h"
 #include "browser/http/http_parser.h"
 #include "browser/http/http_post.h"
@@ -12,6 +13,7 @@
 int http_init(int upgrade_flag) {
   http_cache_install_entries();
   http_post_install_entries();
+  http_cfgm_install_entries();
   if (upgrade_flag != 0) {
     (void)http_full_destroy();
     (void)http_offline_migrate();

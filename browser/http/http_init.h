@@ -1,7 +1,8 @@
 // The HTTP client and page cache at power-on and termination.
 #pragma once
 
-// Gives the markup compiler its entries into the cache; with `upgrade_flag`
+// Gives the markup compiler its entries into the cache and the
+// configuration manager its way into the pipeline; with `upgrade_flag`
 // erases the cache storage (posts kept) and migrates the stored posts; lists
 // the stored posts; loads the cache's index, or starts it empty when the
 // index cannot be loaded. 0 or HTTP_ERR_CACHE_DIR.

@@ -10,6 +10,7 @@ inline constexpr int32_t SRV_ERR_RUNTIME = -34402;
 inline constexpr int32_t SRV_ERR_DESCRIPTOR = -34403;
 inline constexpr int32_t SRV_ERR_INIT = -34404;
 inline constexpr int32_t SRV_ERR_MEMORY = -34405;
+inline constexpr int32_t SRV_ERR_NO_RECORD = -34406;     // no text of its own
 inline constexpr int32_t SRV_ERR_SCOPE_CREATE = -34407;  // no text of its own
 inline constexpr int32_t SRV_ERR_IFC_DECLARE = -34408;
 inline constexpr int32_t SRV_ERR_IFC_SERIALIZE = -34409;

@@ -4,51 +4,65 @@
 #include <cstring>
 #include <utility>
 
+#include "utils/common/byte_order.h"
+
 #include "browser/tmlparse/bxml_errors.h"
 #include "browser/tmlparse/bxml_trace.h"
 #include "browser/tmlparse/tml_attrs.h"
 #include "browser/tmlparse/tml_compile.h"
 
-bxml_attr bxml_attr::text(uint8_t code, const char** out, std::size_t max) {
+bxml_attr bxml_attr::text(uint16_t code, const char** out, std::size_t max) {
   bxml_attr row(code, kind::text, out);
   row.max_length_ = max;
   return row;
 }
 
-bxml_attr bxml_attr::valref(uint8_t code, tml_valref* out) {
+bxml_attr bxml_attr::valref(uint16_t code, tml_valref* out) {
   return {code, kind::valref, out};
 }
 
-bxml_attr bxml_attr::constant(uint8_t code, tml_valref* out) {
+bxml_attr bxml_attr::constant(uint16_t code, tml_valref* out) {
   return {code, kind::constant, out};
 }
 
-bxml_attr bxml_attr::number(uint8_t code, uint32_t* out, uint32_t min, uint32_t max) {
+bxml_attr bxml_attr::number(uint16_t code, uint32_t* out, uint32_t min, uint32_t max) {
   bxml_attr row(code, kind::number, out);
   row.min_ = min;
   row.max_ = max;
   return row;
 }
 
-bxml_attr bxml_attr::length(uint8_t code, uint16_t* out, int pattern) {
+bxml_attr bxml_attr::length(uint16_t code, uint16_t* out, int pattern) {
   bxml_attr row(code, kind::length, out);
   row.pattern_ = pattern;
   return row;
 }
 
-bxml_attr bxml_attr::token(uint8_t code, std::span<const bxml_token_choice> choices) {
+bxml_attr bxml_attr::integer(uint16_t code, void* out, bxml_int_form form) {
+  bxml_attr row(code, kind::integer, out);
+  row.int_form_ = form;
+  return row;
+}
+
+bxml_attr bxml_attr::field(uint16_t code, char* out, std::size_t size) {
+  bxml_attr row(code, kind::field, out);
+  row.max_length_ = size;
+  return row;
+}
+
+bxml_attr bxml_attr::token(uint16_t code, std::span<const bxml_token_choice> choices) {
   return token(code, static_cast<int*>(nullptr), choices);
 }
 
-bxml_attr bxml_attr::word(uint8_t code, std::span<const bxml_word_choice> choices) {
+bxml_attr bxml_attr::word(uint16_t code, std::span<const bxml_word_choice> choices) {
   return word(code, static_cast<int*>(nullptr), choices);
 }
 
-bxml_attr bxml_attr::skip(uint8_t code) {
+bxml_attr bxml_attr::skip(uint16_t code) {
   return {code, kind::skip, nullptr};
 }
 
-bxml_attr bxml_attr::skip_string(uint8_t code) {
+bxml_attr bxml_attr::skip_string(uint16_t code) {
   return {code, kind::skip_string, nullptr};
 }
 
@@ -101,6 +115,30 @@ int bxml_attr::read_token(tml_parser_state* ps) {
   return 0;
 }
 
+int bxml_attr::read_integer(tml_parser_state* ps) {
+  const char* text = nullptr;
+  if (const int rc = tml_attr_text(ps, &text, 0); rc != 0) return BXML_FAIL(rc);
+  const auto value = bxml_decimal(text, int_form_.is_signed, int_form_.empty_is_zero);
+  if (!value || *value < int_form_.min || *value > int_form_.max) return BXML_FAIL(BXML_ERR_ATTR_VALUE);
+  if (target_ == nullptr) return 0;
+  const std::span<uint8_t> out(static_cast<uint8_t*>(target_), int_form_.bytes);
+  const auto bits = static_cast<uint64_t>(*value);
+  if (int_form_.bytes == 1) out[0] = static_cast<uint8_t>(bits);
+  if (int_form_.bytes == 2) zuk::le::write16(out, 0, static_cast<uint16_t>(bits));
+  if (int_form_.bytes == 4) zuk::le::write32(out, 0, static_cast<uint32_t>(bits));
+  return 0;
+}
+
+int bxml_attr::read_field(tml_parser_state* ps) {
+  const char* text = nullptr;
+  if (const int rc = tml_attr_text(ps, &text, 0); rc != 0) return BXML_FAIL(rc);
+  const std::size_t length = std::min(std::strlen(text), max_length_);
+  auto* out = static_cast<char*>(target_);
+  std::memcpy(out, text, length);
+  out[length] = '\0';
+  return 0;
+}
+
 int bxml_attr::read(tml_parser_state* ps) {
   if (once_ && is_given()) return BXML_FAIL(BXML_ERR_ATTR_REDEFINED);
   int rc = 0;
@@ -147,26 +185,82 @@ int bxml_attr::read(tml_parser_state* ps) {
     case kind::length:
       rc = parse_length(ps, static_cast<uint16_t*>(target_), pattern_);
       break;
+    case kind::integer:
+      rc = read_integer(ps);
+      break;
+    case kind::field:
+      rc = read_field(ps);
+      break;
   }
   if (rc != 0) return BXML_FAIL(rc);
   set_given();
   return 0;
 }
 
-int bxml_read_attrs(tml_parser_state* ps, uint8_t tag, std::span<bxml_attr> rows, bxml_others others) {
+std::optional<int64_t> bxml_decimal(std::string_view text, bool is_signed, bool empty_is_zero) {
+  if (text.empty()) return empty_is_zero ? std::optional<int64_t>(0) : std::nullopt;
+  const bool negative = is_signed && text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  int64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    // Far beyond any field: stop before 64 bits overflow.
+    if (value > (int64_t{1} << 40)) return std::nullopt;
+  }
+  return negative ? -value : value;
+}
+
+int get_extended_attr(tml_parser_state* ps) {
+  if (ps->p >= ps->limit) return BXML_FAIL(BXML_ERR_UNEXPECTED_END);
+  if (*ps->p != BXML_SWITCH_PAGE) return *ps->p;
+  if (ps->limit - ps->p < 3) return BXML_FAIL(BXML_ERR_UNEXPECTED_END);
+  const auto code = static_cast<uint16_t>(ps->p[1] << 8 | ps->p[2]);
+  ps->p += 2;
+  return code;
+}
+
+bxml_attr* bxml_row_of(std::span<bxml_attr> rows, uint16_t code) {
+  for (bxml_attr& r : rows) {
+    if (r.code() == code) return &r;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// The next attribute of a list: 0 with `*code` set (`p` on the byte its
+// value's reader steps over), or BXML_ELEM_END after stepping over the END.
+int next_attr(tml_parser_state* ps, bxml_codes codes, uint16_t* code) {
+  if (codes == bxml_codes::plain) {
+    uint8_t plain = 0;
+    const int next = tml_next_attr(ps, &plain);
+    *code = plain;
+    return next;
+  }
+  if (ps->p < ps->limit && *ps->p == BXML_END) {
+    ++ps->p;
+    return BXML_ELEM_END;
+  }
+  const int extended = get_extended_attr(ps);
+  if (extended < 0) return extended;
+  *code = static_cast<uint16_t>(extended);
+  ps->attr_last = *code;
+  return 0;
+}
+
+}  // namespace
+
+int bxml_read_attrs(tml_parser_state* ps, uint8_t tag, std::span<bxml_attr> rows, bxml_others others,
+                    bxml_codes codes) {
   if (tml_has_attrs(tag)) {
     for (;;) {
-      uint8_t code = 0;
-      const int next = tml_next_attr(ps, &code);
+      uint16_t code = 0;
+      const int next = next_attr(ps, codes, &code);
       if (next < 0) return BXML_FAIL(next);
       if (next == BXML_ELEM_END) break;
-      bxml_attr* row = nullptr;
-      for (bxml_attr& r : rows) {
-        if (r.code() == code) {
-          row = &r;
-          break;
-        }
-      }
+      bxml_attr* row = bxml_row_of(rows, code);
       int rc = 0;
       if (row != nullptr) {
         rc = row->read(ps);

@@ -46,7 +46,7 @@ int tml_expect_end(tml_parser_state* ps) {
   return 0;
 }
 
-int tml_missing(tml_parser_state* ps, uint8_t attr) {
+int tml_missing(tml_parser_state* ps, uint16_t attr) {
   ps->attr_last = attr;
   return BXML_FAIL(BXML_ERR_ATTR_MISSING);
 }

@@ -26,7 +26,7 @@ int tml_attr_token(tml_parser_state* ps, uint8_t* token);
 // An END must follow (else -32305); it is stepped over.
 int tml_expect_end(tml_parser_state* ps);
 // Sets the last attribute and returns -32310: a required one is missing.
-int tml_missing(tml_parser_state* ps, uint8_t attr);
+int tml_missing(tml_parser_state* ps, uint16_t attr);
 
 // The compiler's state bound to the parser.
 inline tml_private* tml_priv(tml_parser_state* ps) { return ps->attrs; }

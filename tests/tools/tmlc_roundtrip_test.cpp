@@ -165,4 +165,20 @@ TEST(TmlcDump, HeaderModes) {
             dump(bytes, tml(), tmlc::HeaderMode::Yes).find("<?header 03 61 00?>\n<_stream/>"));
 }
 
+TEST(TmlcDump, ConfigurationDocumentsDropTheNamesPrefixesAndSwitchPagesPerAttribute) {
+  const tmlc::Vocabulary& cfgm = *tmlc::find_vocabulary("cfgm");
+  const std::string xml =
+      "<services_reply><services><subscribe service=\"Cafe\" _a0x114=\"/c\"/></services></services_reply>";
+  const Bytes bytes = encode_ok_with(xml, cfgm);
+  EXPECT_EQ(hex("03 01 04 00 76 72 B7 3B 03 43 61 66 65 00 00 01 14 03 2F 63 00 01 01 01"), bytes);
+  const std::string text = dump(bytes, cfgm);
+  EXPECT_NE(std::string::npos, text.find("<subscribe service=\"Cafe\" _a0x114=\"/c\"/>")) << text;
+  EXPECT_EQ(bytes, encode_ok_with(text, cfgm));
+  // A switch to page 0, or one cut short, is no attribute of its own: the rest reads back raw.
+  for (const char* odd : {"03 01 04 00 A9 00 00 17 03 31 00 01", "03 01 04 00 A9 00 01"}) {
+    EXPECT_EQ(hex(odd), encode_ok_with(dump(hex(odd), cfgm), cfgm)) << odd;
+  }
+  EXPECT_FALSE(tmlc::encode("<varlib_configuration _a0=\"x\"/>", cfgm).ok());
+}
+
 }  // namespace

@@ -183,10 +183,19 @@ class Parser {
           tail(out, start, "attribute list of <" + element_name(v_, node.code) + "> not closed");
           return;
         }
-        const uint8_t code = bytes_[pos_];
+        uint16_t code = bytes_[pos_];
         if (code == BXML_END) {
           ++pos_;
           break;
+        }
+        if (code == BXML_SWITCH_PAGE && v_.extended_attrs) {
+          // One attribute of another page: 00, page, code.
+          if (pos_ + 2 >= size() || bytes_[pos_ + 1] == 0) {
+            tail(out, start, "attribute page switch without a page above 0 and a code");
+            return;
+          }
+          code = static_cast<uint16_t>(bytes_[pos_ + 1] << 8 | bytes_[pos_ + 2]);
+          pos_ += 2;
         }
         Attribute attr{code, {}};
         const std::size_t value = ++pos_;
@@ -376,7 +385,7 @@ class Writer {
   void element(const Node& node, int indent) {
     const std::string name = element_name(v_, node.code);
     out_.append("<").append(name);
-    std::vector<uint8_t> seen;
+    std::vector<uint16_t> seen;
     for (const Attribute& attr : node.attrs) {
       seen.push_back(attr.code);
       const int occurrence = static_cast<int>(std::count(seen.begin(), seen.end(), attr.code));

@@ -269,7 +269,9 @@ void write_node(const Node& node, std::vector<uint8_t>& out, uint8_t& page) {
                                          (content ? BXML_TAG_CONTENT : 0)));
       if (attrs) {
         for (const Attribute& a : node.attrs) {
-          out.push_back(a.code);
+          if (a.code > 0xFF) out.push_back(BXML_SWITCH_PAGE);
+          if (a.code > 0xFF) out.push_back(static_cast<uint8_t>(a.code >> 8));
+          out.push_back(static_cast<uint8_t>(a.code));
           out.insert(out.end(), a.value.begin(), a.value.end());
         }
         out.push_back(BXML_END);

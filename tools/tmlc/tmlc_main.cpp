@@ -1,7 +1,7 @@
 // tmlc: TML as XML text to WBXML, and WBXML back to XML text.
 //
-//   tmlc [--dict tml|iml] encode <in.xml|-> [<out.bin|->]
-//   tmlc [--dict tml|iml] [--header auto|yes|no] dump <in.bin|-> [<out.xml|->]
+//   tmlc [--dict tml|iml|cfgm] encode <in.xml|-> [<out.bin|->]
+//   tmlc [--dict tml|iml|cfgm] [--header auto|yes|no] dump <in.bin|-> [<out.xml|->]
 //
 // Both directions use the reader's own dictionaries (browser/tmlparse), so a
 // name means the same code here as in the compiler. `dump` gives back XML
@@ -11,6 +11,9 @@
 // - The document is written after the header 03 01 04 00. <?header HEX?>
 //   before the root element writes other header bytes; <?header?> writes none
 //   (a log record, a fragment).
+// - Configuration documents (--dict cfgm) name elements and attributes
+//   without the dictionary's prefixes: <varlib_configuration id="1">, not
+//   cfgm_element_varlib_configuration and cfgm_attribute_id.
 // - An element is named by the dictionary, or (TML) by the enumerator of a
 //   code the dictionary leaves unnamed: strtemplate, submit_log, trans_new,
 //   trans_submit, trans_confirm, trans_rec, call, interface, retval,
@@ -21,6 +24,8 @@
 //   byte but END, so that garbled lists can be written too). The
 //   placeholders named "unknown" are reached only as _a21 and _a57. The same
 //   code again in one list: _a<code>.<k> (any k, so that XML sees new names).
+//   In configuration documents an attribute of another code page is
+//   _a<page x 256 + code>, written 00, page, code (_a0x112 is 00 01 12).
 // - The special attribute _force="attrs content" sets the attribute-list or
 //   content bit of an element that has no attributes or no content.
 // - An attribute value that is a text of the dictionary's value table is
@@ -66,8 +71,8 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: tmlc [--dict tml|iml] encode <in.xml|-> [<out.bin|->]\n"
-               "       tmlc [--dict tml|iml] [--header auto|yes|no] dump <in.bin|-> [<out.xml|->]\n");
+               "usage: tmlc [--dict tml|iml|cfgm] encode <in.xml|-> [<out.bin|->]\n"
+               "       tmlc [--dict tml|iml|cfgm] [--header auto|yes|no] dump <in.bin|-> [<out.xml|->]\n");
   return 2;
 }
 

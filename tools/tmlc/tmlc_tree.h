@@ -10,7 +10,7 @@
 namespace tmlc {
 
 struct Attribute {
-  uint8_t code;
+  uint16_t code;  // above 0xFF: written 00, page, code
   std::vector<uint8_t> value;  // the value's tokens as written (may be empty)
 };
 

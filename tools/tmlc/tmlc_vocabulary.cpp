@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "browser/cfgm/cfgm_dictionary.h"
 #include "browser/tmlparse/iml_dictionary.h"
 #include "browser/tmlparse/tml_dictionary.h"
 
@@ -29,11 +30,18 @@ constexpr NamedCode kTmlExtraElements[] = {
 constexpr Vocabulary kVocabularies[] = {
     {"tml", &tml_dictionary, kTmlExtraElements},
     {"iml", &iml_dictionary, {}},
+    {"cfgm", &cfgm_dictionary, {}, "cfgm_element_", "cfgm_attribute_", true},
 };
 
 // Table entries named "unknown" are placeholders that no name should reach.
 bool usable(const char* name) {
   return name != nullptr && std::strcmp(name, "unknown") != 0;
+}
+
+// A dictionary name as the text writes it: without the vocabulary's prefix.
+std::string_view shown(const char* name, const char* prefix) {
+  const std::string_view text(name);
+  return text.starts_with(prefix) ? text.substr(std::strlen(prefix)) : text;
 }
 
 bool is_xml_name(std::string_view name) {
@@ -81,7 +89,7 @@ std::optional<uint16_t> element_code(const Vocabulary& v, std::string_view name)
     return static_cast<uint16_t>(*code);
   }
   for (int32_t i = 0; i < v.dict->element_count; ++i) {
-    if (usable(v.dict->element2name[i]) && name == v.dict->element2name[i]) {
+    if (usable(v.dict->element2name[i]) && name == shown(v.dict->element2name[i], v.element_prefix)) {
       return static_cast<uint16_t>(i + BXML_FIRST_CODE);
     }
   }
@@ -92,30 +100,34 @@ std::optional<uint16_t> element_code(const Vocabulary& v, std::string_view name)
 }
 
 std::string element_name(const Vocabulary& v, uint16_t code) {
-  if (const char* name = bxml_element_entry(*v.dict, code); usable(name) && is_xml_name(name)) return name;
+  if (const char* name = bxml_element_entry(*v.dict, code); usable(name)) {
+    const std::string_view text = shown(name, v.element_prefix);
+    if (is_xml_name(text)) return std::string(text);
+  }
   for (const NamedCode& extra : v.extra_elements) {
     if (extra.code == code) return extra.name;
   }
   return "_e" + hex_code(code);
 }
 
-std::optional<uint8_t> attr_code(const Vocabulary& v, std::string_view name) {
-  if (const auto code = numeric_name(name, "_a", true, 0xFF)) {
-    if (*code == 0x01) return std::nullopt;
-    return static_cast<uint8_t>(*code);
+std::optional<uint16_t> attr_code(const Vocabulary& v, std::string_view name) {
+  if (const auto code = numeric_name(name, "_a", true, v.extended_attrs ? 0xFFFF : 0xFF)) {
+    if (*code == 0x01 || (v.extended_attrs && *code == 0x00)) return std::nullopt;
+    return static_cast<uint16_t>(*code);
   }
   for (int32_t i = 0; i < v.dict->attr_count; ++i) {
-    if (usable(v.dict->attr2name[i]) && name == v.dict->attr2name[i]) {
-      return static_cast<uint8_t>(i + BXML_FIRST_CODE);
+    if (usable(v.dict->attr2name[i]) && name == shown(v.dict->attr2name[i], v.attr_prefix)) {
+      return static_cast<uint16_t>(i + BXML_FIRST_CODE);
     }
   }
   return std::nullopt;
 }
 
-std::string attr_name(const Vocabulary& v, uint8_t code, int occurrence) {
+std::string attr_name(const Vocabulary& v, uint16_t code, int occurrence) {
   const char* name = bxml_attr_entry(*v.dict, code);
-  if (occurrence == 1 && usable(name) && is_xml_name(name)) return name;
-  std::string numeric = "_a" + std::to_string(code);
+  if (occurrence == 1 && usable(name) && is_xml_name(shown(name, v.attr_prefix)))
+    return std::string(shown(name, v.attr_prefix));
+  std::string numeric = "_a" + (code > 0xFF ? hex_code(code) : std::to_string(code));
   if (occurrence > 1) numeric.append(".").append(std::to_string(occurrence));
   return numeric;
 }

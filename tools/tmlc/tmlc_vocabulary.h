@@ -1,7 +1,8 @@
 // The names tmlc reads and writes for element codes, attribute codes and
-// attribute-value tokens: the reader's dictionaries, the enumerator names of
-// the TML elements that the dictionary leaves unnamed, and the numeric forms
-// _e<code>, _a<code>[.<k>] and {tok:<token>} for everything else.
+// attribute-value tokens: the reader's dictionaries (without the prefix a
+// dictionary's names carry), the enumerator names of the TML elements that
+// the dictionary leaves unnamed, and the numeric forms _e<code>,
+// _a<code>[.<k>] and {tok:<token>} for everything else.
 #pragma once
 
 #include <cstdint>
@@ -24,19 +25,25 @@ struct Vocabulary {
   const char* id;  // as given to --dict
   const bxml_dictionary* dict;
   std::span<const NamedCode> extra_elements;
+  // What the dictionary's names begin with and the text leaves out.
+  const char* element_prefix = "";
+  const char* attr_prefix = "";
+  // Attribute codes above 0xFF are written 00, page, code.
+  bool extended_attrs = false;
 };
 
-// "tml" or "iml"; null for another name.
+// "tml", "iml" or "cfgm"; null for another name.
 const Vocabulary* find_vocabulary(std::string_view id);
 
 // Element code of a name; nullopt when the name means none.
 std::optional<uint16_t> element_code(const Vocabulary& v, std::string_view name);
 std::string element_name(const Vocabulary& v, uint16_t code);
 
-// Attribute code of a name (any byte but END); nullopt for none.
-std::optional<uint8_t> attr_code(const Vocabulary& v, std::string_view name);
+// Attribute code of a name (any byte but END; with extended codes, up to
+// 0xFFFF but 0, the page switch); nullopt for none.
+std::optional<uint16_t> attr_code(const Vocabulary& v, std::string_view name);
 // The name of the `occurrence`-th (1-based) attribute of this code in one list.
-std::string attr_name(const Vocabulary& v, uint8_t code, int occurrence);
+std::string attr_name(const Vocabulary& v, uint16_t code, int occurrence);
 
 // The value token whose text this is (the first, should two share a text).
 std::optional<uint8_t> value_token(const Vocabulary& v, std::string_view text);

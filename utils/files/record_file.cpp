@@ -8,6 +8,7 @@
 #include "utils/common/c_free.h"
 #include "utils/common/error_codes.h"
 #include "utils/files/file_io.h"
+#include "utils/files/rfile.h"
 
 namespace {
 
@@ -23,9 +24,11 @@ int found(void* key_record, const void* record, uint32_t record_size, uint16_t* 
   return kFound;
 }
 
-// Opens a record file for a search: the handle, or 0 with *rc set.
+// Opens a record file for a search: the handle, or 0 with *rc set. Record
+// files are replaced whole, so a file lost to a power cut comes back from
+// its backup.
 uint32_t open_for_search(const char* filename, int* rc) {
-  const uint32_t fid = FileOpFileOpen(filename, "r");
+  const uint32_t fid = rfile_open_read(filename);
   if (fid == 0) *rc = FileOpFileErrnoGet() == FILEOP_ERR_PATH_NOT_FOUND ? kMissing : kBroken;
   return fid;
 }

@@ -9,22 +9,9 @@
 #include <vector>
 
 #include "browser/services/service_errors.h"
+#include "browser/services/service_states.h"
 #include "utils/common/result.h"
 #include "varlib/logic/valref.h"
-
-enum subs_state : int { SRV_SU_SUBSCRIBED = 0, SRV_SU_SUSPENDED = 1, SRV_SU_UNSUBSCRIBED = 2 };
-enum serv_state : int { SRV_ST_REGISTERED = 0, SRV_ST_DISABLED = 1, SRV_ST_ENABLED = 2 };
-
-enum serv_op_type : int {
-  SRV_OP_SUBSCRIBE = 0,
-  SRV_OP_SUSPEND = 1,
-  SRV_OP_UNSUBSCRIBE = 2,
-  SRV_OP_REACTIVATE = 3,
-  SRV_OP_ENABLE = 4,
-  SRV_OP_DISABLE = 5,
-  SRV_OP_RETIRE = 6,
-  SRV_OP_MAX = 7,
-};
 
 // A window of date-times as integers; 0 leaves that side open.
 struct dt_range {

@@ -61,3 +61,5 @@ int sm_add_interface_param(service_info& service, const char* iid, const char* i
                            int param_retval);
 tml_interface* sm_find_interface(service_info& service, std::string_view iid);
 void sm_install_interface_entries();
+// The configuration manager's entries (browser/cfgm/cfgm_services.h).
+void sm_install_cfgm_entries();

@@ -52,6 +52,7 @@ int ServiceManagerInit(int blank) {
   clear_list();
   service_set_current_id(nullptr);
   sm_install_interface_entries();
+  sm_install_cfgm_entries();
   if (blank == 0) {
     if (const int rc = load_list(); rc != 0) return rc;
   }

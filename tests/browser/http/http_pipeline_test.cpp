@@ -1,5 +1,7 @@
 // The request pipeline over an in-process gateway: connections, flow
 // control, deferred replies, failures, requestors and linked pages.
+#include "browser/cfgm/cfgm_pipeline.h"
+#include "browser/http/http_post.h"
 #include "tests/browser/http/gateway_peer.h"
 
 namespace {
@@ -104,6 +106,25 @@ TEST_F(ClientTest, ARequestWithoutAnswerGivesNoRequestRecord) {
   ASSERT_TRUE(rq.ok());
   EXPECT_EQ(nullptr, rq.value());
   EXPECT_EQ(1u, peer().requests.size());
+  http_close();
+}
+
+TEST_F(ClientTest, AConfigurationRequestIsPostedWithItsCallbacks) {
+  ASSERT_EQ(0, http_open());
+  peer().replies["/vas/services"] = reply("text/xml", "applied");
+  uint8_t* body = http_post_alloc(16);
+  ASSERT_NE(nullptr, body);
+  std::memcpy(body, "list", 4);
+  EXPECT_EQ(0, cfgm_post_request("/vas/services", "SRV1", "text/xml", body, 4, Probe::update, Probe::error,
+                                 const_cast<char*>("services")));
+  http_post_free(body);
+  ASSERT_EQ(1u, peer().requests.size());
+  const Bytes& request = peer().requests[0];
+  EXPECT_EQ(BHTTP_POST, request[0]);
+  EXPECT_EQ("/vas/services", GatewayPeer::address_of(request));
+  EXPECT_EQ("list", std::string(request.end() - 4, request.end()));
+  EXPECT_EQ(0, cfgm_process_replies());
+  EXPECT_EQ(std::vector<std::string>{"services:applied"}, Probe::seen);
   http_close();
 }
 

@@ -148,6 +148,7 @@ TEST_F(RetrieveTest, TheFirstFailingRequestorEndsThePass) {
 TEST_F(RetrieveTest, UpdatesGoOncePerServiceUntilAskedAgain) {
   static bool claimed = false;
   service_claim_updates_entry.install([](const char*) { return std::exchange(claimed, true) == false; });
+  vars["cvbr.connect.sync_config"] = "no";  // no connection is open for the system's requests
   http_set_requestor(HTTP_UPDATE_CACHE, [](cache_elem*, const char*, int) {
     calls.push_back("cache");
     return 0;
