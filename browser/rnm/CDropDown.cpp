@@ -116,7 +116,17 @@ int CDropDown::position(int16_t /*px*/, int16_t /*py*/, int16_t pwidth) {
   if (text->empty() && fw == 0xFFFF) fw = static_cast<uint16_t>(DROPDOWN_EMPTY_WIDTH);
   fixed_width = -1;
   fixed_height = -1;
+  // Without a width of its own the field is as wide as its widest item, so
+  // that another pick neither cuts its text nor moves the arrow.
+  int16_t widest = 0;
+  if (fw == 0xFFFF) {
+    for (const rnm_list_item* item : list_fi->items) {
+      if (const int rc = set_text(item->value.c_str(), 0); rc < 0) return rc;
+      widest = std::max(widest, width);
+    }
+  }
   if (const int rc = set_text(text->c_str(), 0); rc < 0) return rc;
+  width = std::max(width, widest);
   // Placed as an input field: its own width and height if given, never
   // wider than the line.
   if (posr != nullptr) posr->set_new_format(format->align, -1, -1);
@@ -251,10 +261,15 @@ int CDropDown::set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** 
       const int16_t fy = opened ? y_glob : y;
       const bool on_field = fx <= lx && lx < fx + width && fy <= ly && ly < fy + height;
       if (!opened) return on_field ? open(win, false, out_focus) : 0;
-      if (on_field) return close(param, win, out_focus);
-      const int rc = list_box->set_focus(param, win, out_focus);
-      if (rc < 0 || *out_focus == nullptr || list_box->scrolling != 0 || list_box->focused == nullptr) return rc;
-      return close(param, win, out_focus);
+      if (!on_field) {
+        const int rc = list_box->set_focus(param, win, out_focus);
+        if (rc < 0 || *out_focus == nullptr || list_box->scrolling != 0 || list_box->focused == nullptr) return rc;
+      }
+      // The touch that closes the pop-up reports the field, so that the
+      // screen is drawn again without it at once.
+      if (const int rc = close(param, win, out_focus); rc < 0) return rc;
+      *out_focus = &list_box->focus_info;
+      return 0;
     }
     default:
       break;

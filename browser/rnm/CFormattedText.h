@@ -52,9 +52,6 @@ class CFormattedText : public CDrawable {
   CTxtFormat format;
   int8_t anch_flag = 0;
   std::unique_ptr<CBlock> block;
-  // What a touch on the text reports: the focus element of the anchor the
-  // text lies in, set by that anchor; not owned.
-  rnm_focus_element* anchor_focus = nullptr;
 
  protected:
   // The box when the format gives a size. 0 or the recorded code.

@@ -128,16 +128,20 @@ int8_t CFormattedText::unset_old_focus(CDrawable* new_focus, CDrawable* old_focu
 
 int CFormattedText::set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** out_focus) {
   if (out_focus != nullptr) *out_focus = nullptr;
-  if (anch_flag == 0 || param.type != FOCUS_BY_COORD || anchor_focus == nullptr) return 0;
+  if (anch_flag == 0 || param.type != FOCUS_BY_COORD) return 0;
+  // The anchor the text lies in reports its own focus element: a hit only
+  // needs to be non-null, so the text reports itself.
+  auto* const self = reinterpret_cast<rnm_focus_element*>(this);
   if (block) {
+    rnm_focus_element probe{};
     rnm_focus_element* found = nullptr;
-    block->shared_set_focus(param, win, posr, *anchor_focus, 0, &found);
-    if (out_focus != nullptr) *out_focus = found;
+    block->shared_set_focus(param, win, posr, probe, 0, &found);
+    if (out_focus != nullptr && found != nullptr) *out_focus = self;
     return 0;
   }
   for (const auto& u : units) {
     if (static_cast<const CTxtUnit&>(*u).hit(param, win)) {
-      if (out_focus != nullptr) *out_focus = anchor_focus;
+      if (out_focus != nullptr) *out_focus = self;
       return 0;
     }
   }

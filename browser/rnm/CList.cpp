@@ -232,6 +232,12 @@ void CList::deselect_all() {
   for (const auto& d : block->items) static_cast<CListItem&>(*d).deselect_item();
 }
 
+void CList::mark_open() {
+  if (is_open()) return;
+  for (const auto& d : block->items) static_cast<CListItem&>(*d).keep_open_state();
+  focus_info.inner_nav = 1;
+}
+
 void CList::auto_select() {
   if (list.multiple == 0 && focused != nullptr) focused->select_item();
 }
@@ -398,7 +404,7 @@ int CList::navigate(focus_param& param, CDrawWin& parent) {
   if (const int rc = set_frame(parent); rc < 0) return rc;
   if (param.type == FOCUS_BY_COORD) {
     if (const int rc = scroll(param); rc != 0) return rc;
-    focus_info.inner_nav = 1;
+    mark_open();
     rnm_focus_element* got = nullptr;
     if (const int rc = block->set_focus(param, *win, &got); rc < 0) return list_failed(rc);
     if (got == nullptr) return 0;
@@ -422,18 +428,23 @@ int CList::set_focus(focus_param& param, CDrawWin& parent, rnm_focus_element** o
       if (is_open()) {
         *out_focus = &focus_info;
       } else if (empty == 0) {
+        mark_open();
         if (overlapping != 0) deselect_all();
         if (const int rc = set_frame(parent); rc < 0) return rc;
         (void)move_bar(NEXT_IN_FOCUS);
         auto_select();
-        focus_info.inner_nav = 1;
         *out_focus = &focus_info;
       }
       return 0;
     case FOCUS_SUBMIT:
     case FOCUS_CANCEL:
       if (!is_open() || empty != 0) return 0;
-      if (overlapping != 0 && focused != nullptr) focused->select_item();
+      // A cancelled list shows again what it held when it was opened.
+      if (param.type == FOCUS_CANCEL) {
+        for (const auto& d : block->items) static_cast<CListItem&>(*d).restore_open_state();
+      } else if (overlapping != 0 && focused != nullptr) {
+        focused->select_item();
+      }
       block->clear_focus();
       for (const auto& d : block->items) static_cast<CListItem&>(*d).remove_focus();
       focused = nullptr;

@@ -98,6 +98,8 @@ class CList : public CDrawable {
   int navigate(focus_param& param, CDrawWin& parent);
   int scroll(focus_param& param);
   int move_bar(focus_direction dir);
+  // Opens the list, noting what each item holds for a cancel.
+  void mark_open();
   // Moves the focus bar to `item`.
   void focus_item(CListItem* item);
   void scroll_by(int dy);

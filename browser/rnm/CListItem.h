@@ -35,6 +35,9 @@ class CListItem : public CDrawable {
   void revert_item();
   void reset_to_default() { item.checked = orig_checked; }
   void remove_focus() { focus_info.focused = 0; }
+  // What the item held when its list was opened, kept and put back.
+  void keep_open_state() { open_checked = static_cast<uint8_t>(item.checked); }
+  void restore_open_state() { item.checked = open_checked; }
 
   int16_t get_left() const override;
   int16_t get_right() const override;
@@ -55,6 +58,7 @@ class CListItem : public CDrawable {
   CList* owner = nullptr;
   uint8_t prev_checked = 0;
   uint8_t orig_checked = 0;
+  uint8_t open_checked = 0;
   uint8_t multiple = 0;
 };
 

@@ -15,13 +15,21 @@
 #include "browser/cvbr/engine/cvbr_ctx.h"
 #include "browser/cvbr/engine/cvbr_focus.h"
 #include "browser/cvbr/engine/cvbr_main.h"
+#include "browser/cvbr/engine/cvbr_keys.h"
 #include "browser/cvbr/engine/cvbr_vars.h"
+#include "browser/cvbr/engine/vkbrd.h"
+#include "browser/cvbr/engine/vkbrd_config.h"
+#include "browser/rnm/CAnchor.h"
+#include "browser/rnm/CDropDown.h"
+#include "browser/rnm/CFormattedText.h"
+#include "browser/rnm/CList.h"
 #include "browser/rnm/rnm_focus.h"
 #include "platforms/simulator/simulation/api/hmi.h"
 #include "platforms/simulator/simulation/hmi_hooks.h"
 #include "platforms/simulator/simulation/terminal_identity.h"
 #include "platforms/terminal/async/model_keypad.h"
 #include "platforms/terminal/terminfo/terminal_info.h"
+#include "tests/browser/rnm/golden_screen.h"
 #include "tests/network/media/gateway/gateway_process.h"
 #include "tests/platforms/simulator/simulation/mono_png.h"
 #include "tests/platforms/terminal/hmi_fixture.h"
@@ -39,11 +47,12 @@ namespace fs = std::filesystem;
 struct RunStopped {};
 
 // One step of a run: on the screen at `uri`, check, then press `key` (0: none,
-// the run stops there).
+// the run stops there), or act instead when `act` is given (a touch).
 struct Step {
   std::string uri;
   std::function<void()> check;
   int key = 0;
+  std::function<void()> act = nullptr;
 };
 
 // The printer window's paper: every printed raster line.
@@ -119,9 +128,13 @@ class EndToEnd : public HmiWrapperTest {
       idle = 0;
       shown.push_back(pixels());
       if (steps[next].check) steps[next].check();
-      const int key = steps[next++].key;
-      if (key == 0) throw RunStopped{};
-      sim_key_pressed(0, key);
+      const Step& step = steps[next++];
+      if (step.act) {
+        step.act();
+        return;
+      }
+      if (step.key == 0) throw RunStopped{};
+      sim_key_pressed(0, step.key);
     };
     try {
       (void)CvbrRun(uri, nullptr, 0, nullptr, 0);
@@ -297,6 +310,8 @@ TEST_F(EndToEnd, APageComesFromTheGatewayOverTls) {
   EXPECT_NE(gateway.log().find("/vas/services/remote.tml"), std::string::npos) << gateway.log();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_GT(inked(shown[1]), 100u);
+  // The connection and its stamps leave nothing on the paper.
+  EXPECT_EQ(paper.lines.size(), 0u);
 }
 
 // The form has no link, so the enter key ends the entry and submits it.
@@ -495,6 +510,139 @@ TEST_F(EndToEnd, FeedMovesThePaperByFourTextLines) {
   for (std::size_t i = before_feed; i < after_feed; ++i)
     EXPECT_TRUE(std::all_of(paper.lines[i].begin(), paper.lines[i].end(), [](std::uint8_t b) { return b == 0; }));
   EXPECT_TRUE(same_as_approved(paper_picture(paper, 0), "feed_between_receipts"));
+}
+
+// Where a touch finds a drawn element: its middle, on a screen that is not
+// scrolled.
+struct Point {
+  int x;
+  int y;
+};
+Point centre_of(const zuk::rnm::CDrawable& d) { return {d.x_glob + d.width / 2, d.y_glob + d.height / 2}; }
+void touch(Point p) { sim_touch_scr_event(0, static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y), 1); }
+
+// The middle of a key of the on-screen keyboard of this model.
+Point keyboard_key(int key) {
+  const vkbrd_descr& d = *vkbrd_get_config();
+  const rect& r = (*d.config->keys)[static_cast<std::size_t>(key)];
+  return {d.fpm_config->kbrd.x + r.x + r.w / 2, d.fpm_config->kbrd.y + r.y + r.h / 2};
+}
+
+rnm_focus_element* focused() { return cvbr_focus_get_rnm_focus(cvbr_context.focus); }
+
+// On a touch model: a touched text input opens the on-screen keyboard, what
+// is typed there reaches the next screen, a drop-down picked by touch shows
+// its value at once with its pop-up gone, and a touched link is followed.
+TEST_F(EndToEnd, TouchModelTypesPicksAndFollowsLinks) {
+  restart_as(6780);
+  power_on();
+  const int down = built_in_key(6780, HMI_KEY_F1);
+  std::vector<rnm_focus_element*> fields;  // the input, list box, drop-down and button
+  const auto note = [&] { fields.push_back(focused()); };
+  const auto at = [&](std::size_t i) { return centre_of(*static_cast<zuk::rnm::CDrawable*>(fields.at(i)->ptr)); };
+  const auto drop = [&] { return static_cast<zuk::rnm::CDropDown*>(fields.at(2)->ptr); };
+  const auto press = [](int key) { return [key] { touch(keyboard_key(key)); }; };
+  // What the display shows, in its own colours.
+  const auto display_grab = [this] {
+    const Canvas* current = zuk::sim::hmi_state().channels[0].config.wcanvas;
+    return zuk_test::display_picture_rgb(current != nullptr ? *current : screen());
+  };
+  zuk_test::RgbPicture picked;
+  Point link{};
+  const std::string form = "emb://touch.tml";
+  run("emb://touch.tml",
+      {{form, note, down},
+       {form, note, down},
+       {form, note, down},
+       {form, note, 0, [&] { touch(at(0)); }},
+       {form, [] { EXPECT_EQ(vkbrd_is_active(), 1); }, 0, press(vkbrd_shift)},
+       {form, nullptr, 0, press(vkbrd_j)},
+       {form, nullptr, 0, press(vkbrd_a)},
+       {form, nullptr, 0, press(vkbrd_n)},
+       {form, nullptr, 0, press(vkbrd_e)},
+       {form, nullptr, 0, press(vkbrd_enter)},
+       {form, [] { EXPECT_EQ(vkbrd_is_active(), 0); }, 0, [&] { touch(at(2)); }},
+       {form, [&] { EXPECT_TRUE(drop()->is_open()); }, 0,
+        [&] {
+          // The pop-up's second line.
+          const zuk::rnm::CList& l = *drop()->list_box;
+          touch({l.x + l.width / 2, l.y + l.get_max_frame() + l.line_height() * 3 / 2});
+        }},
+       {form,
+        [&] {
+          EXPECT_FALSE(drop()->is_open());
+          picked = display_grab();
+        },
+        0, [&] { touch(at(3)); }},
+       {form + "#done",
+        [&] {
+          auto* anchor = static_cast<zuk::rnm::CAnchor*>(focused()->ptr);
+          ASSERT_EQ(focused()->type, RNM_ANCHOR);
+          // The link's text, not the anchor around it (its units lie in the
+          // anchor's own coordinates).
+          const auto& label = static_cast<const zuk::rnm::CFormattedText&>(*anchor->objs.front());
+          const Point unit = centre_of(*label.units.front());
+          link = {anchor->x_glob + unit.x, anchor->y_glob + unit.y};
+        },
+        0, [&] { touch(link); }},
+       {form + "#linked", nullptr, 0}});
+  EXPECT_EQ(text("t.name"), "Jane");
+  EXPECT_EQ(text("t.size"), "medium");
+  ASSERT_FALSE(picked.rgb.empty());
+  EXPECT_TRUE(zuk_test::matches_approved_in(ZUK_E2E_GOLDEN_DIR, picked, "touch_dropdown_picked"));
+}
+
+// The raw code of a browser key on a model's keypad.
+int raw_key(int model, int browser_key) {
+  const KeyMappingMode mode = model_keymap(std::to_string(model));
+  for (int raw = 1; raw < 256; ++raw)
+    if (keymap_key(mode, raw) == browser_key) return raw;
+  ADD_FAILURE() << "no key " << browser_key << " on " << model;
+  return 0;
+}
+
+// Without a touch screen OK opens a focused list box or drop-down, DOWN and
+// OK pick in it, STOP closes it unchanged; the focus keys move past it.
+TEST_F(EndToEnd, KeypadOnlyModelsOpenAndPickInLists) {
+  for (const int model : {5100, 8500}) {
+    SCOPED_TRACE(model);
+    restart_as(model);
+    power_on();
+    const int ok = raw_key(model, CVBR_KEY_ENTER);
+    const int down = raw_key(model, CVBR_KEY_DOWN);
+    const int stop = raw_key(model, CVBR_KEY_STOP);
+    const auto list = [](bool open, const char* name, const char* value) {
+      return [=] {
+        const rnm_focus_element* f = focused();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(f->type, RNM_LIST);
+        EXPECT_EQ(f->inner_nav != 0, open);
+        EXPECT_EQ(text(name), value);
+      };
+    };
+    const std::string form = "emb://touch.tml";
+    run("emb://touch.tml", {{form, nullptr, down},
+                            {form, list(false, "t.fruit", "apple"), ok},
+                            {form, list(true, "t.fruit", "apple"), down},
+                            {form, nullptr, ok},
+                            {form, list(false, "t.fruit", "banana"), ok},
+                            {form, nullptr, down},
+                            {form, nullptr, down},
+                            {form, list(true, "t.fruit", "banana"), stop},
+                            {form, list(false, "t.fruit", "banana"), down},
+                            {form, list(false, "t.size", "small"), ok},
+                            {form, list(true, "t.size", "small"), down},
+                            {form, nullptr, ok},
+                            {form, list(false, "t.size", "medium"), ok},
+                            {form, nullptr, down},
+                            {form, nullptr, down},
+                            {form, list(true, "t.size", "medium"), stop},
+                            {form, list(false, "t.size", "medium"), down},
+                            {form, nullptr, ok},
+                            {form + "#done", nullptr, 0}});
+    EXPECT_EQ(text("t.fruit"), "banana");
+    EXPECT_EQ(text("t.size"), "medium");
+  }
 }
 
 }  // namespace

@@ -36,7 +36,9 @@ int cvbr_focus_activate(cvbr_focus* focus, rnm_focus_element* element, int touch
 // 0, a negative code, or 2 when a check failed (wanted state bad data).
 int cvbr_focus_finalize(cvbr_focus* focus, int mode);
 int cvbr_focus_change_kbrd(cvbr_focus* focus, rnm_focus_element* element);
-// 0 when the key was not taken; 1 the input asks to move on; 2 bad data.
+// 0 when the key was not taken; 1 the input asks to move on; 2 bad data;
+// CVBR_KEY_TAKEN when the element used the key up.
+inline constexpr int CVBR_KEY_TAKEN = 3;
 int cvbr_focus_key_proc(cvbr_focus* focus, int key);
 int cvbr_focus_touch_proc(cvbr_focus* focus, rnm_focus_element* element);
 int cvbr_char_entered(cvbr_focus* focus, int symbol_code);

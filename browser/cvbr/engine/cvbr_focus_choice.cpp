@@ -12,6 +12,7 @@
 #include "browser/http/http_post.h"
 #include "browser/rnm/rnm_focus.h"
 #include "browser/rnm/rnm.h"
+#include "platforms/terminal/terminfo/terminal_caps.h"
 #include "varlib/logic/valref.h"
 #include "varlib/varlib.h"
 
@@ -34,6 +35,26 @@ int render(int command, rnm_focus_element* element, int line) {
   return 0;
 }
 
+// Without a touch screen only keys can open a list and choose in it: OK
+// opens the focused list, OK again picks the item under the bar (a list box
+// toggles it as a touch does) and closes it keeping the pick, STOP closes it
+// unchanged. Touch models keep opening lists by touch.
+int keypad_list_key(cvbr_focus* f, int key) {
+  const bool open = f->focus->inner_nav != 0;
+  if (key == CVBR_KEY_ENTER) {
+    if (!open) return render(RNM_ENTER, f->focus, __LINE__);
+    if (const int rc = render(RNM_NUMKEY, f->focus, __LINE__); rc < 0) return rc;
+    // A drop-down closes with its pick; a list box is closed here.
+    if (f->focus->inner_nav == 0) return 0;
+    return render(RNM_SUBMIT, f->focus, __LINE__);
+  }
+  if (key == CVBR_KEY_STOP && open) {
+    if (const int rc = render(RNM_CANCEL, f->focus, __LINE__); rc < 0) return rc;
+    return CVBR_KEY_TAKEN;
+  }
+  return 0;
+}
+
 class list_ops final : public cvbr_focus_op {
  public:
   int finalize(cvbr_focus* f, int mode) const override {
@@ -41,6 +62,8 @@ class list_ops final : public cvbr_focus_op {
     return render(mode == CVBR_FIN_SUBMIT ? RNM_SUBMIT : RNM_CANCEL, f->focus, __LINE__);
   }
   int key_proc(cvbr_focus* f, int key) const override {
+    if (f->focus != nullptr && terminal_has_touchscreen() == 0 && (key == CVBR_KEY_ENTER || key == CVBR_KEY_STOP))
+      return keypad_list_key(f, key);
     int command = 0;
     if (digit_key(key) || key == '.' || key == kChoiceKey00)
       command = RNM_NUMKEY;
@@ -52,6 +75,11 @@ class list_ops final : public cvbr_focus_op {
       return 0;
     if (f->focus == nullptr || f->focus->inner_nav == 0) return 0;
     return render(command, f->focus, __LINE__);
+  }
+  // A touch opened, moved in or closed the list: it is drawn again at once.
+  int touch_proc(cvbr_focus*) const override {
+    set_state(CVBR_ST_SCR_REFRESH);
+    return 0;
   }
 };
 

@@ -227,6 +227,7 @@ int process_key(int key) {
     set_state(CVBR_ST_BADDATA);
     return cvbr_err_pending();
   }
+  if (taken == CVBR_KEY_TAKEN) return cvbr_err_pending();
 
   switch (key) {
     case CVBR_KEY_DOWN:

@@ -2,6 +2,8 @@
 // record into.
 #pragma once
 
+#include <source_location>
+
 #include "utils/common/errors.h"
 
 inline constexpr int VKBRD_ERR_ALLOC = -33801;
@@ -17,7 +19,8 @@ inline constexpr int VKBRD_ERR_RUNTIME = -33810;
 
 // The keyboard's last recorded error.
 err_descr& vkbrd_err();
-// Records `code` at `line` of this module and returns it.
-int vkbrd_record(int code, int line, int platform_code = 0);
+// Records `code` at `line` of the calling file and returns it.
+int vkbrd_record(int code, int line, int platform_code = 0,
+                 std::source_location where = std::source_location::current());
 // Writes the recorded error to the log under the keyboard's module.
 void vkbrd_log();

@@ -137,13 +137,19 @@ TEST_F(ListTest, EnterOpensSubmitWritesCancelDoesNot) {
   ask(*l, move(NEXT_IN_FOCUS));
   ask(*l, key(-1));
   EXPECT_EQ("011", checked(*l));
-  // Cancel closes without writing.
+  // Cancel closes without writing, showing again what the list held.
   EXPECT_EQ(&l->focus_info, ask(*l, request(FOCUS_CANCEL)));
   EXPECT_FALSE(l->is_open());
   EXPECT_EQ(nullptr, l->focused);
   EXPECT_EQ("", var("v"));
+  EXPECT_EQ("000", checked(*l));
   // Submit writes the checked values joined by ";".
   ask(*l, request(FOCUS_ENTER));
+  ask(*l, move(NEXT_IN_FOCUS));
+  ask(*l, key(-1));
+  ask(*l, move(NEXT_IN_FOCUS));
+  ask(*l, key(-1));
+  EXPECT_EQ("011", checked(*l));
   EXPECT_EQ(nullptr, ask(*l, request(FOCUS_SUBMIT)));
   EXPECT_FALSE(l->is_open());
   EXPECT_EQ("b;c", var("v"));

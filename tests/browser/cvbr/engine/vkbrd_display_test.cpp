@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "browser/cvbr/engine/kbrd_widget.h"
@@ -232,6 +233,9 @@ TEST_F(VkbrdDisplayTest, UnreadableLanguagesFailTheWidget) {
   (void)common_set_var_text_reader(nullptr);
   EXPECT_EQ(open_keyboard(), -33810);
   EXPECT_EQ(vkbrd_err().code, -33808);
+  // The record names the widget's file, where the language was read.
+  ASSERT_NE(vkbrd_err().file, nullptr);
+  EXPECT_TRUE(std::string_view(vkbrd_err().file).ends_with("kbrd_widget.cpp")) << vkbrd_err().file;
   EXPECT_EQ(vkbrd_is_active(), 0);
 }
 
