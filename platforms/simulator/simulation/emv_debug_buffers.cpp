@@ -25,7 +25,7 @@ DebugBuffers& debug_buffers() {
   return buffers;
 }
 
-Registered* find(std::uint32_t handle) {
+Registered* registered_place(std::uint32_t handle) {
   if (handle == 0) return nullptr;
   auto& places = debug_buffers().places;
   const auto it = std::find_if(places.begin(), places.end(), [handle](const Registered& r) { return r.handle == handle; });
@@ -45,14 +45,14 @@ std::int16_t amgEmvDebugBufferRegister(std::uint8_t* buffer, std::uint16_t size,
   // Handles are not reused soon, so a stale one names no buffer.
   do {
     ++b.last_handle;
-  } while (b.last_handle == 0 || find(b.last_handle) != nullptr);
+  } while (b.last_handle == 0 || registered_place(b.last_handle) != nullptr);
   *free_place = {buffer, size, b.last_handle};
   *handle = b.last_handle;
   return 0;
 }
 
 std::int16_t amgEmvDebugBufferUnregister(std::uint32_t handle) {
-  Registered* place = find(handle);
+  Registered* place = registered_place(handle);
   if (place == nullptr) return ERR_INVALID_HANDLE;
   zuk::sim::emv_trace_buffer_released(place->buffer);
   *place = {};
@@ -62,7 +62,7 @@ std::int16_t amgEmvDebugBufferUnregister(std::uint32_t handle) {
 namespace zuk::sim {
 
 std::span<std::uint8_t> emv_debug_buffer(std::uint32_t handle) {
-  const Registered* place = find(handle);
+  const Registered* place = registered_place(handle);
   if (place == nullptr) return {};
   return {place->buffer, place->size};
 }

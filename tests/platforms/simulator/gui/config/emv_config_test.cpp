@@ -42,7 +42,7 @@ std::string tlv_xml(const std::string& tag, const std::string& value) {
 // Every tag an application must give, but those named in `without`.
 std::string mandatory(const std::string& without = "") {
   const std::pair<const char*, const char*> items[] = {{"4F", "A0000000031010"}, {"5A", "4761739001010010"},
-                                                       {"5F20", "JOHN DOE"},     {"5F24", "251231"},
+                                                       {"5F20", "JOHN SMITH"},     {"5F24", "251231"},
                                                        {"5F25", "200101"},       {"DF20", "1234"}};
   std::string out;
   for (const auto& [tag, value] : items)
@@ -178,7 +178,7 @@ TEST_F(EmvConfig, CompletedApplication) {
   EXPECT_EQ(bytes(item(a, 0x5F34)), Bytes{0x01});
   EXPECT_EQ(bytes(item(a, 0x5F24)), (Bytes{0x25, 0x12, 0x31}));
   EXPECT_EQ(item(a, 0x5F20)->length, 27);
-  EXPECT_EQ(reinterpret_cast<const char*>(item(a, 0x5F20)->value.get()), std::string("JOHN DOE"));
+  EXPECT_EQ(reinterpret_cast<const char*>(item(a, 0x5F20)->value.get()), std::string("JOHN SMITH"));
   EXPECT_EQ(bytes(a->pin), (Bytes{'1', '2', '3', '4'}));
   EXPECT_EQ(a->aidName->value[4], 0);  // a zero after the stored bytes
 
