@@ -7,6 +7,12 @@
 
 namespace zuk::sim {
 
+bool XmlEventHandler::fatalError(qint64 line, qint64 column, const QString& message) {
+  TRACE(SIMUL, "XML error at line %lld, column %lld: %s", static_cast<long long>(line), static_cast<long long>(column),
+        message.toLocal8Bit().constData());
+  return false;
+}
+
 namespace {
 
 XmlWalk walk(QXmlStreamReader& reader, XmlEventHandler& handler, QString* problem) {
@@ -31,8 +37,7 @@ XmlWalk walk(QXmlStreamReader& reader, XmlEventHandler& handler, QString* proble
     }
   }
   if (reader.hasError()) {
-    TRACE(SIMUL, "XML error at line %lld, column %lld: %s", static_cast<long long>(reader.lineNumber()),
-          static_cast<long long>(reader.columnNumber()), reader.errorString().toLocal8Bit().constData());
+    handler.fatalError(reader.lineNumber(), reader.columnNumber(), reader.errorString());
     if (problem != nullptr)
       *problem = QStringLiteral("line %1, column %2: %3")
                      .arg(reader.lineNumber())

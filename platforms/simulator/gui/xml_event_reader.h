@@ -21,6 +21,9 @@ class XmlEventHandler {
   virtual bool startElement(const QString& qName, const QXmlStreamAttributes& atts) = 0;
   virtual bool endElement(const QString& /*qName*/) { return true; }
   virtual bool characters(const QString& /*text*/) { return true; }
+  // The document is not well-formed: traces where and why ("XML error at
+  // line %lld, column %lld: %s"). The walk fails whatever it answers.
+  virtual bool fatalError(qint64 line, qint64 column, const QString& message);
 
   // Why the handler refused the document, for the user; empty when it did
   // not say.

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 struct magTripleResult_t;
 
@@ -16,14 +17,13 @@ void mag_set_result_ready(bool ready);
 // The tracks the next magResultGet answers (null: none, RET_RUNNING).
 void mag_set_tracks(const ::magTripleResult_t* tracks);
 // smc.h
-void smc_set_result_ready(std::uint32_t event, bool ready);
-// What smcInsertCardReq, smcDetect, smcCommandReq and smcResultGet answer
-// instead of "no card".
+// Answers no simulated card gives, in place of the reader's; an unset one
+// answers as the reader does.
 struct smc_answers {
-  std::int16_t insert = 2;
-  std::int16_t detect = -6;
-  std::int16_t command = -6;
-  std::int16_t result = 2;
+  std::optional<std::int16_t> insert;
+  std::optional<std::int16_t> detect;
+  std::optional<std::int16_t> command;
+  std::optional<std::int16_t> result;
 };
 void smc_set_answers(const smc_answers& answers);
 // com.h

@@ -15,7 +15,7 @@ int smc_ensure_open(async_per_obj* self) {
   return smc_open(self);
 }
 
-// Waits for the reader's answer of `kind`; the platform's answer code.
+// Waits for the reader's answer to the event `kind`; the platform's answer code.
 int request_result_get(std::uint32_t kind, bool progress) {
   for (;;) {
     if (progress) progress_bar_refresh(nullptr);
@@ -102,7 +102,7 @@ int SmcPowerOn() {
   if (smcCommandReq(async_glob().smc.handle, SMC_CMD_POWER_UP, kPowerUp, sizeof kPowerUp) != RET_RUNNING) {
     return SMC_ERR_POWER_ON;
   }
-  const int rc = request_result_get(SMC_CMD_POWER_UP, true);
+  const int rc = request_result_get(SMC_EVENT_INSERT_OR_COMMAND, true);
   if (rc == 0) return 0;
   return is_atr_problem(rc) ? SMC_ERR_ATR : SMC_ERR_POWER_ON;
 }
@@ -110,7 +110,7 @@ int SmcPowerOn() {
 int SmcPowerOff() {
   if (!async_glob().smc.opened) return ASYNC_ERR_NOT_INIT;
   if (smcCommandReq(async_glob().smc.handle, SMC_CMD_POWER_OFF, nullptr, 0) == RET_RUNNING) {
-    request_result_get(SMC_CMD_POWER_OFF, false);
+    request_result_get(SMC_EVENT_INSERT_OR_COMMAND, false);
   }
   smcCancel(async_glob().smc.handle, -1);
   return 0;
@@ -121,7 +121,7 @@ int SmcWaitCardRemoval() {
   if (!g.smc.opened) return ASYNC_ERR_NOT_INIT;
   const int rc = smcRemoveReq(g.smc.handle);
   if (rc == RET_RUNNING) {
-    if (request_result_get(0, false) != 0) return SMC_ERR_REMOVE;
+    if (request_result_get(SMC_EVENT_REMOVAL, false) != 0) return SMC_ERR_REMOVE;
   } else if (rc != 0) {
     return SMC_ERR_REMOVE;
   }

@@ -5,8 +5,10 @@
 
 #include "peripherals/timers/timers.h"
 #include "platforms/simulator/simulation/api/mag.h"
+#include "platforms/simulator/simulation/smc_reader.h"
 #include "platforms/simulator/simulation/test_hooks.h"
 #include "tests/peripherals/peripheral/periph_fixture.h"
+#include "tests/platforms/simulator/simulation/icc_test_cards.h"
 
 namespace {
 
@@ -169,13 +171,19 @@ TEST_F(PeripheralTest, SmartCardHelpers) {
   card_is_inserted_flag() = 1;
   EXPECT_EQ(SmcDetect(), SMC_ERR_NO_CARD);
   EXPECT_EQ(card_is_inserted_flag(), 0);
-  EXPECT_EQ(SmcPowerOn(), SMC_ERR_POWER_ON);  // command refused
-  zuk::sim::test_hooks::smc_set_result_ready(1, true);
+  EXPECT_EQ(SmcPowerOn(), SMC_ERR_POWER_ON);  // no card to power
+  icc_test::use_cards({"card"});
+  icc_insert("card");
+  EXPECT_EQ(SmcDetect(), 0);
+  EXPECT_EQ(SmcPowerOn(), 0);
+  EXPECT_EQ(SmcPowerStatus(), 0);
+  EXPECT_EQ(SmcPowerOff(), 0);
+  EXPECT_EQ(SmcPowerStatus(), SMC_ERR_NO_CARD);
+  // Answers to reset that only real cards give.
   for (const auto& [answer, expected] : {std::pair{60124, SMC_ERR_ATR}, {60133, SMC_ERR_ATR}, {60150, SMC_ERR_ATR},
                                          {60158, SMC_ERR_ATR}, {60126, SMC_ERR_POWER_ON}, {60142, SMC_ERR_POWER_ON},
                                          {60157, SMC_ERR_POWER_ON}, {0, 0}}) {
     smc_answers a;
-    a.command = 2;
     a.result = static_cast<std::int16_t>(answer);
     zuk::sim::test_hooks::smc_set_answers(a);
     EXPECT_EQ(SmcPowerOn(), expected) << answer;

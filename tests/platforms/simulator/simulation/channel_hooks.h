@@ -13,14 +13,16 @@
 #include "platforms/simulator/simulation/eterm_layout.h"
 #include "platforms/simulator/simulation/hmi_hooks.h"
 #include "platforms/simulator/simulation/hmi_state.h"
+#include "platforms/simulator/simulation/smc_reader.h"
 #include "platforms/simulator/simulation/test_hooks.h"
+#include "tests/platforms/simulator/simulation/icc_test_cards.h"
 
 inline void clear_channel_results() {
   using namespace zuk::sim::test_hooks;
   zuk::sim::hmi_state().reset();
   mag_set_result_ready(false);
-  smc_set_result_ready(0, false);
-  smc_set_result_ready(1, false);
+  icc_remove();
+  smcCancel(1, -1);
   com_set_result_ready(false);
   porClose(2);
   porClose(1);
@@ -43,4 +45,20 @@ inline void make_key_result_ready() {
 inline void make_power_result_ready() {
   std::uint32_t handle = 0;
   ASSERT_EQ(porOpen("MAIN", &handle), 0);
+}
+
+// A chip card arrives for an insertion request (event 1), or leaves for a
+// removal request (event 0), as the card dialogs make it.
+inline void make_smc_result_ready(std::uint32_t event) {
+  std::uint32_t handle = 0;
+  smcOpen("DEFAULT", &handle);
+  icc_test::use_cards({"card"});
+  if (event == 1) {
+    ASSERT_EQ(smcInsertCardReq(1), RET_RUNNING);
+    icc_insert("card");
+  } else {
+    icc_insert("card");
+    ASSERT_EQ(smcRemoveReq(1), RET_RUNNING);
+    icc_remove();
+  }
 }

@@ -81,7 +81,7 @@ TEST_F(PsyWait, ChannelMadeReadyDuringASleepIsReportedInTheNextPass) {
 TEST_F(PsyWait, ReportsEverySelectedSourceReadyInTheSamePass) {
   make_key_result_ready();
   mag_set_result_ready(true);
-  smc_set_result_ready(1, true);
+  make_smc_result_ready(1);
   com_set_result_ready(true);
   make_power_result_ready();
   ssa_set_result_ready(true);
@@ -96,7 +96,7 @@ TEST_F(PsyWait, ReportsEverySelectedSourceReadyInTheSamePass) {
 
 TEST_F(PsyWait, ReportsOnlyTheSelectedSources) {
   make_key_result_ready();
-  smc_set_result_ready(0, true);
+  make_smc_result_ready(0);
   ssa_set_result_ready(true);
   amg_set_message_queued(true);
   EXPECT_EQ(psyPeripheralResultWait(MAG_WAIT | COM_WAIT, 0, 0), PSY_WAIT_RUNNING);
