@@ -14,7 +14,6 @@
 #include "platforms/simulator/simulation/drawing_board_units.h"
 #include "platforms/simulator/simulation/eterm_layout.h"
 #include "platforms/simulator/simulation/hmi_state.h"
-#include "utils/common/byte_order.h"
 #include "utils/common/module_state.h"
 
 namespace {

@@ -84,8 +84,8 @@ std::int16_t start_entry(std::uint32_t handle, ssa_pin_types kind, const ssaSecD
   m.pending = 1;
   m.status = 0;
   m.ssa_pin.fill(0);
-  const zuk::sim::PinFinish finish = [&m](std::string_view digits) {
-    return m.pin_type == ssa_emv_pin ? verify_offline(m, digits) : keep_online(m, digits);
+  const zuk::sim::PinFinish finish = [](std::string_view digits) {
+    return pin_module.pin_type == ssa_emv_pin ? verify_offline(pin_module, digits) : keep_online(pin_module, digits);
   };
   m.status = zuk::sim::run_pin_entry(description, m.cancel, finish);
   m.running = 0;
