@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QColor>
 #include <QFileInfo>
+#include <QPoint>
+#include <QRect>
 #include <QSoundEffect>
 #include <QTimer>
 #include <QUrl>
@@ -52,6 +55,8 @@ void play_detached(const QString& file) {
   effect->play();
 }
 
+QRect rect_of(const sim_ink_box& box) { return {box.x, box.y, box.width, box.height}; }
+
 class QtWindows final : public SimWindows {
  public:
   int select(int n, fd_set* readfds, fd_set* writefds, fd_set* exceptfds, timeval* timeout) override {
@@ -61,6 +66,19 @@ class QtWindows final : public SimWindows {
 
   void update_window(int chanId) override {
     if (displays[chanId] != nullptr) displays[chanId]->drawCanvas();
+  }
+
+  // Sent, not posted: the ink shows before the next sample arrives.
+  void ink_point(int x, int y, const sim_ink_box& box) override {
+    if (displays[0] == nullptr) return;
+    DisplayWidgetDrawPointEvent event(QPoint(x, y), QColor(Qt::black), rect_of(box));
+    QCoreApplication::sendEvent(displays[0], &event);
+  }
+
+  void ink_line(int x0, int y0, int x1, int y1, const sim_ink_box& box) override {
+    if (displays[0] == nullptr) return;
+    DisplayWidgetDrawLineEvent event(QPoint(x0, y0), QPoint(x1, y1), QColor(Qt::black), rect_of(box));
+    QCoreApplication::sendEvent(displays[0], &event);
   }
 
   void init_dark_color_table(int strength) override { build_dark_color_tables(strength); }

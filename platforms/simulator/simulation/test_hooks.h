@@ -39,5 +39,9 @@ void por_set_clock(std::uint64_t (*now)());
 void psy_set_clock(std::chrono::system_clock::time_point (*now)());
 // ssa.h
 void ssa_set_result_ready(bool ready);
+// An ended entry's result held back: the check answers RET_RUNNING.
+void ssa_hold_result(bool hold);
+// Who checks an offline PIN's 32-byte record (null: the EMV kernel).
+void ssa_set_pin_verifier(std::int16_t (*verify)(std::uint8_t* record, std::uint8_t pid));
 
 }  // namespace zuk::sim::test_hooks

@@ -31,6 +31,18 @@ int sim_select(int n, fd_set* readfds, fd_set* writefds, fd_set* exceptfds, time
 // and handles the pending window events.
 void update_window(int chanId);
 
+// Signature ink on the main display's widget, in its pixels, black and kept
+// inside `box`: a point, or a line drawn when one of its ends lies in the
+// box. The next update_window paints it over; nothing without windows.
+struct sim_ink_box {
+  int x;
+  int y;
+  int width;
+  int height;
+};
+void sim_ink_point(int x, int y, const sim_ink_box& box);
+void sim_ink_line(int x0, int y0, int x1, int y1, const sim_ink_box& box);
+
 // Rebuilds the windows' dimmed colour tables for a backlight dimmed by
 // `strength` percent (0: full light); nothing without windows.
 void init_dark_color_table(int strength);

@@ -49,6 +49,10 @@ void SimWindows::print_line(unsigned char*) {}
 
 void SimWindows::init_dark_color_table(int) {}
 
+void SimWindows::ink_point(int, int, const sim_ink_box&) {}
+
+void SimWindows::ink_line(int, int, int, int, const sim_ink_box&) {}
+
 std::int8_t SimWindows::beep(const char* file) {
   std::error_code ec;
   return std::filesystem::is_regular_file(file, ec) ? 1 : 0;
@@ -75,6 +79,10 @@ void update_window(int chanId) {
   if (chanId >= 0 && chanId < 2) sim_windows().update_window(chanId);
   sim_process_events();
 }
+
+void sim_ink_point(int x, int y, const sim_ink_box& box) { sim_windows().ink_point(x, y, box); }
+
+void sim_ink_line(int x0, int y0, int x1, int y1, const sim_ink_box& box) { sim_windows().ink_line(x0, y0, x1, y1, box); }
 
 void init_dark_color_table(int strength) { sim_windows().init_dark_color_table(strength); }
 

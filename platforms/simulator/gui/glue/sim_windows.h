@@ -20,6 +20,9 @@ class SimWindows {
   // Copies display memory to its widget; the glue handles events after.
   virtual void update_window(int chanId);
   virtual void print_line(unsigned char* line);
+  // Signature ink on the main display's widget.
+  virtual void ink_point(int x, int y, const sim_ink_box& box);
+  virtual void ink_line(int x0, int y0, int x1, int y1, const sim_ink_box& box);
   // Rebuilds the dimmed colour tables of every display mode.
   virtual void init_dark_color_table(int strength);
   // `file` is "common/sound/<freq>-<len>.wav"; 1 when it exists (and, with

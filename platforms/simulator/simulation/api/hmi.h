@@ -111,6 +111,7 @@ inline constexpr std::uint8_t HMI_KEY_F1 = 0x40;
 enum hmiTouchEventTypes_t : std::uint16_t {
   HMI_TOUCH_EV_DOWN = 0,
   HMI_TOUCH_EV_UP = 1,
+  HMI_TOUCH_EV_DB_START = 2,
   HMI_TOUCH_EV_DB_END = 3,
   HMI_TOUCH_EV_DB_OUT_OF_BUF = 4,
   HMI_TOUCH_EV_CAL_START = 5,
@@ -215,6 +216,42 @@ std::int16_t hmiTouchConfigWrite(std::uint32_t handle, hmiTouchConfig_t* config)
 std::int16_t hmiResultCheck(std::uint32_t handle);
 std::int16_t hmiResultGet(std::uint32_t handle, std::uint32_t resultLength, void* resultData);
 std::int16_t hmiCancel(std::uint32_t handle);
+// The signature drawing board: one board, box 0, within a rectangle of the
+// touch screen.
+enum hmiTouchCaptureMode_t : std::uint32_t {
+  HMI_TOUCH_CAPTURE_NONE = 0,       // ink only, nothing recorded
+  HMI_TOUCH_CAPTURE_DOWN_ONLY = 1,  // pen-down samples and a pen-up marker a lift
+  HMI_TOUCH_CAPTURE_DOWN_UP = 2,    // refused
+};
+
+enum hmiTouchOutputFormat_t : std::uint32_t {
+  HMI_TOUCH_FORMAT_RAW_4 = 0,  // 4 bytes a sample; the only one given out
+  HMI_TOUCH_FORMAT_ASCII_3 = 1,
+  HMI_TOUCH_FORMAT_BINARY_2 = 2,
+};
+
+struct hmiTouchDrawBdConfig_t {
+  hmiWndPosition_t wndPosition;  // the box, in display pixels
+  std::uint32_t color;           // not used: the ink is black
+  std::uint32_t maxBufSize;      // sample bytes that end the capture; 0: no limit
+  std::uint32_t autoStopTimeout;
+  std::uint32_t filterLevel;
+  hmiTouchCaptureMode_t captureMode;
+};
+
+std::int16_t hmiDrawingBoardAlloc(std::uint32_t handle, hmiTouchDrawBdConfig_t* pConfig, std::uint32_t* pBoxId);
+std::int16_t hmiDrawingBoardDealloc(std::uint32_t handle, std::uint32_t boxId);
+// RET_RUNNING once requested; the start, end and buffer-full events come as
+// the handle's results. Both time-outs are ignored.
+std::int16_t hmiDrawingBoardReq(std::uint32_t handle, std::uint32_t boxId, std::uint32_t preTouchTimeout,
+                                std::uint32_t overallTimeout, hmiTouchSource_t touchSource);
+std::int16_t hmiDrawingBoardStop(std::uint32_t handle, std::uint32_t boxId);
+std::int16_t hmiDrawingBoardAbort(std::uint32_t handle, std::uint32_t boxId);
+// Every recorded sample in `format` (offset 0 only); the samples stay.
+std::int16_t hmiDrawingBoardRetrieve(std::uint32_t handle, std::uint32_t boxId, std::uint8_t* pCaptureBuf,
+                                     std::uint32_t bufSize, hmiTouchOutputFormat_t format, std::uint32_t offset,
+                                     std::uint32_t* pCaptureSize);
+
 // Waits for a key for `timeout` ticks (0: for ever): 0 with the key, 1 when
 // none came.
 std::int16_t hmiKeyWait(std::uint32_t handle, std::uint8_t* keyBuffer, std::uint32_t timeout);

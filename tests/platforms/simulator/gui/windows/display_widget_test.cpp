@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QMouseEvent>
 #include <QWidget>
@@ -12,6 +13,7 @@
 
 #include "platforms/simulator/gui/color_tables.h"
 #include "platforms/simulator/gui/display_widget.h"
+#include "platforms/simulator/gui/window_globals.h"
 #include "platforms/simulator/simulation/api/hmi.h"
 #include "platforms/simulator/simulation/hmi_state.h"
 #include "tests/browser/rnm/golden_screen.h"
@@ -213,6 +215,54 @@ TEST_F(Display, InkIsDrawnOverTheScreenUntilTheNextRepaint) {
 
   display->drawCanvas();
   EXPECT_EQ(shown(display).pixel(50, 50), paper);
+}
+
+// A signature stroke drawn with the mouse that leaves the board: its ink,
+// black and only inside the board, compared with the approved picture
+// beside this test (a difference leaves ".actual.png" next to it); the next
+// screen update paints it over.
+TEST_F(Display, SignatureInkStaysInsideTheBoard) {
+  DisplayWidget* display = make_display(8550);
+  displays[0] = display;
+  display->drawCanvas();
+  const QImage before = shown(display);
+  std::uint32_t h = 0;
+  ASSERT_EQ(hmiOpen("DEFAULT", &h), 0);
+  hmiTouchDrawBdConfig_t config{};
+  config.wndPosition = {40, 40, 100, 60};
+  config.captureMode = HMI_TOUCH_CAPTURE_DOWN_ONLY;
+  std::uint32_t box = 9;
+  ASSERT_EQ(hmiDrawingBoardAlloc(h, &config, &box), 0);
+  ASSERT_EQ(hmiDrawingBoardReq(h, box, 0, 0, HMI_TOUCH_SOURCE_PEN_FINGER), RET_RUNNING);
+
+  mouse(display, QEvent::MouseButtonPress, {50, 50}, Qt::LeftButton);
+  mouse(display, QEvent::MouseMove, {120, 80}, Qt::LeftButton);
+  mouse(display, QEvent::MouseMove, {200, 150}, Qt::LeftButton);
+  mouse(display, QEvent::MouseButtonRelease, {200, 150}, Qt::NoButton);
+  const QImage actual = shown(display);
+  int ink = 0;
+  for (int y = 0; y < actual.height(); ++y)
+    for (int x = 0; x < actual.width(); ++x)
+      if (actual.pixel(x, y) == qRgb(0, 0, 0)) {
+        ++ink;
+        EXPECT_TRUE(QRect(40, 40, 100, 60).contains(x, y)) << x << "," << y;
+      }
+  EXPECT_GT(ink, 80);  // the two strokes, the second cut at the board
+
+  const QString approved = QStringLiteral(ZUK_SIMGUI_GOLDEN_DIR "/drawing_board_ink.png");
+  const QString actual_path = QStringLiteral(ZUK_SIMGUI_GOLDEN_DIR "/drawing_board_ink.actual.png");
+  const QImage expected = QImage(approved).convertToFormat(QImage::Format_RGB32);
+  const bool same = !expected.isNull() && expected == actual;
+  if (same)
+    QFile::remove(actual_path);
+  else
+    actual.save(actual_path);
+  EXPECT_TRUE(same) << "see " << actual_path.toStdString();
+
+  display->drawCanvas();
+  EXPECT_EQ(shown(display), before);
+  displays[0] = nullptr;
+  EXPECT_EQ(hmiClose(h), 0);
 }
 
 }  // namespace

@@ -12,30 +12,20 @@
 #include "platforms/simulator/simulation/api/hmi_op.h"
 #include "platforms/simulator/simulation/eterm_layout.h"
 #include "platforms/simulator/simulation/hmi_hooks.h"
+#include "tests/platforms/simulator/simulation/fuzz/fuzz_bytes.h"
 #include "utils/common/module_state.h"
 
 namespace {
 
-class Input {
+class Input : public FuzzBytes {
  public:
-  Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  bool empty() const { return at_ >= size_; }
-  std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-  std::int16_t word() {
-    const auto lo = byte();
-    return static_cast<std::int16_t>(lo | (byte() << 8));
-  }
+  using FuzzBytes::FuzzBytes;
   std::string text() {
     const std::size_t n = byte() % 24;
     std::string s;
     for (std::size_t i = 0; i < n && !empty(); ++i) s += static_cast<char>(byte());
     return s;
   }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
 };
 
 constexpr std::size_t kGuard = 64;

@@ -15,15 +15,14 @@
 #include "platforms/simulator/simulation/api/prn.h"
 #include "platforms/simulator/simulation/eterm_layout.h"
 #include "platforms/simulator/simulation/matr_std.h"
+#include "tests/platforms/simulator/simulation/fuzz/fuzz_bytes.h"
 #include "utils/common/module_state.h"
 
 namespace {
 
-class Input {
+class Input : public FuzzBytes {
  public:
-  Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  bool empty() const { return at_ >= size_; }
-  std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
+  using FuzzBytes::FuzzBytes;
   std::uint32_t word32() {
     std::uint32_t v = 0;
     for (int i = 0; i < 4; ++i) v = (v << 8) | byte();
@@ -40,11 +39,6 @@ class Input {
     for (std::size_t i = 0; i < n && !empty(); ++i) s += static_cast<char>(byte());
     return s;
   }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
 };
 
 // Reads every dot of every line it is handed.
