@@ -22,7 +22,7 @@
 #include "platforms/simulator/simulation/amg_messages.h"
 #include "platforms/simulator/simulation/api/psy.h"
 #include "platforms/simulator/simulation/hmi_hooks.h"
-#include "platforms/simulator/simulation/mag_reader.h"
+#include "platforms/simulator/gui/mag_config.h"
 #include "platforms/simulator/simulation/smc_reader.h"
 #include "utils/common/errors.h"
 #include "utils/tracelog/tracelog.h"

@@ -13,12 +13,14 @@
 #include "platforms/simulator/simulation/eterm_layout.h"
 #include "platforms/simulator/simulation/hmi_hooks.h"
 #include "platforms/simulator/simulation/hmi_state.h"
+#include "platforms/simulator/simulation/mag_reader.h"
 #include "platforms/simulator/simulation/test_hooks.h"
 
 inline void clear_channel_results() {
   using namespace zuk::sim::test_hooks;
   zuk::sim::hmi_state().reset();
-  mag_set_result_ready(false);
+  magCancel(1);
+  magClose(1);
   smc_set_result_ready(0, false);
   smc_set_result_ready(1, false);
   com_set_result_ready(false);
@@ -37,6 +39,18 @@ inline void make_key_result_ready() {
   ASSERT_EQ(handle, 0u);
   ASSERT_EQ(hmiKeyReq(handle), RET_RUNNING);
   sim_key_pressed(0, '5');
+}
+
+// The magnetic reader open with a read armed; swipe_mag_card answers it.
+inline void arm_mag_read() {
+  std::uint32_t handle = 0;
+  ASSERT_EQ(magOpen("DEFAULT", &handle), 0);
+  ASSERT_EQ(magReadReq(handle, MAG_ALL_ISO), RET_RUNNING);
+}
+
+inline void swipe_mag_card() {
+  mag_card_add("card", nullptr, ";1?", nullptr, 0);
+  mag_card_swipe("card");
 }
 
 // The main battery channel open: it always has a result.
