@@ -128,6 +128,9 @@ class MagDialogs : public WindowTest {
   // The dialog as shown, compared pixel for pixel with its approved picture.
   static Step matches_picture(const char* window, const char* name) {
     return {window, [name](QWidget* dialog) {
+      // Whether the focused field shows its focus depends on which window
+      // the platform made active: the picture is taken without.
+      if (QWidget* focused = dialog->focusWidget()) focused->clearFocus();
       const QImage actual = dialog->grab().toImage().convertToFormat(QImage::Format_RGB32);
       const QString approved = QStringLiteral(ZUK_SIMGUI_GOLDEN_DIR "/%1.png").arg(QLatin1String(name));
       const QString actual_path = QStringLiteral(ZUK_SIMGUI_GOLDEN_DIR "/%1.actual.png").arg(QLatin1String(name));
