@@ -13,6 +13,7 @@
 #include "platforms/simulator/gui/dir_clean.h"
 #include "platforms/simulator/gui/emv_config.h"
 #include "platforms/simulator/gui/glue/sim_windows.h"
+#include "platforms/simulator/gui/mag_config.h"
 #include "platforms/simulator/gui/qt_glue.h"
 #include "platforms/simulator/gui/single_instance.h"
 #include "platforms/simulator/gui/term_config.h"
@@ -23,7 +24,6 @@
 #include "platforms/simulator/simulation/amg_messages.h"
 #include "platforms/simulator/simulation/api/psy.h"
 #include "platforms/simulator/simulation/hmi_hooks.h"
-#include "platforms/simulator/simulation/mag_reader.h"
 #include "utils/common/errors.h"
 #include "utils/tracelog/tracelog.h"
 

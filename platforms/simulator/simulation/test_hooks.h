@@ -13,9 +13,12 @@ struct magTripleResult_t;
 namespace zuk::sim::test_hooks {
 
 // mag.h
-void mag_set_result_ready(bool ready);
-// The tracks the next magResultGet answers (null: none, RET_RUNNING).
+// Records the next magResultGet of the open reader answers, whatever the
+// reader holds (null: the reader's own answer again).
 void mag_set_tracks(const ::magTripleResult_t* tracks);
+// A cut in the writing of the card file: the disk takes that many more
+// bytes, then nothing (negative: no cut).
+void mag_cut_writes_after(long bytes);
 // smc.h
 // Answers no simulated card gives, in place of the reader's; an unset one
 // answers as the reader does.

@@ -150,9 +150,10 @@ TEST_F(PeripheralTest, MagneticTracksByTheirBits) {
   set(0, 1, std::string(128, 'A'), 200);
   set(1, 4, "     ", 5);
   set(2, 3, "dropped", 7);
+  async_per_obj* mag = GetAsyncPerObjByMask(ASYNC_MAGCARD);
+  ASSERT_EQ(mag->req(mag), ASYNC_PENDING);  // a read armed, no card swiped
   zuk::sim::test_hooks::mag_set_tracks(&triple);
   async_res res{};
-  async_per_obj* mag = GetAsyncPerObjByMask(ASYNC_MAGCARD);
   ASSERT_EQ(mag->get(mag, &res), ASYNC_GET_RESULT);
   EXPECT_EQ(res.type, ASYNC_RES_MAGCARD);
   EXPECT_EQ(std::string(res.data.mag_tracks[0].track), std::string(128, 'A'));

@@ -9,7 +9,7 @@
 #include "browser/cvbr/engine/fpm_tform.h"
 #include "browser/parsers/card_parser_test_registry.h"
 #include "peripherals/peripheral/peripheral.h"
-#include "platforms/simulator/simulation/api/mag.h"
+#include "platforms/simulator/simulation/mag_reader.h"
 #include "platforms/simulator/simulation/test_hooks.h"
 #include "tests/browser/cvbr/engine/engine_fixture.h"
 #include "tests/browser/cvbr/engine/outside_recorder.h"
@@ -227,13 +227,8 @@ TEST_F(TFormTest, TheCardsInputType) {
   close_form();
 
   // A swiped card.
-  magTripleResult_t triple{};
-  triple.numberOfResults = 1;
-  triple.results[0].isoTrackNumber = 2;
-  std::memcpy(triple.results[0].isoTrack, "1234=99", 7);
-  triple.results[0].isoLength = 7;
-  zuk::sim::test_hooks::mag_set_tracks(&triple);
-  zuk::sim::test_hooks::mag_set_result_ready(true);
+  ASSERT_EQ(mag_card_add("card", nullptr, "1234=99", nullptr, 0), 0);
+  pump.during_wait = [](int) { mag_card_swipe("card"); };
   parser_log.finalized.clear();
   form(commands({"wait_mag"}));
   EXPECT_EQ(FpmTForm(fpm_), 0);

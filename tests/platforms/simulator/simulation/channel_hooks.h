@@ -13,6 +13,7 @@
 #include "platforms/simulator/simulation/eterm_layout.h"
 #include "platforms/simulator/simulation/hmi_hooks.h"
 #include "platforms/simulator/simulation/hmi_state.h"
+#include "platforms/simulator/simulation/mag_reader.h"
 #include "platforms/simulator/simulation/smc_reader.h"
 #include "platforms/simulator/simulation/test_hooks.h"
 #include "tests/platforms/simulator/simulation/icc_test_cards.h"
@@ -20,7 +21,8 @@
 inline void clear_channel_results() {
   using namespace zuk::sim::test_hooks;
   zuk::sim::hmi_state().reset();
-  mag_set_result_ready(false);
+  magCancel(1);
+  magClose(1);
   icc_remove();
   smcCancel(1, -1);
   com_set_result_ready(false);
@@ -39,6 +41,18 @@ inline void make_key_result_ready() {
   ASSERT_EQ(handle, 0u);
   ASSERT_EQ(hmiKeyReq(handle), RET_RUNNING);
   sim_key_pressed(0, '5');
+}
+
+// The magnetic reader open with a read armed; swipe_mag_card answers it.
+inline void arm_mag_read() {
+  std::uint32_t handle = 0;
+  ASSERT_EQ(magOpen("DEFAULT", &handle), 0);
+  ASSERT_EQ(magReadReq(handle, MAG_ALL_ISO), RET_RUNNING);
+}
+
+inline void swipe_mag_card() {
+  mag_card_add("card", nullptr, ";1?", nullptr, 0);
+  mag_card_swipe("card");
 }
 
 // The main battery channel open: it always has a result.

@@ -71,8 +71,9 @@ TEST_F(PsyWait, ResultReadyBeforeTheCallReturnsWithoutSleeping) {
 }
 
 TEST_F(PsyWait, ChannelMadeReadyDuringASleepIsReportedInTheNextPass) {
+  arm_mag_read();
   pump.during_wait = [](int wait) {
-    if (wait == 2) mag_set_result_ready(true);
+    if (wait == 2) swipe_mag_card();
   };
   EXPECT_EQ(psyPeripheralResultWait(MAG_WAIT, PSY_INFINITE_TIMEOUT, 0), MAG_WAIT);
   EXPECT_EQ(pump.processed, 3);
@@ -80,7 +81,8 @@ TEST_F(PsyWait, ChannelMadeReadyDuringASleepIsReportedInTheNextPass) {
 
 TEST_F(PsyWait, ReportsEverySelectedSourceReadyInTheSamePass) {
   make_key_result_ready();
-  mag_set_result_ready(true);
+  arm_mag_read();
+  swipe_mag_card();
   make_smc_result_ready(1);
   com_set_result_ready(true);
   make_power_result_ready();
