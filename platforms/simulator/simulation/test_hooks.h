@@ -26,8 +26,6 @@ struct smc_answers {
   std::int16_t result = 2;
 };
 void smc_set_answers(const smc_answers& answers);
-// com.h
-void com_set_result_ready(bool ready);
 // amg.h
 void amg_set_message_queued(bool queued);
 // por.h

@@ -21,7 +21,7 @@ inline void clear_channel_results() {
   mag_set_result_ready(false);
   smc_set_result_ready(0, false);
   smc_set_result_ready(1, false);
-  com_set_result_ready(false);
+  comClose(g_com_handle);
   porClose(2);
   porClose(1);
   ssa_set_result_ready(false);
@@ -37,6 +37,15 @@ inline void make_key_result_ready() {
   ASSERT_EQ(handle, 0u);
   ASSERT_EQ(hmiKeyReq(handle), RET_RUNNING);
   sim_key_pressed(0, '5');
+}
+
+// The imager on "COM4" with a menu answer waiting for its byte request.
+inline void make_com_result_ready() {
+  std::uint32_t handle = 0;
+  ASSERT_EQ(comOpen("COM4", &handle), 0);
+  const std::uint8_t menu[] = {0x16, 'm', 0x0D, 'A', '.'};
+  ASSERT_EQ(comSendMsgReq(handle, sizeof menu, menu), 0);
+  ASSERT_EQ(comReceiveByteReq(handle), RET_RUNNING);
 }
 
 // The main battery channel open: it always has a result.

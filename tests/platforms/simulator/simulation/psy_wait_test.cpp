@@ -82,7 +82,7 @@ TEST_F(PsyWait, ReportsEverySelectedSourceReadyInTheSamePass) {
   make_key_result_ready();
   mag_set_result_ready(true);
   smc_set_result_ready(1, true);
-  com_set_result_ready(true);
+  make_com_result_ready();
   make_power_result_ready();
   ssa_set_result_ready(true);
   amg_set_message_queued(true);
