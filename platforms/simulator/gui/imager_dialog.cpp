@@ -4,7 +4,6 @@
 
 #include "platforms/simulator/gui/glue/sim_glue.h"
 #include "platforms/simulator/gui/sdbuttons.h"
-#include "platforms/simulator/gui/skin_image.h"
 #include "platforms/simulator/gui/terminal_widget.h"
 #include "platforms/simulator/gui/window_construction.h"
 #include "platforms/simulator/gui/window_helpers.h"
@@ -26,17 +25,7 @@ ImagerDialog::ImagerDialog(const QList<QString>& names)
     sim_exit(-1);
   }
 
-  if (skinned_mode()) {
-    theComboBox->move(18, 64);
-  } else {
-    theComboBox->move(18, 10);
-    QPalette palette = this->palette();
-    if (box_bg != nullptr) {
-      palette.setColor(QPalette::Button, *box_bg);
-      palette.setColor(QPalette::Window, *box_bg);
-    }
-    setPalette(palette);
-  }
+  place_dialog_list(this, theComboBox);
 }
 
 QString ImagerDialog::currentText() const { return theComboBox != nullptr ? theComboBox->currentText() : QString(); }

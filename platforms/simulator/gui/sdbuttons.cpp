@@ -33,3 +33,17 @@ bool attach_dialog_buttons(QWidget* dialog, std::initializer_list<DialogButtonSl
   }
   return std::find(found.begin(), found.end(), false) == found.end();
 }
+
+void place_dialog_list(QWidget* dialog, QWidget* list) {
+  if (skinned_mode()) {
+    list->move(18, 64);
+    return;
+  }
+  list->move(18, 10);
+  QPalette palette = dialog->palette();
+  if (box_bg != nullptr) {
+    palette.setColor(QPalette::Button, *box_bg);
+    palette.setColor(QPalette::Window, *box_bg);
+  }
+  dialog->setPalette(palette);
+}

@@ -16,3 +16,7 @@ struct DialogButtonSlot {
 
 // True when every named function has at least one entry.
 bool attach_dialog_buttons(QWidget* dialog, std::initializer_list<DialogButtonSlot> buttons);
+
+// Places a dialog's drop-down list: below the skin's head when skinned;
+// else at the top, on the dialogs' plain box_bg colour.
+void place_dialog_list(QWidget* dialog, QWidget* list);

@@ -6,7 +6,6 @@
 #include "platforms/simulator/gui/glue/sim_glue.h"
 #include "platforms/simulator/gui/sdbuttons.h"
 #include "platforms/simulator/gui/sim_restart.h"
-#include "platforms/simulator/gui/skin_image.h"
 #include "platforms/simulator/gui/skinned_dialog.h"
 #include "platforms/simulator/gui/terminal_settings.h"
 #include "platforms/simulator/gui/terminal_widget.h"
@@ -62,17 +61,7 @@ void SwitchModelHandler::switchSim() {
     const char* text = "SwitchModelHandler: Missing one of the sdbuttons in Mag Switch Simulator Model.";
     give_up(text, QString::fromLatin1(text));
   }
-  if (skinned_mode()) {
-    list->move(18, 64);
-  } else {
-    list->move(18, 10);
-    QPalette palette = dialog->palette();
-    if (box_bg != nullptr) {
-      palette.setColor(QPalette::Button, *box_bg);
-      palette.setColor(QPalette::Window, *box_bg);
-    }
-    dialog->setPalette(palette);
-  }
+  place_dialog_list(dialog, list);
   dialog->exec();
   delete dialog;
   dialog = nullptr;
