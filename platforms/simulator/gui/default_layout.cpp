@@ -82,16 +82,17 @@ struct BodyRow {
   int sx, sy, off_x, off_y;
 };
 
-constexpr std::array<BodyRow, 6> kDialogBodies{{
+constexpr std::array<BodyRow, 7> kDialogBodies{{
     {"ICC card reader", 266, 100, 200, 582},
     {"ICC card eject", 266, 100, 200, 582},
     {"Magnetic stripe card", 266, 100, 200, 582},
     {"Add card", 800, 180, 100, 300},
     {"Risk managment", 200, 150, 300, 300},
     {"Switch simulator model", 200, 150, 300, 300},
+    {"Barcode scanner", 266, 100, 200, 582},
 }};
 
-constexpr std::array<ButtonRow, 14> kDialogButtons{{
+constexpr std::array<ButtonRow, 16> kDialogButtons{{
     {20, 40, 50, "insert", nullptr, "ICCInsert"},
     {80, 40, 50, "cancel", nullptr, "ICCCancel"},
     {90, 60, 80, "remove card", nullptr, "ICCRemove"},
@@ -106,6 +107,8 @@ constexpr std::array<ButtonRow, 14> kDialogButtons{{
     {140, 40, 50, "online", nullptr, "RISKMGTOnline"},
     {10, 40, 50, "ok", nullptr, "SwitchModelOk"},
     {75, 40, 50, "cancel", nullptr, "SwitchModelCancel"},
+    {20, 40, 50, "ok", nullptr, "IMAGEROk"},
+    {80, 40, 50, "cancel", nullptr, "IMAGERCancel"},
 }};
 
 layout_text text(const char* s) { return s != nullptr ? layout_text(s) : std::nullopt; }

@@ -29,8 +29,6 @@ struct smc_answers {
   std::optional<std::int16_t> result;
 };
 void smc_set_answers(const smc_answers& answers);
-// com.h
-void com_set_result_ready(bool ready);
 // amg.h
 void amg_set_message_queued(bool queued);
 // por.h

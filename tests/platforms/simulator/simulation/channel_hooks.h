@@ -25,7 +25,7 @@ inline void clear_channel_results() {
   magClose(1);
   icc_remove();
   smcCancel(1, -1);
-  com_set_result_ready(false);
+  comClose(g_com_handle);
   porClose(2);
   porClose(1);
   ssa_set_result_ready(false);
@@ -53,6 +53,15 @@ inline void arm_mag_read() {
 inline void swipe_mag_card() {
   mag_card_add("card", nullptr, ";1?", nullptr, 0);
   mag_card_swipe("card");
+}
+
+// The imager on "COM4" with a menu answer waiting for its byte request.
+inline void make_com_result_ready() {
+  std::uint32_t handle = 0;
+  ASSERT_EQ(comOpen("COM4", &handle), 0);
+  const std::uint8_t menu[] = {0x16, 'm', 0x0D, 'A', '.'};
+  ASSERT_EQ(comSendMsgReq(handle, sizeof menu, menu), 0);
+  ASSERT_EQ(comReceiveByteReq(handle), RET_RUNNING);
 }
 
 // The main battery channel open: it always has a result.

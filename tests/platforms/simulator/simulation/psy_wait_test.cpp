@@ -84,7 +84,7 @@ TEST_F(PsyWait, ReportsEverySelectedSourceReadyInTheSamePass) {
   arm_mag_read();
   swipe_mag_card();
   make_smc_result_ready(1);
-  com_set_result_ready(true);
+  make_com_result_ready();
   make_power_result_ready();
   ssa_set_result_ready(true);
   amg_set_message_queued(true);

@@ -123,7 +123,8 @@ TEST_F(Program, CleanStartWithTheShippedListIsABlankTerminal) {
   sim_->stop();
   EXPECT_FALSE(fs::exists(sim_->dir() / "http/junk"));
   for (const char* kept : {"emb/embedded.tml", "emb/e_menu.tml", "font/helvR10", "images/scroll.bmp",
-                           "common/terminal.xml", "common/killlist.xml", "common/sound/mid-short.wav"})
+                           "common/terminal.xml", "common/killlist.xml", "common/imager.xml",
+                           "common/sound/mid-short.wav"})
     EXPECT_TRUE(fs::exists(sim_->dir() / kept)) << kept;
 }
 

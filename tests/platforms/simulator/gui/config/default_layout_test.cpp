@@ -101,12 +101,23 @@ TEST_F(BuiltInLayout, KeysBodiesAndDialogButtons) {
   std::vector<std::string> titles;
   for (const term_sdbody* body : linked<term_sdbody>(etl.sim_sdbody_lh)) titles.push_back(body->title.value_or("?"));
   EXPECT_EQ(titles, (std::vector<std::string>{"ICC card reader", "ICC card eject", "Magnetic stripe card", "Add card",
-                                              "Risk managment", "Switch simulator model"}));
+                                              "Risk managment", "Switch simulator model", "Barcode scanner"}));
+  const term_sdbody* scanner = linked<term_sdbody>(etl.sim_sdbody_lh).back();
+  EXPECT_EQ(std::vector<int>({scanner->sx, scanner->sy, scanner->off_x, scanner->off_y}),
+            std::vector<int>({266, 100, 200, 582}));
   const auto dialog = functions(etl.sim_sdbutton_lh);
-  EXPECT_EQ(dialog.size(), 14u);
-  for (const char* absent : {"IMAGEROk", "IMAGERCancel"})
-    EXPECT_EQ(std::count(dialog.begin(), dialog.end(), absent), 0);
+  EXPECT_EQ(dialog.size(), 16u);
   const auto buttons = linked<term_button>(etl.sim_sdbutton_lh);
+  // The barcode dialog's two, after the others.
+  for (std::size_t i : {14u, 15u}) {
+    EXPECT_EQ(buttons[i]->function, i == 14 ? "IMAGEROk" : "IMAGERCancel");
+    EXPECT_EQ(buttons[i]->texton, i == 14 ? "ok" : "cancel");
+    EXPECT_EQ(buttons[i]->off_x, i == 14 ? 20 : 80);
+    EXPECT_EQ(buttons[i]->off_y, 40);
+    EXPECT_EQ(buttons[i]->sx, 50);
+    EXPECT_EQ(buttons[i]->sy, 30);
+    EXPECT_EQ(buttons[i]->color, "gray");
+  }
   EXPECT_EQ(buttons[2]->texton, "remove card");
   EXPECT_EQ(buttons[2]->sx, 80);
   EXPECT_EQ(buttons[0]->sx, 50);

@@ -200,11 +200,11 @@ TEST_F(SkinsDeath, DialogMissingFromTheLayout) {
   EXPECT_EXIT(
       {
         unattended();
-        SkinnedDialog dialog(nullptr, QStringLiteral("Barcode scanner"));
+        SkinnedDialog dialog(nullptr, QStringLiteral("Fingerprint reader"));
       },
       ::testing::ExitedWithCode(255),
-      "SkinnedDialog: No such dialog name -Barcode scanner-! Leaving last psd!(.|\n)*"
-      "SkinnedDialog: No such dialog name -Barcode scanner-! \n");
+      "SkinnedDialog: No such dialog name -Fingerprint reader-! Leaving last psd!(.|\n)*"
+      "SkinnedDialog: No such dialog name -Fingerprint reader-! \n");
 }
 
 }  // namespace
