@@ -28,8 +28,6 @@ struct smc_answers {
 void smc_set_answers(const smc_answers& answers);
 // com.h
 void com_set_result_ready(bool ready);
-// amg.h
-void amg_set_message_queued(bool queued);
 // por.h
 // The battery's clock in hundredths of a second (null: psyTimeGet).
 void por_set_clock(std::uint64_t (*now)());
