@@ -57,7 +57,10 @@ const QRegularExpression& base64_pattern() {
 bool is_decimal_int32(const QString& text) {
   const QByteArray bytes = text.toLatin1();
   std::string_view digits(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  if (!digits.empty() && digits.front() == '+') {
+    digits.remove_prefix(1);
+    if (!digits.empty() && digits.front() == '-') return false;
+  }
   if (digits.empty() || digits.front() == '+') return false;
   std::int32_t value = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 10);

@@ -81,7 +81,7 @@ TEST(AmgConfig, ValueChecksByType) {
     bool good;
   };
   const Case cases[] = {
-      {"integer", "-2147483648", true}, {"integer", "42x", false},      {"integer", "2147483648", false},
+      {"integer", "-2147483648", true}, {"integer", "42x", false},      {"integer", "+-5", false},      {"integer", "2147483648", false},
       {"integer", "", false},           {"string", "", true},           {"opaque", "", true},
       {"opaque", "q8&#13;&#10; 0=", true}, {"opaque", "q80", false},       {"opaque", "q8=0", false},
       {"opaque", "q8*0", false},        {"date", "2012-5-24 10:00:00", false}, {"date", "2012-05-24 7:3:9", true},
