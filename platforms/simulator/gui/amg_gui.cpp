@@ -1,4 +1,15 @@
 #include "platforms/simulator/gui/amg_gui.h"
 
-// The message monitor comes with the message simulation; until then the
-// object only stands for it.
+#include <QMessageBox>
+
+#include "platforms/simulator/gui/amg_handler.h"
+
+AmgGui::AmgGui(QObject* parent) : QObject(parent) {
+  if (amgHandler != nullptr) connect(amgHandler, &AmgHandler::showSendData, this, &AmgGui::showSendData);
+}
+
+void AmgGui::showSendData(const QString& text) {
+  const QString shown = text + QStringLiteral("-------------------\n") +
+                        (amgHandler != nullptr ? amgHandler->showReceivedMessage() : QString());
+  QMessageBox::information(nullptr, QStringLiteral("amgSend"), shown, QMessageBox::Ok);
+}

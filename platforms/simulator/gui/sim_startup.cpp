@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platforms/simulator/gui/amg_handler.h"
 #include "platforms/simulator/gui/config_paths.h"
 #include "platforms/simulator/gui/dir_clean.h"
 #include "platforms/simulator/gui/emv_config.h"
@@ -21,7 +22,6 @@
 #include "platforms/simulator/gui/terminal_settings.h"
 #include "platforms/simulator/gui/window_construction.h"
 #include "platforms/simulator/gui/window_helpers.h"
-#include "platforms/simulator/simulation/amg_messages.h"
 #include "platforms/simulator/simulation/api/psy.h"
 #include "platforms/simulator/simulation/hmi_hooks.h"
 #include "utils/common/errors.h"

@@ -29,8 +29,6 @@ struct smc_answers {
   std::optional<std::int16_t> result;
 };
 void smc_set_answers(const smc_answers& answers);
-// amg.h
-void amg_set_message_queued(bool queued);
 // por.h
 // The battery's clock in hundredths of a second (null: psyTimeGet).
 void por_set_clock(std::uint64_t (*now)());

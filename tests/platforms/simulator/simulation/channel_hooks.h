@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platforms/simulator/gui/glue/sim_messages.h"
 #include "platforms/simulator/simulation/api/amg.h"
 #include "platforms/simulator/simulation/api/com.h"
 #include "platforms/simulator/simulation/api/hmi.h"
@@ -29,7 +30,21 @@ inline void clear_channel_results() {
   porClose(2);
   porClose(1);
   ssa_set_result_ready(false);
-  amg_set_message_queued(false);
+  sim_set_message_service(nullptr);
+}
+
+// A message service with an answer queued for the current screen.
+class QueuedAnswer : public SimMessageService {
+ public:
+  std::int16_t send(const char*, const std::uint8_t*, std::uint32_t) override { return AMG_ERR_SYSTEM; }
+  std::int16_t send_id(std::int32_t, const std::uint8_t*, std::uint32_t) override { return AMG_ERR_SYSTEM; }
+  std::int16_t receive(std::int32_t, std::uint8_t*, std::uint32_t*, std::uint32_t*) override { return AMG_ERR_SYSTEM; }
+  std::int16_t check_queue() override { return 0; }
+};
+
+inline void make_message_queued() {
+  static QueuedAnswer answer;
+  sim_set_message_service(&answer);
 }
 
 // Display handle 0 of a model 8550 with a key request answered.

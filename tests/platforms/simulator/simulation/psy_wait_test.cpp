@@ -87,7 +87,7 @@ TEST_F(PsyWait, ReportsEverySelectedSourceReadyInTheSamePass) {
   make_com_result_ready();
   make_power_result_ready();
   ssa_set_result_ready(true);
-  amg_set_message_queued(true);
+  make_message_queued();
   ASSERT_EQ(psyTimerEventAfter(0x7FFFFFFF, EVENT_7, nullptr), 0);
   zuk::sim::psy_system().psy_timers[7].cnt = 0;  // due now
 
@@ -100,7 +100,7 @@ TEST_F(PsyWait, ReportsOnlyTheSelectedSources) {
   make_key_result_ready();
   make_smc_result_ready(0);
   ssa_set_result_ready(true);
-  amg_set_message_queued(true);
+  make_message_queued();
   EXPECT_EQ(psyPeripheralResultWait(MAG_WAIT | COM_WAIT, 0, 0), PSY_WAIT_RUNNING);
   EXPECT_EQ(psyPeripheralResultWait(SMC_WAIT, 0, 0), SMC_WAIT);
   EXPECT_EQ(psyPeripheralResultWait(0, 0, PSY_WAIT_ON_EVENT), PSY_EVENT_RECEIVED | SSA_WAIT);
