@@ -162,6 +162,9 @@ TEST_F(BarcodeDialog, CancelAndAnEmptyListScanNothing) {
 }
 
 TEST_F(BarcodeDialog, LayoutWithoutItsButtonsEndsTheSimulator) {
+  // A forked child could not end the application: it would wait for the
+  // parent's pool threads, which do not exist in the child.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   start(8550);
   EXPECT_EXIT(
       {
