@@ -194,11 +194,6 @@ int remove_hlc(const char* sid) { return cfgm_remove_files(sid, {"hcb", "hct"});
 
 }  // namespace
 
-cfgm_hotcards& cfgm_hotcard_state() {
-  static cfgm_hotcards state;
-  return state;
-}
-
 int merge_hotcards() {
   std::unique_ptr<uint8_t[]> out_block(new (std::nothrow) uint8_t[kBlockBytes]);
   if (!out_block) return CFGM_ERR_MEMORY;

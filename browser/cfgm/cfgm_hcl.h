@@ -21,7 +21,8 @@ struct hotcard_node {
 };
 
 // The document in progress: its cards sorted by number, and whether it
-// replaces the stored list (1) or is merged into it (2; 0 before a document).
+// replaces the stored list (1) or is merged into it (2; 0 before a document)
+// (module state, cfgm_state.cpp).
 struct cfgm_hotcards {
   std::vector<hotcard_node> list;
   int clear_flag = 0;

@@ -93,11 +93,6 @@ int cfgm_iin_insert(std::list<iin_row>& list, iin_row row, bool sort_only) {
   return 0;
 }
 
-cfgm_iin_lists& cfgm_iins() {
-  static cfgm_iin_lists lists;
-  return lists;
-}
-
 void cfgm_iins_clear() {
   cfgm_iin_lists& l = cfgm_iins();
   l.sorted.clear();

@@ -31,7 +31,7 @@ void cfgm_iin_serialize(const iin_row& row, std::span<uint8_t, CFGM_IIN_RECORD> 
 int cfgm_iin_insert(std::list<iin_row>& list, iin_row row, bool sort_only);
 
 // The ranges of the document in progress: the sorted list, its division,
-// and whether it was divided.
+// and whether it was divided (module state, cfgm_state.cpp).
 struct cfgm_iin_lists {
   std::list<iin_row> sorted;
   std::list<iin_row> result;
