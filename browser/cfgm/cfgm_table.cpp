@@ -19,6 +19,9 @@
 
 namespace {
 
+// The id recorded for a document that came without one.
+constexpr uint32_t kMissingId = 65535;
+
 // The container's children into the open file `fid` through `buffer`.
 int process_table(tml_parser_state* ps, const cfgm_table_info& table, uint8_t* buffer, uint32_t capacity,
                   uint32_t fid) {
@@ -85,10 +88,17 @@ int cfgm_parse_table_document(tml_parser_state* ps, const autoconfig_object& obj
   if (code < 0) return BXML_FAIL(code);
   if (code != object.config_type_value) return BXML_FAIL(BXML_ERR_UNKNOWN_ELEMENT);
   const uint8_t tag = tml_take_tag(ps);
-  if (!tml_has_attrs(tag)) return tml_missing(ps, cfgm_attribute_id);
+  if (!tml_has_attrs(tag) && !tables.missing_id_ignored) return tml_missing(ps, cfgm_attribute_id);
   if (!tml_has_content(tag)) return BXML_FAIL(BXML_ERR_SCHEME);
-  uint32_t id = 0;
-  if (const int rc = parse_id(ps, tag, &id); rc != 0) return rc;
+  uint32_t id = kMissingId;
+  if (tml_has_attrs(tag)) {
+    const int rc = parse_id(ps, tag, &id);
+    if (rc == BXML_ERR_ATTR_MISSING && tables.missing_id_ignored) {
+      id = kMissingId;
+    } else if (rc != 0) {
+      return rc;
+    }
+  }
   if (const int rc = cfgm_receive_id(object, id); rc != 0) return rc;
   for (const cfgm_table_info& table : tables.tables) {
     if (const int rc = parse_table(ps, &table); rc != 0) return rc;

@@ -39,6 +39,7 @@ struct cfgm_table_object {
   const char* parser;            // the card parser told to read the tables again, or null
   bool parser_failure_counts;    // a non-zero answer of that parser fails the configuring
   const char* document_filename; // where the whole document is kept, or null
+  bool missing_id_ignored = false;  // a root without its id records 65535
 };
 
 // The object's cfg_parse_response: the root with its id, then the tables in

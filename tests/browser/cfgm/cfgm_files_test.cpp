@@ -4,27 +4,10 @@
 
 #include "platforms/terminal/filemngt/file_op_cut.h"
 #include "tests/browser/cfgm/cfgm_fixture.h"
-#include "utils/files/file_io.h"
-#include "utils/files/rfile.h"
 
 namespace {
 
-class ConfigFiles : public CfgmTest {
- protected:
-  // The final file as a reader finds it: restored from its backup if needed.
-  static Bytes read_table(const char* path) {
-    const uint32_t fid = rfile_open_read(path);
-    if (fid == 0) return bytes("'<none>'");
-    void* data = nullptr;
-    uint32_t size = 0;
-    const int rc = file_read_fd(fid, &data, &size);
-    FileOpFileClose(fid);
-    Bytes out = rc == 0 && data != nullptr ? Bytes(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size)
-                                           : Bytes{};
-    std::free(data);
-    return out;
-  }
-};
+using ConfigFiles = CfgmTest;
 
 TEST_F(ConfigFiles, NamesAreTheServiceIdAndTheFileInTheConfigurationStorage) {
   char out[CFGM_PATH_SIZE];

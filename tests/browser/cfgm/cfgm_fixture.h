@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "platforms/terminal/filemngt/file_op.h"
 #include "tests/browser/services/manager/sm_fixture.h"
 #include "tests/support/power_cycle.h"
+#include "utils/files/file_io.h"
+#include "utils/files/rfile.h"
 #include "utils/tracelog/tracelog_state.h"
 
 class CfgmTest : public ServiceManagerTest {
@@ -131,6 +134,20 @@ class CfgmTest : public ServiceManagerTest {
     std::filesystem::create_directories(host(path).parent_path());
     std::ofstream out(host(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  }
+
+  // The final file as a reader finds it: restored from its backup if needed.
+  static Bytes read_table(const char* path) {
+    const uint32_t fid = rfile_open_read(path);
+    if (fid == 0) return bytes("'<none>'");
+    void* data = nullptr;
+    uint32_t size = 0;
+    const int rc = file_read_fd(fid, &data, &size);
+    FileOpFileClose(fid);
+    Bytes out = rc == 0 && data != nullptr ? Bytes(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size)
+                                           : Bytes{};
+    std::free(data);
+    return out;
   }
 
   static uint32_t cfg_id(const char* id, cfgm_cfg which) {
