@@ -77,7 +77,7 @@ int parse_response(uint8_t* in, uint32_t size, const autoconfig_object& object) 
 
 int cfgm_parse_response_and_configure(uint8_t* buf, uint32_t size, void* data) {
   const auto* object = static_cast<const autoconfig_object*>(data);
-  // The capabilities request carries no object: nothing is applied from its reply.
+  // A request sent without an object has nothing its reply could apply.
   if (size == 0 || object == nullptr) return 0;
   cfgm_received_of(*object) = {};
   int rc = parse_response(buf, size, *object);

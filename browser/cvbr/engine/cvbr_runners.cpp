@@ -5,7 +5,6 @@
 #include <string>
 
 #include "browser/cfgm/cfgm.h"
-#include "browser/cvbr/engine/blank_init.h"
 #include "browser/cvbr/engine/calls.h"
 #include "browser/cvbr/engine/cvbr_ctx.h"
 #include "browser/cvbr/engine/cvbr_errors.h"
@@ -17,6 +16,7 @@
 #include "browser/cvbr/engine/fpm.h"
 #include "browser/http/http_post.h"
 #include "browser/http/http_client.h"
+#include "browser/initm/blank_init.h"
 #include "browser/http/http_init.h"
 #include "browser/rnm/rnm.h"
 #include "browser/cvbr/engine/trans.h"
@@ -97,9 +97,10 @@ cvbr::Step process_callfunc(int number) {
     case 3:
       if (const int rc = blank_configure(); rc != 0) return fail_step(CVBR_ERR_INITM, rc, __LINE__);
       // Without the capabilities the gateway keeps the ones it has: the set-up
-      // goes on.
-      if (const int rc = send_terminal_capabilities_request(); rc < 0)
-        TRACE(MAIN_APP, "send_terminal_capabilities_request: %d", rc);
+      // goes on. The connection opened for them is the one the pages' request
+      // below processes and closes.
+      if (const int rc = http_send_terminal_capabilities(); rc < 0)
+        TRACE(MAIN_APP, "http_send_terminal_capabilities: %d", rc);
       if (const int rc = ServiceManagerPurge(); rc < 0) return fail_step(CVBR_ERR_SERVICE, rc, __LINE__);
       cvbr_context.retrieve_uri = 1;
       if (const int rc = http_connect_cvgw(CVBR_CONNECT_ALL, nullptr); rc < 0)

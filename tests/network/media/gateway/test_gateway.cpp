@@ -4,6 +4,11 @@
 // payload back (compressed when asked), except payloads marked 0x82, which
 // get no reply. Every payload received is recorded in the log file. Told so,
 // it stalls, resets the connection or sends garbage after the login.
+// As an initialisation service (modes init, init-close, init-empty,
+// refuse) it takes no login: it reads the terminal's four identity frames,
+// answers with the password (init-close closes instead, init-empty sends an
+// empty one) and reads the terminal's "OK"; refuse closes every connection
+// at once.
 // Given a directory of pages, it speaks binary HTTP instead: each GET is
 // answered in order with the page of that address (404 when none, 304 when
 // the request's entity tag matches), each POST is recorded in the log and
@@ -221,7 +226,25 @@ std::optional<std::vector<std::uint8_t>> http_answer(const options& o, const Buf
   return reply;
 }
 
+// The initialisation service's side: four frames in, the password out, the
+// acknowledgement in.
+void serve_init(const options& o, const peer& p) {
+  BufferHolder payload;
+  for (int i = 0; i < 4; ++i) {
+    if (!read_frame(p, payload)) return;
+    record(o, "frame", payload);
+  }
+  if (o.mode == "init-close") return;
+  const std::string password = o.mode == "init-empty" ? std::string() : o.password;
+  if (!p.write_all(frame_of(std::vector<std::uint8_t>(password.begin(), password.end()), false))) return;
+  if (read_frame(p, payload)) record(o, "frame", payload);
+}
+
 void serve(const options& o, const peer& p) {
+  if (o.mode.starts_with("init")) {
+    serve_init(o, p);
+    return;
+  }
   BufferHolder login;
   if (!read_frame(p, login) || !digest_ok(o, login)) {
     record(o, "refused", login);
@@ -286,7 +309,7 @@ int main(int argc, char** argv) {
   options o;
   if (!parse(argc, argv, o)) {
     std::fprintf(stderr, "usage: test_gateway --port-file F [--tls CERT KEY] --itid T --id N|any --password P "
-                         "[--mode normal|stall|reset|garbage] [--compress] [--log F] [--pages DIR]\n");
+                         "[--mode normal|stall|reset|garbage|init|init-close|init-empty|refuse] [--compress] [--log F] [--pages DIR]\n");
     return 2;
   }
   SSL_CTX* ctx = nullptr;
@@ -317,6 +340,10 @@ int main(int argc, char** argv) {
     peer p;
     p.fd = ::accept(listener, nullptr, nullptr);
     if (p.fd < 0) continue;
+    if (o.mode == "refuse") {
+      ::close(p.fd);
+      continue;
+    }
     if (ctx != nullptr) {
       p.ssl = SSL_new(ctx);
       SSL_set_fd(p.ssl, p.fd);
