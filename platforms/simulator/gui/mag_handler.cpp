@@ -6,8 +6,8 @@
 #include <QMessageBox>
 #include <array>
 
-#include "platforms/simulator/gui/dialog_buttons.h"
 #include "platforms/simulator/gui/glue/sim_glue.h"
+#include "platforms/simulator/gui/sdbuttons.h"
 #include "platforms/simulator/gui/skin_image.h"
 #include "platforms/simulator/gui/skinned_dialog.h"
 #include "platforms/simulator/gui/terminal_widget.h"
@@ -53,13 +53,12 @@ void MagHandler::swipe() {
     list->insertItem(0, QString::fromUtf8(card));
   list->setCurrentIndex(0);
   list->setFocus();
-  const std::array<DialogButton, 4> buttons{{
-      {"MAGSwipe", [this] { swipe_commit(); }},
-      {"MAGAdd", [this] { card_add(); }},
-      {"MAGDelete", [this] { card_delete(); }},
-      {"MAGCancel", [this] { card_cancel(); }},
-  }};
-  if (!attach_dialog_buttons(dialog, buttons))
+  if (!attach_dialog_buttons(dialog, {
+                                         {"MAGSwipe", [this] { swipe_commit(); }},
+                                         {"MAGAdd", [this] { card_add(); }},
+                                         {"MAGDelete", [this] { card_delete(); }},
+                                         {"MAGCancel", [this] { card_cancel(); }},
+                                     }))
     missing_buttons("MagHandler: Missing one of the sdbuttons in Mag Stripe Card.",
                     "MagHandler: Missing one of the sdbuttons in Mag Stripe Card");
   if (skinned_mode()) {
@@ -111,11 +110,10 @@ void MagHandler::card_add() {
     labels[i] = new QLabel(QString::fromLatin1(rows[i].label), d);
     labels[i]->resize(kLabelWidth, kFieldHeight);
   }
-  const std::array<DialogButton, 2> buttons{{
-      {"MAGADDOk", [this] { card_add_ok(); }},
-      {"MAGADDCancel", [this] { card_add_cancel(); }},
-  }};
-  if (!attach_dialog_buttons(d, buttons))
+  if (!attach_dialog_buttons(d, {
+                                    {"MAGADDOk", [this] { card_add_ok(); }},
+                                    {"MAGADDCancel", [this] { card_add_cancel(); }},
+                                }))
     missing_buttons("MagHandler: No one of the sdbuttons in Add Card", "MagHandler: No one of the sdbuttons in Add Card");
 
   const bool skinned = skinned_mode();
