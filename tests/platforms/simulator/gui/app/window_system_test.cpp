@@ -438,4 +438,62 @@ TEST_F(ModelSwitch, NoKeepsTheSettingsAsTheyWere) {
   ASSERT_TRUE(sim.running()) << sim.trace();
 }
 
+// "Yes" for 5100: the settings name it, the clean list's entries are gone,
+// and the same process runs the program afresh, as started from its
+// absolute path, with nothing of the old run open (descriptor 9, inherited
+// without close-on-exec, stands for what the old run held).
+TEST_F(ModelSwitch, YesRestartsTheSameProcessAsTheChosenModel) {
+  ProgramRunner sim(ZUKSIM_PROGRAM, root_);
+  offer(sim, {"5100", "8550"});
+  sim.write("common/killlist.xml",
+            R"(<killlist><direntry value="cache"/><direntry value="posts"/></killlist>)");
+  fs::create_directories(sim.dir() / "cache");
+  sim.write("cache/page.bin", "x");
+  sim.write("posts", "x");
+  const fs::path marker = root_ / "marker";
+  std::ofstream(marker) << "old run";
+  ASSERT_EQ(::fcntl(9, F_GETFD), -1) << "descriptor 9 is taken";
+  const int fd = ::open(marker.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::dup2(fd, 9), 9);
+  ::close(fd);
+  sim.start({}, {"QT_QPA_PLATFORM=xcb", kLeaks});
+  ::close(9);
+  const pid_t pid = sim.pid();
+  ASSERT_TRUE(sim.wait_trace("AppMainFunc")) << sim.trace();
+  const xcb_window_t w = terminal_window(sim);
+  ASSERT_NE(w, 0u) << sim.trace();
+  const auto holds_marker = [&] {
+    const std::vector<fs::path> files = open_files(pid);
+    return std::find(files.begin(), files.end(), marker) != files.end();
+  };
+  ASSERT_TRUE(holds_marker());
+
+  choose_first_model(sim, w);
+  ASSERT_NE(window(sim, kQuestion), 0u) << sim.trace();
+  x_.press(kReturnKeysym);  // the question's default, "Yes"
+  // The new run starts as the first did.
+  ASSERT_TRUE(eventually(sim, [&] {
+    const std::string trace = sim.trace();
+    return trace.find("AppMainFunc") != trace.rfind("AppMainFunc");
+  })) << sim.trace();
+  xcb_window_t restarted = 0;
+  eventually(sim, [&] {
+    restarted = x_.find(kTitle);
+    return restarted != 0 && x_.geometry(restarted).width() == 266;
+  });
+  // The 5100's body is 266 wide (the 8550's is not).
+  ASSERT_NE(restarted, 0u) << sim.trace();
+  EXPECT_EQ(sim.pid(), pid);
+  const fs::path program = sim.dir() / fs::path(ZUKSIM_PROGRAM).filename();
+  EXPECT_EQ(arguments(pid), std::vector<std::string>{program.string()});
+  EXPECT_FALSE(holds_marker());
+  EXPECT_FALSE(fs::exists(sim.dir() / "cache"));
+  EXPECT_FALSE(fs::exists(sim.dir() / "posts"));
+  QDomDocument settings;
+  ASSERT_TRUE(settings.setContent(QString::fromStdString(sim.read("common/cv.xml"))));
+  EXPECT_EQ(settings.documentElement().firstChildElement("model").attribute("value"), "5100");
+  close_ends_the_program(sim, restarted);
+}
+
 }  // namespace
