@@ -452,13 +452,19 @@ TEST_F(ModelSwitch, YesRestartsTheSameProcessAsTheChosenModel) {
   sim.write("posts", "x");
   const fs::path marker = root_ / "marker";
   std::ofstream(marker) << "old run";
-  ASSERT_EQ(::fcntl(9, F_GETFD), -1) << "descriptor 9 is taken";
+  // Whatever the test's runner left at 9 is set aside for the start.
+  const int kept = ::fcntl(9, F_DUPFD_CLOEXEC, 10);
   const int fd = ::open(marker.c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::dup2(fd, 9), 9);
   ::close(fd);
   sim.start({}, {"QT_QPA_PLATFORM=xcb", kLeaks});
-  ::close(9);
+  if (kept >= 0) {
+    ::dup2(kept, 9);
+    ::close(kept);
+  } else {
+    ::close(9);
+  }
   const pid_t pid = sim.pid();
   ASSERT_TRUE(sim.wait_trace("AppMainFunc")) << sim.trace();
   const xcb_window_t w = terminal_window(sim);
