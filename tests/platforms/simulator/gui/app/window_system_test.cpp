@@ -1,5 +1,6 @@
 // The simulator on a real (virtual) X display: its terminal window as the
-// user sees it, and closing it as a window manager would.
+// user sees it, closing it as a window manager would, and switching the
+// model, which starts the program afresh in the same process.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -11,6 +12,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/platforms/simulator/gui/app/program_runner.h"
 #include "tests/platforms/simulator/gui/app/x_display.h"
@@ -329,6 +333,173 @@ TEST_F(WindowSystem, ClosingWhileWaitingEndsTheProgram) {
     close_ends_the_program(sim, w);
   }
   ::close(listener);
+}
+
+// The model switch, pressed through the server's pointer as a user does: the
+// dialog's buttons take no keyboard focus. The built-in layout of 8550, with
+// the models offered in the order given.
+class ModelSwitch : public WindowSystem {
+ protected:
+  static constexpr char kDialog[] = "Switch simulator model";
+  static constexpr char kQuestion[] = "Warning";
+  static constexpr std::uint32_t kEscapeKeysym = 0xff1b;
+  inline static const std::string kIdentity[][2] = {
+      {"serial", "855000000001"}, {"manufacturer_id", "ZUK"},   {"reference_id", "ZUK-SIM"},
+      {"manufacturing_date", "2612"}, {"prk_name", "ZUKPRK"}, {"app_name", "ZUKBROWSER"},
+      {"program_name", "ZUKSIM"},  {"version", "1.0"}};
+
+  void offer(const ProgramRunner& sim, const std::vector<std::string>& models) {
+    std::string terminal = "<terminal>";
+    // Each model's identity whole, as the running model's must be.
+    for (const std::string& model : models) {
+      terminal += "<model value=\"" + model + "\">";
+      for (const auto& [name, value] : kIdentity) terminal += "<" + name + " value=\"" + value + "\"/>";
+      terminal += "</model>";
+    }
+    sim.write("common/terminal.xml", terminal + "</terminal>");
+    sim.write("common/cv.xml",
+              "<cv><widgets><Terminal x=\"200\" y=\"50\"/></widgets><model value=\"8550\"/></cv>");
+  }
+
+  // A mapped window of that title (a minute at most), or 0.
+  xcb_window_t window(ProgramRunner& sim, const char* title) {
+    xcb_window_t w = 0;
+    eventually(sim, [&] { return (w = x_.find(title)) != 0; });
+    return w;
+  }
+
+  // Clicks MODEL in the function row (45 x 30, 35 above the body's bottom
+  // edge, at 200) and then the dialog's "ok" (50 x 30 at 10, 40 above its
+  // bottom edge), with the list on its first entry.
+  void choose_first_model(ProgramRunner& sim, xcb_window_t terminal) {
+    const QRect body = x_.geometry(terminal);
+    const xcb_window_t dialog = [&] {
+      // The window may take the first click for its activation: clicked
+      // again until the dialog opens.
+      for (int tries = 0; tries < 20 && sim.running(); ++tries) {
+        x_.click(body.x() + 222, body.bottom() + 1 - 35 + 15);
+        for (int i = 0; i < 50; ++i) {
+          if (const xcb_window_t w = x_.find(kDialog)) return w;
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+      }
+      return xcb_window_t{0};
+    }();
+    ASSERT_NE(dialog, 0u) << sim.trace();
+    const QRect area = x_.geometry(dialog);
+    x_.click(area.x() + 35, area.bottom() + 1 - 40 + 15);
+  }
+
+  static std::vector<fs::path> open_files(pid_t pid) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+      files.push_back(fs::read_symlink(entry.path(), ec));
+    return files;
+  }
+
+  static std::vector<std::string> arguments(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::vector<std::string> args;
+    for (std::string arg; std::getline(in, arg, '\0');) args.push_back(arg);
+    return args;
+  }
+};
+
+TEST_F(ModelSwitch, TheRunningModelClosesTheDialogWithoutAQuestion) {
+  ProgramRunner sim(ZUKSIM_PROGRAM, root_);
+  offer(sim, {"8550", "5100"});
+  sim.start({}, {"QT_QPA_PLATFORM=xcb", kLeaks});
+  ASSERT_TRUE(sim.wait_trace("AppMainFunc")) << sim.trace();
+  const xcb_window_t w = terminal_window(sim);
+  ASSERT_NE(w, 0u) << sim.trace();
+  choose_first_model(sim, w);
+  ASSERT_TRUE(eventually(sim, [&] { return x_.find(kDialog) == 0; })) << sim.trace();
+  EXPECT_EQ(x_.find(kQuestion), 0u);
+  ASSERT_TRUE(sim.running()) << sim.trace();
+  close_ends_the_program(sim, w);
+}
+
+TEST_F(ModelSwitch, NoKeepsTheSettingsAsTheyWere) {
+  ProgramRunner sim(ZUKSIM_PROGRAM, root_);
+  offer(sim, {"5100", "8550"});
+  sim.start({}, {"QT_QPA_PLATFORM=xcb", kLeaks});
+  ASSERT_TRUE(sim.wait_trace("AppMainFunc")) << sim.trace();
+  const xcb_window_t w = terminal_window(sim);
+  ASSERT_NE(w, 0u) << sim.trace();
+  const std::string settings = sim.read("common/cv.xml");
+  choose_first_model(sim, w);
+  ASSERT_NE(window(sim, kQuestion), 0u) << sim.trace();
+  x_.press(kEscapeKeysym);  // the question's "No"
+  ASSERT_TRUE(eventually(sim, [&] { return x_.find(kQuestion) == 0 && x_.find(kDialog) == 0; })) << sim.trace();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(sim.read("common/cv.xml"), settings);
+  EXPECT_EQ(x_.find(kTitle), w);
+  ASSERT_TRUE(sim.running()) << sim.trace();
+}
+
+// "Yes" for 5100: the settings name it, the clean list's entries are gone,
+// and the same process runs the program afresh, as started from its
+// absolute path, with nothing of the old run open (descriptor 9, inherited
+// without close-on-exec, stands for what the old run held).
+TEST_F(ModelSwitch, YesRestartsTheSameProcessAsTheChosenModel) {
+  ProgramRunner sim(ZUKSIM_PROGRAM, root_);
+  offer(sim, {"5100", "8550"});
+  sim.write("common/killlist.xml",
+            R"(<killlist><direntry value="cache"/><direntry value="posts"/></killlist>)");
+  fs::create_directories(sim.dir() / "cache");
+  sim.write("cache/page.bin", "x");
+  sim.write("posts", "x");
+  const fs::path marker = root_ / "marker";
+  std::ofstream(marker) << "old run";
+  // Whatever the test's runner left at 9 is set aside for the start.
+  const int kept = ::fcntl(9, F_DUPFD_CLOEXEC, 10);
+  const int fd = ::open(marker.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::dup2(fd, 9), 9);
+  ::close(fd);
+  sim.start({}, {"QT_QPA_PLATFORM=xcb", kLeaks});
+  if (kept >= 0) {
+    ::dup2(kept, 9);
+    ::close(kept);
+  } else {
+    ::close(9);
+  }
+  const pid_t pid = sim.pid();
+  ASSERT_TRUE(sim.wait_trace("AppMainFunc")) << sim.trace();
+  const xcb_window_t w = terminal_window(sim);
+  ASSERT_NE(w, 0u) << sim.trace();
+  const auto holds_marker = [&] {
+    const std::vector<fs::path> files = open_files(pid);
+    return std::find(files.begin(), files.end(), marker) != files.end();
+  };
+  ASSERT_TRUE(holds_marker());
+
+  choose_first_model(sim, w);
+  ASSERT_NE(window(sim, kQuestion), 0u) << sim.trace();
+  x_.press(kReturnKeysym);  // the question's default, "Yes"
+  // The new run starts as the first did.
+  ASSERT_TRUE(eventually(sim, [&] {
+    const std::string trace = sim.trace();
+    return trace.find("AppMainFunc") != trace.rfind("AppMainFunc");
+  })) << sim.trace();
+  xcb_window_t restarted = 0;
+  eventually(sim, [&] {
+    restarted = x_.find(kTitle);
+    return restarted != 0 && x_.geometry(restarted).width() == 266;
+  });
+  // The 5100's body is 266 wide (the 8550's is not).
+  ASSERT_NE(restarted, 0u) << sim.trace();
+  EXPECT_EQ(sim.pid(), pid);
+  const fs::path program = sim.dir() / fs::path(ZUKSIM_PROGRAM).filename();
+  EXPECT_EQ(arguments(pid), std::vector<std::string>{program.string()});
+  EXPECT_FALSE(holds_marker());
+  EXPECT_FALSE(fs::exists(sim.dir() / "cache"));
+  EXPECT_FALSE(fs::exists(sim.dir() / "posts"));
+  QDomDocument settings;
+  ASSERT_TRUE(settings.setContent(QString::fromStdString(sim.read("common/cv.xml"))));
+  EXPECT_EQ(settings.documentElement().firstChildElement("model").attribute("value"), "5100");
+  close_ends_the_program(sim, restarted);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The test's side of the X display both it and the simulator use: finding a
 // top-level window by title, moving it, asking it to close as a window
-// manager would, typing a key into it, and reading what the screen shows.
+// manager would, typing a key into it, pressing keys and clicking through
+// the server's input devices (XTEST), and reading what the screen shows.
 #pragma once
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <QImage>
 #include <QRect>
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -90,6 +93,18 @@ class XDisplay {
     }
   }
 
+  // A click of the left button at (x, y) on the screen, made by the server's
+  // pointer as a hand makes it: widgets that take no focus answer only this.
+  void click(int x, int y) {
+    xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, static_cast<std::int16_t>(x),
+                        static_cast<std::int16_t>(y), XCB_NONE);
+    fake({XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE}, XCB_BUTTON_INDEX_1);
+  }
+
+  // Presses and releases the key of a keysym on the server's keyboard: the
+  // window with the input focus gets it.
+  void press(std::uint32_t keysym) { fake({XCB_KEY_PRESS, XCB_KEY_RELEASE}, keycode(keysym)); }
+
   // The screen's pixels in area (a 24-bit display).
   QImage grab(const QRect& area) {
     std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
@@ -108,6 +123,14 @@ class XDisplay {
   }
 
  private:
+  void fake(std::initializer_list<std::uint8_t> types, std::uint8_t detail) {
+    for (const std::uint8_t type : types) {
+      xcb_test_fake_input(c_, type, detail, XCB_CURRENT_TIME, XCB_NONE, 0, 0, XCB_NONE);
+      xcb_flush(c_);
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+  }
+
   // The first key code whose mapping holds the keysym; 0 for none.
   xcb_keycode_t keycode(std::uint32_t keysym) {
     const xcb_setup_t* setup = xcb_get_setup(c_);
