@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "browser/tmlparse/bxml_reader.h"
 #include "browser/tmlparse/tml_valref.h"
@@ -56,6 +57,19 @@ struct tml_private {
 // `uri`, storing each screen into `elem`. 1 when it may be cached, 0 when its
 // `tml` says "deny", else a negative code. The document's links go to the
 // end of `main_link_list` on success and are released on failure.
+// The last failed compile: the page's address and the compiler's error line
+// (its code's text, the last element and attribute read); empty when none
+// failed since the last power cycle. A page that fails before anything shows
+// is reported from this by the caller that can tell the user.
+struct tml_compile_failure {
+  int code = 0;
+  std::string uri;
+  std::string line;
+};
+const tml_compile_failure& tml_last_failure();
+// Forgets the last failed compile: a power-on reports only its own.
+void tml_forget_failure();
+
 int tml_parse_tml(uint8_t* content, std::size_t content_len, const char* uri, list_head* main_link_list,
                   cache_elem* elem);
 

@@ -1,5 +1,6 @@
 // The document level: checks of the whole document, its root, the order of
 // its sections, and the failure report.
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -13,11 +14,16 @@
 #include "browser/tmlparse/tml_dictionary.h"
 #include "browser/services/service_interfaces.h"
 #include "utils/common/errors.h"
+#include "utils/common/module_state.h"
 #include "utils/common/progress_bar.h"
 #include "utils/tracelog/tracelog.h"
 #include "varlib/varlib.h"
 
 namespace {
+
+tml_compile_failure last_compile_failure;
+
+const zuk::StateReset reset_compile_failure{"tml_compile_failure", [] { last_compile_failure = {}; }};
 
 // The header and at least one more byte.
 constexpr std::size_t kMinPage = 5;
@@ -142,8 +148,16 @@ int error_report(tml_parser_state* ps, int err, const char* uri) {
                    cvbr_errlow(err), uri != nullptr ? uri : "", screen,
                    static_cast<int>(ps->p - ps->content), get_element_name(ps->elem_last),
                    static_cast<int>(ps->elem_off), get_attribute_name(ps->attr_last));
+  char line[256];
+  std::snprintf(line, sizeof line, "%s (%d) at <%s> attribute %s", cvbr_errlow(err), err,
+                get_element_name(ps->elem_last), get_attribute_name(ps->attr_last));
+  last_compile_failure = {err, uri != nullptr ? uri : "", line};
   return err;
 }
+
+const tml_compile_failure& tml_last_failure() { return last_compile_failure; }
+
+void tml_forget_failure() { last_compile_failure = {}; }
 
 int tml_parse_tml(uint8_t* content, std::size_t content_len, const char* uri, list_head* main_link_list,
                   cache_elem* elem) {

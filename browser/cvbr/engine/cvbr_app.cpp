@@ -6,6 +6,7 @@
 #include <new>
 
 #include "browser/cvbr/engine/cvbr_ctx.h"
+#include "browser/cvbr/engine/cvbr_internal.h"
 #include "browser/cvbr/engine/cvbr_main.h"
 #include "utils/tracelog/tracelog.h"
 
@@ -52,6 +53,7 @@ void ApplicationMain() {
     }
   }
   const int rc = CvbrRun(start, input.get(), static_cast<int>(in_size), reply.get(), reply ? kReplySize : 0);
+  if (rc < 0) cvbr_first_run_failed();
   if (rc > 0 && reply) {
     File out(std::fopen("iomsg_out.bin", "wb"));
     const auto size = static_cast<std::size_t>(std::min(rc, kReplySize));

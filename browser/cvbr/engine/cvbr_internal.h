@@ -5,6 +5,9 @@ int cvbr_init(const char* uri, char* buf_in, int in_size, char* buf_out, int out
 int cvbr_exit();
 int need_upgrade();
 int process_after_update();
+// Records a first run that ended on an error before any page showed, when an
+// embedded page failed to compile: the start failed as a power-on does.
+void cvbr_first_run_failed();
 // 1 when the run must end with *rc.
 int check_cache_is_modified(int* rc);
 int init_crypto(int upgrade_flag);

@@ -2,6 +2,8 @@
 // calls, power-on, one browsing run, and shut-down.
 #pragma once
 
+#include <string>
+
 // Powers the browser on, runs it from its start page (or the inbound message
 // of "iomsg_inp.bin") and writes the reply to "iomsg_out.bin".
 void ApplicationMain();
@@ -12,9 +14,13 @@ int CvbrPowerOn();
 // What made the last power-on fail: the engine's code (or the chip reader's)
 // and its reason, the callee's code; both 0 when it did not fail. The
 // simulator tells the user, as a browser that cannot start has no page.
+// An embedded page that cannot be compiled stops the first run before any
+// page shows: then `page` names it and `detail` is the compiler's error line.
 struct CvbrPowerOnFailure {
   int code = 0;
   int reason = 0;
+  std::string page;
+  std::string detail;
 };
 CvbrPowerOnFailure CvbrPowerOnFailed();
 // One run from `uri` or from the inbound message in `buff_in`: the size of

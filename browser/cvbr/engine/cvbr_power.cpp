@@ -1,5 +1,6 @@
 // Power-on, shut-down, the update pass, the crash marker and the cache check.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "browser/cfgm/cfgm.h"
@@ -37,6 +38,7 @@
 #include "platforms/terminal/terminfo/terminfo.h"
 #include "platforms/terminal/trace_sinks.h"
 #include "utils/common/common_globals.h"
+#include "browser/tmlparse/tml_compile.h"
 #include "utils/common/entry.h"
 #include "utils/common/module_state.h"
 #include "utils/common/progress_bar.h"
@@ -71,10 +73,26 @@ void crash_check() {
                                                          "Quillet exit abnormally.\nSend system log ?"));
 }
 
+// Whether an embedded page failed to compile since power-on began: the
+// browser cannot start without its own pages.
+bool embedded_page_failed() {
+  const tml_compile_failure& compile = tml_last_failure();
+  return compile.code != 0 && std::string_view(compile.uri).substr(0, 6) == "emb://";
+}
+
+// Names the embedded page that could not be compiled, if one was, in the
+// failure recorded.
+void name_failed_page() {
+  if (!embedded_page_failed()) return;
+  last_failure.page = tml_last_failure().uri;
+  last_failure.detail = tml_last_failure().line;
+}
+
 // Records a failure of power-on steps 6 to 10 and shuts down.
 int power_on_failed(int code, int reason, int line) {
   cvbr_exception_reason(code, reason, line);
-  last_failure = {cvbr_err->err_code, cvbr_err->err_reason};
+  last_failure = {cvbr_err->err_code, cvbr_err->err_reason, {}, {}};
+  name_failed_page();
   http_fini();
   if (cvbr_err_pending() != 0) {
     // Reported (traced and logged) for its own sake: power-on fails whether
@@ -108,6 +126,12 @@ int need_upgrade() {
 }
 
 CvbrPowerOnFailure CvbrPowerOnFailed() { return last_failure; }
+
+void cvbr_first_run_failed() {
+  if (last_failure.code != 0 || !embedded_page_failed()) return;
+  last_failure = {CVBR_ERR_PAGE_OPEN, tml_last_failure().code, {}, {}};
+  name_failed_page();
+}
 
 int process_after_update() {
   TRACE(MAIN_APP, "Blank terminal detected or update triggered");
@@ -177,9 +201,10 @@ int CvbrPowerOn() {
   (void)IdleModeSet(1);  // only tells the platform: always 0
   TRACE(MAIN_APP, "Browser version 3.1.5.0 starting");
   last_failure = {};
+  tml_forget_failure();
 
   if (const int rc = icc_emv_open(); rc != 0) {
-    last_failure = {rc, 0};
+    last_failure = {rc, 0, {}, {}};
     return rc;
   }
 

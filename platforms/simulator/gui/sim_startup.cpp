@@ -104,6 +104,9 @@ void report_failed_start(const SimBrowserEnd& end) {
                      .arg(end.code);
   if (end.reason != 0)
     text += QObject::tr("\nReason: %1 (%2)").arg(QString::fromLocal8Bit(cvbr_strerror(end.reason))).arg(end.reason);
+  if (!end.page.empty())
+    text += QObject::tr("\nPage: %1\n%2")
+                .arg(QString::fromLocal8Bit(end.page.c_str()), QString::fromLocal8Bit(end.detail.c_str()));
   text += QObject::tr("\nSee the trace for details; \"-clean\" as the last argument starts a blank terminal.");
   showError(text);
 }

@@ -3,6 +3,7 @@
 // terminal and its windows, then the browser for the whole run.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // The command line as given (one argument fewer when the last was
@@ -18,10 +19,13 @@ extern const char* skindir;
 inline constexpr char kSimVersion[] = "3.1.5.0";
 
 // How the browser's run ended: a start that failed gives its code (not 0)
-// and the reason, the code of what failed under it (0 for none).
+// and the reason, the code of what failed under it (0 for none); a page that
+// could not be compiled is named, with the compiler's error line.
 struct SimBrowserEnd {
   int code = 0;
   int reason = 0;
+  std::string page;
+  std::string detail;
 };
 
 // The browser the simulator runs.

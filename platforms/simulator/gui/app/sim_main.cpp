@@ -2,12 +2,14 @@
 #include "browser/cvbr/engine/cvbr_main.h"
 #include "platforms/simulator/gui/sim_startup.h"
 
+#include <utility>
+
 namespace {
 
 SimBrowserEnd run_browser() {
   ApplicationMain();
-  const CvbrPowerOnFailure failed = CvbrPowerOnFailed();
-  return {failed.code, failed.reason};
+  CvbrPowerOnFailure failed = CvbrPowerOnFailed();
+  return {failed.code, failed.reason, std::move(failed.page), std::move(failed.detail)};
 }
 
 }  // namespace

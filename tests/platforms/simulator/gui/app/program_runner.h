@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -70,6 +71,14 @@ class ProgramRunner {
 
   void write(const std::string& relative, const std::string& text) const {
     std::ofstream(dir_ / relative, std::ios::binary) << text;
+  }
+  // Installs the embedded page `name`, TML text encoded by the tmlc at
+  // `tmlc`; false when it cannot be encoded.
+  bool encode_page(const std::string& tmlc, const std::string& name, const std::string& tml) const {
+    const std::filesystem::path source = root_ / (name + ".src");
+    std::ofstream(source) << tml;
+    const std::string command = tmlc + " encode " + source.string() + " " + (dir_ / "emb" / name).string();
+    return std::system(command.c_str()) == 0;
   }
   std::string read(const std::string& relative) const {
     std::ifstream in(dir_ / relative, std::ios::binary);

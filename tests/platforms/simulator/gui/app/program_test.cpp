@@ -167,6 +167,25 @@ TEST_F(Program, UnreadableVariableStoreIsKeptAndTheFailedStartSaid) {
     EXPECT_EQ(sim_->read(fs::relative(file, sim_->dir()).string()), "damaged") << file;
 }
 
+// An embedded page the browser cannot compile stops the first run before
+// any page shows: the box names the page and the compiler's error line, and
+// the start ends with 1.
+TEST_F(Program, UncompilableEmbeddedPageIsNamedInTheFailedStart) {
+  constexpr char kSubmitWithoutName[] =
+      "<tml><screen id=\"s\"><display><form><p><input type=\"submit\" value=\"Go\"/></p></form>"
+      "</display></screen></tml>";
+  for (const std::string page : {"embedded.tml", "e_menu.tml", "e_extra.tml"}) {
+    SCOPED_TRACE(page);
+    sim_->lay_out_like(ZUK_PROGRAM_DIR);
+    ASSERT_TRUE(sim_->encode_page(ZUK_TMLC, page, kSubmitWithoutName));
+    EXPECT_EQ(sim_->run(), 1);
+    const std::string trace = sim_->trace();
+    for (const std::string& said : {std::string("ZUK Simulator: error: The browser could not start: "),
+                                    "\nPage: emb://" + page + "\n", std::string(" at <input> attribute name")})
+      EXPECT_NE(trace.find(said), std::string::npos) << said << "\n" << trace;
+  }
+}
+
 // Every configuration file that stops the start-up is named in its box, with
 // why; the start ends with 1.
 TEST_F(Program, FailingConfigurationFilesAreNamedWithTheReason) {

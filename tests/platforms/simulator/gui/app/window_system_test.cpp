@@ -71,11 +71,7 @@ class WindowSystem : public ::testing::Test {
     for (const char* dir : {"font", "images"})
       fs::copy(fs::path(ZUK_PROGRAM_DIR) / dir, sim.dir() / dir,
                fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    const fs::path source = root_ / "start_page.tml";
-    std::ofstream(source) << tml;
-    const std::string command = std::string(ZUK_TMLC) + " encode " + source.string() + " " +
-                                (sim.dir() / "emb" / "embedded.tml").string();
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_TRUE(sim.encode_page(ZUK_TMLC, "embedded.tml", tml));
   }
 
   // Closes the window as a window manager would: the program ends at once
