@@ -426,8 +426,13 @@ TEST_F(ModelSwitch, NoKeepsTheSettingsAsTheyWere) {
   const std::string settings = sim.read("common/cv.xml");
   choose_first_model(sim, w);
   ASSERT_NE(window(sim, kQuestion), 0u) << sim.trace();
-  x_.press(kEscapeKeysym);  // the question's "No"
-  ASSERT_TRUE(eventually(sim, [&] { return x_.find(kQuestion) == 0 && x_.find(kDialog) == 0; })) << sim.trace();
+  // The question's "No", pressed again while the box stands (it may not
+  // hold the focus yet on a loaded machine).
+  int polls = 0;
+  ASSERT_TRUE(eventually(sim, [&] {
+    if (polls++ % 50 == 0 && x_.find(kQuestion) != 0) x_.press(kEscapeKeysym);
+    return x_.find(kQuestion) == 0 && x_.find(kDialog) == 0;
+  })) << sim.trace();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(sim.read("common/cv.xml"), settings);
   EXPECT_EQ(x_.find(kTitle), w);
@@ -473,9 +478,12 @@ TEST_F(ModelSwitch, YesRestartsTheSameProcessAsTheChosenModel) {
 
   choose_first_model(sim, w);
   ASSERT_NE(window(sim, kQuestion), 0u) << sim.trace();
-  x_.press(kReturnKeysym);  // the question's default, "Yes"
-  // The new run starts as the first did.
+  // The question's default, "Yes". On a loaded machine the box may not hold
+  // the focus yet when the key comes, so the key is pressed again while the
+  // box stands. The new run starts as the first did.
+  int polls = 0;
   ASSERT_TRUE(eventually(sim, [&] {
+    if (polls++ % 50 == 0 && x_.find(kQuestion) != 0) x_.press(kReturnKeysym);
     const std::string trace = sim.trace();
     return trace.find("AppMainFunc") != trace.rfind("AppMainFunc");
   })) << sim.trace();
