@@ -41,3 +41,8 @@ int exec_parser(list_head* list, int timeout, uint32_t* mask);
 // Hands the result to every command of the chain that takes one, in chain
 // order: the first non-zero answer, else 0.
 int exec_parser_finalize(list_head* list, async_res* result);
+// Runs the command `param` of the parser `name` once, outside any chain:
+// its answer (the mask it asks for is dropped), or -32759 when unknown.
+int do_single_parser(const char* name, const char* param, int timeout);
+// The "clean" command every parser shares: resets the card variables.
+int exec_parser_clean(int timeout, uint32_t* mask);

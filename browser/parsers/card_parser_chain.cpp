@@ -2,12 +2,17 @@
 #include <cstring>
 #include <vector>
 
+#include "browser/parsers/builtin_parsers.h"
 #include "browser/parsers/card_parser.h"
 #include "browser/parsers/card_parser_test_registry.h"
 #include "utils/common/module_state.h"
 
 namespace {
 
+constexpr const card_parser* builtin_parsers[] = {&mag_card_parser, &icc_emv_card_parser, &img_card_parser,
+                                                   &pam_card_parser};
+
+// Those tests add after the built-in ones.
 std::vector<const card_parser*>& registry() {
   static std::vector<const card_parser*> parsers;
   return parsers;
@@ -15,12 +20,16 @@ std::vector<const card_parser*>& registry() {
 
 const zuk::StateReset reset_card_parsers{"card_parsers", [] { registry().clear(); }};
 
+card_parser_cmd* command_of_parser(const card_parser* p, const char* name, const char* param) {
+  return std::strcmp(p->name, name) == 0 ? p->getcmd(param) : nullptr;
+}
+
 card_parser_cmd* find_command(const char* name, const char* param) {
   if (name == nullptr || param == nullptr) return nullptr;
-  for (const card_parser* p : registry()) {
-    if (std::strcmp(p->name, name) != 0) continue;
-    if (card_parser_cmd* cmd = p->getcmd(param)) return cmd;
-  }
+  for (const card_parser* p : builtin_parsers)
+    if (card_parser_cmd* cmd = command_of_parser(p, name, param)) return cmd;
+  for (const card_parser* p : registry())
+    if (card_parser_cmd* cmd = command_of_parser(p, name, param)) return cmd;
   return nullptr;
 }
 
@@ -72,4 +81,12 @@ int exec_parser_finalize(list_head* list, async_res* result) {
     if (const int rc = cmd->parse_result(result); rc != 0) return rc;
   }
   return 0;
+}
+
+int do_single_parser(const char* name, const char* param, int timeout) {
+  card_parser_cmd* cmd = find_command(name, param);
+  if (cmd == nullptr) return PARSER_ERR_COMMAND;
+  if (cmd->do_parser == nullptr) return 0;
+  uint32_t mask = 0;
+  return cmd->do_parser(timeout, &mask);
 }

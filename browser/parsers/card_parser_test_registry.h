@@ -1,6 +1,5 @@
-// For tests only: no card parser is built in yet, so the registry holds
-// exactly the parsers tests register (a power cycle forgets them). The
-// browser never includes this.
+// For tests only: parsers that tests register, searched after the built-in
+// ones (a power cycle forgets them). The browser never includes this.
 #pragma once
 
 #include "browser/parsers/card_parser.h"

@@ -5,7 +5,7 @@
 
 #include "browser/cfgm/cfgm.h"
 #include "browser/cvbr/cache_guard.h"
-#include "browser/cvbr/engine/card_parsers.h"
+#include "browser/parsers/card_parsers.h"
 #include "browser/cvbr/engine/cvbr_ctx.h"
 #include "browser/cvbr/engine/cvbr_errors.h"
 #include "browser/cvbr/engine/cvbr_focus.h"

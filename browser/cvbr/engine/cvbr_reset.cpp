@@ -4,7 +4,7 @@
 #include <string>
 
 #include "browser/cfgm/cfgm.h"
-#include "browser/cvbr/engine/card_parsers.h"
+#include "browser/parsers/card_parsers.h"
 #include "browser/cvbr/engine/cvbr_ctx.h"
 #include "browser/cvbr/engine/cvbr_internal.h"
 #include "browser/cvbr/engine/cvbr_keys.h"

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "browser/cvbr/engine/calls.h"
-#include "browser/cvbr/engine/card_parsers.h"
+#include "browser/parsers/card_parsers.h"
 #include "browser/cvbr/engine/cvbr_ctx.h"
 #include "browser/cvbr/engine/cvbr_errors.h"
 #include "browser/cvbr/engine/cvbr_focus.h"

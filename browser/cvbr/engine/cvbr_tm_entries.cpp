@@ -6,7 +6,7 @@
 #include <string>
 
 #include "browser/cvbr/engine/calls.h"
-#include "browser/cvbr/engine/card_parsers.h"
+#include "browser/parsers/card_parsers.h"
 #include "browser/cvbr/engine/cvbr_ctx.h"
 #include "browser/cvbr/engine/cvbr_errors.h"
 #include "browser/cvbr/engine/cvbr_main.h"

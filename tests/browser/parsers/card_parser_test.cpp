@@ -52,7 +52,7 @@ card_parser_cmd* getcmd(const char* name) {
   return command_in(commands, name);
 }
 
-const card_parser test_parser{"mag", getcmd};
+const card_parser test_parser{"tst", getcmd};
 
 class CardParserTest : public ::testing::Test {
  protected:
@@ -65,7 +65,7 @@ class CardParserTest : public ::testing::Test {
   void TearDown() override { zuk_test::power_cycle(); }
 
   void chain_of(std::initializer_list<const char*> names) {
-    for (const char* n : names) ASSERT_EQ(0, exec_parser_construct("mag", n, &chain_));
+    for (const char* n : names) ASSERT_EQ(0, exec_parser_construct("tst", n, &chain_));
   }
 
   list_head chain_;
@@ -73,13 +73,13 @@ class CardParserTest : public ::testing::Test {
 };
 
 TEST_F(CardParserTest, UnknownParserOrCommand) {
-  EXPECT_EQ(PARSER_ERR_COMMAND, exec_parser_construct("icc_emv", "init", &chain_));
-  EXPECT_EQ(PARSER_ERR_COMMAND, exec_parser_construct("mag", "nothing", &chain_));
-  EXPECT_EQ(PARSER_ERR_COMMAND, exec_parser_construct("MAG", "init", &chain_));
+  EXPECT_EQ(PARSER_ERR_COMMAND, exec_parser_construct("none", "init", &chain_));
+  EXPECT_EQ(PARSER_ERR_COMMAND, exec_parser_construct("tst", "nothing", &chain_));
+  EXPECT_EQ(PARSER_ERR_COMMAND, exec_parser_construct("TST", "init", &chain_));
   EXPECT_TRUE(list_empty(&chain_));
-  // Forgotten with the power cycle: no parser is built in.
+  // A registered parser is forgotten with the power cycle.
   zuk_test::power_cycle();
-  EXPECT_EQ(PARSER_ERR_COMMAND, exec_parser_construct("mag", "init", &chain_));
+  EXPECT_EQ(PARSER_ERR_COMMAND, exec_parser_construct("tst", "init", &chain_));
 }
 
 TEST_F(CardParserTest, BlockersRunFirstAndMasksAddUp) {
@@ -110,6 +110,15 @@ TEST_F(CardParserTest, TheFirstAnswerStops) {
   async_res res{};
   EXPECT_EQ(-32701, exec_parser_finalize(&chain_, &res));
   EXPECT_EQ((std::vector<std::string>{"parse read 0"}), ran);
+}
+
+TEST_F(CardParserTest, ASingleCommandRunsOutsideAnyChain) {
+  EXPECT_EQ(PARSER_ERR_COMMAND, do_single_parser("tst", "nothing", 0));
+  EXPECT_EQ(0, do_single_parser("tst", "noop", 0));
+  read_answer = -32745;
+  EXPECT_EQ(-32745, do_single_parser("tst", "read_data", 0));
+  EXPECT_EQ((std::vector<std::string>{"read"}), ran);
+  EXPECT_TRUE(list_empty(&chain_));
 }
 
 TEST_F(CardParserTest, ACommandNamedTwiceRunsOnce) {

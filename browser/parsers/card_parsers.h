@@ -1,8 +1,6 @@
-// The chip-card parser and the card-parser registry as the engine drives
-// them at power-on, per run and at reset.
+// The chip-card parser and the parsers' storage as the engine drives them at
+// power-on, per run and at reset.
 #pragma once
-
-#include <cstdint>
 
 int icc_emv_open();
 int icc_emv_reset();
@@ -10,4 +8,5 @@ int icc_emv_close();
 // Copies up to `count` application identifiers into `table`; the number
 // copied or a negative code.
 int icc_getListOfAID(void* table, int count);
+// Erases the parsers' storage directory: 0 or the path's error.
 int parser_full_destroy();
