@@ -253,26 +253,34 @@ TEST_F(EndToEnd, OnlineSubmitWithoutAGatewayShowsTheConnectionErrorScreen) {
   EXPECT_NE(shown[1], shown[0]);
 }
 
-// The network settings of a terminal that reaches the gateway over TLS on
-// the loopback, logged in as the identity the test gateway knows.
-void configure_gateway(std::uint16_t port) {
-  const std::string ca = test_pki_get().ca.cert_pem;
-  const std::string port_text = std::to_string(port);
-  const std::pair<const char*, const char*> settings[] = {
+// Sets a string variable of the system scope, declaring it when absent.
+void set_setting(const char* name, const std::string& value) {
+  if (VarlibExists(system_scope, name, 0) != 0)
+    ASSERT_EQ(cvbr_var_set_text(system_scope, name, value.c_str()), 0) << name;
+  else
+    ASSERT_EQ(VarlibAddToScope(system_scope, name, TML_VAR_STRING, value.c_str(), TML_VAR_STRING, 24, 256, nullptr),
+              0)
+        << name;
+}
+
+// The network settings of a terminal that reaches its gateway over TLS on
+// the loopback, as terminal "T1", the identity the test gateway knows.
+void configure_network() {
+  const std::pair<const char*, std::string> settings[] = {
       {"cvbr.connection.endstate", "down"}, {"ip.ssl", "yes"}, {"cvgw.timeout", "30"},
       {"ppp.login", ""}, {"ppp.password", ""}, {"ppp.authtype", "chap"},
       {"ip.media", "socket"}, {"ip.retries", "1"}, {"ip.conn_timeout", "20"},
-      {"cvgw.certificate.strict", "yes"}, {"cvgw.certificate", ca.c_str()},
-      {"terminal.certificate", ""}, {"terminal.privkey", ""},
-      {"cvgw.ip", "127.0.0.1"}, {"cvgw.port", port_text.c_str()}};
-  for (const auto& [name, value] : settings) {
-    if (VarlibExists(system_scope, name, 0) != 0)
-      ASSERT_EQ(cvbr_var_set_text(system_scope, name, value), 0) << name;
-    else
-      ASSERT_EQ(VarlibAddToScope(system_scope, name, TML_VAR_STRING, value, TML_VAR_STRING, 24, 256, nullptr), 0)
-          << name;
-  }
+      {"cvgw.certificate.strict", "yes"}, {"cvgw.certificate", test_pki_get().ca.cert_pem},
+      {"terminal.certificate", ""}, {"terminal.privkey", ""}};
+  for (const auto& [name, value] : settings) set_setting(name, value);
   ASSERT_EQ(cvbr_var_set_text(system_scope, "terminal.itid", "T1"), 0);
+}
+
+// ... logged in at `port` with the password the test gateway knows.
+void configure_gateway(std::uint16_t port) {
+  configure_network();
+  set_setting("cvgw.ip", "127.0.0.1");
+  set_setting("cvgw.port", std::to_string(port));
   ASSERT_EQ(cvbr_var_set_text(system_scope, "terminal.password", "pw"), 0);
 }
 
@@ -312,6 +320,44 @@ TEST_F(EndToEnd, APageComesFromTheGatewayOverTls) {
   EXPECT_GT(inked(shown[1]), 100u);
   // The connection and its stamps leave nothing on the paper.
   EXPECT_EQ(paper.lines.size(), 0u);
+}
+
+// A blank terminal initialises itself from its menu: the gateway of its
+// initialisation list hands it its password, and the gateway it is then
+// given takes its login and the report of its capabilities.
+TEST_F(EndToEnd, BlankTerminalInitialisesAndReportsItsCapabilities) {
+  const fs::path pages = root_ / "gateway";
+  fs::create_directories(pages);
+  GatewayProcess gateway(ZUK_TEST_GATEWAY, {"--id", "any", "--mode", "blank", "--pages", pages.string()}, true);
+  ASSERT_NE(gateway.port(), 0);
+  ASSERT_EQ(CvbrPowerOn(), 0);
+  ASSERT_EQ(text("terminal.password"), "");
+  configure_network();
+  const std::string item = "127.0.0.1:" + std::to_string(gateway.port());
+  set_setting("cvgw.init_list", "127.0.0.1:1;" + item);  // the first refuses
+  set_setting("cvgw.def_ip_ports", "10.9.9.9:9;" + item);
+  set_setting("cvbr.pin_init", "1234");
+  run(CVBR_EMBEDDED_URI, {{"emb://embedded.tml", nullptr, key('1')},
+                          {"emb://e_menu.tml", nullptr, key('6')},
+                          {"emb://embedded.tml", nullptr, 0}});
+  EXPECT_EQ(text("terminal.password"), "pw");
+  // The gateway of the second item of each list: the first of
+  // "cvgw.def_ip_ports" goes with the refused first item.
+  EXPECT_EQ(text("cvgw.ip"), "127.0.0.1");
+  const std::string log = gateway.log();
+  EXPECT_EQ(log.rfind("frame 2 T1\n", 0), 0u) << log;
+  EXPECT_NE(log.find("frame 4 1234\n"), std::string::npos) << log;
+  const auto ok = log.find("frame 2 OK\n");
+  const auto login = log.find("\nlogin ");
+  const auto post = log.find("/configuration/termcap ", log.find("\npost "));
+  ASSERT_NE(ok, std::string::npos) << log;
+  ASSERT_NE(login, std::string::npos) << log;
+  ASSERT_NE(post, std::string::npos) << log;
+  EXPECT_LT(ok, login);
+  EXPECT_LT(login, post);
+  // The capabilities of the model 8550, each as a field of the document.
+  for (const char* field : {"model", "8550", "colordepth", "touch", "printer", "resolution"})
+    EXPECT_NE(log.find(field, post), std::string::npos) << field;
 }
 
 // The form has no link, so the enter key ends the entry and submits it.

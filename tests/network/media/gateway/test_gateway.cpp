@@ -8,7 +8,9 @@
 // refuse) it takes no login: it reads the terminal's four identity frames,
 // answers with the password (init-close closes instead, init-empty sends an
 // empty one) and reads the terminal's "OK"; refuse closes every connection
-// at once.
+// at once. As a blank terminal's gateway (mode blank) it initialises on its
+// first connection and serves every later one as in mode normal, logging
+// in the password it handed out.
 // Given a directory of pages, it speaks binary HTTP instead: each GET is
 // answered in order with the page of that address (404 when none, 304 when
 // the request's entity tag matches), each POST is recorded in the log and
@@ -240,8 +242,8 @@ void serve_init(const options& o, const peer& p) {
   if (read_frame(p, payload)) record(o, "frame", payload);
 }
 
-void serve(const options& o, const peer& p) {
-  if (o.mode.starts_with("init")) {
+void serve(const options& o, const peer& p, bool first) {
+  if (o.mode.starts_with("init") || (o.mode == "blank" && first)) {
     serve_init(o, p);
     return;
   }
@@ -309,7 +311,7 @@ int main(int argc, char** argv) {
   options o;
   if (!parse(argc, argv, o)) {
     std::fprintf(stderr, "usage: test_gateway --port-file F [--tls CERT KEY] --itid T --id N|any --password P "
-                         "[--mode normal|stall|reset|garbage|init|init-close|init-empty|refuse] [--compress] [--log F] [--pages DIR]\n");
+                         "[--mode normal|stall|reset|garbage|init|init-close|init-empty|refuse|blank] [--compress] [--log F] [--pages DIR]\n");
     return 2;
   }
   SSL_CTX* ctx = nullptr;
@@ -336,7 +338,7 @@ int main(int argc, char** argv) {
     std::ofstream(tmp) << ntohs(a.sin_port) << '\n';
     std::rename(tmp.c_str(), o.port_file.c_str());
   }
-  for (;;) {
+  for (bool first = true;;) {
     peer p;
     p.fd = ::accept(listener, nullptr, nullptr);
     if (p.fd < 0) continue;
@@ -347,13 +349,14 @@ int main(int argc, char** argv) {
     if (ctx != nullptr) {
       p.ssl = SSL_new(ctx);
       SSL_set_fd(p.ssl, p.fd);
-      if (SSL_accept(p.ssl) == 1) serve(o, p);
+      if (SSL_accept(p.ssl) == 1) serve(o, p, first);
       if (o.mode != "reset") SSL_shutdown(p.ssl);
       SSL_free(p.ssl);
       ERR_clear_error();
     } else {
-      serve(o, p);
+      serve(o, p, first);
     }
     ::close(p.fd);
+    first = false;
   }
 }
