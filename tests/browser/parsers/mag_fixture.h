@@ -79,7 +79,11 @@ class MagTest : public ServiceManagerTest {
     zuk::sim::test_hooks::psy_set_clock([] { return clock_now; });
   }
 
+  // A variable that SetUp leaves undeclared, or null.
+  static inline const char* undeclared = nullptr;
+
   static void declare(const char* name, tml_variable_type type) {
+    if (undeclared != nullptr && std::strcmp(name, undeclared) == 0) return;
     ASSERT_EQ(0, VarlibAddToScope(system_scope, name, type, nullptr, type, 24, 256, nullptr)) << name;
   }
 
