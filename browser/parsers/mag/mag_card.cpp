@@ -24,7 +24,7 @@ tml_datetime year_month(int yy, int mm) {
 
 // What follows the "=": positions count from the "=" itself, so position 1
 // is its first character. Empty when the field does not lie within it.
-std::string_view at(std::string_view data, std::size_t pos, std::size_t len) {
+std::string_view track_field(std::string_view data, std::size_t pos, std::size_t len) {
   if (pos == 0 || len == 0 || pos + len > data.size()) return {};
   return data.substr(pos, len);
 }
@@ -50,14 +50,14 @@ int read_name(std::string_view t1, std::string& name) {
 // before the expiry ('C').
 int read_start(std::string_view data, std::size_t pos, uint8_t format, mag_card& card) {
   if (format == 'N') {
-    const std::string_view s = at(data, pos, 4);
+    const std::string_view s = track_field(data, pos, 4);
     if (s.empty() || !mag_all_digits(s)) return 0;
     const int mm = two_digits(s.substr(2));
     if (mm >= 1 && mm <= 12) card.effective = year_month(two_digits(s), mm);
     return 0;
   }
   if (format == 'C') {
-    const std::string_view s = at(data, pos, 2);
+    const std::string_view s = track_field(data, pos, 2);
     if (s.empty() || !mag_all_digits(s) || card.expiry.month == 0) return 0;
     // Months counted from month 0 of year 0, so that December stays in its
     // own year.
@@ -77,7 +77,7 @@ struct amex_places {
 constexpr amex_places kAnsi{0, 5, 9, 0};
 constexpr amex_places kIso{5, 8, 12, 20};
 
-std::size_t place(uint8_t pos, std::size_t amex, bool known) {
+std::size_t amex_place(uint8_t pos, std::size_t amex, bool known) {
   if (pos != 99) return pos;
   return known ? amex : 0;
 }
@@ -89,15 +89,15 @@ void read_layout_fields(std::string_view data, const ttl_row& l, mag_card& card)
   const bool known = iso || after == 13;
   const amex_places& amex = iso ? kIso : kAnsi;
 
-  if (const std::string_view e = at(data, l.edp, 4); !e.empty()) (void)mag_parse_expiry(e, l.edf, card.expiry);
-  if (const std::string_view s = at(data, place(l.scp, amex.service, known), 3); !s.empty())
+  if (const std::string_view e = track_field(data, l.edp, 4); !e.empty()) (void)mag_parse_expiry(e, l.edf, card.expiry);
+  if (const std::string_view s = track_field(data, amex_place(l.scp, amex.service, known), 3); !s.empty())
     card.service_code = s;
-  if (const std::size_t sdp = place(l.sdp, amex.start, known); sdp != 0) (void)read_start(data, sdp, l.sdf, card);
-  if (const std::string_view n = at(data, l.inp, l.inl); !n.empty() && mag_all_digits(n)) card.issue_number = n;
+  if (const std::size_t sdp = amex_place(l.sdp, amex.start, known); sdp != 0) (void)read_start(data, sdp, l.sdf, card);
+  if (const std::string_view n = track_field(data, l.inp, l.inl); !n.empty() && mag_all_digits(n)) card.issue_number = n;
   const std::size_t ddl = l.ddp == 99 ? 5 : l.ddl;
-  if (const std::string_view d = at(data, place(l.ddp, amex.discretionary, known), ddl); !d.empty())
+  if (const std::string_view d = track_field(data, amex_place(l.ddp, amex.discretionary, known), ddl); !d.empty())
     card.discretionary_data = d;
-  if (const std::string_view c = at(data, place(l.lcp, amex.language, known), 2); !c.empty())
+  if (const std::string_view c = track_field(data, amex_place(l.lcp, amex.language, known), 2); !c.empty())
     card.language_code = c;
 }
 

@@ -22,7 +22,7 @@ std::string field_text(std::span<const uint8_t> r, std::size_t at, std::size_t s
   return {begin, strnlen(begin, size)};
 }
 
-int16_t i16(std::span<const uint8_t> r, std::size_t at) {
+int16_t le_i16(std::span<const uint8_t> r, std::size_t at) {
   return static_cast<int16_t>(zuk::le::read16(r, at));
 }
 
@@ -38,7 +38,7 @@ int find_by_key(std::span<const uint8_t> table, uint32_t size, int16_t key, Row 
                 Row& out) {
   for (std::size_t at = 0; at + size <= table.size(); at += size) {
     const auto record = table.subspan(at, size);
-    if (i16(record, 0) == key) {
+    if (le_i16(record, 0) == key) {
       out = decode(record);
       return 0;
     }
@@ -50,10 +50,10 @@ int find_by_key(std::span<const uint8_t> table, uint32_t size, int16_t key, Row 
 
 iin_row decode_iin(std::span<const uint8_t> r) {
   iin_row row;
-  row.key = i16(r, 0);
-  row.ttl_key = i16(r, 2);
+  row.key = le_i16(r, 0);
+  row.ttl_key = le_i16(r, 2);
   row.range_expiry = zuk::le::read32(r, 4);
-  row.scheme_key = i16(r, 8);
+  row.scheme_key = le_i16(r, 8);
   std::memcpy(row.range_min.data(), r.data() + 10, IIN_DIGITS);
   std::memcpy(row.range_max.data(), r.data() + 29, IIN_DIGITS);
   row.active = r[48] != 0;
@@ -62,7 +62,7 @@ iin_row decode_iin(std::span<const uint8_t> r) {
 
 ttl_row decode_ttl(std::span<const uint8_t> r) {
   ttl_row row;
-  row.key = i16(r, 0);
+  row.key = le_i16(r, 0);
   row.name = field_text(r, 2, 33);
   // A list of ten lengths fills the field without a terminator.
   row.pan = field_text(r, 35, 20);
@@ -75,8 +75,8 @@ ttl_row decode_ttl(std::span<const uint8_t> r) {
 
 card_scheme_row decode_scheme(std::span<const uint8_t> r) {
   card_scheme_row row;
-  row.key = i16(r, 0);
-  row.active = i16(r, 2) != 0;
+  row.key = le_i16(r, 0);
+  row.active = le_i16(r, 2) != 0;
   row.floor_limit = zuk::le::read32(r, 4);
   row.name = field_text(r, 10, 17);
   return row;

@@ -167,4 +167,22 @@ TEST_F(RiskTest, PukCheckNeedsFifteenDigits) {
   EXPECT_EQ(cvbr_strerror(-32726), risk("online", 0, "41111111111111=49121011234567890"));
 }
 
+TEST_F(RiskTest, LuhnOfThePublicExample) {
+  iins[0].min = "7000000000000000000";
+  iins[0].max = "7999999999999999999";
+  layout().pan = "11";
+  write_tables();
+  EXPECT_EQ("", risk("online", 0, "79927398713=4912101"));
+  EXPECT_EQ(cvbr_strerror(-32727), risk("online", 0, "79927398714=4912101"));
+}
+
+TEST_F(RiskTest, ASixteenDigitPanIsPaddedForBothSearches) {
+  iins[0].min = iins[0].max = "4111111111111111000";
+  write_tables();
+  Bytes hcb(20, 0);
+  std::memcpy(hcb.data(), "0004111111111111111", 19);
+  put_table("hcb", hcb);
+  EXPECT_EQ("Card found in Hot Card List", risk("online", 0));
+}
+
 }  // namespace
