@@ -1,6 +1,103 @@
-// No card variable is reset yet: the shared "clean" has nothing to do.
+// The shared "clean": every card variable back to its value before a card
+// is read, in a fixed order; the first failed write stops it.
+#include <array>
+#include <cstdint>
+
 #include "browser/parsers/card_parser.h"
+#include "browser/parsers/card_vars.h"
+
+namespace {
+
+enum class clean_kind : uint8_t { text, integer, opaque, none };
+
+struct clean_row {
+  const char* name;
+  clean_kind type;
+  const char* text;
+  int32_t number;
+};
+
+constexpr std::array<clean_row, 64> clean_rows{{
+    {"card.parser.type", clean_kind::text, "", 0},
+    {"card.parser.cvm", clean_kind::text, "", 0},
+    {"card.parser.cvr", clean_kind::text, "failed", 0},
+    {"card.emv.signature", clean_kind::integer, "", 0},
+    {"card.cardholder_name", clean_kind::text, "", 0},
+    {"card.scheme", clean_kind::text, "", 0},
+    {"card.mag.ttl_name", clean_kind::text, "", 0},
+    {"card.emv.blocked_app_list", clean_kind::text, "", 0},
+    {"card.emv.apdu_list", clean_kind::text, "", 0},
+    {"card.emv.appli_pref_name", clean_kind::text, "", 0},
+    {"card.emv.icti_list", clean_kind::text, "", 0},
+    {"card.emv.icti", clean_kind::text, "", 0},
+    {"card.emv.selected_app", clean_kind::text, "", 0},
+    {"card.emv.app_list", clean_kind::text, "", 0},
+    {"card.emv.selected_aid", clean_kind::text, "", 0},
+    {"card.emv.lang_pref", clean_kind::text, "", 0},
+    {"card.emv.issuer_country_code", clean_kind::integer, "", 0},
+    {"card.emv.aid_list", clean_kind::text, "", 0},
+    {"payment.emv.issuer_script1", clean_kind::opaque, "", 0},
+    {"payment.emv.issuer_script2", clean_kind::opaque, "", 0},
+    {"payment.emv.issuer_script_results", clean_kind::opaque, "", 0},
+    {"card.emv.aac", clean_kind::opaque, "", 0},
+    {"card.emv.arqc", clean_kind::opaque, "", 0},
+    {"card.emv.tc", clean_kind::opaque, "", 0},
+    {"card.emv.iso_track2", clean_kind::opaque, "", 0},
+    {"card.emv.iac_default", clean_kind::opaque, "", 0},
+    {"card.emv.iac_denial", clean_kind::opaque, "", 0},
+    {"card.emv.iac_online", clean_kind::opaque, "", 0},
+    {"card.emv.cvmr", clean_kind::opaque, "", 0},
+    {"card.emv.cvml", clean_kind::opaque, "", 0},
+    {"card.emv.iad", clean_kind::opaque, "", 0},
+    {"card.emv.aip", clean_kind::integer, "", 0},
+    {"card.emv.auc", clean_kind::integer, "", 0},
+    {"card.emv.last_attempt", clean_kind::integer, "", 0},
+    {"cvbr.econn", clean_kind::integer, "", 0},
+    {"card.pin", clean_kind::none, "", 0},
+    {"card.pin.smid", clean_kind::none, "", 0},
+    {"card.pin.length", clean_kind::integer, "", 0},
+    {"card.emv.aid", clean_kind::text, "", 0},
+    {"card.emv.atc", clean_kind::integer, "", 0},
+    {"card.emv.tvr", clean_kind::opaque, "", 0},
+    {"card.emv.unumber", clean_kind::integer, "", 0},
+    {"card.issuer_name", clean_kind::text, "", 0},
+    {"card.issue_number", clean_kind::integer, "", 0},
+    {"card.mag.iso1_track", clean_kind::text, "", 0},
+    {"card.mag.iso2_track", clean_kind::text, "", 0},
+    {"card.mag.iso3_track", clean_kind::text, "", 0},
+    {"card.mag.discretionary_data", clean_kind::text, "", 0},
+    {"card.mag.aux.iso2", clean_kind::text, "", 0},
+    {"card.parser.verdict", clean_kind::text, "online", 0},
+    {"card.parser.proposed_verdict", clean_kind::text, "online", 0},
+    {"card.emv.app_pan_seq", clean_kind::text, "", 0},
+    {"card.emv.app_cur_cod", clean_kind::integer, "", 0},
+    {"card.emv.app_cur_exp", clean_kind::integer, "", 0},
+    {"card.emv.app_ver_num_icc", clean_kind::opaque, "", 0},
+    {"card.emv.ser_cod", clean_kind::integer, "", 0},
+    {"card.emv.account_type", clean_kind::text, "default", 0},
+    {"card.parser.reject_reason", clean_kind::text, "", 0},
+    {"card.emv.tsi", clean_kind::opaque, "", 0},
+    {"payment.txn_result", clean_kind::integer, "", 0},
+    {"payment.auth_resp_code", clean_kind::text, "", 0},
+    {"payment.auth_resp_type", clean_kind::integer, "", 0},
+    {"payment.emv.result_of_online_process", clean_kind::integer, "", 1},
+    {"payment.floor_limit", clean_kind::integer, "", -1},
+}};
+
+int write_clean_row(const clean_row& row) {
+  switch (row.type) {
+    case clean_kind::text: return card_var_text(row.name, row.text);
+    case clean_kind::integer: return card_var_int(row.name, row.number);
+    case clean_kind::opaque: return card_var_empty_opaque(row.name);
+    case clean_kind::none: return card_var_none(row.name);
+  }
+  return 0;
+}
+
+}  // namespace
 
 int exec_parser_clean(int, uint32_t*) {
+  for (const clean_row& row : clean_rows)
+    if (const int rc = write_clean_row(row); rc < 0) return rc;
   return 0;
 }
