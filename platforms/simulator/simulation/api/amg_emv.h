@@ -3,10 +3,8 @@
 
 #include <cstdint>
 
-#include "platforms/simulator/simulation/api/platform_errors.h"
+#include "platforms/simulator/simulation/api/amg.h"
 #include "platforms/simulator/simulation/api/psy.h"
-
-inline constexpr std::int16_t AMG_ERR_CALLS_SEQUENCE = -4403;
 
 // Checks an offline PIN (DF 20, its length, the digits as characters)
 // against the card's, during cardholder verification.
