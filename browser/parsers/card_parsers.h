@@ -5,8 +5,9 @@
 int icc_emv_open();
 int icc_emv_reset();
 int icc_emv_close();
-// Copies up to `count` application identifiers into `table`; the number
-// copied or a negative code.
+// Fills `table` (a table_aid_descriptor, icc/icc_selection.h) with the
+// active service's live AIDs, at most `count` rows: the rows written or a
+// negative code.
 int icc_getListOfAID(void* table, int count);
 // Erases the parsers' storage directory: 0 or the path's error.
 int parser_full_destroy();
