@@ -1,0 +1,142 @@
+// The chip-card parser against the simulated reader and kernel: insertion,
+// the candidate list, final selection and the data the page asks for. The
+// simulated kernel answers as before any payment until it is built: these
+// tests then skip.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "browser/cfgm/cfgm_files.h"
+#include "browser/parsers/icc/icc_records.h"
+#include "platforms/terminal/filemngt/file_op.h"
+#include "tests/browser/parsers/icc_flow/icc_fixture.h"
+#include "utils/files/file_io.h"
+
+namespace {
+
+using Aid = std::vector<uint8_t>;
+const Aid kVisa{0xA0, 0x00, 0x00, 0x00, 0x03, 0x10, 0x10};
+const Aid kMaster{0xA0, 0x00, 0x00, 0x00, 0x04, 0x10, 0x10};
+
+class IccChainTest : public IccParserTest {
+ protected:
+  void SetUp() override {
+    IccParserTest::SetUp();
+    if (!kernel_built()) GTEST_SKIP() << "the simulated EMV kernel still answers as before any payment";
+    ASSERT_EQ(0, FileOpFileMkDir("c:/cfgm"));
+    service_info* s = active_service();
+    ASSERT_NE(s, nullptr);
+    service_set_current_id(s->id.c_str());
+  }
+
+  static bool kernel_built() {
+    uint8_t version[EMV_VERSION_SIZE] = {};
+    return EmvTransacGetVersion(version) == 0;
+  }
+
+  // The terminal's applications, all of provider 1.
+  static void terminal_aids(const std::vector<Aid>& aids) {
+    std::vector<emv_card_appl> rows;
+    for (const Aid& aid : aids) {
+      emv_card_appl a{};
+      a.provider_key[0] = 1;
+      a.live_flag = 1;
+      a.aid_length = static_cast<uint8_t>(aid.size());
+      std::memcpy(a.aid, aid.data(), aid.size());
+      a.priority_index = 1;
+      rows.push_back(a);
+    }
+    write_table("iab", rows.data(), rows.size() * sizeof(emv_card_appl));
+    emv_card_provider provider{};
+    provider.key[0] = 1;
+    write_table("icb", &provider, sizeof provider);
+  }
+  static void write_table(const char* table, const void* bytes, std::size_t size) {
+    char path[CFGM_PATH_SIZE] = {};
+    ASSERT_EQ(0, cfgm_file_name(table, nullptr, path, sizeof path));
+    ASSERT_EQ(0, file_write(path, bytes, static_cast<uint32_t>(size)));
+  }
+
+  // A card of one application per entry, without directory.
+  static icc_card& card() {
+    auto* c = new icc_card;
+    c->name = "test";
+    zuk::sim::icc_set_cards(c);
+    return *c;
+  }
+  static icc_app& app(icc_card& c, const Aid& aid, const char* label, uint8_t priority, uint16_t status = 0x9000) {
+    icc_app& a = icc_test::add_visa_app(c);
+    std::memcpy(a.aid->value.get(), aid.data(), aid.size());
+    a.aidName = a.append(0x50, std::span(reinterpret_cast<const uint8_t*>(label), std::strlen(label)));
+    a.prior->value[0] = priority;
+    a.status = status;
+    return a;
+  }
+
+  // "init", then "init_app" with the card inserted: the handler's answer.
+  static int insert() {
+    EXPECT_EQ(0, run("init"));
+    uint32_t mask = 0;
+    card_parser_cmd* c = icc_emv_card_parser.getcmd("init_app");
+    EXPECT_EQ(0, c->do_parser(0, &mask));
+    icc_insert("test");
+    async_res res{};
+    res.type = ASYNC_RES_SMC;
+    return c->parse_result(&res);
+  }
+};
+
+TEST_F(IccChainTest, BlockedCardWithoutCandidates) {
+  struct Case {
+    std::vector<Aid> rows;
+    const char* reason;
+  } cases[] = {{{kVisa}, "Card is blocked"}, {{kMaster, kVisa}, "Application selection failed (no candidates)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    terminal_aids(c.rows);
+    app(card(), kVisa, "VISA", 1, 0x6A81);
+    EXPECT_EQ(ICC_ERR_CHECK_BADDATA, insert());
+    EXPECT_EQ(text("err.baddata_reason"), c.reason);
+    icc_remove();
+  }
+}
+
+TEST_F(IccChainTest, BlockedApplicationBesideAGoodOneIsListedInactive) {
+  terminal_aids({kVisa, kMaster});
+  icc_card& c = card();
+  app(c, kMaster, "MASTER", 1, 0x6283);
+  app(c, kVisa, "VISA", 1);
+  ASSERT_EQ(0, insert());
+  EXPECT_EQ(integer("card.input_type"), 2);
+  EXPECT_EQ(text("card.emv.app_list"), "VISA;MASTER");
+  EXPECT_EQ(text("card.emv.aid_list"), "A0000000031010;A0000000041010");
+  EXPECT_EQ(text("card.emv.app_status_list"), "active;inactive");
+  EXPECT_EQ(obj().state, INIT_APP_STATE);
+}
+
+TEST_F(IccChainTest, AutomaticSelectionTakesTheFirstPriority) {
+  terminal_aids({kVisa, kMaster});
+  icc_card& c = card();
+  app(c, kMaster, "MASTER", 1);
+  app(c, kVisa, "VISA", 2);
+  ASSERT_EQ(0, insert());
+  ASSERT_EQ(0, run("final_select"));
+  EXPECT_EQ(text("card.emv.aid"), "A0000000041010");
+  EXPECT_EQ(obj().state, FIN_SEL_APP_STATE);
+  put_text("card.parser.get_set_tag", "50;9F7F");
+  ASSERT_EQ(0, run("get_emv_data"));
+  EXPECT_EQ(text("card.parser.get_set_buffer"), "4D4153544552;");
+}
+
+TEST_F(IccChainTest, ConfirmationIsNotSupported) {
+  terminal_aids({kVisa});
+  app(card(), kVisa, "VISA", 0x81);
+  ASSERT_EQ(0, insert());
+  EXPECT_EQ(text("card.emv.selected_app"), "manual");
+  put_text("card.emv.selected_app", "");
+  EXPECT_EQ(ICC_ERR_CHECK_BADDATA, run("final_select"));
+  EXPECT_EQ(text("err.baddata_reason"), "Cardholder confirmation during application selection is not supported");
+  EXPECT_EQ(obj().state, NO_TRANSACTION);
+}
+
+}  // namespace
