@@ -21,7 +21,7 @@ bool has_rid(const amgElementAidCandidate_t& c, const std::uint8_t (&rid)[5]) {
   return c.aidLength >= 5 && std::equal(rid, rid + 5, c.aidName);
 }
 
-amgElementAidCandidate_t& candidate(_icc_parser_obj& p, int idx) { return p.selection_result.emv.tbAid[idx]; }
+amgElementAidCandidate_t& candidate_at(_icc_parser_obj& p, int idx) { return p.selection_result.emv.tbAid[idx]; }
 
 // The application record of the candidate: exact AID first, then partial.
 int application_record_read(_icc_parser_obj& p, const amgElementAidCandidate_t& c) {
@@ -42,7 +42,7 @@ int application_record_read(_icc_parser_obj& p, const amgElementAidCandidate_t& 
 
 int final_select_candidate(_icc_parser_obj& p, int idx) {
   // A copy: the kernel drops a reselected entry from the list it is given.
-  amgElementAidCandidate_t chosen = candidate(p, idx);
+  amgElementAidCandidate_t chosen = candidate_at(p, idx);
   int rc = 0;
   {
     KernelCall call;
@@ -60,7 +60,7 @@ int final_select_candidate(_icc_parser_obj& p, int idx) {
 }
 
 int g_context_init(_icc_parser_obj& p, int idx) {
-  const amgElementAidCandidate_t& c = candidate(p, idx);
+  const amgElementAidCandidate_t& c = candidate_at(p, idx);
   int rc = application_record_read(p, c);
   if (rc != 0) return rc;
   std::uint8_t prop_count = 0;
@@ -127,7 +127,7 @@ int transaction_preparation(_icc_parser_obj& p) {
   return update_variables(kTerminal);
 }
 
-void candidate_disable(_icc_parser_obj& p, int idx) { candidate(p, idx).flagDesable = 1; }
+void candidate_disable(_icc_parser_obj& p, int idx) { candidate_at(p, idx).flagDesable = 1; }
 
 // Final selection, context and preparation of one candidate.
 int candidate_try(_icc_parser_obj& p, int idx) {
@@ -216,7 +216,7 @@ int data_auth(_icc_parser_obj& p) {
   if (p.used_tags.CaPublicKeyIndex.present) {
     p.RsaData = {};
     p.RsaData.check.KeyIndicator = p.used_tags.CaPublicKeyIndex.value[0];
-    const bool found = read_record(ICC_TABLE_RSA_KEYS, &p.RsaData, candidate(p, p.aid_index).aidName) == 0;
+    const bool found = read_record(ICC_TABLE_RSA_KEYS, &p.RsaData, candidate_at(p, p.aid_index).aidName) == 0;
     p.used_tags.CaPublicKeyIndex.present = found ? 1 : 0;
   }
   int rc = answer_kernel_requests({0xDF42});
@@ -230,7 +230,7 @@ int data_auth(_icc_parser_obj& p) {
 
 // What the page learns of the selected application.
 int selected_app_read(_icc_parser_obj& p) {
-  amgElementAidCandidate_t& c = candidate(p, p.aid_index);
+  amgElementAidCandidate_t& c = candidate_at(p, p.aid_index);
   std::uint8_t dol[] = {0x00, 0x05, 0x9F, 0x12, 0x9F, 0x11, 0x50};
   smart_card_channel_open();
   const int rc = EmvSelectData(c.aidLength, c.aidName, dol, sizeof p.TLVCollectionAppli, p.TLVCollectionAppli);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "browser/parsers/icc/icc_flow.h"
+#include "browser/parsers/icc/icc_hex.h"
 #include "browser/parsers/icc/icc_term_data.h"
 
 namespace {
@@ -26,41 +27,31 @@ std::vector<std::string_view> items_of(std::string_view text) {
   return out;
 }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The bytes of an even-length hexadecimal text, or false.
-bool hex_bytes(std::string_view text, std::vector<std::uint8_t>& out) {
-  out.clear();
-  if (text.size() % 2 != 0) return false;
-  for (std::size_t i = 0; i < text.size(); i += 2) {
-    const int hi = hex_digit(text[i]);
-    const int lo = hex_digit(text[i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    out.push_back(static_cast<std::uint8_t>(hi << 4 | lo));
+// The bytes of a hexadecimal text of at most `max_digits` digits, or false.
+bool hex_bytes(std::string_view text, std::size_t max_digits, std::vector<std::uint8_t>& out) {
+  out.assign(max_digits / 2, 0);
+  if (text.size() > max_digits) return false;
+  if (text.empty()) {
+    out.clear();
+    return true;
   }
+  const std::string digits(text);
+  int length = static_cast<int>(out.size());
+  if (IsHexaString(digits.c_str()) == 0 || pack(digits.c_str(), out.data(), &length) != 0) return false;
+  out.resize(static_cast<std::size_t>(length));
   return true;
 }
 
-// A tag of 1 or 2 bytes from at most 4 hexadecimal digits, or -1.
+// A tag of 1 or 2 bytes, or -1.
 int tag_of(std::string_view text) {
-  if (text.empty() || text.size() > kMaxTagDigits) return -1;
-  int tag = 0;
-  for (const char c : text) {
-    const int d = hex_digit(c);
-    if (d < 0) return -1;
-    tag = tag << 4 | d;
-  }
-  return tag;
+  std::vector<std::uint8_t> bytes;
+  if (text.empty() || !hex_bytes(text, kMaxTagDigits, bytes) || bytes.empty()) return -1;
+  return bytes.size() == 1 ? bytes[0] : bytes[0] << 8 | bytes[1];
 }
 
 int set_one(std::uint16_t tag, std::string_view value_text) {
   std::vector<std::uint8_t> value;
-  if (value_text.size() > kMaxValueDigits || !hex_bytes(value_text, value)) return -1;
+  if (!hex_bytes(value_text, kMaxValueDigits, value)) return -1;
   emv_term_data& data = g_icc_parser->TermEmvData;
   if (value.empty()) return TermEmvData_RemoveTag(&data, tag);
   return TermEmvData_UpdateTag(&data, tag, static_cast<int>(value.size()), value.data());
@@ -106,13 +97,12 @@ int exec_icc_get_emv_data(int, uint32_t*) {
   }
   if (rc != 0) return ICC_ERR_GET_DATA;
   std::string out;
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   for (std::size_t i = 0; i < wanted.size(); ++i) {
     if (i > 0) out += ';';
-    for (const std::uint8_t b : kernel_answer_value(wanted[i], answer.data(), answer.size())) {
-      out += kDigits[b >> 4];
-      out += kDigits[b & 0x0F];
-    }
+    const std::span<const std::uint8_t> value = kernel_answer_value(wanted[i], answer.data(), answer.size());
+    std::string item(2 * value.size() + 1, '\0');
+    unpack(item.data(), value.data(), static_cast<int>(value.size()));
+    out += item.c_str();
   }
   if (icc_write_text("card.parser.get_set_buffer", out.c_str()) != 0) return ICC_ERR_GET_DATA;
   return 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "browser/parsers/icc/icc_term_data.h"
+#include "peripherals/audio/audio.h"
 #include "platforms/terminal/emv_kernel/icc_debug_buffer.h"
 #include "tests/browser/parsers/icc_flow/icc_fixture.h"
 
@@ -178,10 +179,12 @@ TEST_F(IccParserTest, InitAppAsksForTheCardAndCleans) {
 TEST_F(IccParserTest, CardWithoutChipConfigurationIsBadData) {
   icc_test::use_cards({"visa"});
   icc_insert("visa");
+  put_text("audio.emv_insert", "long;low");
   async_res card{};
   card.type = ASYNC_RES_SMC;
   EXPECT_EQ(ICC_ERR_CHECK_BADDATA, icc_emv_card_parser.getcmd("init_app")->parse_result(&card));
   EXPECT_EQ(integer("card.input_type"), 2);
+  EXPECT_EQ(audio_glob.last_beep, "long;low");
   EXPECT_EQ(text("err.baddata_reason"), "ICC configuration is empty.");
   EXPECT_EQ(obj().state, NO_TRANSACTION);
 }
