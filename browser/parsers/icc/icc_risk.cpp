@@ -64,9 +64,21 @@ std::string reject_reason(const _icc_parser_obj& p) {
   return reason;
 }
 
-int close_and_return(int code) {
-  payment_transaction_close();
-  return code;
+// One call of the two-call action analysis, its answer read back.
+int action_analysis_phase(_icc_parser_obj& p, std::uint8_t phase, std::initializer_list<uint16_t> answers,
+                          std::span<const std::uint16_t> back) {
+  p.CardActionAnalysisPhase = phase;
+  int rc = answer_kernel_requests(answers);
+  if (rc == 0) rc = ask_back(back);
+  if (rc != 0) return ICC_ERR_ACTION_ANALYSIS;
+  {
+    KernelCall call;
+    rc = EmvActionAnalysis(p.DObjListAppli, p.TLVCollectionEMV, sizeof p.TLVCollectionAppli, p.TLVCollectionAppli,
+                           sizeof p.DObjListEMV, p.DObjListEMV);
+  }
+  if (rc != 0) return error_emv_to_iccemv_convert(rc, ICC_ERR_KERNEL_ACTION_ANALYSIS);
+  analyze_answer();
+  return 0;
 }
 
 }  // namespace
@@ -89,34 +101,14 @@ int transaction_action_analysis() {
   _icc_parser_obj& p = *g_icc_parser;
   const std::string proposed = icc_read_text("card.parser.proposed_verdict");
   if (proposed.empty()) return ICC_ERR_ACTION_ANALYSIS;
-  p.CardActionAnalysisPhase = 1;
   static constexpr std::uint16_t kPhase1Back[] = {0xDF29, 0xDF31};
-  int rc = answer_kernel_requests({0xDF30});
-  if (rc == 0) rc = ask_back(kPhase1Back);
-  if (rc != 0) return ICC_ERR_ACTION_ANALYSIS;
-  {
-    KernelCall call;
-    rc = EmvActionAnalysis(p.DObjListAppli, p.TLVCollectionEMV, sizeof p.TLVCollectionAppli, p.TLVCollectionAppli,
-                           sizeof p.DObjListEMV, p.DObjListEMV);
-  }
-  if (rc != 0) return error_emv_to_iccemv_convert(rc, ICC_ERR_KERNEL_ACTION_ANALYSIS);
-  analyze_answer();
+  if (const int rc = action_analysis_phase(p, 1, {0xDF30}, kPhase1Back); rc != 0) return rc;
   if (p.TransControlStatus == 1)
     p.used_tags.GenerateAcCtrl = 0;
   else if (p.used_tags.GenerateAcCtrl == kTc && proposed != "offline")
     p.used_tags.GenerateAcCtrl = kArqc;
   const bool had_cid = p.used_tags.Cid.present;
-  p.CardActionAnalysisPhase = 2;
-  rc = answer_kernel_requests({0xDF30, 0xDF29, 0xDF42});
-  if (rc == 0) rc = ask_back(kOutcomeTags);
-  if (rc != 0) return ICC_ERR_ACTION_ANALYSIS;
-  {
-    KernelCall call;
-    rc = EmvActionAnalysis(p.DObjListAppli, p.TLVCollectionEMV, sizeof p.TLVCollectionAppli, p.TLVCollectionAppli,
-                           sizeof p.DObjListEMV, p.DObjListEMV);
-  }
-  if (rc != 0) return error_emv_to_iccemv_convert(rc, ICC_ERR_KERNEL_ACTION_ANALYSIS);
-  analyze_answer();
+  if (const int rc = action_analysis_phase(p, 2, {0xDF30, 0xDF29, 0xDF42}, kOutcomeTags); rc != 0) return rc;
   if (had_cid && p.used_tags.Cid.present && (p.used_tags.Cid.value[0] & kCidClass) == kCidClass) return ICC_ERR_CARD_LOGIC;
   return 0;
 }
@@ -128,7 +120,10 @@ int transaction_completion() {
                                                       0x9F37, 0xDF11, 0xDF31, 0x9B,   0xDF42, 0x8A};
   int rc = transaction_buffer_build(kCompletionData);
   if (rc == 0) rc = ask_back(kCompletionBack);
-  if (rc != 0) return close_and_return(rc < 0 && rc != -1 ? rc : ICC_ERR_COMPLETION);
+  if (rc != 0) {
+    payment_transaction_close();
+    return ICC_ERR_COMPLETION;
+  }
   std::uint8_t crypto = kTc;
   if (p.used_tags.OnlineProcessStatus == 1 && icc_read_int("payment.txn_result") == 0) crypto = kAac;
   {
