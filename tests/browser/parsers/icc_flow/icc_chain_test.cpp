@@ -3,6 +3,7 @@
 // simulated kernel answers as before any payment until it is built: these
 // tests then skip.
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ class IccChainTest : public IccParserTest {
     service_info* s = active_service();
     ASSERT_NE(s, nullptr);
     service_set_current_id(s->id.c_str());
+    set("payment.trans_type", "debit");
+    set("payment.amount", 1000);
   }
 
   static bool kernel_built() {
@@ -49,6 +52,10 @@ class IccChainTest : public IccParserTest {
     write_table("iab", rows.data(), rows.size() * sizeof(emv_card_appl));
     emv_card_provider provider{};
     provider.key[0] = 1;
+    provider.ddol_length = 3;  // the kernel needs a default DDOL
+    provider.ddol[0] = 0x9F;
+    provider.ddol[1] = 0x37;
+    provider.ddol[2] = 0x04;
     write_table("icb", &provider, sizeof provider);
   }
   static void write_table(const char* table, const void* bytes, std::size_t size) {
@@ -67,7 +74,10 @@ class IccChainTest : public IccParserTest {
   static icc_app& app(icc_card& c, const Aid& aid, const char* label, uint8_t priority, uint16_t status = 0x9000) {
     icc_app& a = icc_test::add_visa_app(c);
     std::memcpy(a.aid->value.get(), aid.data(), aid.size());
-    a.aidName = a.append(0x50, std::span(reinterpret_cast<const uint8_t*>(label), std::strlen(label)));
+    const std::size_t n = std::strlen(label);
+    a.aidName->length = static_cast<uint8_t>(n);
+    a.aidName->value = std::make_unique<uint8_t[]>(n + 1);
+    std::memcpy(a.aidName->value.get(), label, n);
     a.prior->value[0] = priority;
     a.status = status;
     return a;
@@ -119,8 +129,8 @@ TEST_F(IccChainTest, AutomaticSelectionTakesTheFirstPriority) {
   icc_card& c = card();
   app(c, kMaster, "MASTER", 1);
   app(c, kVisa, "VISA", 2);
-  ASSERT_EQ(0, insert());
-  ASSERT_EQ(0, run("final_select"));
+  ASSERT_EQ(0, insert()) << text("err.baddata_reason");
+  ASSERT_EQ(0, run("final_select")) << text("err.baddata_reason");
   EXPECT_EQ(text("card.emv.aid"), "A0000000041010");
   EXPECT_EQ(obj().state, FIN_SEL_APP_STATE);
   put_text("card.parser.get_set_tag", "50;9F7F");

@@ -33,6 +33,7 @@ class IccParserTest : public IccDataTest {
   }
 
   void TearDown() override {
+    icc_emv_reset();  // the simulated kernel outlives the test
     icc_emv_close();
     icc_remove();
     zuk::sim::icc_set_cards(nullptr);
