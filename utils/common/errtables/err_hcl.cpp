@@ -5,7 +5,12 @@
 
 namespace {
 
-constexpr std::array<err2str, 0> kHclRows{};
+constexpr std::array<err2str, 4> kHclRows{{
+    {-34101, "Incorrect pan"},
+    {-34102, "Hot Card List file missed"},
+    {-34103, "Hot Card List file corrupted"},
+    {-34104, "Hot Card List internal error"},
+}};
 
 }  // namespace
 

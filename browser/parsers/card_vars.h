@@ -1,0 +1,15 @@
+// Writing the card variables of the system scope. Each value is cast to the
+// variable's declared type; the result is the store's (negative on failure).
+#pragma once
+
+#include <cstdint>
+
+#include "utils/common/tml_values.h"
+
+int card_var_text(const char* name, const char* value);
+int card_var_int(const char* name, int32_t value);
+int card_var_date(const char* name, const tml_datetime& value);
+// An opaque value of length 0.
+int card_var_empty_opaque(const char* name);
+// No value: the store keeps the type's empty value.
+int card_var_none(const char* name);

@@ -1,0 +1,113 @@
+// Fuzz entry point of the six table readers: the first byte chooses the
+// file ("mib", "mtb", "mcb", "mrb", "hcb" of the active service, or the
+// totals "mag_rsk"), the rest is its content; the reader that uses it runs
+// against sound other tables, which are then put back.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "browser/cfgm/cfgm_files.h"
+#include "browser/parsers/hot_card.h"
+#include "browser/parsers/mag/mag_iin.h"
+#include "browser/parsers/mag/mag_risk.h"
+#include "browser/parsers/mag/mag_rsk.h"
+#include "browser/services/manager/service_manager.h"
+#include "platforms/terminal/filemngt/file_op.h"
+#include "tests/varlib/fuzz_store.h"
+#include "utils/files/file_io.h"
+#include "utils/files/rfile.h"
+
+namespace {
+
+using zuk_fuzz::expect;
+using Bytes = std::vector<std::uint8_t>;
+
+const char* const kFiles[] = {"mib", "mtb", "mcb", "mrb", "hcb"};
+
+std::string path_of(const char* name) {
+  char path[CFGM_PATH_SIZE] = {};
+  (void)cfgm_file_name(name, nullptr, path, sizeof path);
+  return path;
+}
+
+Bytes record(std::size_t size, std::initializer_list<std::pair<std::size_t, std::string>> parts) {
+  Bytes b(size);
+  for (const auto& [at, text] : parts)
+    for (std::size_t i = 0; i < text.size(); ++i) b[at + i] = static_cast<std::uint8_t>(text[i]);
+  return b;
+}
+
+// Sound tables: one range of scheme 1 and layout 1.
+const Bytes& sound(int which) {
+  static const Bytes tables[] = {
+      record(52, {{0, std::string("\1\0\1\0", 4)}, {8, std::string("\1\0", 2)}, {10, "4000000000000000000"},
+                  {29, "4999999999999999999"}, {48, "\1"}}),
+      record(78, {{0, std::string("\1\0", 2)}, {2, "TTL"}, {35, "1619"}, {55, std::string("\1\1N\5", 4)}}),
+      record(28, {{0, std::string("\1\0\1\0\x32", 5)}, {10, "VISA"}}),
+      record(8, {{0, "\4"}, {4, "\2"}}),
+      record(20, {{0, "0004111111111111111"}}),
+      Bytes{1, 0, 0, 0, 0, 0, 0, 0, 0x32, 0, 0, 0},
+  };
+  return tables[which];
+}
+
+const char* rsk_path() {
+  return "c:/parser/mag_rsk";
+}
+
+void put(int which, const std::uint8_t* data, std::size_t size) {
+  const std::string path = which < 5 ? path_of(kFiles[which]) : rsk_path();
+  (void)rfile_remove(path.c_str());
+  expect(file_write(path.c_str(), data, static_cast<std::uint32_t>(size)) == 0, "a table cannot be written");
+}
+
+bool start() {
+  expect(zuk_fuzz::start_store("card_tables") != nullptr, "the store does not start");
+  expect(ServiceManagerInit(1) == 0 && ServiceManagerCommit(1) == 0, "the service manager does not start");
+  expect(ServiceProcessCommand("Shop", SRV_OP_SUBSCRIBE, 7, 0, 0) == 0 &&
+             ServiceProcessCommand("Shop", SRV_OP_ENABLE, 7, 0, 0) == 0,
+         "no service can be registered");
+  auto shop = ServiceNameGetInfo("Shop");
+  expect(shop.ok(), "the service is not registered");
+  service_set_current_id((*shop)->id.c_str());
+  expect(FileOpFileMkDir("c:/cfgm") == 0 && path_init("c:/parser") == 0, "no directories");
+  for (int i = 0; i < 6; ++i) put(i, sound(i).data(), sound(i).size());
+  mag_tables tables;
+  expect(mag_tables_open(tables, true) == 0, "the sound tables do not open");
+  return true;
+}
+
+void read_all() {
+  mag_tables tables;
+  if (mag_tables_open(tables, true) == 0) {
+    mag_card card;
+    ttl_row layout;
+    for (const char* pan : {"4111111111111111", "4", "4999999999999999999", "5"}) {
+      if (mag_iin_check(pan, tables, card, layout) != 0) continue;
+      card.pan = pan;
+      int verdict = 2;
+      (void)mag_run_checks({&card, &layout, &tables.verdicts, tml_datetime{2030, 1, 1, 0, 0, 0, 0, 0}, true},
+                           verdict);
+    }
+  }
+  (void)hcl_check_card("4111111111111111");
+  (void)hcl_check_card("1");
+  if (auto totals = rsk_read(); totals.ok()) {
+    (void)rsk_floor_check(*totals, 1, 3000, 0);
+    (void)rsk_floor_check(*totals, 1, 0x7FFFFFFF, 0x7FFFFFFF);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool ready = start();
+  (void)ready;
+  if (size == 0) return 0;
+  const int which = data[0] % 6;
+  put(which, data + 1, size - 1);
+  read_all();
+  put(which, sound(which).data(), sound(which).size());
+  return 0;
+}
