@@ -1,7 +1,5 @@
 // The chip-card parser against the simulated reader and kernel: insertion,
-// the candidate list, final selection and the data the page asks for. The
-// simulated kernel answers as before any payment until it is built: these
-// tests then skip.
+// the candidate list, final selection and the data the page asks for.
 #include <cstring>
 #include <memory>
 #include <string>
@@ -23,18 +21,12 @@ class IccChainTest : public IccParserTest {
  protected:
   void SetUp() override {
     IccParserTest::SetUp();
-    if (!kernel_built()) GTEST_SKIP() << "the simulated EMV kernel still answers as before any payment";
     ASSERT_EQ(0, FileOpFileMkDir("c:/cfgm"));
     service_info* s = active_service();
     ASSERT_NE(s, nullptr);
     service_set_current_id(s->id.c_str());
     set("payment.trans_type", "debit");
     set("payment.amount", 1000);
-  }
-
-  static bool kernel_built() {
-    uint8_t version[EMV_VERSION_SIZE] = {};
-    return EmvTransacGetVersion(version) == 0;
   }
 
   // The terminal's applications, all of provider 1.

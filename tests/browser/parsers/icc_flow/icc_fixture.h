@@ -11,7 +11,6 @@
 #include "browser/parsers/builtin_parsers.h"
 #include "browser/parsers/card_parser.h"
 #include "browser/parsers/card_parsers.h"
-#include "browser/parsers/card_verdict.h"
 #include "browser/parsers/icc/icc_flow.h"
 #include "platforms/simulator/simulation/smc_reader.h"
 #include "tests/browser/parsers/icc_data/icc_data_fixture.h"
@@ -58,15 +57,6 @@ class IccParserTest : public IccDataTest {
     return s;
   }
 
-  // Whether the shared verdict writer writes the verdict yet.
-  static bool verdict_writer_built() {
-    put_text("card.parser.verdict", "online");
-    card_set_verdict(ICC_ERR_REJECT);
-    const bool built = text("card.parser.verdict") == "reject";
-    put_text("card.parser.verdict", "online");
-    return built;
-  }
-
   static int run(const char* command) { return do_single_parser("icc_emv", command, 0); }
 
  private:
@@ -75,9 +65,12 @@ class IccParserTest : public IccDataTest {
       "card.emv.icc_list",      "card.emv.asf_list",         "card.emv.app_status_list",
       "card.emv.app_pref_name_list", "card.parser.reject_reason", "card.parser.cvm",
       "card.parser.get_set_tag", "card.parser.get_set_buffer", "err.baddata_reason",
+      // The rest of what the shared clean writes.
+      "card.mag.ttl_name", "card.issuer_name", "card.mag.iso1_track", "card.mag.iso2_track", "card.mag.iso3_track",
+      "card.mag.discretionary_data", "card.mag.aux.iso2", "card.pin", "card.pin.smid",
   };
   static constexpr const char* kInts[] = {
       "card.emv.signature", "card.emv.last_attempt", "cvbr.econn", "card.input_type", "payment.txn_result",
-      "err.code.low",
+      "err.code.low", "card.pin.length", "card.issue_number",
   };
 };

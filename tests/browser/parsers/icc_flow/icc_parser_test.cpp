@@ -66,16 +66,12 @@ TEST_F(IccParserTest, KernelCodesBecomeTheParsersCodes) {
   for (const Case& c : cases) EXPECT_EQ(error_emv_to_iccemv_convert(c.emv, c.preferred), c.expected) << c.emv;
   obj().used_tags.MandatoryCardPresence = 1;
   EXPECT_EQ(error_emv_to_iccemv_convert(-4376, -32819), ICC_ERR_CARD_REMOVED);
-  if (verdict_writer_built()) {
-    error_emv_to_iccemv_convert(-4376, -32819);
-    EXPECT_EQ(text("card.parser.verdict"), "reject");
-  }
+  EXPECT_EQ(text("card.parser.verdict"), "reject");
 }
 
 // Steps out of order never reach the kernel: the verdict says why and the
 // payment stays open.
 TEST_F(IccParserTest, StepsOutOfOrderRejectWithoutTheKernel) {
-  if (!verdict_writer_built()) GTEST_SKIP() << "the shared verdict writer is still a least body";
   icc_test::use_cards({"visa"});
   icc_insert("visa");
   struct Case {
@@ -136,11 +132,8 @@ TEST_F(IccParserTest, RemovedCardWhereItMustStay) {
   obj().used_tags.MandatoryCardPresence = 1;
   EXPECT_EQ(ICC_ERR_CARD_REMOVED, run("is_card_inserted"));
   EXPECT_EQ(text("err.baddata_reason"), "Card is removed");
-  if (verdict_writer_built()) {
-    run("is_card_inserted");
-    EXPECT_EQ(text("card.parser.verdict"), "reject");
-    EXPECT_EQ(text("card.parser.reject_reason"), "Card is removed");
-  }
+  EXPECT_EQ(text("card.parser.verdict"), "reject");
+  EXPECT_EQ(text("card.parser.reject_reason"), "Card is removed");
   // Powered in this transaction, then pulled out and put back.
   icc_insert("visa");
   obj().CardIsPowered = 1;
@@ -279,7 +272,6 @@ TEST_F(IccParserTest, CryptogramClassDecidesOfflineOrOnline) {
   p.used_tags.Cid = {1, {0x40}};
   ASSERT_EQ(0, fill_transaction_variables());
   EXPECT_EQ(p.state, NO_TRANSACTION);
-  if (!verdict_writer_built()) GTEST_SKIP() << "the shared verdict writer is still a least body";
   p.state = RISK_MGM_STATE;
   ASSERT_EQ(0, fill_transaction_variables());
   EXPECT_EQ(text("card.parser.verdict"), "offline");
