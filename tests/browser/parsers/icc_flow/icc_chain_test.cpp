@@ -7,6 +7,7 @@
 
 #include "browser/cfgm/cfgm_files.h"
 #include "browser/parsers/icc/icc_records.h"
+#include "platforms/simulator/simulation/api/amg_emv.h"
 #include "platforms/terminal/filemngt/file_op.h"
 #include "tests/browser/parsers/icc_flow/icc_fixture.h"
 #include "utils/files/file_io.h"
@@ -75,6 +76,35 @@ class IccChainTest : public IccParserTest {
     return a;
   }
 
+  static void replace(tlv* item, const std::vector<uint8_t>& bytes) {
+    item->length = static_cast<uint8_t>(bytes.size());
+    item->value = std::make_unique<uint8_t[]>(bytes.size() + 1);
+    std::memcpy(item->value.get(), bytes.data(), bytes.size());
+  }
+  // One application of the CVM rule {method, condition 00} and PIN "1234".
+  static void card_with_rule(uint8_t method) {
+    terminal_aids({kVisa});
+    icc_app& a = app(card(), kVisa, "VISA", 1);
+    replace(a.cvm_list, {0, 0, 0, 0, 0, 0, 0, 0, method, 0x00});
+    a.pin = icc_test::add_item(a, 0xDF20, {'1', '2', '3', '4'});
+  }
+  // The page's PIN form: the secure keypad hands the PIN to the kernel
+  // while the reader's channel is closed.
+  static void give_pin(const char* digits) {
+    std::vector<uint8_t> record{0xDF, 0x20, static_cast<uint8_t>(std::strlen(digits))};
+    record.insert(record.end(), digits, digits + std::strlen(digits));
+    record.resize(32);
+    async_per_obj* channel = GetAsyncPerObjByMask(ASYNC_SMARTCARD);
+    channel->close(channel);
+    EXPECT_EQ(0, amgEmvSetPinandVerify(record.data(), 0));
+    channel->open(channel);
+  }
+  // Up to final selection.
+  static void select() {
+    ASSERT_EQ(0, insert()) << text("err.baddata_reason");
+    ASSERT_EQ(0, run("final_select")) << text("err.baddata_reason");
+  }
+
   // "init", then "init_app" with the card inserted: the handler's answer.
   static int insert() {
     EXPECT_EQ(0, run("init"));
@@ -139,6 +169,76 @@ TEST_F(IccChainTest, ConfirmationIsNotSupported) {
   EXPECT_EQ(ICC_ERR_CHECK_BADDATA, run("final_select"));
   EXPECT_EQ(text("err.baddata_reason"), "Cardholder confirmation during application selection is not supported");
   EXPECT_EQ(obj().state, NO_TRANSACTION);
+}
+
+TEST_F(IccChainTest, FirstMethodByTheCardsRule) {
+  struct Case {
+    uint8_t method;
+    const char* cvm;
+    int signature;
+    uint8_t list_end;
+  } cases[] = {{0x02, "pin_online", 0, 0}, {0x05, "pin", 1, 0}, {0x1F, "no_cv", 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cvm);
+    card_with_rule(c.method);
+    select();
+    put_text("card.parser.cvm", "");
+    ASSERT_EQ(0, run("get_cvm"));
+    EXPECT_EQ(text("card.parser.cvm"), c.cvm);
+    EXPECT_EQ(text("card.parser.cvr"), "failed");
+    EXPECT_EQ(integer("card.emv.signature"), c.signature);
+    EXPECT_EQ(obj().cvm_list_end, c.list_end);
+    EXPECT_EQ(obj().state, GET_CVM_STATE);
+    icc_emv_reset();
+    icc_remove();
+  }
+  // After the list's end the next step is risk management.
+  card_with_rule(0x1F);
+  select();
+  put_text("card.parser.cvm", "");
+  ASSERT_EQ(0, run("get_cvm"));
+  put_text("card.parser.cvr", "ok");
+  ASSERT_EQ(0, run("get_cvm"));
+  EXPECT_EQ(obj().state, RISK_MGM_STATE);
+  EXPECT_EQ(text("card.parser.cvm"), "");
+}
+
+TEST_F(IccChainTest, WrongPinsUseUpTheTries) {
+  card_with_rule(0x01);
+  select();
+  put_text("card.parser.cvm", "");
+  ASSERT_EQ(0, run("get_cvm"));
+  ASSERT_EQ(text("card.parser.cvm"), "pin");
+  struct Step {
+    const char* cvr;
+    int last_attempt;
+  } steps[] = {{"failed", 0}, {"failed", 1}, {"pin_tries", 0}};
+  for (const Step& step : steps) {
+    give_pin("9999");
+    put_text("card.parser.cvr", "failed");
+    ASSERT_EQ(0, run("verify"));
+    EXPECT_EQ(text("card.parser.cvr"), step.cvr);
+    EXPECT_EQ(integer("card.emv.last_attempt"), step.last_attempt);
+  }
+}
+
+TEST_F(IccChainTest, RightPinOrBypass) {
+  card_with_rule(0x01);
+  select();
+  put_text("card.parser.cvm", "");
+  ASSERT_EQ(0, run("get_cvm"));
+  give_pin("1234");
+  ASSERT_EQ(0, run("verify"));
+  EXPECT_EQ(text("card.parser.cvr"), "ok");
+  icc_emv_reset();
+  icc_remove();
+  card_with_rule(0x01);
+  select();
+  put_text("card.parser.cvm", "");
+  ASSERT_EQ(0, run("get_cvm"));
+  put_text("card.parser.cvr", "bypassed");
+  ASSERT_EQ(0, run("verify"));
+  EXPECT_EQ(text("card.parser.cvr"), "bypassed");
 }
 
 }  // namespace
