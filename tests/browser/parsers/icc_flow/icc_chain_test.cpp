@@ -8,6 +8,10 @@
 #include "browser/cfgm/cfgm_files.h"
 #include "browser/parsers/icc/icc_records.h"
 #include "platforms/simulator/simulation/api/amg_emv.h"
+#include "platforms/simulator/simulation/eterm_layout.h"
+#include "platforms/simulator/simulation/hmi_hooks.h"
+#include "platforms/terminal/pinentry/pinentry.h"
+#include "tests/platforms/simulator/simulation/fake_event_pump.h"
 #include "platforms/terminal/filemngt/file_op.h"
 #include "tests/browser/parsers/icc_flow/icc_fixture.h"
 #include "utils/files/file_io.h"
@@ -239,6 +243,108 @@ TEST_F(IccChainTest, RightPinOrBypass) {
   put_text("card.parser.cvr", "bypassed");
   ASSERT_EQ(0, run("verify"));
   EXPECT_EQ(text("card.parser.cvr"), "bypassed");
+}
+
+// Without cardholder verification up to risk management: the card asks to
+// go online, and the issuer's answer completes the payment.
+TEST_F(IccChainTest, OnlineThenTheIssuersAnswer) {
+  struct Case {
+    int txn_result;
+    const char* verdict;
+  } cases[] = {{1, "offline"}, {0, "reject"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.verdict);
+    card_with_rule(0x1F);
+    select();
+    put_text("card.parser.cvm", "");
+    ASSERT_EQ(0, run("get_cvm"));
+    put_text("card.parser.cvr", "ok");
+    ASSERT_EQ(0, run("get_cvm"));
+    ASSERT_EQ(0, run("risk_mgmt")) << text("card.parser.reject_reason");
+    ASSERT_EQ(text("card.parser.verdict"), "online");
+    EXPECT_EQ(obj().state, RISK_MGM_STATE);
+    set("payment.txn_result", c.txn_result);
+    set("payment.auth_resp_code", "00");
+    ASSERT_EQ(0, run("auth")) << text("card.parser.reject_reason");
+    EXPECT_EQ(text("card.parser.verdict"), c.verdict);
+    EXPECT_EQ(text("payment.auth_resp_code"), "00");
+    EXPECT_EQ(obj().state, NO_TRANSACTION);
+    icc_remove();
+  }
+}
+
+// Online asked, but the page found no connection: completion with the
+// default codes.
+TEST_F(IccChainTest, NoConnectionCompletesWithTheDefaultCodes) {
+  card_with_rule(0x1F);
+  select();
+  put_text("card.parser.cvm", "");
+  ASSERT_EQ(0, run("get_cvm"));
+  put_text("card.parser.cvr", "ok");
+  ASSERT_EQ(0, run("get_cvm"));
+  ASSERT_EQ(0, run("risk_mgmt"));
+  ASSERT_EQ(text("card.parser.verdict"), "online");
+  put_int("cvbr.econn", 1);
+  ASSERT_EQ(0, run("risk_mgmt"));
+  EXPECT_EQ(integer("cvbr.econn"), 0);
+  EXPECT_EQ(obj().used_tags.OnlineProcessStatus, 2);
+  EXPECT_EQ(obj().state, NO_TRANSACTION);
+}
+
+TEST_F(IccChainTest, CancelAtTheEndOfTheListGivesAnAac) {
+  card_with_rule(0x1F);
+  select();
+  put_text("card.parser.cvm", "");
+  ASSERT_EQ(0, run("get_cvm"));
+  put_text("card.parser.cvr", "ok");
+  ASSERT_EQ(0, run("get_cvm"));
+  ASSERT_EQ(0, run("cancel"));
+  EXPECT_EQ(opaque("card.emv.aac").size(), 8u);
+  EXPECT_EQ(text("card.parser.verdict"), "reject");
+  EXPECT_EQ(obj().state, NO_TRANSACTION);
+}
+
+// The PIN on the secure keypad goes to the card only with the reader's
+// channel closed; "verify" then tells a right PIN from a wrong one.
+TEST_F(IccChainTest, KeypadPinReachesTheCardWithTheChannelClosed) {
+  FakeEventPump pump;
+  etl.model = 8550;
+  ASSERT_EQ(init_hmi(), 0);
+  pinentry_config cfg{};
+  cfg.type = PINENTRY_EMV;
+  cfg.prompt = "PIN";
+  cfg.min_chars = 4;
+  cfg.max_chars = 12;
+  pinentry_result out{};
+  struct Case {
+    const char* keys;
+    bool close_channel;
+    int entry;
+    const char* cvr;
+  } cases[] = {{"1234\x3A", true, 0, "ok"}, {"9999\x3A", true, 0, "failed"}, {"1234\x3A", false, -34557, "failed"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    card_with_rule(0x01);
+    select();
+    put_text("card.parser.cvm", "");
+    ASSERT_EQ(0, run("get_cvm"));
+    const std::string keys = c.keys;
+    pump.waits = 0;
+    pump.during_wait = [keys](int wait) {
+      const auto i = static_cast<std::size_t>(wait - 1);
+      if (i < keys.size()) sim_key_pressed(0, static_cast<unsigned char>(keys[i]));
+    };
+    async_per_obj* channel = GetAsyncPerObjByMask(ASYNC_SMARTCARD);
+    if (c.close_channel) channel->close(channel);
+    EXPECT_EQ(c.entry, PinEntry(&cfg, &out, 10));
+    channel->open(channel);
+    if (c.entry == 0) {
+      ASSERT_EQ(0, run("verify"));
+    }
+    EXPECT_EQ(text("card.parser.cvr"), c.cvr);
+    icc_emv_reset();
+    icc_remove();
+  }
 }
 
 }  // namespace
