@@ -152,6 +152,13 @@ TEST_F(IccAnswerTest, UnreadableVariableFailsTheAnswer) {
   EXPECT_TRUE(traced_line("TagID = 0xDF25. Reason: '"));
 }
 
+amgElementAidCandidate_t candidate(std::initializer_list<uint8_t> aid) {
+  amgElementAidCandidate_t c{};
+  c.aidLength = static_cast<uint8_t>(aid.size());
+  std::copy(aid.begin(), aid.end(), c.aidName);
+  return c;
+}
+
 // The tags of a context buffer, in order.
 std::vector<uint16_t> tags_of(const uint8_t* buf) {
   tag_list list{};
@@ -160,10 +167,7 @@ std::vector<uint16_t> tags_of(const uint8_t* buf) {
 }
 
 TEST_F(IccAnswerTest, ApplicationBufferOfAMasterCardCandidate) {
-  amgElementAidCandidate_t mc{};
-  mc.aidLength = 7;
-  const uint8_t aid[] = {0xA0, 0x00, 0x00, 0x00, 0x04, 0x10, 0x10};
-  std::memcpy(mc.aidName, aid, 7);
+  const amgElementAidCandidate_t mc = candidate({0xA0, 0x00, 0x00, 0x00, 0x04, 0x10, 0x10});
   set("payment.trans_type", "debit");
   set("card.emv.account_type", "default");
   ASSERT_EQ(0, application_tlv_buffer_prepare(&mc));
@@ -178,10 +182,7 @@ TEST_F(IccAnswerTest, ApplicationBufferOfAMasterCardCandidate) {
 }
 
 TEST_F(IccAnswerTest, ApplicationBufferWithAKernelConfiguration) {
-  amgElementAidCandidate_t visa{};
-  visa.aidLength = 7;
-  const uint8_t aid[] = {0xA0, 0x00, 0x00, 0x00, 0x03, 0x10, 0x10};
-  std::memcpy(visa.aidName, aid, 7);
+  const amgElementAidCandidate_t visa = candidate({0xA0, 0x00, 0x00, 0x00, 0x03, 0x10, 0x10});
   set("payment.trans_type", "debit");
   set("card.emv.config", 9);
   ASSERT_EQ(0, application_tlv_buffer_prepare(&visa));

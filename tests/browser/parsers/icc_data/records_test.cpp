@@ -22,7 +22,7 @@
 
 namespace {
 
-const std::vector<uint8_t> kVisa = {0xA0, 0x00, 0x00, 0x00, 0x03, 0x10, 0x10};
+const std::vector<uint8_t> kVisaAid = {0xA0, 0x00, 0x00, 0x00, 0x03, 0x10, 0x10};
 
 emv_card_appl application(const std::vector<uint8_t>& aid, uint8_t live = 1, uint8_t priority = 1,
                           uint8_t partial = 0) {
@@ -68,7 +68,7 @@ class IccRecordTest : public IccDataTest {
 
 TEST_F(IccRecordTest, MissingOrCorruptTablesResetTheIds) {
   ASSERT_EQ(0, cfgm_update_id(&g_icc_autoconfig, 4, 5));
-  emv_card_appl key = application(kVisa);
+  emv_card_appl key = application(kVisaAid);
   EXPECT_EQ(-32831, read_record(ICC_TABLE_APPLICATIONS, &key, nullptr));
   EXPECT_EQ(0, scope_int("cfgm.icc_id"));
   EXPECT_EQ(0, scope_int("cfgm.icc_ver"));
@@ -86,7 +86,7 @@ TEST_F(IccRecordTest, PartialAidMatchOnlyWithTheSelectionFlag) {
   write_table("iab", std::vector<emv_card_appl>{application({0xA0, 0x00, 0x00, 0x00, 0x03}, 1, 1, 0),
                                                 application({0xA0, 0x00, 0x00, 0x00, 0x03, 0x10}, 1, 2, 1)});
   int partial = 1;
-  emv_card_appl key = application(kVisa);
+  emv_card_appl key = application(kVisaAid);
   EXPECT_EQ(-32838, read_record(ICC_TABLE_APPLICATIONS, &key, nullptr));
   EXPECT_EQ(0, read_record(ICC_TABLE_APPLICATIONS, &key, &partial));
   EXPECT_EQ(2, key.priority_index);
@@ -95,13 +95,13 @@ TEST_F(IccRecordTest, PartialAidMatchOnlyWithTheSelectionFlag) {
 TEST_F(IccRecordTest, CaKeyNeedsTheRidOfTheAid) {
   emv_rsa_key record{};
   record.check.KeyIndicator = 0x92;
-  std::memcpy(record.check.Rid, kVisa.data(), 5);
+  std::memcpy(record.check.Rid, kVisaAid.data(), 5);
   write_table("ikb", std::vector<emv_rsa_key>{record});
   emv_rsa_key key{};
   key.check.KeyIndicator = 0x92;
   const uint8_t other[] = {0xA0, 0x00, 0x00, 0x00, 0x04, 0x10, 0x10};
   EXPECT_EQ(-32821, read_record(ICC_TABLE_RSA_KEYS, &key, const_cast<uint8_t*>(other)));
-  EXPECT_EQ(0, read_record(ICC_TABLE_RSA_KEYS, &key, const_cast<uint8_t*>(kVisa.data())));
+  EXPECT_EQ(0, read_record(ICC_TABLE_RSA_KEYS, &key, const_cast<uint8_t*>(kVisaAid.data())));
 }
 
 TEST_F(IccRecordTest, AidListTakesTheFirstSixtyFourLiveRecords) {
@@ -134,7 +134,7 @@ TEST_F(IccRecordTest, AidListFailures) {
   table_aid_descriptor d{};
   int count = 0;
   EXPECT_EQ(-32831, icc_get_aid_list(&d, 64, &count, 0));
-  write_table("iab", std::vector<emv_card_appl>{application(kVisa, 0)});
+  write_table("iab", std::vector<emv_card_appl>{application(kVisaAid, 0)});
   ASSERT_EQ(0, cfgm_update_id(&g_icc_autoconfig, 4, 5));
   EXPECT_EQ(-32824, icc_get_aid_list(&d, 64, &count, 0));
   EXPECT_EQ(0, scope_int("cfgm.icc_id"));
@@ -148,11 +148,11 @@ TEST_F(IccRecordTest, AidListFailures) {
 
 TEST_F(IccRecordTest, OwnerIsTheServiceWithTheLowestPriority) {
   const std::string second = activate("Bank");
-  write_table("iab", std::vector<emv_card_appl>{application(kVisa, 1, 2)}, id_.c_str());
+  write_table("iab", std::vector<emv_card_appl>{application(kVisaAid, 1, 2)}, id_.c_str());
   write_table("iab", std::vector<emv_card_appl>{application({0xA0, 0, 0, 0, 3}, 1, 1)}, second.c_str());
   service_set_current_id(id_.c_str());
   amgElementAidCandidate_t c{};
-  EXPECT_EQ(0, icc_DoesThisAIDBelongToOneService(7, kVisa.data(), &c));
+  EXPECT_EQ(0, icc_DoesThisAIDBelongToOneService(7, kVisaAid.data(), &c));
   EXPECT_STREQ(second.c_str(), ServiceGetCurrent());
   EXPECT_EQ(7, c.aidLength);
   EXPECT_EQ(1, obj().selection_result.emv.nbAid);
@@ -160,11 +160,11 @@ TEST_F(IccRecordTest, OwnerIsTheServiceWithTheLowestPriority) {
   EXPECT_EQ("A0000000031010", text("card.emv.selected_aid"));
   EXPECT_EQ("A0000000031010", text("card.emv.aid"));
   // A tie: the service walked later.
-  write_table("iab", std::vector<emv_card_appl>{application(kVisa, 1, 1)}, id_.c_str());
+  write_table("iab", std::vector<emv_card_appl>{application(kVisaAid, 1, 1)}, id_.c_str());
   const std::vector<std::string> walk = names();
   const auto pos = [&walk](const char* n) { return std::find(walk.begin(), walk.end(), n) - walk.begin(); };
   const std::string later = pos("Shop") > pos("Bank") ? id_ : second;
-  EXPECT_EQ(0, icc_DoesThisAIDBelongToOneService(7, kVisa.data(), &c));
+  EXPECT_EQ(0, icc_DoesThisAIDBelongToOneService(7, kVisaAid.data(), &c));
   EXPECT_EQ(later, ServiceGetCurrent());
   // No owner: the current service stays.
   service_set_current_id(id_.c_str());
@@ -177,7 +177,7 @@ TEST_F(IccRecordTest, PanAgainstTrackTwo) {
   auto& u = obj().used_tags;
   obj().selection_result.emv.nbAid = 1;
   obj().selection_result.emv.tbAid[0].aidLength = 7;
-  std::memcpy(obj().selection_result.emv.tbAid[0].aidName, kVisa.data(), 7);
+  std::memcpy(obj().selection_result.emv.tbAid[0].aidName, kVisaAid.data(), 7);
   const uint8_t pan[] = {0x47, 0x61, 0x73, 0x90, 0x01, 0x01, 0x00, 0x10};
   const uint8_t track[] = {0x47, 0x61, 0x73, 0x90, 0x01, 0x01, 0x00, 0x10, 0xD4, 0x91, 0x2F};
   u.Pan = {1, 8, {}};

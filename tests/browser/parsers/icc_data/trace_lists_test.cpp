@@ -44,9 +44,9 @@ Bytes select(const Bytes& name) {
   return c;
 }
 
-const Bytes kPse = {'1', 'P', 'A', 'Y', '.', 'S', 'Y', 'S', '.', 'D', 'D', 'F', '0', '1'};
-const Bytes kVisa = {0xA0, 0x00, 0x00, 0x00, 0x03, 0x10, 0x10};
-const Bytes kMc = {0xA0, 0x00, 0x00, 0x00, 0x04, 0x10, 0x10};
+const Bytes kTracePse = {'1', 'P', 'A', 'Y', '.', 'S', 'Y', 'S', '.', 'D', 'D', 'F', '0', '1'};
+const Bytes kTraceVisa = {0xA0, 0x00, 0x00, 0x00, 0x03, 0x10, 0x10};
+const Bytes kTraceMc = {0xA0, 0x00, 0x00, 0x00, 0x04, 0x10, 0x10};
 
 using IccTraceTest = IccDataTest;
 
@@ -66,33 +66,33 @@ TEST_F(IccTraceTest, BlockedCardFromPseOrTheOnlyApplication) {
     int flags;
   };
   const Case cases[] = {
-      {Trace().cmd(select(kPse)).rsp({0x6A, 0x81}), TRACE_CARD_BLOCKED},
-      {Trace().cmd(select(kPse)).rsp({0x6A, 0x82}).cmd(select(kVisa)).rsp({0x6A, 0x81}), TRACE_CARD_BLOCKED},
-      {Trace().cmd(select(kVisa)).rsp({0x6A, 0x81}).cmd(select(kMc)).rsp({0x90, 0x00}), 0},
+      {Trace().cmd(select(kTracePse)).rsp({0x6A, 0x81}), TRACE_CARD_BLOCKED},
+      {Trace().cmd(select(kTracePse)).rsp({0x6A, 0x82}).cmd(select(kTraceVisa)).rsp({0x6A, 0x81}), TRACE_CARD_BLOCKED},
+      {Trace().cmd(select(kTraceVisa)).rsp({0x6A, 0x81}).cmd(select(kTraceMc)).rsp({0x90, 0x00}), 0},
   };
   for (const Case& c : cases) EXPECT_EQ(c.flags, selection_debug_buffer_parse(c.trace.buffer()));
 }
 
 TEST_F(IccTraceTest, BlockedApplicationListedWithoutSfi) {
   Bytes fci = {0x6F, 0x09, 0x84, 0x07};
-  fci.insert(fci.end(), kVisa.begin(), kVisa.end());
+  fci.insert(fci.end(), kTraceVisa.begin(), kTraceVisa.end());
   fci.insert(fci.end(), {0x62, 0x83});
   const Bytes with_sfi = {0x6F, 0x0E, 0x84, 0x07, 0xA0, 0x00, 0x00, 0x00, 0x04, 0x10,
                          0x10, 0xA5, 0x03, 0x88, 0x01, 0x01, 0x62, 0x83};
   EXPECT_EQ(TRACE_APP_BLOCKED,
-            selection_debug_buffer_parse(Trace().cmd(select(kVisa)).rsp(fci).cmd(select(kMc)).rsp(with_sfi).buffer()));
+            selection_debug_buffer_parse(Trace().cmd(select(kTraceVisa)).rsp(fci).cmd(select(kTraceMc)).rsp(with_sfi).buffer()));
   EXPECT_EQ("A0000000031010", text("card.emv.blocked_app_list"));
 }
 
 TEST_F(IccTraceTest, ApduListedOnce) {
-  const auto trace = Trace().cmd(select(kPse)).rsp({0x6A, 0x81}).buffer();
+  const auto trace = Trace().cmd(select(kTracePse)).rsp({0x6A, 0x81}).buffer();
   EXPECT_EQ(1, parse_debug_buffer_for_apdu_storage(trace));
   EXPECT_EQ(1, parse_debug_buffer_for_apdu_storage(trace));
   EXPECT_EQ("00A404006A81", text("card.emv.apdu_list"));
 }
 
 TEST_F(IccTraceTest, RecordPastTheBufferEndsTheTrace) {
-  auto buffer = Trace().cmd(select(kPse)).rsp({0x6A, 0x81}).buffer();
+  auto buffer = Trace().cmd(select(kTracePse)).rsp({0x6A, 0x81}).buffer();
   buffer[1] = 0x04;  // the first record claims 1024 bytes and more
   EXPECT_EQ(0, parse_debug_buffer_for_apdu_storage(buffer));
   EXPECT_EQ("", text("card.emv.apdu_list"));
