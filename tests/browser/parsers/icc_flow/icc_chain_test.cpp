@@ -109,6 +109,21 @@ class IccChainTest : public IccParserTest {
     ASSERT_EQ(0, run("final_select")) << text("err.baddata_reason");
   }
 
+  // Up to the first cardholder method of the rule.
+  static void first_method(uint8_t method) {
+    card_with_rule(method);
+    select();
+    put_text("card.parser.cvm", "");
+    ASSERT_EQ(0, run("get_cvm"));
+  }
+  // No cardholder verification, up to risk management.
+  static void to_risk_management() {
+    first_method(0x1F);
+    put_text("card.parser.cvr", "ok");
+    ASSERT_EQ(0, run("get_cvm"));
+    ASSERT_EQ(obj().state, RISK_MGM_STATE);
+  }
+
   // "init", then "init_app" with the card inserted: the handler's answer.
   static int insert() {
     EXPECT_EQ(0, run("init"));
@@ -184,10 +199,7 @@ TEST_F(IccChainTest, FirstMethodByTheCardsRule) {
   } cases[] = {{0x02, "pin_online", 0, 0}, {0x05, "pin", 1, 0}, {0x1F, "no_cv", 0, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cvm);
-    card_with_rule(c.method);
-    select();
-    put_text("card.parser.cvm", "");
-    ASSERT_EQ(0, run("get_cvm"));
+    first_method(c.method);
     EXPECT_EQ(text("card.parser.cvm"), c.cvm);
     EXPECT_EQ(text("card.parser.cvr"), "failed");
     EXPECT_EQ(integer("card.emv.signature"), c.signature);
@@ -197,21 +209,12 @@ TEST_F(IccChainTest, FirstMethodByTheCardsRule) {
     icc_remove();
   }
   // After the list's end the next step is risk management.
-  card_with_rule(0x1F);
-  select();
-  put_text("card.parser.cvm", "");
-  ASSERT_EQ(0, run("get_cvm"));
-  put_text("card.parser.cvr", "ok");
-  ASSERT_EQ(0, run("get_cvm"));
-  EXPECT_EQ(obj().state, RISK_MGM_STATE);
+  to_risk_management();
   EXPECT_EQ(text("card.parser.cvm"), "");
 }
 
 TEST_F(IccChainTest, WrongPinsUseUpTheTries) {
-  card_with_rule(0x01);
-  select();
-  put_text("card.parser.cvm", "");
-  ASSERT_EQ(0, run("get_cvm"));
+  first_method(0x01);
   ASSERT_EQ(text("card.parser.cvm"), "pin");
   struct Step {
     const char* cvr;
@@ -227,19 +230,13 @@ TEST_F(IccChainTest, WrongPinsUseUpTheTries) {
 }
 
 TEST_F(IccChainTest, RightPinOrBypass) {
-  card_with_rule(0x01);
-  select();
-  put_text("card.parser.cvm", "");
-  ASSERT_EQ(0, run("get_cvm"));
+  first_method(0x01);
   give_pin("1234");
   ASSERT_EQ(0, run("verify"));
   EXPECT_EQ(text("card.parser.cvr"), "ok");
   icc_emv_reset();
   icc_remove();
-  card_with_rule(0x01);
-  select();
-  put_text("card.parser.cvm", "");
-  ASSERT_EQ(0, run("get_cvm"));
+  first_method(0x01);
   put_text("card.parser.cvr", "bypassed");
   ASSERT_EQ(0, run("verify"));
   EXPECT_EQ(text("card.parser.cvr"), "bypassed");
@@ -254,12 +251,7 @@ TEST_F(IccChainTest, OnlineThenTheIssuersAnswer) {
   } cases[] = {{1, "offline"}, {0, "reject"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.verdict);
-    card_with_rule(0x1F);
-    select();
-    put_text("card.parser.cvm", "");
-    ASSERT_EQ(0, run("get_cvm"));
-    put_text("card.parser.cvr", "ok");
-    ASSERT_EQ(0, run("get_cvm"));
+    to_risk_management();
     ASSERT_EQ(0, run("risk_mgmt")) << text("card.parser.reject_reason");
     ASSERT_EQ(text("card.parser.verdict"), "online");
     EXPECT_EQ(obj().state, RISK_MGM_STATE);
@@ -276,12 +268,7 @@ TEST_F(IccChainTest, OnlineThenTheIssuersAnswer) {
 // Online asked, but the page found no connection: completion with the
 // default codes.
 TEST_F(IccChainTest, NoConnectionCompletesWithTheDefaultCodes) {
-  card_with_rule(0x1F);
-  select();
-  put_text("card.parser.cvm", "");
-  ASSERT_EQ(0, run("get_cvm"));
-  put_text("card.parser.cvr", "ok");
-  ASSERT_EQ(0, run("get_cvm"));
+  to_risk_management();
   ASSERT_EQ(0, run("risk_mgmt"));
   ASSERT_EQ(text("card.parser.verdict"), "online");
   put_int("cvbr.econn", 1);
@@ -292,12 +279,7 @@ TEST_F(IccChainTest, NoConnectionCompletesWithTheDefaultCodes) {
 }
 
 TEST_F(IccChainTest, CancelAtTheEndOfTheListGivesAnAac) {
-  card_with_rule(0x1F);
-  select();
-  put_text("card.parser.cvm", "");
-  ASSERT_EQ(0, run("get_cvm"));
-  put_text("card.parser.cvr", "ok");
-  ASSERT_EQ(0, run("get_cvm"));
+  to_risk_management();
   ASSERT_EQ(0, run("cancel"));
   EXPECT_EQ(opaque("card.emv.aac").size(), 8u);
   EXPECT_EQ(text("card.parser.verdict"), "reject");
@@ -324,10 +306,7 @@ TEST_F(IccChainTest, KeypadPinReachesTheCardWithTheChannelClosed) {
   } cases[] = {{"1234\x3A", true, 0, "ok"}, {"9999\x3A", true, 0, "failed"}, {"1234\x3A", false, -34557, "failed"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    card_with_rule(0x01);
-    select();
-    put_text("card.parser.cvm", "");
-    ASSERT_EQ(0, run("get_cvm"));
+    first_method(0x01);
     const std::string keys = c.keys;
     pump.waits = 0;
     pump.during_wait = [keys](int wait) {
