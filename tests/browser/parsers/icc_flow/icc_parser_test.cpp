@@ -8,6 +8,7 @@
 
 #include "browser/parsers/icc/icc_term_data.h"
 #include "peripherals/audio/audio.h"
+#include "platforms/simulator/simulation/test_hooks.h"
 #include "platforms/terminal/emv_kernel/icc_debug_buffer.h"
 #include "tests/browser/parsers/icc_flow/icc_fixture.h"
 
@@ -189,6 +190,21 @@ TEST_F(IccParserTest, CardPulledBeforePowerOnIsBadData) {
   card.type = ASYNC_RES_SMC;
   EXPECT_EQ(ICC_ERR_CHECK_BADDATA, icc_emv_card_parser.getcmd("init_app")->parse_result(&card));
   EXPECT_EQ(text("err.baddata_reason"), "Cannot supply power to ICC");
+}
+
+// A card whose answer to reset cannot be used: the magnetic stripe instead.
+TEST_F(IccParserTest, UnusableAnswerToResetFallsBackToTheStripe) {
+  active_service();
+  icc_test::use_cards({"visa"});
+  icc_insert("visa");
+  zuk::sim::test_hooks::smc_answers answers;
+  answers.result = static_cast<int16_t>(60124);
+  zuk::sim::test_hooks::smc_set_answers(answers);
+  async_res card{};
+  card.type = ASYNC_RES_SMC;
+  EXPECT_EQ(ICC_ERR_CHECK_BADDATA, icc_emv_card_parser.getcmd("init_app")->parse_result(&card));
+  zuk::sim::test_hooks::smc_set_answers({});
+  EXPECT_EQ(text("err.baddata_reason"), "Fall back to magnetic stripe");
 }
 
 std::vector<uint8_t> term_data() {
