@@ -165,6 +165,29 @@ TEST_F(IccChainTest, BlockedApplicationBesideAGoodOneIsListedInactive) {
   EXPECT_EQ(obj().state, INIT_APP_STATE);
 }
 
+// The page picks the blocked one: 0, the code in err.code.low and the lists
+// offered again.
+TEST_F(IccChainTest, ManualChoiceThatFailsOffersTheListAgain) {
+  terminal_aids({kVisa, kMaster});
+  icc_card& c = card();
+  app(c, kMaster, "MASTER", 1, 0x6283);
+  app(c, kVisa, "VISA", 1);
+  ASSERT_EQ(0, insert());
+  put_text("card.emv.selected_aid", "A0000000041010");
+  EXPECT_EQ(0, run("final_select"));
+  EXPECT_EQ(integer("err.code.low"), ICC_ERR_SELECTION_RETRY);
+  EXPECT_EQ(text("card.emv.app_list"), "VISA;MASTER");
+  EXPECT_EQ(text("card.emv.app_status_list"), "active;inactive");
+  EXPECT_EQ(text("card.emv.selected_app"), "manual");
+  EXPECT_EQ(obj().state, INIT_APP_STATE);
+  // The good one then.
+  put_text("card.emv.selected_aid", "A0000000031010");
+  put_text("card.emv.selected_app", "");
+  ASSERT_EQ(0, run("final_select")) << text("err.baddata_reason");
+  EXPECT_EQ(text("card.emv.aid"), "A0000000031010");
+  EXPECT_EQ(integer("err.code.low"), 0);
+}
+
 TEST_F(IccChainTest, AutomaticSelectionTakesTheFirstPriority) {
   terminal_aids({kVisa, kMaster});
   icc_card& c = card();
