@@ -188,6 +188,19 @@ TEST_F(IccChainTest, ManualChoiceThatFailsOffersTheListAgain) {
   EXPECT_EQ(integer("err.code.low"), 0);
 }
 
+// A PAN unlike the track-2 data's, for an AID the terminal checks.
+TEST_F(IccChainTest, PanUnlikeTrackTwoFailsSelection) {
+  terminal_aids({kVisa});
+  icc_app& a = app(card(), kVisa, "VISA", 1);
+  icc_test::add_item(a, 0x5A, {0x41, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11});
+  icc_test::add_item(a, 0x57, {0x42, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0xD2, 0x51, 0x21, 0x01});
+  put_text("card.emv.terminal.pan_check_aid_list", "A0000000031010");
+  ASSERT_EQ(0, insert());
+  EXPECT_EQ(ICC_ERR_CHECK_BADDATA, run("final_select"));
+  EXPECT_EQ(text("err.baddata_reason"), "PAN consistency check failed");
+  EXPECT_EQ(obj().state, NO_TRANSACTION);
+}
+
 TEST_F(IccChainTest, AutomaticSelectionTakesTheFirstPriority) {
   terminal_aids({kVisa, kMaster});
   icc_card& c = card();
