@@ -43,4 +43,9 @@ void ssa_hold_result(bool hold);
 // Who checks an offline PIN's 32-byte record (null: the EMV kernel).
 void ssa_set_pin_verifier(std::int16_t (*verify)(std::uint8_t* record, std::uint8_t pid));
 
+// amg.h
+// The EMV kernel's random numbers drawn from this seed, so cryptograms and
+// unpredictable numbers repeat from run to run.
+void emv_seed_random(std::uint32_t seed);
+
 }  // namespace zuk::sim::test_hooks

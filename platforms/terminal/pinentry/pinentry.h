@@ -72,7 +72,13 @@ struct pinentry_result {
   } data;
 };
 
-// Collects a PIN as `cfg` says, within `timeout` seconds (0: no limit of its
-// own): 0 with `out` filled, or one of the codes above. This build has no
-// secure keypad: -34556.
+// Collects a PIN on the platform's secure keypad as `cfg` says, within
+// `timeout` seconds (0: no limit of its own, the module's key time-outs end
+// it): 0 with `out` filled, or one of the codes above. Types 0, 1 and 3 are
+// served; an offline PIN (0) goes from the keypad to the card, whose verdict
+// the kernel keeps. The security module is closed on every path.
 int PinEntry(pinentry_config* cfg, pinentry_result* out, uint32_t timeout);
+
+// The code PIN entry answers for a security-module or card code: one of
+// -34550..-34557, or 0 for a code it does not know.
+int process_card_error(int code);

@@ -160,11 +160,13 @@ TEST_F(PinpadTest, WhatCannotBeReadStopsBeforeTheEntry) {
   }
 }
 
-TEST_F(PinpadTest, ThisBuildHasNoPinpad) {
+// The real secure keypad: nobody presses a key, its first-key time-out ends
+// the entry.
+TEST_F(PinpadTest, AnUnansweredPinpadTimesOut) {
   declare_pin_vars();
   pin_form(PINENTRY_EMV);
   EXPECT_EQ(FpmTForm(fpm_), FPM_ERR_BADDATA);
-  EXPECT_EQ(text("err.baddata_reason"), "No pinpad");
+  EXPECT_EQ(text("err.baddata_reason"), "FPM timeout");
 }
 
 TEST_F(PinpadTest, EveryFailureOfTheEntryIsBadData) {

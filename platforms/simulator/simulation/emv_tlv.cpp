@@ -1,0 +1,300 @@
+#include "platforms/simulator/simulation/emv_tlv.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "platforms/simulator/simulation/api/amg.h"
+#include "platforms/simulator/simulation/emv_trace.h"
+#include "platforms/simulator/simulation/icc_cards.h"
+
+namespace {
+
+// Decisions are taken only while the kernel decides: DF29 counts then.
+constexpr int kStateDecided = 8;
+
+// The terminal configurations the index DF3D names: type 9F35,
+// capabilities 9F33, additional capabilities 9F40; row 0 names none.
+struct TerminalConfig {
+  std::uint8_t type;
+  std::array<std::uint8_t, 3> caps;
+  std::array<std::uint8_t, 5> add_caps;
+};
+constexpr std::array<TerminalConfig, 22> kEmvl2Cfg{{
+    {0x00, {0x00, 0x00, 0x00}, {0x00, 0x00, 0x00, 0x00, 0x00}},
+    {0x22, {0xE0, 0xF8, 0xC8}, {0xFF, 0x00, 0xF0, 0xA0, 0x01}},
+    {0x22, {0xE0, 0x28, 0xC8}, {0xFF, 0x00, 0xF0, 0xA0, 0x01}},
+    {0x22, {0xE0, 0xB8, 0xC8}, {0xFF, 0x00, 0xF0, 0xA0, 0x01}},
+    {0x12, {0xE0, 0xF8, 0xC8}, {0xFF, 0x80, 0xF0, 0xA0, 0x01}},
+    {0x25, {0x60, 0x98, 0xC8}, {0x6F, 0x00, 0xF0, 0x50, 0x01}},
+    {0x25, {0x60, 0xD8, 0xC8}, {0x6F, 0x00, 0xF0, 0x50, 0x01}},
+    {0x22, {0xE0, 0x68, 0xC8}, {0xFF, 0x00, 0xF0, 0xA0, 0x01}},
+    {0x22, {0xE0, 0xB0, 0xC8}, {0xFF, 0x00, 0xF0, 0xA0, 0x01}},
+    {0x22, {0xE0, 0xF0, 0xC8}, {0xFF, 0x80, 0xF0, 0xA0, 0x01}},
+    {0x22, {0xE0, 0x20, 0xC0}, {0xFF, 0x00, 0xF0, 0xA0, 0x01}},
+    {0x22, {0xE0, 0xB8, 0xC0}, {0xFF, 0x00, 0xF0, 0xA0, 0x01}},
+    {0x25, {0x60, 0x98, 0xC0}, {0x6F, 0x00, 0xF0, 0x50, 0x01}},
+    {0x22, {0xE0, 0x90, 0xC8}, {0xFF, 0x80, 0xF0, 0xA0, 0x01}},
+    {0x25, {0x60, 0x08, 0xC8}, {0x6F, 0x00, 0xF0, 0x50, 0x01}},
+    {0x21, {0xE0, 0xF8, 0xC8}, {0xFF, 0x00, 0xF0, 0xA0, 0x01}},
+    {0x25, {0x60, 0x90, 0xC8}, {0x6F, 0x00, 0xF0, 0x50, 0x01}},
+    {0x25, {0x60, 0xD0, 0xC8}, {0x6F, 0x00, 0xF0, 0x50, 0x01}},
+    {0x21, {0xE0, 0xB0, 0xC8}, {0xFF, 0x00, 0xF0, 0xA0, 0x01}},
+    {0x21, {0xE0, 0xF0, 0xC8}, {0xFF, 0x00, 0xF0, 0xA0, 0x01}},
+    {0x23, {0xE0, 0xB8, 0xC8}, {0xFF, 0x80, 0xF0, 0xA0, 0x01}},
+    {0x22, {0xE0, 0xE8, 0xC8}, {0xFF, 0x00, 0xF0, 0xA0, 0x01}},
+}};
+
+std::uint32_t big_endian(std::span<const std::uint8_t> v) {
+  std::uint32_t n = 0;
+  for (std::uint8_t b : v) n = (n << 8) | b;
+  return n;
+}
+
+template <std::size_t N>
+void store(std::array<std::uint8_t, N>& to, std::span<const std::uint8_t> v) {
+  std::copy_n(v.begin(), N, to.begin());
+}
+
+void store(tlv* item, std::span<const std::uint8_t> v) { std::copy(v.begin(), v.end(), item->value.get()); }
+
+template <std::size_t N>
+void store(tlv* item, const std::array<std::uint8_t, N>& v) {
+  if (item != nullptr && item->length == N) std::copy(v.begin(), v.end(), item->value.get());
+}
+
+// A tag of one or two bytes at `pos`: two when the first has all five low
+// bits set. 0 when the second byte is missing.
+std::size_t tag_at(std::span<const std::uint8_t> b, std::size_t pos, std::uint16_t& tag) {
+  if (pos >= b.size()) return 0;
+  if ((b[pos] & 0x1F) != 0x1F) {
+    tag = b[pos];
+    return 1;
+  }
+  if (pos + 1 >= b.size()) return 0;
+  tag = static_cast<std::uint16_t>(b[pos] << 8 | b[pos + 1]);
+  return 2;
+}
+
+// Stores one item; 0 or AMG_ERR_EMV_TLV_FORMAT.
+std::int16_t store_item(icc_app& app, std::uint16_t tag, std::span<const std::uint8_t> v,
+                        zuk::sim::RequiredTags* required, int state) {
+  auto& t = app.txn;
+  const auto fixed = [&v](std::size_t n) { return v.size() == n; };
+  // Items whose length is that of the application's own.
+  const auto terminal = [&v](tlv* item) {
+    if (item == nullptr) return true;
+    if (item->length != v.size()) return false;
+    store(item, v);
+    return true;
+  };
+  switch (tag) {
+    case 0x81:
+      if (!fixed(4)) return AMG_ERR_EMV_TLV_FORMAT;
+      t.amount = big_endian(v);
+      return 0;
+    case 0x9A:
+      if (!fixed(3)) return AMG_ERR_EMV_TLV_FORMAT;
+      store(t.date, v);
+      return 0;
+    case 0x9C:
+      if (!fixed(1)) return AMG_ERR_EMV_TLV_FORMAT;
+      t.type = v[0];
+      return 0;
+    case 0x5F2A:
+      if (!fixed(2)) return AMG_ERR_EMV_TLV_FORMAT;
+      store(t.currency, v);
+      return 0;
+    case 0x9F02:
+      if (!fixed(6)) return AMG_ERR_EMV_TLV_FORMAT;
+      store(t.amount_bcd, v);
+      return 0;
+    case 0x9F03:
+      if (!fixed(6)) return AMG_ERR_EMV_TLV_FORMAT;
+      store(t.amount_other_bcd, v);
+      return 0;
+    case 0x9F04:
+      if (!fixed(4)) return AMG_ERR_EMV_TLV_FORMAT;
+      t.amount_other = big_endian(v);
+      return 0;
+    case 0x9F1A:
+      if (!fixed(2)) return AMG_ERR_EMV_TLV_FORMAT;
+      store(t.country_code, v);
+      return 0;
+    case 0x9F1B:
+      if (!fixed(4)) return AMG_ERR_EMV_TLV_FORMAT;
+      t.floor_limit = big_endian(v);
+      return 0;
+    case 0x9F33:
+      return terminal(app.terCap) ? 0 : AMG_ERR_EMV_TLV_FORMAT;
+    case 0x9F35:
+      return terminal(app.terTyp) ? 0 : AMG_ERR_EMV_TLV_FORMAT;
+    case 0x9F40:
+      return terminal(app.addTerCap) ? 0 : AMG_ERR_EMV_TLV_FORMAT;
+    case 0xDF3D: {
+      if (app.approveCfg != nullptr && app.approveCfg->length != v.size()) return AMG_ERR_EMV_TLV_FORMAT;
+      const std::uint8_t index = v.empty() ? 0 : v[0];
+      // An index without a configuration is refused whole.
+      if (index >= kEmvl2Cfg.size()) return AMG_ERR_EMV_TLV_FORMAT;
+      if (app.approveCfg != nullptr) store(app.approveCfg, v);
+      if (index != 0) {
+        const TerminalConfig& row = kEmvl2Cfg[index];
+        store(app.terTyp, std::array<std::uint8_t, 1>{row.type});
+        store(app.terCap, row.caps);
+        store(app.addTerCap, row.add_caps);
+        if (required != nullptr) {
+          for (std::uint16_t loaded : {0x9F33, 0x9F35, 0x9F40}) required->mark(loaded);
+        }
+      }
+      return 0;
+    }
+    case 0xDF03:
+      if (!fixed(5)) return AMG_ERR_EMV_TLV_FORMAT;
+      store(t.tac_default, v);
+      return 0;
+    case 0xDF04:
+      if (!fixed(5)) return AMG_ERR_EMV_TLV_FORMAT;
+      store(t.tac_denial, v);
+      return 0;
+    case 0xDF05:
+      if (!fixed(5)) return AMG_ERR_EMV_TLV_FORMAT;
+      store(t.tac_online, v);
+      return 0;
+    case 0xDF07:
+      if (!fixed(4)) return AMG_ERR_EMV_TLV_FORMAT;
+      t.threshold = big_endian(v);
+      return 0;
+    case 0xDF08:
+      if (!fixed(1)) return AMG_ERR_EMV_TLV_FORMAT;
+      t.tgt_pcnt = v[0];
+      return 0;
+    case 0xDF09:
+      if (!fixed(1)) return AMG_ERR_EMV_TLV_FORMAT;
+      t.max_tgt_pcnt = v[0];
+      return 0;
+    case 0xDF26:
+      if (!v.empty()) t.found_in_hcl = v[0];
+      return 0;
+    case 0xDF29:
+      if (state == kStateDecided && !v.empty() && v[0] < t.generate_ac_control) t.generate_ac_control = v[0];
+      return 0;
+    case 0xDF30:
+      t.action_analysis_step = !v.empty() && (v[0] == 1 || v[0] == 2) ? v[0] : 0;
+      return 0;
+    case 0xDF39:
+      if (!fixed(1) || v[0] > 2) return AMG_ERR_EMV_TLV_FORMAT;
+      t.online_result = v[0];
+      return 0;
+    case 0xDF42:
+      zuk::sim::emv_trace_apply_df42(v);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+namespace zuk::sim {
+
+RequiredTags::RequiredTags(std::initializer_list<std::uint16_t> tags) {
+  for (std::uint16_t tag : tags) {
+    if (count_ < kMax) tags_[count_++] = tag;
+  }
+}
+
+void RequiredTags::mark(std::uint16_t tag) {
+  for (std::size_t i = 0; i < count_; ++i) {
+    if (tags_[i] == tag) present_[i] = true;
+  }
+}
+
+bool RequiredTags::complete() const { return std::all_of(present_, present_ + count_, [](bool p) { return p; }); }
+
+std::span<const std::uint8_t> caller_buffer(const std::uint8_t* buffer) {
+  if (buffer == nullptr) return {};
+  return {buffer, 2u + static_cast<std::size_t>(buffer[0] << 8 | buffer[1])};
+}
+
+std::int16_t read_tlvs(icc_app& app, std::span<const std::uint8_t> tlvs, RequiredTags* required, int state) {
+  if (tlvs.empty()) return 0;
+  if (tlvs.size() < 2) return AMG_ERR_EMV_TLV_FORMAT;
+  const std::size_t length = static_cast<std::size_t>(tlvs[0] << 8 | tlvs[1]);
+  if (length > tlvs.size() - 2) return AMG_ERR_EMV_TLV_FORMAT;
+  const auto items = tlvs.subspan(2, length);
+  std::size_t pos = 0;
+  while (pos < items.size()) {
+    std::uint16_t tag = 0;
+    const std::size_t tag_len = tag_at(items, pos, tag);
+    if (tag_len == 0) return AMG_ERR_EMV_TLV_FORMAT;
+    pos += tag_len;
+    if (pos >= items.size()) return AMG_ERR_EMV_TLV_FORMAT;
+    std::size_t value_len = items[pos++];
+    if (value_len == 0x81) {
+      if (pos >= items.size()) return AMG_ERR_EMV_TLV_FORMAT;
+      value_len = items[pos++];
+    } else if (value_len >= 0x80) {
+      return AMG_ERR_EMV_TLV_FORMAT;
+    }
+    if (value_len > items.size() - pos) return AMG_ERR_EMV_TLV_FORMAT;
+    if (required != nullptr) required->mark(tag);
+    if (const std::int16_t rc = store_item(app, tag, items.subspan(pos, value_len), required, state); rc != 0)
+      return rc;
+    pos += value_len;
+  }
+  if (required != nullptr && !required->complete()) return AMG_ERR_ABSENCE_REQ_DATA;
+  return 0;
+}
+
+std::int16_t fill_tags(const icc_app& app, std::span<const std::uint8_t> dol, std::span<std::uint8_t> out, bool ch) {
+  if (out.size() < 2 || dol.size() < 2) return AMG_ERR_INVALID_DATA_OBJECT_LIST;
+  const std::size_t dol_len = static_cast<std::size_t>(dol[0] << 8 | dol[1]);
+  if (dol_len > dol.size() - 2) return AMG_ERR_INVALID_DATA_OBJECT_LIST;
+  const auto tags = dol.subspan(2, dol_len);
+  std::size_t written = 2;
+  const auto put = [&](std::uint16_t tag, std::span<const std::uint8_t> value) {
+    const std::size_t tag_len = tag > 0xFF ? 2 : 1;
+    const std::size_t len_len = value.size() >= 0x80 ? 2 : 1;
+    if (tag_len + len_len + value.size() > out.size() - written) return false;
+    if (tag_len == 2) out[written++] = static_cast<std::uint8_t>(tag >> 8);
+    out[written++] = static_cast<std::uint8_t>(tag);
+    if (len_len == 2) out[written++] = 0x81;
+    out[written++] = static_cast<std::uint8_t>(value.size());
+    std::copy(value.begin(), value.end(), out.begin() + static_cast<std::ptrdiff_t>(written));
+    written += value.size();
+    return true;
+  };
+  const auto put_items = [&](std::uint16_t tag) {
+    for (std::size_t i = 0; i < app.tags_num; ++i) {
+      const tlv& item = app.tags[i];
+      if (item.tag == tag && !put(tag, {item.value.get(), item.length})) return false;
+    }
+    return true;
+  };
+  const std::uint8_t gac = app.txn.generate_ac_control;
+  bool named_cv = false;
+  std::size_t pos = 0;
+  while (pos < tags.size()) {
+    std::uint16_t tag = 0;
+    const std::size_t tag_len = tag_at(tags, pos, tag);
+    if (tag_len == 0) return AMG_ERR_INVALID_DATA_OBJECT_LIST;
+    pos += tag_len;
+    bool fits = true;
+    if (tag == 0xDF29) {
+      fits = put(tag, std::array<std::uint8_t, 1>{gac});
+    } else if (tag == 0xDF31) {
+      fits = put(tag, std::array<std::uint8_t, 1>{static_cast<std::uint8_t>(gac != 0 ? 1 : 0)});
+    } else {
+      named_cv = named_cv || tag == 0xDF38;
+      fits = put_items(tag);
+    }
+    if (!fits) return ERR_INSUFFICIENT_OUT_BUFFER;
+  }
+  if (ch && !named_cv && !put_items(0xDF38)) return ERR_INSUFFICIENT_OUT_BUFFER;
+  const std::size_t content = written - 2;
+  out[0] = static_cast<std::uint8_t>(content >> 8);
+  out[1] = static_cast<std::uint8_t>(content);
+  return 0;
+}
+
+}  // namespace zuk::sim
