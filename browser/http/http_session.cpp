@@ -16,8 +16,7 @@
 
 namespace {
 
-// The data room of a transaction post, and the code when it cannot be had.
-constexpr std::size_t kTxnPostData = 4097;
+// The code when a transaction post's buffer cannot be had.
 constexpr int32_t kTxnPostBufferError = -32319;
 
 // The submit mode must be readable before anything is posted.
@@ -27,10 +26,10 @@ bool submit_mode_readable() {
 }
 
 int send_txn(const char* content, uint32_t size, http_request* rq, char* uri, int reconcil, const char* service) {
-  if (size > kTxnPostData) return kTxnPostBufferError;
+  // Sized from the content: a whole record file goes in one post.
   std::vector<uint8_t> buffer;
   try {
-    buffer.resize(HTTP_FRAME_ROOM + HTTP_POST_HEADER_MAX + kTxnPostData);
+    buffer.resize(HTTP_FRAME_ROOM + HTTP_POST_HEADER_MAX + std::size_t{size});
   } catch (const std::bad_alloc&) {
     return kTxnPostBufferError;
   }

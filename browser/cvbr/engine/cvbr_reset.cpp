@@ -15,7 +15,7 @@
 #include "browser/http/http_client.h"
 #include "browser/http/http_init.h"
 #include "browser/rnm/rnm.h"
-#include "browser/cvbr/engine/trans.h"
+#include "browser/trans/trans.h"
 #include "platforms/terminal/filemngt/file_op.h"
 #include "utils/common/common_globals.h"
 #include "utils/logger/ulog.h"

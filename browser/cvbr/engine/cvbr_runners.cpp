@@ -19,7 +19,7 @@
 #include "browser/initm/blank_init.h"
 #include "browser/http/http_init.h"
 #include "browser/rnm/rnm.h"
-#include "browser/cvbr/engine/trans.h"
+#include "browser/trans/trans.h"
 #include "browser/services/manager/service_manager.h"
 #include "browser/services/services.h"
 #include "network/media/net_connection.h"

@@ -15,7 +15,7 @@
 #include "browser/http/http_client.h"
 #include "browser/http/http_init.h"
 #include "browser/rnm/rnm.h"
-#include "browser/cvbr/engine/trans.h"
+#include "browser/trans/trans.h"
 #include "browser/cvbr/scheduler.h"
 #include "browser/http/http_init.h"
 #include "browser/services/manager/service_manager.h"
@@ -148,7 +148,7 @@ int cvbr_exit() {
   (void)icc_emv_reset();           // no card parser yet: always 0
   (void)IdleModeSet(1);            // only tells the platform: always 0
   cvbr_remove_marker("isrunning");
-  (void)TransExit();  // no transactions yet: always 0
+  (void)TransExit();  // ends nothing: always 0
   CallsCancel();
   cvbr_context.browser_init = 0;
   return 0;

@@ -286,7 +286,20 @@ TEST_F(RetrieveTest, ATransactionPostNeedsAServiceAndKeepsTheAddressOnFailure) {
   const Bytes recon{0xBC, '0', 0};
   EXPECT_EQ(peer().requests[0].end(),
             std::search(peer().requests[0].begin(), peer().requests[0].end(), recon.begin(), recon.end()));
-  EXPECT_EQ(-32319, http_txn_post(std::string(4098, 'x').c_str(), 4098, &rq, uri, 1));
+}
+
+TEST_F(RetrieveTest, ATransactionPostLongerThanAPageGoesWhole) {
+  peer().replies["/vas/reconciliation"] = reply("text/xml", "OK");
+  http_request rq;
+  rq.rq_update = [](uint8_t*, uint32_t, void*) { return 0; };
+  rq.type = request_post;
+  char uri[URL_MAX_LENGTH + 1] = "/vas/reconciliation";
+  const std::string document(54996, 'x');
+  EXPECT_EQ(0, http_txn_post(document.c_str(), static_cast<uint32_t>(document.size()), &rq, uri, 1));
+  ASSERT_EQ(1u, peer().requests.size());
+  const Bytes& post = peer().requests[0];
+  ASSERT_GT(post.size(), document.size());
+  EXPECT_EQ(document, std::string(post.end() - static_cast<long>(document.size()), post.end()));
 }
 
 TEST_F(RetrieveTest, TheCapabilitiesRequestOpensAConnection) {

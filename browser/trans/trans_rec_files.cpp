@@ -1,0 +1,231 @@
+// The record files: the list rebuilt from the directory, services added and
+// dropped, records appended and files rotated.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "browser/trans/trans_errors.h"
+#include "browser/trans/trans_rec.h"
+#include "browser/trans/trans_rec_file.h"
+#include "browser/trans/trans_tokens.h"
+#include "platforms/terminal/filemngt/file_op.h"
+#include "utils/common/byte_order.h"
+#include "utils/files/file_io.h"
+#include "utils/files/rfile.h"
+
+namespace {
+
+constexpr std::size_t kIdSize = 4;
+// Room of a directory entry's name (file_op.h).
+constexpr std::size_t kFoundRoom = 261;
+constexpr int kMaxRotated = 0xFF;
+
+bool is_id(std::string_view name) {
+  return name.size() >= kIdSize &&
+         std::all_of(name.begin(), name.begin() + kIdSize, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool is_upper_hex(char c) {
+  return std::isdigit(static_cast<unsigned char>(c)) != 0 || (c >= 'A' && c <= 'F');
+}
+
+// Names of the directory's entries; empty when it cannot be walked.
+std::vector<std::string> directory_names() {
+  std::vector<std::string> names;
+  char dir[FILEOP_MAX_NAME + 1];
+  if (FileOpDirPath(ST_TRANS, dir, sizeof dir) < 0) return names;
+  char found[kFoundRoom] = {};
+  uint32_t search = 0;
+  if (FileOpFileFindFirst(dir, found, &search) < 0) return names;
+  do {
+    found[kFoundRoom - 1] = '\0';
+    names.emplace_back(found);
+  } while (FileOpFileFindNext(found, search) >= 0);
+  FileOpFileFindClose(search);
+  return names;
+}
+
+trans_rec& add_entry(const std::string& id) {
+  if (trans_rec* known = transrec_find(id.c_str()); known != nullptr) return *known;
+  trans_glob().services.push_back({id, 0});
+  return trans_glob().services.back();
+}
+
+// The service's entry, with a current file.
+zuk::Result<trans_rec*> addserv(const char* servname) {
+  if (servname == nullptr || std::strlen(servname) != kIdSize || !is_id(servname))
+    return zuk::Error{TRANS_ERR_SERVICE};
+  const std::string path = transrec_path(servname);
+  if (path.empty()) return zuk::Error{TRANS_ERR_STORE_NAME};
+  if (const uint32_t fid = rfile_open_read(path.c_str()); fid != 0) {
+    FileOpFileClose(fid);
+  } else if (const int rc = transrec_new_file(path); rc < 0) {
+    return zuk::Error{rc};
+  }
+  return &add_entry(servname);
+}
+
+// The current file takes the next rotated name; a new current file follows.
+int addfile(trans_rec& rec) {
+  const std::string current = transrec_path(rec.serv_name);
+  if (current.empty()) return TRANS_ERR_STORE_NAME;
+  if (FileOpFileExist(current.c_str()) == 1) {
+    // The next free number: a rotated file is never written over.
+    int nn = rec.id_cur_file + 1;
+    std::string rotated;
+    for (;; ++nn) {
+      if (nn > kMaxRotated) return TRANS_ERR_STORE_NAME;
+      rotated = transrec_path(transrec_rotated(rec.serv_name, nn));
+      if (rotated.empty()) return TRANS_ERR_STORE_NAME;
+      if (FileOpFileExist(rotated.c_str()) != 1) break;
+    }
+    const auto used = transrec_used(current);
+    if (!used) return used.error();
+    if (const int rc = transrec_put_end(current, *used); rc < 0) return rc;
+    // A backup left by a cut removal would stop the rename.
+    const std::string stale = rotated + "bak";
+    if (FileOpFileExist(stale.c_str()) == 1 && FileOpFileRemove(stale.c_str()) < 0) return TRANS_ERR_UPDATE;
+    if (rfile_rename(current.c_str(), rotated.c_str()) < 0) return TRANS_ERR_UPDATE;
+    rec.id_cur_file = nn;
+  }
+  return transrec_new_file(current);
+}
+
+}  // namespace
+
+std::string transrec_path(const std::string& name) {
+  char path[FILEOP_MAX_NAME + 1];
+  if (FileOpFileName(ST_TRANS, name.c_str(), path, sizeof path) < 0) return {};
+  return path;
+}
+
+std::string transrec_rotated(const std::string& id, int nn) {
+  char suffix[8];
+  std::snprintf(suffix, sizeof suffix, "%02X", static_cast<unsigned>(nn));
+  return id + suffix;
+}
+
+trans_rec* transrec_find(const char* servname) {
+  if (servname == nullptr) return nullptr;
+  auto& list = trans_glob().services;
+  const auto it = std::find_if(list.begin(), list.end(), [servname](const trans_rec& r) { return r.serv_name == servname; });
+  return it != list.end() ? &*it : nullptr;
+}
+
+zuk::Result<uint32_t> transrec_used(const std::string& path) {
+  const uint32_t fid = rfile_open_read(path.c_str());
+  if (fid == 0) return zuk::Error{TRANS_ERR_OPEN};
+  uint8_t head[4];
+  const int rc = read_block(fid, head, sizeof head, 0);
+  FileOpFileClose(fid);
+  if (rc < 0) return zuk::Error{TRANS_ERR_READ};
+  const uint32_t used = zuk::le::read32(head);
+  // The END byte must still fit behind the records.
+  if (used < TRANS_FILE_EMPTY || used >= TRANS_FILE_SIZE) return zuk::Error{TRANS_ERR_READ};
+  return used;
+}
+
+int transrec_put_end(const std::string& path, uint32_t used) {
+  const uint8_t end = BXML_END;
+  return rfile_update(path.c_str(), &end, 1, static_cast<int>(used), nullptr, 0) < 0 ? TRANS_ERR_UPDATE : 0;
+}
+
+int transrec_new_file(const std::string& path) {
+  std::vector<uint8_t> file;
+  try {
+    file.assign(TRANS_FILE_SIZE, 0);
+  } catch (const std::bad_alloc&) {
+    return TRANS_ERR_MEMORY;
+  }
+  zuk::le::write32(file, 0, TRANS_FILE_EMPTY);
+  std::copy(std::begin(bxml_header), std::end(bxml_header), file.begin() + 4);
+  file[8] = TRANS_FILE_ROOT;
+  return rfile_write(path.c_str(), file.data(), static_cast<int>(file.size())) < 0 ? TRANS_ERR_OPEN : 0;
+}
+
+int TransRecInit() {
+  trans_state& st = trans_glob();
+  st.services.clear();
+  st.send_after_reply.clear();
+  char dir[FILEOP_MAX_NAME + 1];
+  if (FileOpDirPath(ST_TRANS, dir, sizeof dir) < 0) return TRANS_ERR_INIT;
+  if (FileOpFileExist(dir) != 1) return path_init(dir) < 0 ? TRANS_ERR_INIT : 0;
+  const std::vector<std::string> names = directory_names();
+  const auto present = [&names](const std::string& n) { return std::find(names.begin(), names.end(), n) != names.end(); };
+  for (const std::string& name : names) {
+    if (!is_id(name)) continue;
+    const std::string id = name.substr(0, kIdSize);
+    if (name.size() == kIdSize) {
+      add_entry(id);
+    } else if (name.size() == kIdSize + 2 && is_upper_hex(name[4]) && is_upper_hex(name[5]) && name.substr(4) != "00") {
+      // The highest number: with a gap below it no file is lost or written
+      // over.
+      trans_rec& rec = add_entry(id);
+      rec.id_cur_file = std::max(rec.id_cur_file, std::stoi(name.substr(kIdSize), nullptr, 16));
+    } else if (name.size() == kIdSize + 3 && name.substr(kIdSize) == "bak" && !present(id)) {
+      // A cut inside a commit left only the backup: it becomes the file again.
+      if (const uint32_t fid = rfile_open_read(transrec_path(id).c_str()); fid != 0) {
+        FileOpFileClose(fid);
+        add_entry(id);
+      }
+    }
+  }
+  return 0;
+}
+
+int transrec_addtrans(const char* servname, std::span<const uint8_t> record) {
+  if (record.size() > TRANS_RECORD_MAX) return TRANS_ERR_TOO_LONG;
+  trans_rec* rec = transrec_find(servname);
+  if (rec == nullptr) {
+    auto added = addserv(servname);
+    if (!added) return added.error();
+    rec = *added;
+  }
+  if (record.empty()) return TRANS_ERR_NEW;
+  const std::string path = transrec_path(rec->serv_name);
+  if (path.empty()) return TRANS_ERR_STORE_NAME;
+  if (FileOpFileExist(path.c_str()) != 1 && FileOpFileExist((path + "bak").c_str()) != 1)
+    if (const int rc = transrec_new_file(path); rc < 0) return rc;
+  const auto read = transrec_used(path);
+  if (!read) return read.error();
+  uint32_t used = *read;
+  // A cut between an append and its rotation left a full file behind.
+  if (used > TRANS_ROTATE_ABOVE) {
+    if (const int rc = addfile(*rec); rc < 0) return rc;
+    used = TRANS_FILE_EMPTY;
+  }
+  const uint32_t grown = used + static_cast<uint32_t>(record.size());
+  uint8_t head[4];
+  zuk::le::write32(head, 0, grown);
+  if (rfile_update(path.c_str(), record.data(), static_cast<uint16_t>(record.size()), static_cast<int>(used), head,
+                   sizeof head) < 0)
+    return TRANS_ERR_UPDATE;
+  // The rotation only rotates: the reconciliation is the screens' to start.
+  return grown > TRANS_ROTATE_ABOVE ? addfile(*rec) : 0;
+}
+
+int transrec_delserv(const char* servname) {
+  auto& list = trans_glob().services;
+  const auto it =
+      std::find_if(list.begin(), list.end(), [servname](const trans_rec& r) { return servname != nullptr && r.serv_name == servname; });
+  if (it == list.end()) return TRANS_ERR_SERVICE;
+  int rc = 0;
+  for (const std::string& name : directory_names()) {
+    if (name.size() < kIdSize || name.compare(0, kIdSize, it->serv_name) != 0) continue;
+    if (FileOpFileRemove(transrec_path(name).c_str()) < 0 && rc == 0) rc = TRANS_ERR_UPDATE;
+  }
+  if (rc == 0) list.erase(it);
+  return rc;
+}
+
+int transrec_destroy() {
+  trans_glob().services.clear();
+  char dir[FILEOP_MAX_NAME + 1];
+  if (FileOpDirPath(ST_TRANS, dir, sizeof dir) < 0) return TRANS_ERR_INIT;
+  if (FileOpFileExist(dir) == 1)
+    if (const int rc = file_erase_dir(dir, nullptr); rc < 0) return rc;
+  // Emptied, not gone: the next record needs it.
+  return path_init(dir) < 0 ? TRANS_ERR_INIT : 0;
+}

@@ -1,0 +1,93 @@
+// The transaction screen's entry: the order of steps, and the new step.
+#include "browser/trans/trans.h"
+#include "browser/trans/trans_errors.h"
+#include "browser/trans/trans_rec.h"
+#include "browser/trans/trans_state.h"
+#include "browser/trans/trans_steps.h"
+#include "browser/trans/trans_vars.h"
+#include "utils/common/errors.h"
+#include "utils/tracelog/tracelog.h"
+#include "varlib/logic/valref.h"
+#include "varlib/varlib.h"
+
+namespace {
+
+enum step_type : int { kNew = 0, kSubmit = 1, kConfirm = 2, kReconcile = 3, kNone = -1 };
+
+// New and reconcile start from rest; submit follows new, confirm submit.
+bool order_allows(int step, int last) {
+  switch (step) {
+    case kNew:
+    case kReconcile:
+      return last == kNone || last == kConfirm || last == kReconcile;
+    case kSubmit:
+      return last == kNew;
+    case kConfirm:
+      return last == kSubmit;
+    default:
+      return false;
+  }
+}
+
+int run_step(tml_scope* scope, TransScrProps& prop, char* uri) {
+  // Every step works on the service's variables.
+  if (scope == nullptr) return TRANS_ERR_VAR;
+  switch (prop.type) {
+    case kNew:
+      return txn_new(scope, prop.body.txnnew);
+    case kSubmit:
+      return txn_submit_post(scope, prop.body.txnsubmit, uri);
+    case kConfirm:
+      return txn_confirm(scope, prop.body.txnconfirm);
+    default:
+      return txn_reconcil(scope);
+  }
+}
+
+}  // namespace
+
+int txn_new(tml_scope* scope, const txn_types& step) {
+  const auto id = trans_read_uint(system_scope, "cvbr.unique_id");
+  if (!id) return TRANS_ERR_VAR;
+  if (!trans_write_uint(scope, "transaction.id", *id)) return TRANS_ERR_VAR;
+  const auto end = trans_read_uint(scope, "transaction.recon.endid");
+  const auto start = trans_read_uint(scope, "transaction.recon.startid");
+  if (!end || !start) return TRANS_ERR_VAR;
+  if (*end < *id && !trans_write_uint(scope, "transaction.recon.endid", *id)) return TRANS_ERR_VAR;
+  if ((*start == 0 || *start > *id) && !trans_write_uint(scope, "transaction.recon.startid", *id))
+    return TRANS_ERR_VAR;
+  if (VarlibValref2Var(&step.type, "transaction.type", scope) < 0) return TRANS_ERR_VAR;
+  if (VarlibCommitTxnData(scope) < 0) return TRANS_ERR_VAR;
+  return 0;
+}
+
+int TransInit() {
+  trans_glob().last_step = kNone;
+  return TransRecInit();
+}
+
+int TransRun(tml_scope* scope, TransScrProps* prop, char* uri) {
+  if (uri != nullptr) uri[0] = '\0';
+  trans_state& st = trans_glob();
+  int rc = 0;
+  if (prop == nullptr || prop->type > kReconcile) {
+    rc = TRANS_ERR_TYPE;
+  } else if (!order_allows(prop->type, st.last_step)) {
+    rc = TRANS_ERR_ORDER;
+  } else {
+    // A step that ran counts, whatever its outcome: a failed submit must not
+    // let a confirm store what was never sent.
+    st.last_step = prop->type;
+    rc = run_step(scope, *prop, uri);
+  }
+  if (rc < 0) TRACE(TRANS, "Transaction step failed: %s", cvbr_strerror(rc));
+  return rc;
+}
+
+int TransExit() {
+  return 0;
+}
+
+int TransFullDestroy() {
+  return transrec_destroy();
+}

@@ -1,0 +1,54 @@
+// The steps of a transaction screen and the documents they exchange with
+// the gateway. All transaction data are variables of the service's scope.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "browser/rnm/rnm_scrprops.h"
+
+struct tml_scope;
+
+// Reconciliation address.
+inline constexpr char TRANS_RECON_URI[] = "/vas/reconciliation";
+// Longest address a submit may post to.
+inline constexpr std::size_t TRANS_URI_MAX = 128;
+// Room of a submit's post.
+inline constexpr std::size_t TRANS_POST_SIZE = 4096;
+// One reconciliation total: type (2), currency (3), count and amount (uint32
+// little-endian).
+inline constexpr std::size_t TRANS_TOTAL_SIZE = 13;
+
+// "transaction.id" from "cvbr.unique_id", the reconciliation's id range, and
+// "transaction.type" from `type`.
+int txn_new(tml_scope* scope, const txn_types& step);
+// Posts the transaction to the step's target; the reply's fields are
+// written to their variables.
+int txn_submit_post(tml_scope* scope, const txn_submit& step, char* uri);
+// An authorised transaction joins the totals and the record files.
+int txn_confirm(tml_scope* scope, txn_conf_types status);
+// Sends the totals, then empties them whatever the outcome.
+int txn_reconcil(tml_scope* scope);
+
+// The transaction post of `vars` into `out`: its size, or -34608 without
+// variables, -34606 for a variable that cannot be read, -32306 when it
+// does not fit.
+int txn_create_post(tml_scope* scope, const post_vars& vars, std::span<uint8_t> out);
+// The reply to a submit: 0, -34618 for another structure, -32308 for a value
+// its variable cannot take, or the write's failure. `data` is the scope.
+int txn_sub_resp(uint8_t* content, uint32_t len, void* data);
+
+// A total's type or currency field as text: its bytes up to the first 0.
+std::string_view txn_total_field(const uint8_t* field, std::size_t size);
+// The error handler of the transaction posts: the failure unchanged.
+int txn_post_error(int code, void* data);
+
+// Adds the transaction of `scope` to "reconcil.storage".
+int txn_add_total(tml_scope* scope);
+// The reconciliation document of `scope`'s totals.
+int txn_create_recon_btml(tml_scope* scope, std::vector<uint8_t>& out);
+// The reply to a reconciliation: "ok" drops the active service's record
+// files, "failed" has them sent once the connection is closed.
+int txn_rec_resp(uint8_t* content, uint32_t len, void* data);

@@ -1,0 +1,72 @@
+// The confirm step: an authorised transaction joins its total in
+// "reconcil.storage" and is stored in the record files.
+#include <algorithm>
+#include <string_view>
+
+#include "browser/trans/trans_errors.h"
+#include "browser/trans/trans_rec.h"
+#include "browser/trans/trans_steps.h"
+#include "browser/trans/trans_vars.h"
+#include "utils/common/byte_order.h"
+#include "varlib/varlib.h"
+
+namespace {
+
+constexpr std::size_t kTypeSize = 2;
+constexpr std::size_t kCurrencySize = 3;
+constexpr std::size_t kCountAt = kTypeSize + kCurrencySize;
+constexpr std::size_t kAmountAt = kCountAt + 4;
+
+void put_field(uint8_t* field, std::size_t size, std::string_view text) {
+  std::fill(field, field + size, uint8_t{0});
+  std::copy_n(text.begin(), std::min(size, text.size()), field);
+}
+
+}  // namespace
+
+std::string_view txn_total_field(const uint8_t* field, std::size_t size) {
+  const auto* text = reinterpret_cast<const char*>(field);
+  return {text, static_cast<std::size_t>(std::find(text, text + size, '\0') - text)};
+}
+
+int txn_add_total(tml_scope* scope) {
+  auto storage = trans_read_opaque(scope, "reconcil.storage");
+  const auto currency = trans_read_text(scope, "transaction.currency");
+  const auto type = trans_read_text(scope, "transaction.type");
+  const auto amount = trans_read_uint(scope, "transaction.amount");
+  const auto count = trans_read_uint(scope, "transaction.recon.txncount");
+  if (!storage || !currency || !type || !amount || !count) return TRANS_ERR_VAR;
+  if (storage->size() % TRANS_TOTAL_SIZE != 0) return TRANS_ERR_RECSTORE;
+  std::span<uint8_t> bytes(*storage);
+  uint8_t* total = nullptr;
+  for (std::size_t at = 0; at < bytes.size(); at += TRANS_TOTAL_SIZE) {
+    uint8_t* entry = bytes.data() + at;
+    if (txn_total_field(entry, kTypeSize) == *type && txn_total_field(entry + kTypeSize, kCurrencySize) == *currency) {
+      total = entry;
+      break;
+    }
+  }
+  if (total != nullptr) {
+    std::span<uint8_t> t(total, TRANS_TOTAL_SIZE);
+    zuk::le::write32(t, kCountAt, zuk::le::read32(t, kCountAt) + 1);
+    zuk::le::write32(t, kAmountAt, zuk::le::read32(t, kAmountAt) + *amount);
+  } else {
+    uint8_t entry[TRANS_TOTAL_SIZE];
+    put_field(entry, kTypeSize, *type);
+    put_field(entry + kTypeSize, kCurrencySize, *currency);
+    std::span<uint8_t> t(entry);
+    zuk::le::write32(t, kCountAt, 1);
+    zuk::le::write32(t, kAmountAt, *amount);
+    storage->insert(storage->end(), entry, entry + TRANS_TOTAL_SIZE);
+  }
+  if (!trans_write_uint(scope, "transaction.recon.txncount", *count + 1) ||
+      !trans_write_opaque(scope, "reconcil.storage", *storage))
+    return TRANS_ERR_VAR;
+  return VarlibCommitTxnData(scope) < 0 ? TRANS_ERR_VAR : 0;
+}
+
+int txn_confirm(tml_scope* scope, txn_conf_types status) {
+  if (status != TXN_CONF_AUTHORIZED) return 0;
+  if (const int rc = txn_add_total(scope); rc < 0) return rc;
+  return TransRecSaveTrans(scope);
+}

@@ -1,0 +1,113 @@
+// A power cut at every changing file call of an append (with its rotation)
+// and of a send walk: after the restart each file reads whole and every
+// record not yet sent whose append answered 0 is stored exactly once.
+#include "platforms/terminal/filemngt/file_op_cut.h"
+#include "tests/browser/trans/trans_fixture.h"
+
+namespace {
+
+using namespace http_test;
+using zuk::terminal::fileop_cut_after;
+using zuk::terminal::fileop_cut_clear;
+using zuk::terminal::fileop_cut_happened;
+
+class TransPowerCutTest : public TransTest {
+ protected:
+  void SetUp() override {
+    TransTest::SetUp();
+    peer().replies[TRANS_RECON_URI] = reply("text/xml", "");
+  }
+
+  static void empty_storage() {
+    std::filesystem::remove_all(trans_dir());
+    std::filesystem::create_directory(trans_dir());
+  }
+
+  // The power comes back: the list is read again from the files.
+  static void restart() {
+    fileop_cut_clear();
+    ASSERT_EQ(0, TransRecInit());
+  }
+
+  // Every record of the service's files as the rebuilt list sees them; each
+  // file must read whole.
+  static std::vector<Bytes> stored() {
+    std::vector<Bytes> out;
+    const trans_rec* rec = transrec_find("SRV1");
+    if (rec == nullptr) return out;
+    std::vector<std::string> files{"SRV1"};
+    for (int nn = 1; nn <= rec->id_cur_file; ++nn) files.push_back(transrec_rotated("SRV1", nn));
+    for (const std::string& name : files) {
+      if (!has_file(name)) continue;
+      const Bytes f = file(name);
+      EXPECT_EQ(TRANS_FILE_SIZE, f.size()) << name;
+      EXPECT_TRUE(used(f) >= TRANS_FILE_EMPTY && used(f) < TRANS_FILE_SIZE) << name;
+      for (Bytes& r : records(f)) out.push_back(std::move(r));
+    }
+    return out;
+  }
+  static int count(const std::vector<Bytes>& all, const Bytes& r) {
+    return static_cast<int>(std::count(all.begin(), all.end(), r));
+  }
+  static bool was_posted(const Bytes& r) {
+    return std::any_of(peer().requests.begin(), peer().requests.end(),
+                       [&r](const Bytes& p) { return std::search(p.begin(), p.end(), r.begin(), r.end()) != p.end(); });
+  }
+};
+
+TEST_F(TransPowerCutTest, AnAppendThatRotates) {
+  std::vector<Bytes> full;
+  for (int i = 0; TRANS_FILE_EMPTY + (full.size() + 1) * TRANS_RECORD_MAX <= TRANS_ROTATE_ABOVE; ++i)
+    full.push_back(record(100 + i, 305 - 2));
+  const Bytes last = record(7, 305);  // brings the file past its rotation
+  for (int n = 0;; ++n) {
+    empty_storage();
+    put("SRV1", record_file(full, false));
+    restart();
+    fileop_cut_after(n);
+    const int rc = transrec_addtrans("SRV1", last);
+    const bool cut = fileop_cut_happened();
+    restart();
+    std::vector<Bytes> all = stored();
+    for (const Bytes& r : full) EXPECT_EQ(1, count(all, r)) << "cut after " << n;
+    if (rc == 0)
+      EXPECT_EQ(1, count(all, last)) << "cut after " << n;
+    else
+      EXPECT_GE(1, count(all, last)) << "cut after " << n;
+    // Work goes on after the restart.
+    const Bytes next = record(8);
+    EXPECT_EQ(0, transrec_addtrans("SRV1", next)) << "cut after " << n;
+    all = stored();
+    EXPECT_EQ(1, count(all, next)) << "cut after " << n;
+    if (!cut) break;
+  }
+}
+
+TEST_F(TransPowerCutTest, ASendWalk) {
+  const std::vector<Bytes> recs{record(1), record(2), record(3)};
+  for (int n = 0;; ++n) {
+    empty_storage();
+    peer().requests.clear();
+    put("SRV101", record_file({recs[0]}, true));
+    put("SRV102", record_file({recs[1]}, true));
+    put("SRV1", record_file({recs[2]}, false));
+    restart();
+    fileop_cut_after(n);
+    TransRecStartRec("SRV1");
+    const bool cut = fileop_cut_happened();
+    restart();
+    const std::vector<Bytes> all = stored();
+    for (const Bytes& r : recs) {
+      if (was_posted(r))
+        EXPECT_GE(1, count(all, r)) << "cut after " << n;
+      else
+        EXPECT_EQ(1, count(all, r)) << "cut after " << n;
+    }
+    if (!cut) {
+      EXPECT_TRUE(all.empty());
+      break;
+    }
+  }
+}
+
+}  // namespace

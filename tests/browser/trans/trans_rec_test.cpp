@@ -1,0 +1,85 @@
+// The record files: creation, records, rotation and the rebuild at start.
+#include "tests/browser/trans/trans_fixture.h"
+
+namespace {
+
+using namespace http_test;
+
+using TransRecTest = TransTest;
+
+TEST_F(TransRecTest, TheFirstRecordCreatesTheServicesFile) {
+  set_int("transaction.id", 17);
+  set_text("transaction.type", "01");
+  set_int("transaction.amount", 500);
+  set_text("transaction.currency", "978");
+  set_int("transaction.minor", 2);
+  set_text("transaction.authcode", "A1");
+  set_text("transaction.errormessage", "ok");
+  ASSERT_EQ(0, TransRecSaveTrans(scope));
+  const Bytes rec = cat({{0x00, 0x01, 0x86, 0x00, 0x00, 0x17}, str("17"), {0x00, 0x01, 0x10}, str("20120524100007"),
+                         {0x00, 0x00, 0x36}, str("01"), {0x00, 0x01, 0x05}, str("500"), {0x00, 0x01, 0x06}, str("0"),
+                         {0x00, 0x01, 0x07}, str("978"), {0x00, 0x01, 0x11}, str("2"), {0x00, 0x01, 0x08}, str("A1"),
+                         {0x00, 0x01, 0x09}, str("0"), {0x00, 0x01, 0x0A}, str("ok"), {0x01}});
+  EXPECT_EQ(record_file({rec}, false), file("SRV1"));
+  EXPECT_EQ((std::vector<std::string>{"SRV1", "SRV1bak"}), names());
+}
+
+TEST_F(TransRecTest, AFullFileIsRotatedAndANewOneStarted) {
+  const Bytes big = record(1, 305);
+  ASSERT_EQ(TRANS_RECORD_MAX, big.size());
+  EXPECT_EQ(TRANS_ERR_TOO_LONG, transrec_addtrans("SRV1", record(1, 306)));
+  EXPECT_FALSE(has_file("SRV1"));
+  std::vector<Bytes> written;
+  while (!has_file("SRV101")) {
+    ASSERT_EQ(0, transrec_addtrans("SRV1", big));
+    written.push_back(big);
+  }
+  EXPECT_EQ(171u, written.size());
+  EXPECT_EQ(record_file(written, true), file("SRV101"));
+  EXPECT_EQ(record_file({}, false), file("SRV1"));
+  ASSERT_NE(nullptr, transrec_find("SRV1"));
+  EXPECT_EQ(1, transrec_find("SRV1")->id_cur_file);
+  EXPECT_EQ(TRANS_ERR_NEW, transrec_addtrans("SRV1", {}));
+  EXPECT_EQ(TRANS_ERR_SERVICE, transrec_addtrans("SR/", record(1)));
+}
+
+TEST_F(TransRecTest, TheListIsRebuiltFromTheFileNames) {
+  const Bytes empty = record_file({}, false);
+  for (const char* name : {"SRV1", "SRV101", "SRV102", "ABCDE", "SRV2bak", "SRV3tmp", "SRV301bak", "S-V4", "SRV5", "SRV503"})
+    put(name, empty);
+  ASSERT_EQ(0, TransRecInit());
+  const auto& list = trans_glob().services;
+  ASSERT_EQ(3u, list.size());
+  ASSERT_NE(nullptr, transrec_find("SRV1"));
+  EXPECT_EQ(2, transrec_find("SRV1")->id_cur_file);
+  // A cut inside a commit left only the backup: the file comes back.
+  ASSERT_NE(nullptr, transrec_find("SRV2"));
+  EXPECT_EQ(0, transrec_find("SRV2")->id_cur_file);
+  EXPECT_EQ(empty, file("SRV2"));
+  EXPECT_EQ(nullptr, transrec_find("SRV3"));
+  EXPECT_EQ(nullptr, transrec_find("ABCD"));
+  // A gap below a rotated file: the highest number counts, so nothing is
+  // written over.
+  ASSERT_NE(nullptr, transrec_find("SRV5"));
+  EXPECT_EQ(3, transrec_find("SRV5")->id_cur_file);
+}
+
+TEST_F(TransRecTest, AFullResetEmptiesTheStorage) {
+  ASSERT_EQ(0, transrec_addtrans("SRV1", record(1)));
+  ASSERT_EQ(0, TransFullDestroy());
+  EXPECT_TRUE(names().empty());
+  EXPECT_EQ(nullptr, transrec_find("SRV1"));
+  EXPECT_EQ(0, transrec_addtrans("SRV1", record(2)));
+}
+
+TEST_F(TransRecTest, ADroppedServiceLeavesNoFile) {
+  put("SRV2", record_file({}, false));
+  ASSERT_EQ(0, transrec_addtrans("SRV1", record(1)));
+  put("SRV101", record_file({}, true));
+  put("SRV1tmp", {1});
+  EXPECT_EQ(0, transrec_delserv("SRV1"));
+  EXPECT_EQ((std::vector<std::string>{"SRV2"}), names());
+  EXPECT_EQ(TRANS_ERR_SERVICE, transrec_delserv("SRV1"));
+}
+
+}  // namespace

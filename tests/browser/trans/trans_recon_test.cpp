@@ -1,0 +1,160 @@
+// The reconcile step: the totals' document, the gateway's reply and the
+// record files it asks for.
+#include "tests/browser/trans/trans_fixture.h"
+
+namespace {
+
+using namespace http_test;
+
+class TransReconTest : public TransTest {
+ protected:
+  static inline int refuse_connect = 0;
+
+  void SetUp() override {
+    TransTest::SetUp();
+    refuse_connect = 0;
+    static NetworkOps ops = kPeerOps;
+    ops.connect = [](std::uint32_t, const char*, std::uint16_t, nt_predial_mode, nt_progress_fn) {
+      ++peer().connects;
+      return peer().connects == refuse_connect ? -1 : 0;
+    };
+    net_connection_set_network(&ops);
+    set_storage({0x30, 0x31, 0x39, 0x37, 0x38, 0x02, 0x00, 0x00, 0x00, 0xE8, 0x03, 0x00, 0x00});
+    set_int("transaction.recon.startid", 5);
+    set_int("transaction.recon.endid", 6);
+    set_int("transaction.recon.txncount", 2);
+  }
+
+  static Bytes reply_with(std::string_view status) {
+    return cat({{0x03, 0x01, 0x04, 0x00, 0xAF, 0x00, 0x01, 0x0B}, str("5"), {0x00, 0x01, 0x0C}, str("6"), {0x3E},
+                str(status), {0x01}});
+  }
+  static void gateway_says(std::string_view status) {
+    static Bytes body;
+    body = reply_with(status);
+    peer().replies[TRANS_RECON_URI] = reply("text/xml", as_text(body));
+  }
+  static int answer(Bytes r) { return txn_rec_resp(r.data(), static_cast<uint32_t>(r.size()), scope); }
+  static void expect_cleared() {
+    EXPECT_TRUE(storage().empty());
+    for (const char* name : {"transaction.recon.startid", "transaction.recon.endid", "transaction.recon.txncount"})
+      EXPECT_EQ(0, read_int(scope, name)) << name;
+  }
+  // The payload of post `i` ends with `doc`.
+  static bool posted(std::size_t i, const Bytes& doc) {
+    if (i >= peer().requests.size()) return false;
+    const Bytes& p = peer().requests[i];
+    return p.size() > doc.size() && std::equal(doc.rbegin(), doc.rend(), p.rbegin());
+  }
+  // Two rotated files, the second full, and the current one.
+  void three_files() {
+    std::vector<Bytes> full;
+    while (TRANS_FILE_EMPTY + full.size() * TRANS_RECORD_MAX <= TRANS_ROTATE_ABOVE) full.push_back(record(1, 305));
+    put("SRV101", record_file({record(1)}, true));
+    put("SRV102", record_file(full, true));
+    put("SRV1", record_file({record(2), record(3)}, false));
+    ASSERT_EQ(0, TransRecInit());
+  }
+};
+
+TEST_F(TransReconTest, TheDocumentListsTheIdsAndEachTotal) {
+  std::vector<uint8_t> doc;
+  ASSERT_EQ(0, txn_create_recon_btml(scope, doc));
+  const Bytes expected = cat({{0x03, 0x01, 0x04, 0x00, 0x00, 0x00, 0xEF, 0x00, 0x01, 0x0B}, str("5"),
+                              {0x00, 0x01, 0x0C}, str("6"), {0x00, 0x01, 0x0D}, str("2"), {0x00, 0x01, 0x0E}, str("1"),
+                              {0x01, 0x00, 0x01, 0x85, 0x00, 0x00, 0x17}, str("0"), {0x00, 0x00, 0x3F}, str("01"),
+                              {0x00, 0x01, 0x07}, str("978"), {0x00, 0x01, 0x05}, str("1000"), {0x00, 0x01, 0x0F},
+                              str("2"), {0x01, 0x01}});
+  EXPECT_EQ(expected, doc);
+}
+
+TEST_F(TransReconTest, OkDropsTheFilesAndTheTotalsGoWhateverTheOutcome) {
+  std::vector<uint8_t> doc;
+  ASSERT_EQ(0, txn_create_recon_btml(scope, doc));
+  ASSERT_EQ(0, transrec_addtrans("SRV1", record(1)));
+  put("SRV101", record_file({}, true));
+  gateway_says("ok");
+  EXPECT_EQ(0, txn_reconcil(scope));
+  EXPECT_TRUE(posted(0, doc));
+  EXPECT_TRUE(names().empty());
+  expect_cleared();
+  // Not sent at all: cleared all the same.
+  set_storage(Bytes(13, 0x31));
+  refuse_connect = 2;
+  EXPECT_GT(0, txn_reconcil(scope));
+  expect_cleared();
+}
+
+TEST_F(TransReconTest, TheReplyIsReadStrictly) {
+  const Bytes ok = reply_with("ok");
+  Bytes no_status = cat({{0x03, 0x01, 0x04, 0x00, 0xAF, 0x00, 0x01, 0x0B}, str("5"), {0x01}});
+  Bytes page1_status = reply_with("ok");
+  page1_status.insert(page1_status.end() - 5, {0x00, 0x01});
+  Bytes twice = reply_with("ok");
+  twice.insert(twice.end() - 1, {0x3E, 0x03, 'o', 'k', 0x00});
+  const std::pair<Bytes, int> cases[] = {
+      {reply_with("ok"), 0},
+      {reply_with("nok"), TRANS_ERR_ELEMENT},
+      {no_status, TRANS_ERR_ELEMENT},
+      {page1_status, TRANS_ERR_ELEMENT},
+      {twice, TRANS_ERR_ELEMENT},
+      {Bytes(ok.begin(), ok.end() - 1), TRANS_ERR_ELEMENT},
+      {cat({{0x03, 0x01, 0x04, 0x00, 0xAE}}), TRANS_ERR_ELEMENT},
+      {{}, TRANS_ERR_ELEMENT},
+  };
+  for (const auto& [r, rc] : cases) {
+    ASSERT_EQ(0, transrec_addtrans("SRV1", record(1)));
+    EXPECT_EQ(rc, answer(r)) << testing::PrintToString(r);
+    EXPECT_EQ(rc == 0, names().empty());
+  }
+}
+
+TEST_F(TransReconTest, FailedSendsEveryFileInItsOwnPostOnceTheReplyIsIn) {
+  three_files();
+  const Bytes f2 = file("SRV102");
+  const Bytes f1 = file("SRV101");
+  const Bytes current = record_file({record(2), record(3)}, true);
+  gateway_says("failed");
+  EXPECT_EQ(0, txn_reconcil(scope));
+  ASSERT_EQ(4u, peer().requests.size());
+  EXPECT_EQ(4, peer().connects);
+  EXPECT_TRUE(posted(1, document(f2)));
+  EXPECT_TRUE(posted(2, document(f1)));
+  EXPECT_TRUE(posted(3, document(current)));
+  // Each post's reply is read before the next post goes.
+  EXPECT_EQ((std::vector<std::string>{"S /vas/reconciliation", "R", "S /vas/reconciliation", "R",
+                                      "S /vas/reconciliation", "R", "S /vas/reconciliation", "R"}),
+            peer().log);
+  EXPECT_EQ(3, read_int(system_scope, "cvbr.post_id"));
+  EXPECT_TRUE(names().empty());
+  EXPECT_EQ(nullptr, transrec_find("SRV1"));
+  expect_cleared();
+}
+
+TEST_F(TransReconTest, ARefusedSendKeepsThatFileAndTheLaterOnes) {
+  three_files();
+  const Bytes f1 = file("SRV101");
+  const Bytes current = file("SRV1");
+  gateway_says("failed");
+  refuse_connect = 3;  // the reconciliation, SRV102, then SRV101
+  EXPECT_GT(0, txn_reconcil(scope));
+  EXPECT_EQ((std::vector<std::string>{"SRV1", "SRV101"}), names());
+  EXPECT_EQ(f1, file("SRV101"));
+  EXPECT_EQ(current, file("SRV1"));
+  ASSERT_NE(nullptr, transrec_find("SRV1"));
+  EXPECT_EQ(1, transrec_find("SRV1")->id_cur_file);
+  expect_cleared();
+}
+
+TEST_F(TransReconTest, OfflineNothingIsSentAndEveryFileStays) {
+  three_files();
+  const auto before = names();
+  ASSERT_LE(0, VarlibWrite(system_scope, "cvbr.submit_mode", "offline"));
+  gateway_says("failed");
+  EXPECT_EQ(0, txn_reconcil(scope));
+  EXPECT_EQ(1u, peer().requests.size());
+  EXPECT_EQ(before, names());
+  EXPECT_EQ(2, transrec_find("SRV1")->id_cur_file);
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// The order of the steps and the new step.
+#include "tests/browser/trans/trans_fixture.h"
+
+namespace {
+
+using namespace http_test;
+
+class TransStepsTest : public TransTest {
+ protected:
+  static TransScrProps step(uint8_t type) {
+    TransScrProps p;
+    p.type = type;
+    if (type == 0) VarlibValrefSet(&p.body.txnnew.type, VALREF_STRING, "01", 0);
+    if (type == 1) {
+      VarlibValrefSet(&p.body.txnsubmit.tgt, VALREF_STRING, "/vas/txn", 0);
+      p.body.txnsubmit.postvars.names = {"transaction.amount"};
+    }
+    if (type == 2) p.body.txnconfirm = TXN_CONF_DECLINED;
+    return p;
+  }
+  static int run(uint8_t type) {
+    TransScrProps p = step(type);
+    char uri[URL_MAX_LENGTH + 1] = "x";
+    return TransRun(scope, &p, uri);
+  }
+};
+
+TEST_F(TransStepsTest, StepsRunOnlyInTheirOrder) {
+  // The pipeline reports a reply its handler refused as a failed update.
+  peer().replies["/vas/txn"] = reply("text/xml", "x");
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint8_t, int>> steps;
+  };
+  const Case cases[] = {
+      {"submit without new", {{1, TRANS_ERR_ORDER}}},
+      {"confirm without submit", {{2, TRANS_ERR_ORDER}, {0, 0}, {2, TRANS_ERR_ORDER}}},
+      {"new after new", {{0, 0}, {0, TRANS_ERR_ORDER}}},
+      {"reconcile after new", {{0, 0}, {3, TRANS_ERR_ORDER}}},
+      {"an unknown type leaves the order", {{0, 0}, {7, TRANS_ERR_TYPE}, {1, HTTP_ERR_UPDATE_CACHE}}},
+      {"a failed submit still counts", {{0, 0}, {1, HTTP_ERR_UPDATE_CACHE}, {2, 0}, {3, HTTP_ERR_UPDATE_CACHE}, {0, 0}}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(0, TransInit());
+    for (std::size_t i = 0; i < c.steps.size(); ++i)
+      EXPECT_EQ(c.steps[i].second, run(c.steps[i].first)) << c.what << ", step " << i;
+  }
+}
+
+TEST_F(TransStepsTest, NewTakesAUniqueIdAndWidensTheReconciliationRange) {
+  ASSERT_EQ(0, run(0));
+  EXPECT_EQ(1, read_int(scope, "transaction.id"));
+  EXPECT_EQ(1, read_int(scope, "transaction.recon.startid"));
+  EXPECT_EQ(1, read_int(scope, "transaction.recon.endid"));
+  EXPECT_EQ("01", read_string(scope, "transaction.type"));
+  const TransScrProps p = step(0);
+  ASSERT_EQ(0, txn_new(scope, p.body.txnnew));
+  EXPECT_EQ(2, read_int(scope, "transaction.id"));
+  EXPECT_EQ(1, read_int(scope, "transaction.recon.startid"));
+  EXPECT_EQ(2, read_int(scope, "transaction.recon.endid"));
+  set_int("transaction.recon.startid", 9);
+  ASSERT_EQ(0, txn_new(scope, p.body.txnnew));
+  EXPECT_EQ(3, read_int(scope, "transaction.recon.startid"));
+}
+
+TEST_F(TransStepsTest, NewNeedsItsVariables) {
+  ASSERT_EQ(0, VarlibRemoveScope("SRV1"));
+  scope = scope_of("SRV1");
+  EXPECT_EQ(TRANS_ERR_VAR, run(0));
+}
+
+}  // namespace
