@@ -6,6 +6,7 @@
 #include "browser/cfgm/cfgm.h"
 #include "browser/cvbr/cache_guard.h"
 #include "browser/parsers/card_parsers.h"
+#include "browser/parsers/parsers_power.h"
 #include "browser/cvbr/engine/cvbr_ctx.h"
 #include "browser/cvbr/engine/cvbr_errors.h"
 #include "browser/cvbr/engine/cvbr_focus.h"
@@ -203,6 +204,7 @@ int CvbrPowerOn() {
   last_failure = {};
   tml_forget_failure();
 
+  parsers_power_on();
   if (const int rc = icc_emv_open(); rc != 0) {
     last_failure = {rc, 0, {}, {}};
     return rc;

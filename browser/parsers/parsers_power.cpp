@@ -1,0 +1,9 @@
+// Installs the registry's entries for the layers below it.
+#include "browser/parsers/parsers_power.h"
+
+#include "browser/cfgm/cfgm_card_parser.h"
+#include "browser/parsers/card_parser.h"
+
+void parsers_power_on() {
+  cfgm_do_single_parser.install(do_single_parser);
+}
