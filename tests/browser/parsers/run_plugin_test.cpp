@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "browser/parsers/pam/pam.h"
+#include "browser/parsers/parsers_power.h"
 #include "browser/parsers/plugin_status.h"
+#include "browser/rnm/rnm_plugin.h"
 #include "tests/browser/parsers/pam_fixture.h"
 #include "utils/common/errors.h"
 #include "utils/cvmsg/iomsg301.h"
@@ -162,6 +164,16 @@ TEST_F(RunPlugin, RefusalsBeforeAndDuringTheExchange) {
 
   service_set_current_id(nullptr);
   EXPECT_EQ(PAM_ERR_SERVICE, call(RUN_PG_ADDON, {}));
+}
+
+TEST_F(RunPlugin, AfterPowerOnTheRendererSeesThePluginThatAnswered) {
+  EXPECT_EQ(0, plugin_started_entry("addon"));
+  parsers_power_on();
+  EXPECT_EQ(0, plugin_started_entry("addon"));
+  platform.answer(reply(0, 0, {}));
+  ASSERT_EQ(0, call(RUN_PG_ADDON, {}));
+  EXPECT_EQ(1, plugin_started_entry("addon"));
+  EXPECT_EQ(0, plugin_started_entry("addon2"));
 }
 
 TEST(PluginStatus, TheWholeNameMustMatch) {
