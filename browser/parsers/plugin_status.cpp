@@ -1,5 +1,27 @@
-// No plug-in parser exists yet to keep or answer the status: recording it
-// has nothing to do.
+// The last plug-in recorded and its status.
 #include "browser/parsers/plugin_status.h"
 
-void SetPluginStatus(const char*, int) {}
+#include <string>
+
+#include "utils/common/module_state.h"
+
+namespace {
+
+std::string plugin_name;
+int plugin_started = 0;
+
+const zuk::StateReset reset_plugin_status{"plugin_status", [] {
+                                            plugin_name.clear();
+                                            plugin_started = 0;
+                                          }};
+
+}  // namespace
+
+void SetPluginStatus(const char* name, int status) {
+  plugin_name = name != nullptr ? name : "";
+  plugin_started = status;
+}
+
+int IsPluginStarted(const char* name) {
+  return name != nullptr && plugin_name == name ? plugin_started : 0;
+}

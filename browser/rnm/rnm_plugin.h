@@ -1,5 +1,6 @@
 // Whether the PIN add-on of a name runs: the plug-in parser's status, which
-// lives above the renderer and is installed by the engine once it has one.
+// lives above the renderer; the card parsers' power-on step installs it
+// (`parsers_power_on`).
 #pragma once
 
 #include "utils/common/entry.h"

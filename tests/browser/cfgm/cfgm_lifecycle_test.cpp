@@ -2,6 +2,9 @@
 // variables, reloading the card parsers, removal, erasing and the update.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+
 #include "platforms/terminal/filemngt/file_op_cut.h"
 #include "platforms/terminal/inter_app/app_update.h"
 #include "tests/browser/cfgm/cfgm_docs.h"
@@ -99,20 +102,21 @@ TEST_F(Lifecycle, TheBrowserUpdateHoldsTheNextUpdateBackAndAsksThePlatform) {
   const tml_datetime epoch{2000, 1, 1, 0, 0, 0, 0, 0};
   ASSERT_EQ(0, VarlibAddToScope(system_scope, "cvbr.next_update", TML_VAR_DATE, &epoch, TML_VAR_DATE, 24, 256,
                                 nullptr));
-  static std::string asked;
-  zuk::terminal::app_update_platform_set([](char* itid) {
-    asked = itid;
-    return 1;
+  static std::array<std::uint8_t, 4> asked{};
+  zuk::terminal::app_update_platform_set([](const zuk::terminal::app_update_request& request) {
+    asked = request.call_info;
+    return 0;
   });
   EXPECT_EQ(3, cfgm_cvbr_update());
-  EXPECT_EQ("1234", asked);
+  EXPECT_EQ((std::array<std::uint8_t, 4>{0x24, 0xD2, 0x04, 0x00}), asked);  // 1234
   const auto* next = static_cast<const tml_datetime*>(*VarlibRead(system_scope, "cvbr.next_update"));
   EXPECT_EQ(2170, next->year);
   EXPECT_EQ(1, next->month);
   EXPECT_EQ(1, next->day);
   EXPECT_EQ(0, next->hours + next->min + next->sec);
+  zuk::terminal::app_update_platform_set([](const zuk::terminal::app_update_request&) { return -1; });
+  EXPECT_EQ(-34670, cfgm_cvbr_update());
   zuk::terminal::app_update_platform_set(nullptr);
-  EXPECT_EQ(0, cfgm_cvbr_update());
 }
 
 }  // namespace
