@@ -87,6 +87,11 @@ std::int16_t amgEmvInitContext(const char* /*SMCChannel*/, std::uint8_t OwnTagPr
   for (auto it = atc.rbegin(); it != atc.rend(); ++it) {
     if (++*it != 0) break;
   }
+  // A new transaction on the same card starts from clean results; its
+  // unpredictable number is drawn at its first cryptogram.
+  for (tlv* item : {app.tvr, app.tsi, app.un}) {
+    for (std::uint8_t& b : item_bytes(item)) b = 0;
+  }
   if (const auto tvr = item_bytes(app.tvr); !tvr.empty()) tvr[0] = 0x80;  // offline data authentication not performed
   emv_set_state(zuk::sim::kEmvContext);
   write_empty_list(DObjListEMV);
