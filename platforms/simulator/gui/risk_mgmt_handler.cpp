@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr char kMissingButtons[] = "RiskManagementHAndler: No sdbutton in RiskManagment dialog";
+constexpr char kRiskMissingButtons[] = "RiskManagementHAndler: No sdbutton in RiskManagment dialog";
 // A broken layout ends the simulator as a failure.
-constexpr int kBrokenLayout = -1;
+constexpr int kRiskLayoutBroken = -1;
 
 }  // namespace
 
@@ -47,9 +47,9 @@ icc_verdict RiskManagmentHandler::askVerdict(int again) {
                                                   {"RISKMGTDecline", [this] { decline(); }},
                                                   {"RISKMGTOnline", [this] { online(); }}});
   if (!attached) {
-    TRACE(SIMUL, "%s", kMissingButtons);
-    showError(QString::fromLatin1(kMissingButtons));
-    sim_exit(kBrokenLayout);
+    TRACE(SIMUL, "%s", kRiskMissingButtons);
+    showError(QString::fromLatin1(kRiskMissingButtons));
+    sim_exit(kRiskLayoutBroken);
   }
   if (etl.skinflag != 0) {
     label->move(20, 50);
