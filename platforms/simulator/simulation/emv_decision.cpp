@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr std::uint8_t kCidTc = 0x40;
-
 // Some bit set both in the TVR and in the terminal's or the issuer's code.
 bool codes_match(const icc_app& app, const std::array<std::uint8_t, 5>& tac, const tlv* iac) {
   const tlv* tvr = app.tvr;

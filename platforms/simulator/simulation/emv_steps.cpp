@@ -30,8 +30,6 @@ constexpr std::array<std::uint8_t, 29> kTransactionRequest{
     0x1B, 0xDF, 0x03, 0xDF, 0x04, 0xDF, 0x05, 0xDF, 0x07, 0xDF, 0x08, 0xDF, 0x09};
 constexpr std::uint8_t kOwnTagPrefix = 0xDF;
 constexpr std::uint8_t kOnlineResultUnable = 2;
-constexpr std::uint8_t kCidTc = 0x40;
-constexpr std::uint8_t kCidAac = 0x00;
 
 void write_list(std::uint8_t* list, std::span<const std::uint8_t> bytes) { std::copy(bytes.begin(), bytes.end(), list); }
 void write_empty_list(std::uint8_t* list) { write_list(list, std::array<std::uint8_t, 2>{0, 0}); }
@@ -86,6 +84,11 @@ std::int16_t amgEmvInitContext(const char* /*SMCChannel*/, std::uint8_t OwnTagPr
   const auto atc = item_bytes(app.atc);
   for (auto it = atc.rbegin(); it != atc.rend(); ++it) {
     if (++*it != 0) break;
+  }
+  // A new transaction on the same card starts from clean results; its
+  // unpredictable number is drawn at its first cryptogram.
+  for (tlv* item : {app.tvr, app.tsi, app.un}) {
+    for (std::uint8_t& b : item_bytes(item)) b = 0;
   }
   if (const auto tvr = item_bytes(app.tvr); !tvr.empty()) tvr[0] = 0x80;  // offline data authentication not performed
   emv_set_state(zuk::sim::kEmvContext);
@@ -177,7 +180,7 @@ std::int16_t amgEmvTransactionCompletion(std::uint8_t CryptoType, const std::uin
         CryptoType = 0;
     }
   }
-  if (const auto cid = item_bytes(app.cid); !cid.empty()) cid[0] = CryptoType != 0 ? kCidTc : kCidAac;
+  if (const auto cid = item_bytes(app.cid); !cid.empty()) cid[0] = CryptoType != 0 ? zuk::sim::kCidTc : zuk::sim::kCidAac;
   app.txn.generate_ac_control = CryptoType;
   zuk::sim::generate_ac(app);
   emv_set_state(zuk::sim::kEmvFinished);

@@ -200,6 +200,12 @@ TEST_F(EmvDecision, WrongPinsDenied) {
   ASSERT_EQ(analyse(), 0);
   EXPECT_EQ(state(), 11);
   EXPECT_EQ(cid(), 0x00);
+  // The next transaction on the same card does not inherit the failure.
+  ASSERT_EQ(amgEmvCloseContext(), 0);
+  ASSERT_EQ(amgEndPayment(), 0);
+  run_to_validation(100);
+  ASSERT_EQ(analyse(), 0);
+  EXPECT_EQ(state(), 10);
 }
 
 TEST_F(EmvDecision, TwoCallsLowerTheCryptogram) {
@@ -270,6 +276,11 @@ TEST_F(EmvDecision, CryptogramsAreFresh) {
   EXPECT_NE(ac(), Bytes(8, 0xFF));
   // One unpredictable number per transaction.
   EXPECT_EQ(Bytes(app->un->value.get(), app->un->value.get() + 4), un);
+  ASSERT_EQ(amgEmvCloseContext(), 0);
+  ASSERT_EQ(amgEndPayment(), 0);
+  run_to_validation(100);
+  ASSERT_EQ(analyse(), 0);
+  EXPECT_NE(Bytes(app->un->value.get(), app->un->value.get() + 4), un);
 }
 
 // Answers the risk question as the user would, maybe taking the card out
