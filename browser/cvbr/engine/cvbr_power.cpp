@@ -6,6 +6,7 @@
 #include "browser/cfgm/cfgm.h"
 #include "browser/cvbr/cache_guard.h"
 #include "browser/parsers/card_parsers.h"
+#include "browser/parsers/img/img_entries.h"
 #include "browser/cvbr/engine/cvbr_ctx.h"
 #include "browser/cvbr/engine/cvbr_errors.h"
 #include "browser/cvbr/engine/cvbr_focus.h"
@@ -231,6 +232,7 @@ int CvbrPowerOn() {
   if (const int rc = ServiceManagerInit(upgrade); rc != 0)
     return power_on_failed(CVBR_ERR_INIT, rc, __LINE__);
   if (const int rc = http_init(upgrade); rc != 0) return power_on_failed(CVBR_ERR_INIT, rc, __LINE__);
+  img_parser_install_entries();
   if (const std::vector<const char*> missing = zuk::missing_entries(); !missing.empty()) {
     for (const char* name : missing) TRACE(MAIN_APP, "Entry not installed: %s", name);
     return power_on_failed(CVBR_ERR_INIT, 0, __LINE__);
