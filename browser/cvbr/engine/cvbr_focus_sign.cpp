@@ -4,6 +4,7 @@
 #include "browser/cvbr/engine/cvbr_focus_ops.h"
 #include "browser/cvbr/engine/cvbr_keys.h"
 #include "browser/cvbr/engine/cvbr_screen.h"
+#include "browser/cvbr/engine/cvbr_sign_capture.h"
 #include "browser/http/http_post.h"
 #include "browser/rnm/rnm.h"
 #include "platforms/terminal/terminfo/terminal_caps.h"
@@ -17,10 +18,23 @@ class sign_ops final : public cvbr_focus_op {
       cvbr_exception(CVBR_ERR_SIGN_UNSUPPORTED, __LINE__);
       return CVBR_ERR_SIGN_UNSUPPORTED;
     }
+    if (const int rc = cvbr_sign_capture_open(f->focus->focusElements.input); rc < 0) {
+      cvbr_exception(rc, __LINE__);
+      return rc;
+    }
     f->st = INPUT_ST_ON;
     return touch_flag != 0 ? touch_proc(f) : 0;
   }
-  int finalize(cvbr_focus* f, int) const override {
+  int finalize(cvbr_focus* f, int mode) const override {
+    // A submitted box keeps what was signed; a reset one what it held.
+    const int stored = mode == CVBR_FIN_SUBMIT && f->st != INPUT_ST_OFF
+                           ? cvbr_sign_capture_store(f->focus->focusElements.input)
+                           : 0;
+    cvbr_sign_capture_close();
+    if (stored < 0) {
+      cvbr_exception(stored, __LINE__);
+      return stored;
+    }
     if (cvbr_context.rnm != nullptr && RnmRender(cvbr_context.rnm, RNM_RENDER, nullptr) == nullptr &&
         RnmErrno() != 0) {
       cvbr_exception_reason(CVBR_ERR_RNM, RnmErrno(), __LINE__);

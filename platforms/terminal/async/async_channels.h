@@ -25,6 +25,18 @@ using mag_priv_data = device_priv_data;
 using smartcard_priv_data = device_priv_data;
 using barcode_priv_data = device_priv_data;
 
+struct signcapt_priv_data {
+  bool opened = false;
+  bool finalized = false;  // the image was taken: nothing more until reopened
+  std::uint32_t box_id = 0;  // the platform's drawing board
+  std::int16_t x = 0;        // the box on the screen
+  std::int16_t y = 0;
+  std::int16_t w = 0;
+  std::int16_t h = 0;
+  int color = 0;
+  int capt_size = 0;  // bytes of samples captured
+};
+
 struct timers_priv_data {
   std::uint32_t id = 0;
   bool doreq = true;  // no platform timer running
@@ -36,6 +48,8 @@ struct async_state {
   tch_priv_data tch;
   mag_priv_data mag;
   smartcard_priv_data smc;
+  barcode_priv_data barcode;
+  signcapt_priv_data sign;
   timers_priv_data timers;
   std::uint8_t card_is_inserted = 0;
   void reset() { *this = async_state{}; }

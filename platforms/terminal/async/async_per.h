@@ -72,6 +72,7 @@ inline constexpr int ASYNC_ERR = -34681;
 inline constexpr int ASYNC_ERR_OPEN = -34682;
 inline constexpr int ASYNC_ERR_NOT_INIT = -34683;
 inline constexpr int ASYNC_ERR_NOT_AVAILABLE = -34684;
+inline constexpr int ASYNC_ERR_MEMORY = -34685;
 inline constexpr int ASYNC_ERR_WAIT = -34686;
 inline constexpr int SMC_ERR_NO_CARD = -34690;
 inline constexpr int SMC_ERR_POWER_ON = -34691;

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "browser/cvbr/engine/cvbr_focus.h"
 #include "browser/cvbr/engine/cvbr_focus_ops.h"
+#include "browser/cvbr/engine/cvbr_keys.h"
 #include "browser/cvbr/engine/cvbr_screen.h"
 #include "browser/cvbr/engine/fpm.h"
 #include "tests/browser/cvbr/engine/engine_fixture.h"
+#include "varlib/varlib.h"
 
 namespace {
 
@@ -230,6 +234,48 @@ TEST_F(FocusTest, SignatureNeedsATouchScreen) {
   EXPECT_EQ(cvbr_focus_activate(focus(), &e, 0), 0);
   EXPECT_EQ(focus()->st, INPUT_ST_ON);
   terminal_info.capabilities = caps;
+}
+
+// The user signs in the focused box; enter stores the one-bit image, with
+// its header, in the box's variable, and the wait gets its touch screen back.
+TEST_F(FocusTest, SignatureIsStoredOnEnter) {
+  // The model's touch screen and its resolution, as a touch terminal's
+  // power-on reads them.
+  terminal_info.capabilities |= HW_TOUCHSCREEN;
+  g_HmiTouchscreenResolutionX = zuk::sim::hmi_state().resolution.x_dimension;
+  g_HmiTouchscreenResolutionY = zuk::sim::hmi_state().resolution.y_dimension;
+  ASSERT_EQ(g_HmiTouchscreenResolutionX, 1536u);
+  const tml_opaque none{0, nullptr};
+  declare("f.sig", TML_VAR_OPAQUE, &none);
+  rnm_focus_element e = input_element(INP_SIGNATURE, "f.sig");
+  e.focusElements.input.w = 240;
+  e.focusElements.input.h = 120;
+  ASSERT_EQ(cvbr_focus_activate(focus(), &e, 0), 0);
+  EXPECT_NE(cvbr_context.per_mask & static_cast<int>(ASYNC_SIGNATURE), 0);
+  EXPECT_EQ(cvbr_context.per_mask & CVBR_PER_TOUCH, 0);
+  async_per_obj* ch = GetAsyncPerObjByMask(ASYNC_SIGNATURE);
+  ASSERT_EQ(ch->req(ch), ASYNC_PENDING);
+  sim_touch_scr_event(0, 10, 20, 1);
+  sim_touch_scr_event(0, 30, 20, 2);
+  sim_touch_scr_event(0, 30, 20, 0);
+  ASSERT_EQ(cvbr_focus_key_proc(focus(), CVBR_KEY_ENTER), 0);
+
+  auto stored = VarlibRead(system_scope, "f.sig");
+  ASSERT_TRUE(stored.ok());
+  const auto* value = static_cast<const tml_opaque*>(*stored);
+  ASSERT_EQ(value->length, 6 + 30 * 120);
+  const std::vector<uint8_t> head(value->bytes, value->bytes + 6);
+  EXPECT_EQ(head, (std::vector<uint8_t>{0, 240, 0, 120, 0, 1}));
+  int black = 0;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 240; ++x)
+      if ((value->bytes[6 + y * 30 + x / 8] & (0x80 >> (x % 8))) != 0) {
+        ++black;
+        EXPECT_EQ(y, 20);
+      }
+  EXPECT_EQ(black, 21);
+  EXPECT_EQ(cvbr_context.per_mask & static_cast<int>(ASYNC_SIGNATURE), 0);
+  EXPECT_NE(cvbr_context.per_mask & CVBR_PER_TOUCH, 0);
 }
 
 TEST_F(FocusTest, ButtonsMoveOn) {

@@ -1,0 +1,62 @@
+#include "browser/cvbr/engine/cvbr_sign_capture.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "browser/cvbr/engine/cvbr_ctx.h"
+#include "browser/rnm/rnm_focus.h"
+#include "peripherals/peripheral/peripheral.h"
+#include "platforms/terminal/async/sign_capt.h"
+#include "platforms/terminal/hmiopt/hmi_graphic.h"
+#include "platforms/terminal/terminfo/terminal_caps.h"
+#include "utils/common/byte_order.h"
+#include "varlib/varlib.h"
+
+namespace {
+
+constexpr std::size_t kSignValueHeader = 6;
+
+async_per_obj* sign_channel() { return GetAsyncPerObjByMask(ASYNC_SIGNATURE); }
+
+}  // namespace
+
+int cvbr_sign_capture_open(const rnm_input& in) {
+  // The touch screen's request on the display channel would hold the board.
+  (void)peripheral_cancel(ASYNC_TOUCHSCREEN);
+  sign_capt_set_params(in.x, in.y, in.w, in.h, COLOR_BLACK);
+  async_per_obj* ch = sign_channel();
+  ch->close(ch);
+  if (const int rc = ch->open(ch); rc < 0) return rc;
+  ch->need_req = 1;
+  cvbr_context.per_mask = (cvbr_context.per_mask & ~CVBR_PER_TOUCH) | static_cast<int>(ASYNC_SIGNATURE);
+  return 0;
+}
+
+int cvbr_sign_capture_store(const rnm_input& in) {
+  if (const int rc = sign_capt_stop(); rc < 0) return rc;
+  const std::size_t image = sign_image_size(in.w, in.h);
+  if (image == 0 || kSignValueHeader + image > 0xFFFF) return ASYNC_ERR;
+  std::vector<std::uint8_t> value;
+  try {
+    value.assign(kSignValueHeader + image, 0);
+  } catch (const std::bad_alloc&) {
+    return ASYNC_ERR_MEMORY;
+  }
+  zuk::le::write16(value, 1, static_cast<std::uint16_t>(in.w));
+  zuk::le::write16(value, 3, static_cast<std::uint16_t>(in.h));
+  value[5] = 1;
+  if (const int rc = sign_capt_retrieve(value.data() + kSignValueHeader, static_cast<int>(image)); rc < 0) return rc;
+  const tml_opaque opaque{static_cast<std::uint16_t>(value.size()), value.data()};
+  const int rc = VarlibWrite(in.scope, in.varname.c_str(), &opaque);
+  return rc < 0 ? rc : 0;
+}
+
+void cvbr_sign_capture_close() {
+  async_per_obj* ch = sign_channel();
+  ch->close(ch);
+  ch->need_req = 1;
+  if ((cvbr_context.per_mask & static_cast<int>(ASYNC_SIGNATURE)) == 0) return;
+  cvbr_context.per_mask &= ~static_cast<int>(ASYNC_SIGNATURE);
+  if (terminal_has_touchscreen() != 0) cvbr_context.per_mask |= CVBR_PER_TOUCH;
+}
