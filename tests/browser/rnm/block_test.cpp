@@ -20,7 +20,7 @@ class Fixed : public CDrawable {
     fw = w;
     fh = h;
   }
-  int position(int16_t px, int16_t py, int16_t) override {
+  int position(coord px, coord py, coord) override {
     x = px;
     y = py;
     width = fw;
