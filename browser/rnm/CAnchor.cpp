@@ -189,7 +189,7 @@ std::unique_ptr<CAnchor> CAnchor::ctor2(CPositioner* par_posr, CTxtFormat& forma
   return self;
 }
 
-int CAnchor::position(int16_t px, int16_t py, int16_t w) {
+int CAnchor::position(coord px, coord py, coord w) {
   if (block) {
     const int rc = block->position(px, py, w);
     if (rc < 0) return rc;
@@ -202,8 +202,10 @@ int CAnchor::position(int16_t px, int16_t py, int16_t w) {
     return rc;
   }
   width = w;
-  int top = 32767;
-  int bottom = -32767;
+  // An empty anchor ends where it starts: the bottom returned is never the
+  // sentinel, which the caller would read as an error code.
+  int top = objs.empty() ? py : COORD_MAX;
+  int bottom = objs.empty() ? py : -COORD_MAX;
   first_line = nullptr;
   for (std::size_t i = 0; i < objs.size(); ++i) {
     const int rc = objs[i]->position(px, py, w);
@@ -212,8 +214,8 @@ int CAnchor::position(int16_t px, int16_t py, int16_t w) {
     top = std::min<int>(top, objs[i]->y);
     bottom = std::max(bottom, rc);
   }
-  y = static_cast<int16_t>(top);
-  height = static_cast<int16_t>(bottom - top);
+  y = top;
+  height = bottom - top;
   last_line = last_line_of(posr);
   x = px;
   return bottom;
@@ -231,12 +233,12 @@ int CAnchor::draw(Color bgrnd, CDrawWin& win) {
     for (const CPositioner* line : lines) {
       if (line == first_line) in = true;
       if (!in) continue;
-      const int16_t l = line == first_line ? get_left() : line->x;
-      const int16_t r = line == last_line ? get_right() : line->get_right();
-      int16_t gx = 0;
-      int16_t gy = 0;
+      const coord l = line == first_line ? get_left() : line->x;
+      const coord r = line == last_line ? get_right() : line->get_right();
+      coord gx = 0;
+      coord gy = 0;
       win.global_pos(l, line->y, gx, gy);
-      if (const int rc = win.draw_rect(gx, gy, static_cast<int16_t>(r - l), line->height, background, nullptr);
+      if (const int rc = win.draw_rect(gx, gy, static_cast<coord>(r - l), line->height, background, nullptr);
           rc < 0) {
         RNM_TRACE_FAIL();
         return rc;
@@ -251,19 +253,19 @@ int CAnchor::draw(Color bgrnd, CDrawWin& win) {
   return 0;
 }
 
-int16_t CAnchor::get_left() const {
+coord CAnchor::get_left() const {
   if (block) return block->get_left();
   if (!objs.empty()) return objs.front()->get_left();
   return x;
 }
 
-int16_t CAnchor::get_right() const {
+coord CAnchor::get_right() const {
   if (block) return block->get_right();
   if (!objs.empty()) return objs.back()->get_right();
-  return static_cast<int16_t>(x + width);
+  return static_cast<coord>(x + width);
 }
 
-void CAnchor::update_global_pos(int16_t par_x_glob, int16_t par_y_glob) {
+void CAnchor::update_global_pos(coord par_x_glob, coord par_y_glob) {
   CDrawable::update_global_pos(par_x_glob, par_y_glob);
   if (block) block->update_global_pos(x_glob, y_glob);
 }

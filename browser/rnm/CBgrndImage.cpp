@@ -79,8 +79,8 @@ int CBgrndImage::tile(CDrawWin& win, int x0, int y0, int right, int bottom, bool
     const int th = cut ? std::min<int>(img_h, bottom - ty) : img_h;
     for (int tx = x0; tx < right; tx += img_w) {
       const int tw = cut ? std::min<int>(img_w, right - tx) : img_w;
-      const int rc = win.map_canvas(&canvas, static_cast<int16_t>(tw), static_cast<int16_t>(th),
-                                    static_cast<int16_t>(tx), static_cast<int16_t>(ty), 255);
+      const int rc = win.map_canvas(&canvas, static_cast<coord>(tw), static_cast<coord>(th),
+                                    static_cast<coord>(tx), static_cast<coord>(ty), 255);
       if (rc < 0) {
         RNM_TRACE_FAIL();
         return rc;
@@ -93,15 +93,15 @@ int CBgrndImage::tile(CDrawWin& win, int x0, int y0, int right, int bottom, bool
 }
 
 int CBgrndImage::draw(CDrawWin& win) {
-  int16_t x0 = 0;
-  int16_t y0 = 0;
+  coord x0 = 0;
+  coord y0 = 0;
   if (attach == bckgrndScroll) win.global_pos(0, 0, x0, y0);
   return tile(win, x0, y0, win.x + win.width, win.y + win.height, false);
 }
 
 int CBgrndImage::draw_alt(const CRect& rect, CDrawWin& win) {
-  int16_t x0 = 0;
-  int16_t y0 = 0;
+  coord x0 = 0;
+  coord y0 = 0;
   win.global_pos(rect.x, rect.y, x0, y0);
   return tile(win, x0, y0, x0 + rect.width, y0 + rect.height, true);
 }

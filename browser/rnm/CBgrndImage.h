@@ -9,6 +9,7 @@
 #include "browser/rnm/CPixmap.h"
 #include "browser/rnm/rnm_class.h"
 #include "platforms/terminal/hmiopt/hmi_canvas.h"
+#include "browser/rnm/rnm_coord.h"
 
 namespace zuk::rnm {
 
@@ -49,8 +50,8 @@ class CBgrndImage {
   int load_image() { return img != nullptr ? img->load_image() : 0; }
 
   std::unique_ptr<CPixmap> img;
-  int16_t img_w = 0;
-  int16_t img_h = 0;
+  coord img_w = 0;
+  coord img_h = 0;
   BackgoundRepeat repeat = bckgrndRepeat;
   BackgroundAttachment attach = bckgrndScroll;
   HmiCanv canvas{};

@@ -219,7 +219,7 @@ void CBlock::set_margins(const frame_dimension* nmargin, const frame_dimension* 
   if (nitem_margin != nullptr) item_margin = *nitem_margin;
 }
 
-void CBlock::set_inln_dimension(int16_t w, int16_t h) {
+void CBlock::set_inln_dimension(coord w, coord h) {
   if (inln != 0) uadapt.set_fixed_dimension(w, h);
 }
 

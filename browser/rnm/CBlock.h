@@ -47,18 +47,18 @@ class CBlock : public CDrawable {
   void clear();
   void set_margins(const frame_dimension* nmargin, const frame_dimension* npadding,
                    const frame_dimension* nitem_margin);
-  void set_inln_dimension(int16_t w, int16_t h);
+  void set_inln_dimension(coord w, coord h);
   void clear_focus();
   // The layout; `content_only` keeps the block's own rectangle. The bottom
   // edge or a negative code.
-  int layout(int16_t px, int16_t py, int16_t w, int content_only);
+  int layout(coord px, coord py, coord w, int content_only);
   Color get_background() const { return background; }
 
-  int16_t get_left() const override { return x; }
-  int16_t get_right() const override { return static_cast<int16_t>(x + width); }
+  coord get_left() const override { return x; }
+  coord get_right() const override { return static_cast<coord>(x + width); }
   int draw(Color bgrnd, CDrawWin& win) override;
-  int position(int16_t px, int16_t py, int16_t w) override { return layout(px, py, w, 0); }
-  void update_global_pos(int16_t par_x_glob, int16_t par_y_glob) override;
+  int position(coord px, coord py, coord w) override { return layout(px, py, w, 0); }
+  void update_global_pos(coord par_x_glob, coord par_y_glob) override;
   int8_t unset_old_focus(CDrawable* new_focus, CDrawable* old_focus) override;
   int set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** out_focus) override;
   int select() override;
@@ -80,10 +80,10 @@ class CBlock : public CDrawable {
   CRect inner;
   // Where `inner` starts in the block: it follows the block when a line
   // moves an inline block to its final place.
-  int16_t inner_dx = 0;
-  int16_t inner_dy = 0;
+  coord inner_dx = 0;
+  coord inner_dy = 0;
   uint8_t is_empty = 1;
-  int16_t content_bottom = 0;
+  coord content_bottom = 0;
 
  private:
   int read_record(CLoader& loader);

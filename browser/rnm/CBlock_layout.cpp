@@ -15,8 +15,6 @@ namespace zuk::rnm {
 
 namespace {
 
-int16_t b16(int v) { return static_cast<int16_t>(v); }
-
 int layout_failed(int rc) {
   RNM_TRACE_FAIL();
   return rc;
@@ -24,13 +22,13 @@ int layout_failed(int rc) {
 
 }  // namespace
 
-int CBlock::layout(int16_t px, int16_t py, int16_t w, int content_only) {
+int CBlock::layout(coord px, coord py, coord w, int content_only) {
   // A block only default-constructed has no lines yet.
   if (!posr) {
     posr = CPositioner::ctor();
     if (!posr) return layout_failed(RNM_ERR_MEMORY);
   }
-  const auto scr_h = b16(rnm_glob->scr_height);
+  const auto scr_h = rnm_glob->scr_height;
   int mt = calculate_length_value(scr_h, 0, margin.top);
   int mb = calculate_length_value(scr_h, 0, margin.bottom);
   int pt = calculate_length_value(scr_h, 0, padding.top);
@@ -40,27 +38,28 @@ int CBlock::layout(int16_t px, int16_t py, int16_t w, int content_only) {
   int pl = calculate_length_value(w, 0, padding.left);
   int pr = calculate_length_value(w, 0, padding.right);
   const int decl_w = calculate_length_value(w, w, width_len);
-  const int min_h = calculate_length_value(b16(g_HmiDisplayResolutionY), 0, height_len);
+  const int min_h = calculate_length_value(g_HmiDisplayResolutionY, 0, height_len);
 
-  if (decl_w < w) w = b16(decl_w);
-  const int avail = b16(w - item_margin.left - item_margin.right);
+  if (decl_w < w) w = decl_w;
+  const int avail = w - item_margin.left - item_margin.right;
   if (avail < 0) return layout_failed(RNM_ERR_POSITION);
   if (avail < ml + pl + pr + mr) fit_sides(avail, ml, pl, pr, mr);
-  int cw = b16(avail - (ml + pl + pr + mr));
+  int cw = avail - (ml + pl + pr + mr);
   final_margin.left = static_cast<uint16_t>(ml + pl + item_margin.left);
   final_margin.right = static_cast<uint16_t>(mr + pr + item_margin.right);
   final_margin.top = static_cast<uint16_t>(mt + pt + item_margin.top);
   final_margin.bottom = static_cast<uint16_t>(mb + pb + item_margin.bottom);
-  const auto fl = static_cast<int16_t>(final_margin.left);
-  const auto ft = static_cast<int16_t>(final_margin.top);
-  const auto fr = static_cast<int16_t>(final_margin.right);
-  const auto fb = static_cast<int16_t>(final_margin.bottom);
+  // The final margins are signed 16-bit lengths in unsigned fields.
+  const coord fl = static_cast<int16_t>(final_margin.left);
+  const coord ft = static_cast<int16_t>(final_margin.top);
+  const coord fr = static_cast<int16_t>(final_margin.right);
+  const coord fb = static_cast<int16_t>(final_margin.bottom);
 
-  posr->reset(fl, ft, b16(cw));
+  posr->reset(fl, ft, cw);
   int bottom = ft;
   // Children may insert further children after themselves: walk by index.
   for (std::size_t i = 0; i < items.size(); ++i) {
-    const int r = items[i]->position(fl, b16(bottom), b16(cw));
+    const int r = items[i]->position(fl, bottom, cw);
     if (r < 0) return layout_failed(r);
     bottom = std::max(bottom, r);
   }
@@ -70,24 +69,26 @@ int CBlock::layout(int16_t px, int16_t py, int16_t w, int content_only) {
   x = px;
   y = py;
   if (width_len != 0xFFFF) {
-    width = b16(fr + cw);
+    width = fr + cw;
   } else if (inln != 0) {
     // An inline block hugs its content, so that a focused link's highlight
     // is as wide as its text.
     int right = 0;
     for (const auto& child : items) right = std::max<int>(right, child->get_right());
-    width = b16(fr + right);
+    width = fr + right;
   } else {
     // Any other block takes the width offered, so that its background
     // fills the space between its margins; its lines are aligned in `cw`.
-    width = b16(fl + cw + fr);
+    width = fl + cw + fr;
   }
-  height = b16(posr->get_bottom() + fb);
-  content_bottom = b16(y + height);
-  if (height < min_h) height = b16(min_h);
+  height = posr->get_bottom() + fb;
+  content_bottom = y + height;
+  if (height < min_h) height = min_h;
+  // Beyond the limit a sum of positions could wrap and read as an error.
+  if (int64_t{y} + height > COORD_LIMIT) return layout_failed(RNM_ERR_POSITION);
 
   if (par_posr != nullptr && inln == 0) {
-    if (const int rc = par_posr->set_new_line(b16(y + height)); rc < 0) return layout_failed(rc);
+    if (const int rc = par_posr->set_new_line(y + height); rc < 0) return layout_failed(rc);
   }
   if (inln != 0 && par_posr != nullptr) {
     uadapt.set_dimensions();
@@ -96,12 +97,12 @@ int CBlock::layout(int16_t px, int16_t py, int16_t w, int content_only) {
     if (rc == 0) return layout_failed(RNM_ERR_LINE_WIDTH);
     uadapt.map_to_owner();
   }
-  inner_dx = b16(ml);
-  inner_dy = b16(mt);
-  inner.x = inner.x_glob = b16(x + ml);
-  inner.y = inner.y_glob = b16(y + mt);
-  inner.width = b16(width - mr - ml);
-  inner.height = b16(height - mt - mb);
+  inner_dx = ml;
+  inner_dy = mt;
+  inner.x = inner.x_glob = x + ml;
+  inner.y = inner.y_glob = y + mt;
+  inner.width = width - mr - ml;
+  inner.height = height - mt - mb;
   return y + height;
 }
 
@@ -109,8 +110,8 @@ int CBlock::draw(Color bgrnd_color, CDrawWin& win) {
   if (bgrnd && bgrnd->is_set() != 0) {
     if (const int rc = bgrnd->draw_alt(*this, win); rc < 0) return layout_failed(rc);
   } else {
-    inner.x = inner.x_glob = b16(x + inner_dx);
-    inner.y = inner.y_glob = b16(y + inner_dy);
+    inner.x = inner.x_glob = x + inner_dx;
+    inner.y = inner.y_glob = y + inner_dy;
     const Color fill = selected != 0 && background == COLOR_TRANSP ? COLOR_BLACK : background;
     if (fill != bgrnd_color && fill != COLOR_TRANSP) {
       if (const int rc = inner.fill(fill, win); rc < 0) return layout_failed(rc);
@@ -128,7 +129,7 @@ int CBlock::draw(Color bgrnd_color, CDrawWin& win) {
   return 0;
 }
 
-void CBlock::update_global_pos(int16_t par_x_glob, int16_t par_y_glob) {
+void CBlock::update_global_pos(coord par_x_glob, coord par_y_glob) {
   CDrawable::update_global_pos(par_x_glob, par_y_glob);
   for (const auto& child : items) child->update_global_pos(x_glob, y_glob);
 }

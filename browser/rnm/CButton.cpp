@@ -86,12 +86,12 @@ std::unique_ptr<CButton> CButton::ctor(CPositioner* par_posr, int8_t nanch_flag)
     button_failed(xh);
     return nullptr;
   }
-  self->init2(static_cast<int16_t>(te.w + 2 * m.side + kButtonSlack), m.side, m.side, m.vertical,
+  self->init2(static_cast<coord>(te.w + 2 * m.side + kButtonSlack), m.side, m.side, m.vertical,
               static_cast<uint16_t>(xh), b.format.valign, par_posr);
   return self;
 }
 
-int CButton::position(int16_t /*px*/, int16_t /*py*/, int16_t w) {
+int CButton::position(coord /*px*/, coord /*py*/, coord w) {
   if (const int rc = base->format.set_gc(); rc < 0) return button_failed(rc);
   if (const int rc = set_text(label.c_str(), 0); rc < 0) return button_failed(rc);
   const int placed = base->position(w, 1);
@@ -123,7 +123,7 @@ int CButton::set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** ou
   return field_set_focus(*this, anch_flag, *base, 3, param, win, out_focus);
 }
 
-int CButton::split_on_two(int16_t /*w*/, std::unique_ptr<CUnit>& rest) {
+int CButton::split_on_two(coord /*w*/, std::unique_ptr<CUnit>& rest) {
   rest.reset();
   return 0;
 }

@@ -20,7 +20,7 @@ class CButton : public CTxtUnit {
   static std::unique_ptr<CButton> ctor(CPositioner* par_posr, int8_t anch_flag);
 
   int draw(Color bgrnd, CDrawWin& win) override;
-  int position(int16_t px, int16_t py, int16_t pwidth) override;
+  int position(coord px, coord py, coord pwidth) override;
   int set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** out_focus) override;
   int select() override {
     base->select();
@@ -29,7 +29,7 @@ class CButton : public CTxtUnit {
   int min_max_width(::min_max_width& mmw) override { return base->min_max_width(mmw); }
   int finalize() override { return 0; }
   // Never split over two lines.
-  int split_on_two(int16_t w, std::unique_ptr<CUnit>& rest) override;
+  int split_on_two(coord w, std::unique_ptr<CUnit>& rest) override;
 
   std::unique_ptr<CInpBase> base;
   std::string label;

@@ -136,7 +136,7 @@ int CCheckRadio::draw(Color bgrnd, CDrawWin& win) {
   return CUnit::draw(bgrnd, win);
 }
 
-int CCheckRadio::position(int16_t /*px*/, int16_t /*py*/, int16_t /*pwidth*/) {
+int CCheckRadio::position(coord /*px*/, coord /*py*/, coord /*pwidth*/) {
   width = ICON_WIDTH;
   height = ICON_HEIGHT;
   if (posr != nullptr) {
@@ -151,8 +151,8 @@ int CCheckRadio::position(int16_t /*px*/, int16_t /*py*/, int16_t /*pwidth*/) {
 int CCheckRadio::set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** out_focus) {
   *out_focus = nullptr;
   if (anch_flag != 0 && param.type == FOCUS_BY_COORD) {
-    int16_t lx = 0;
-    int16_t ly = 0;
+    coord lx = 0;
+    coord ly = 0;
     win.local_pos(param.param.coord.x, param.param.coord.y, lx, ly);
     if (x <= lx && lx < x + width && y <= ly && ly < y + height) *out_focus = &base->focus_info;
     return 0;

@@ -34,7 +34,7 @@ class CCheckRadio : public CUnit {
   int icon_index();
 
   int draw(Color bgrnd, CDrawWin& win) override;
-  int position(int16_t px, int16_t py, int16_t pwidth) override;
+  int position(coord px, coord py, coord pwidth) override;
   int set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** out_focus) override;
   int select() override;
   int min_max_width(::min_max_width& mmw) override;

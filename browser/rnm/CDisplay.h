@@ -14,7 +14,7 @@ class CDisplay : public CScreen {
   static constexpr Class clss{"CDisplay"};
 
   // Null with the error recorded.
-  static std::unique_ptr<CDisplay> ctor(int16_t width, int16_t height, uint8_t fill_scrprops);
+  static std::unique_ptr<CDisplay> ctor(coord width, coord height, uint8_t fill_scrprops);
 };
 
 }  // namespace zuk::rnm

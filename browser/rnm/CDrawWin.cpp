@@ -9,7 +9,7 @@ namespace zuk::rnm {
 
 CDrawWin::~CDrawWin() = default;
 
-std::unique_ptr<CDrawWin> CDrawWin::ctor(int16_t nx, int16_t ny, int16_t w, int16_t h, int8_t is_root) {
+std::unique_ptr<CDrawWin> CDrawWin::ctor(coord nx, coord ny, coord w, coord h, int8_t is_root) {
   record_last_object(clss);
   auto self = rnm_alloc<CDrawWin>();
   if (!self) return nullptr;
@@ -41,13 +41,13 @@ void CDrawWin::set_canvas(HmiCanv* canv, uint8_t direct) {
   direct_draw = direct;
 }
 
-void CDrawWin::set_position(int16_t nx, int16_t ny) {
+void CDrawWin::set_position(coord nx, coord ny) {
   x = nx;
   y = ny;
 }
 
-void CDrawWin::emb_win(const CDrawWin& win, int16_t /*nx*/, int16_t /*ny*/) {
-  par_y_offset = static_cast<int16_t>(win.par_y_offset + int_offset_d);
+void CDrawWin::emb_win(const CDrawWin& win, coord /*nx*/, coord /*ny*/) {
+  par_y_offset = static_cast<coord>(win.par_y_offset + int_offset_d);
   prev_offset = win.par_y_offset;
   par_x_offset = win.par_x_offset;
 }
@@ -59,30 +59,30 @@ void CDrawWin::reset() {
 
 void CDrawWin::group_rel_pos(const CRect& rect, pos_holder& holder) {
   holder = {par_x_offset, par_y_offset, next_scrl_pos};
-  par_x_offset = static_cast<int16_t>(par_x_offset - rect.x);
-  par_y_offset = static_cast<int16_t>(par_y_offset - rect.y);
-  next_scrl_pos = static_cast<int16_t>(next_scrl_pos - rect.y);
+  par_x_offset = static_cast<coord>(par_x_offset - rect.x);
+  par_y_offset = static_cast<coord>(par_y_offset - rect.y);
+  next_scrl_pos = static_cast<coord>(next_scrl_pos - rect.y);
 }
 
 void CDrawWin::parent_pos_restore(const CRect& rect, const pos_holder& holder) {
   par_x_offset = holder.x;
   par_y_offset = holder.y;
   next_scrl_pos = holder.next_scrl_pos;
-  if (focus_bound != WIN_NO_FOCUS_BOUND) focus_bound = static_cast<int16_t>(focus_bound + rect.y);
+  if (focus_bound != WIN_NO_FOCUS_BOUND) focus_bound = static_cast<coord>(focus_bound + rect.y);
 }
 
 int CDrawWin::eoups() const { return (root != 0 ? par_y_offset : int_offset_d) == 0 ? 1 : 0; }
 
-void CDrawWin::set_eodns(int16_t bottom) { eodns_ = bottom <= par_y_offset + y + height ? 1 : 0; }
+void CDrawWin::set_eodns(coord bottom) { eodns_ = bottom <= par_y_offset + y + height ? 1 : 0; }
 
-void CDrawWin::local_pos(int16_t wx, int16_t wy, int16_t& lx, int16_t& ly) const {
-  lx = static_cast<int16_t>(par_x_offset + wx);
-  ly = static_cast<int16_t>(par_y_offset + wy);
+void CDrawWin::local_pos(coord wx, coord wy, coord& lx, coord& ly) const {
+  lx = static_cast<coord>(par_x_offset + wx);
+  ly = static_cast<coord>(par_y_offset + wy);
 }
 
-void CDrawWin::global_pos(int16_t cx, int16_t cy, int16_t& gx, int16_t& gy) const {
-  gx = static_cast<int16_t>(cx - par_x_offset);
-  gy = static_cast<int16_t>(cy - par_y_offset);
+void CDrawWin::global_pos(coord cx, coord cy, coord& gx, coord& gy) const {
+  gx = static_cast<coord>(cx - par_x_offset);
+  gy = static_cast<coord>(cy - par_y_offset);
 }
 
 void CDrawWin::init_focus_bound() {
@@ -97,11 +97,11 @@ void CDrawWin::set_focus_bound(const CRect& rect, int soft_cond) {
   const int w1 = y + height;
   if (soft_cond != 0) {
     if (top - par_y_offset < w0) {
-      focus_bound = static_cast<int16_t>(top);
+      focus_bound = static_cast<coord>(top);
     } else if (w1 < bottom - par_y_offset) {
-      focus_bound = static_cast<int16_t>(bottom);
+      focus_bound = static_cast<coord>(bottom);
     } else {
-      focus_bound = static_cast<int16_t>(par_y_offset + w0);
+      focus_bound = static_cast<coord>(par_y_offset + w0);
     }
     return;
   }
@@ -112,9 +112,9 @@ void CDrawWin::set_focus_bound(const CRect& rect, int soft_cond) {
                        [&](int off) { return top - off < edge && edge <= bottom - off; });
   };
   if (crosses(w1)) {
-    focus_bound = static_cast<int16_t>(bottom);
+    focus_bound = static_cast<coord>(bottom);
   } else if (crosses(w0)) {
-    focus_bound = static_cast<int16_t>(top);
+    focus_bound = static_cast<coord>(top);
   }
 }
 

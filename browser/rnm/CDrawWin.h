@@ -40,14 +40,14 @@ enum nav_dir : int {
 
 // Offsets saved while a group is handled in its own coordinates.
 struct pos_holder {
-  int16_t x = 0;
-  int16_t y = 0;
-  int16_t next_scrl_pos = 0;
+  coord x = 0;
+  coord y = 0;
+  coord next_scrl_pos = 0;
 };
 
-inline constexpr int16_t WIN_LINE_STEP = 13;
-inline constexpr int16_t WIN_PAGE_OVERLAP = 26;
-inline constexpr int16_t WIN_NO_FOCUS_BOUND = 0x7FFF;
+inline constexpr coord WIN_LINE_STEP = 13;
+inline constexpr coord WIN_PAGE_OVERLAP = 26;
+inline constexpr coord WIN_NO_FOCUS_BOUND = COORD_MAX;
 
 class CDrawWin : public CRect {
  public:
@@ -56,39 +56,39 @@ class CDrawWin : public CRect {
   CDrawWin() = default;
   ~CDrawWin() override;
 
-  static std::unique_ptr<CDrawWin> ctor(int16_t x, int16_t y, int16_t w, int16_t h, int8_t root);
+  static std::unique_ptr<CDrawWin> ctor(coord x, coord y, coord w, coord h, int8_t root);
   // `win`'s fields, with no overlapping windows of its own.
   static std::unique_ptr<CDrawWin> ctor_copy(const CDrawWin& win);
 
   void set_canvas(HmiCanv* canv, uint8_t direct);
-  void enlarge_narrow(int16_t dw) { width = static_cast<int16_t>(width + dw); }
-  void set_position(int16_t nx, int16_t ny);
-  void emb_win(const CDrawWin& win, int16_t nx, int16_t ny);
+  void enlarge_narrow(coord dw) { width = static_cast<coord>(width + dw); }
+  void set_position(coord nx, coord ny);
+  void emb_win(const CDrawWin& win, coord nx, coord ny);
   void reset();
   void group_rel_pos(const CRect& rect, pos_holder& holder);
   void parent_pos_restore(const CRect& rect, const pos_holder& holder);
   uint8_t eodns() const { return eodns_; }
   int eoups() const;
-  void set_eodns(int16_t bottom);
-  void local_pos(int16_t lx_in, int16_t ly_in, int16_t& lx, int16_t& ly) const;
-  void global_pos(int16_t gx_in, int16_t gy_in, int16_t& gx, int16_t& gy) const;
+  void set_eodns(coord bottom);
+  void local_pos(coord lx_in, coord ly_in, coord& lx, coord& ly) const;
+  void global_pos(coord gx_in, coord gy_in, coord& gx, coord& gy) const;
   void reset_focus_bound() { focus_bound = par_y_offset; }
   void init_focus_bound();
   void set_focus_bound(const CRect& rect, int soft_cond);
 
   // Primitives in window coordinates: 0 or a negative code.
-  int render_3d_frame(int16_t fx, int16_t fy, int16_t w, int16_t h, Color lu_color, Color rl_color);
-  int render_frame(int16_t fx, int16_t fy, int16_t w, int16_t h, int16_t thick, int style, Color color);
-  int crop_n_draw_frame(int16_t fx, int16_t fy, int16_t w, int16_t h, int16_t thick, int style, Color color);
-  int draw_rect(int16_t rx, int16_t ry, int16_t w, int16_t h, Color color, const drawing_pattern* pattern);
-  int map_canvas(const HmiCanv* src, int16_t w, int16_t h, int16_t mx, int16_t my, int t_color);
-  int draw_hor_line(int16_t lx, int16_t ly, int16_t len, int16_t thick, int style, Color color);
-  int draw_vert_line(int16_t lx, int16_t ly, int16_t len, int16_t thick, int style, Color color);
+  int render_3d_frame(coord fx, coord fy, coord w, coord h, Color lu_color, Color rl_color);
+  int render_frame(coord fx, coord fy, coord w, coord h, coord thick, int style, Color color);
+  int crop_n_draw_frame(coord fx, coord fy, coord w, coord h, coord thick, int style, Color color);
+  int draw_rect(coord rx, coord ry, coord w, coord h, Color color, const drawing_pattern* pattern);
+  int map_canvas(const HmiCanv* src, coord w, coord h, coord mx, coord my, int t_color);
+  int draw_hor_line(coord lx, coord ly, coord len, coord thick, int style, Color color);
+  int draw_vert_line(coord lx, coord ly, coord len, coord thick, int style, Color color);
 
   nav_dir navigate(nav_dir navdir, focus_param& param, int dont_scroll);
   void pre_navigate(const focus_param& param);
-  void post_navigate(int16_t bottom, const focus_param& param);
-  void post_touch_navigate(int16_t bottom, int dont_clip);
+  void post_navigate(coord bottom, const focus_param& param);
+  void post_touch_navigate(coord bottom, int dont_clip);
 
   int add_overlapping(CDrawable* obj);
   void remove_overlapping(const CDrawable* obj);
@@ -98,23 +98,23 @@ class CDrawWin : public CRect {
 
   HmiCanv* canvas = nullptr;
   uint8_t direct_draw = 0;
-  int16_t next_scrl_pos = 0;
-  int16_t focus_bound = 0;
+  coord next_scrl_pos = 0;
+  coord focus_bound = 0;
   uint8_t reverse_bypass = 0;
   uint8_t eodns_ = 0;
-  int16_t par_x_offset = 0;
-  int16_t par_y_offset = 0;
-  int16_t int_offset_d = 0;
-  int16_t prev_offset = 0;
+  coord par_x_offset = 0;
+  coord par_y_offset = 0;
+  coord int_offset_d = 0;
+  coord prev_offset = 0;
   int8_t root = 0;
   CDrawable* obj = nullptr;
   std::vector<std::unique_ptr<CDrawWin>> overlapping;
 
  private:
   // Clips to the window; false when nothing remains.
-  bool check_boundaries(int16_t& cx, int16_t& cy, int16_t& w, int16_t& h) const;
+  bool check_boundaries(coord& cx, coord& cy, coord& w, coord& h) const;
   int canvas_failed(int rc) const;
-  void move_offset(int16_t to);
+  void move_offset(coord to);
 };
 
 }  // namespace zuk::rnm

@@ -11,12 +11,6 @@
 
 namespace zuk::rnm {
 
-namespace {
-
-int16_t s16(int v) { return static_cast<int16_t>(v); }
-
-}  // namespace
-
 nav_dir CDrawWin::navigate(nav_dir navdir, focus_param& param, int dont_scroll) {
   focus_bound = WIN_NO_FOCUS_BOUND;
   next_scrl_pos = par_y_offset;
@@ -26,7 +20,7 @@ nav_dir CDrawWin::navigate(nav_dir navdir, focus_param& param, int dont_scroll) 
   dir.goto_focus = 0;
   reverse_bypass = 0;
   const auto scroll = [&](int by) {
-    if (dont_scroll == 0) next_scrl_pos = s16(next_scrl_pos + by);
+    if (dont_scroll == 0) next_scrl_pos = next_scrl_pos + by;
   };
   const auto down = [&] {
     if (eodns_ == 0) scroll(WIN_LINE_STEP);
@@ -118,19 +112,19 @@ void CDrawWin::pre_navigate(const focus_param& param) {
   next_scrl_pos = par_y_offset;
   reverse_bypass = 0;
   if (param.type == FOCUS_BY_DIR && param.param.dir.goto_focus == 0) {
-    next_scrl_pos = s16(next_scrl_pos + (param.param.dir.dir == NEXT_IN_FOCUS ? WIN_LINE_STEP : -WIN_LINE_STEP));
+    next_scrl_pos = next_scrl_pos + (param.param.dir.dir == NEXT_IN_FOCUS ? WIN_LINE_STEP : -WIN_LINE_STEP);
   }
 }
 
-void CDrawWin::move_offset(int16_t to) {
+void CDrawWin::move_offset(coord to) {
   const int by = to - par_y_offset;
   par_y_offset = to;
-  int_offset_d = s16(par_y_offset - prev_offset);
-  for (const auto& win : overlapping) win->par_y_offset = s16(win->par_y_offset + by);
+  int_offset_d = par_y_offset - prev_offset;
+  for (const auto& win : overlapping) win->par_y_offset = win->par_y_offset + by;
 }
 
-void CDrawWin::post_navigate(int16_t bottom, const focus_param& param) {
-  const int16_t before = par_y_offset;
+void CDrawWin::post_navigate(coord bottom, const focus_param& param) {
+  const coord before = par_y_offset;
   int offset = par_y_offset;
   if (focus_bound == WIN_NO_FOCUS_BOUND) {
     offset = next_scrl_pos;
@@ -145,12 +139,12 @@ void CDrawWin::post_navigate(int16_t bottom, const focus_param& param) {
     if (param.type != FOCUS_DONT_CHANGE && y + offset < 0) offset = bottom - (y + height);
   }
   par_y_offset = before;
-  move_offset(s16(offset));
+  move_offset(offset);
 }
 
-void CDrawWin::post_touch_navigate(int16_t bottom, int dont_clip) {
+void CDrawWin::post_touch_navigate(coord bottom, int dont_clip) {
   if (focus_bound == WIN_NO_FOCUS_BOUND && dont_clip != 0) return;
-  const int16_t before = par_y_offset;
+  const coord before = par_y_offset;
   int offset = par_y_offset;
   if (focus_bound != WIN_NO_FOCUS_BOUND) {
     const int d = focus_bound - y;
@@ -159,7 +153,7 @@ void CDrawWin::post_touch_navigate(int16_t bottom, int dont_clip) {
   offset = std::max(offset, root != 0 ? 0 : int{prev_offset});
   if (y + height < bottom && bottom < offset + y + height) offset = bottom - (y + height);
   par_y_offset = before;
-  move_offset(s16(offset));
+  move_offset(offset);
 }
 
 int CDrawWin::add_overlapping(CDrawable* object) {

@@ -23,11 +23,11 @@ bool runs_past_edge(const CDrawable& elem, const CDrawWin& win, focus_direction 
 CDrawable::CDrawable() { x = y = width = height = -1; }
 
 int CDrawable::draw(Color /*background*/, CDrawWin& /*win*/) { return 0; }
-int CDrawable::position(int16_t /*px*/, int16_t /*py*/, int16_t /*pwidth*/) { return 0; }
+int CDrawable::position(coord /*px*/, coord /*py*/, coord /*pwidth*/) { return 0; }
 
-void CDrawable::update_global_pos(int16_t par_x_glob, int16_t par_y_glob) {
-  x_glob = static_cast<int16_t>(par_x_glob + std::max<int16_t>(x, 0));
-  y_glob = static_cast<int16_t>(par_y_glob + std::max<int16_t>(y, 0));
+void CDrawable::update_global_pos(coord par_x_glob, coord par_y_glob) {
+  x_glob = static_cast<coord>(par_x_glob + std::max<coord>(x, 0));
+  y_glob = static_cast<coord>(par_y_glob + std::max<coord>(y, 0));
 }
 
 int8_t CDrawable::unset_old_focus(CDrawable* /*new_focus*/, CDrawable* old_focus) {
@@ -42,7 +42,7 @@ int CDrawable::set_focus(focus_param& /*param*/, CDrawWin& /*win*/, rnm_focus_el
 int CDrawable::select() { return 0; }
 int CDrawable::min_max_width(::min_max_width& /*mmw*/) { return 0; }
 
-int CDrawable::is_visible(const CDrawWin& win, int16_t bl, int flags) const {
+int CDrawable::is_visible(const CDrawWin& win, coord bl, int flags) const {
   const int off = (flags & 1) != 0 ? win.next_scrl_pos : win.par_y_offset;
   const int top = y - off;
   const int bottom = y + height - off;
@@ -60,7 +60,7 @@ int CDrawable::is_visible(const CDrawWin& win, int16_t bl, int flags) const {
 int CDrawable::shared_set_focus(focus_param& nav_param, CDrawWin& win, const CPositioner* posr,
                                 rnm_focus_element& focus_info, int flags, rnm_focus_element** out_focus) {
   *out_focus = nullptr;
-  const auto bl = static_cast<int16_t>(posr != nullptr ? posr->y + posr->baseline : 0);
+  const auto bl = static_cast<coord>(posr != nullptr ? posr->y + posr->baseline : 0);
   focus_dir& dir = nav_param.param.dir;
   const auto take = [&] { *out_focus = &focus_info; };
   const auto select_and_take = [&] {
@@ -71,8 +71,8 @@ int CDrawable::shared_set_focus(focus_param& nav_param, CDrawWin& win, const CPo
     case FOCUS_BY_KEY:
       return 0;
     case FOCUS_BY_COORD: {
-      int16_t lx = 0;
-      int16_t ly = 0;
+      coord lx = 0;
+      coord ly = 0;
       win.local_pos(nav_param.param.coord.x, nav_param.param.coord.y, lx, ly);
       if (lx >= x && lx < x + width && ly >= y && ly < y + height) {
         if ((flags & 1) != 0) win.set_focus_bound(*this, 1);

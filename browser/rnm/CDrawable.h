@@ -29,8 +29,8 @@ class CDrawable : public CRect {
   // The drawable operations; the defaults are the slots a class leaves
   // empty: nothing done, no focus, nothing measured.
   virtual int draw(Color background, CDrawWin& win);
-  virtual int position(int16_t px, int16_t py, int16_t pwidth);
-  virtual void update_global_pos(int16_t par_x_glob, int16_t par_y_glob);
+  virtual int position(coord px, coord py, coord pwidth);
+  virtual void update_global_pos(coord par_x_glob, coord par_y_glob);
   // 1 when this element is `old_focus`.
   virtual int8_t unset_old_focus(CDrawable* new_focus, CDrawable* old_focus);
   virtual int set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** out_focus);
@@ -42,7 +42,7 @@ class CDrawable : public CRect {
   int shared_set_focus(focus_param& nav_param, CDrawWin& win, const CPositioner* posr,
                        rnm_focus_element& focus_info, int flags, rnm_focus_element** out_focus);
   int inside_win(const CDrawWin& win) const { return is_visible(win, 0, 0); }
-  int is_visible(const CDrawWin& win, int16_t bl, int flags) const;
+  int is_visible(const CDrawWin& win, coord bl, int flags) const;
 
   int8_t selected = 0;
   int8_t inln = 0;

@@ -21,9 +21,9 @@ namespace {
 constexpr int kArrowPathMax = 81;
 // Where the arrow lies in its bitmap: x for a list with items and for an
 // empty one, and y.
-constexpr int16_t kArrowX = 11;
-constexpr int16_t kEmptyArrowX = 1;
-constexpr int16_t kArrowY = 11;
+constexpr coord kArrowX = 11;
+constexpr coord kEmptyArrowX = 1;
+constexpr coord kArrowY = 11;
 
 int drop_failed(int rc) {
   RNM_TRACE_FAIL();
@@ -31,7 +31,6 @@ int drop_failed(int rc) {
   return rc;
 }
 
-int16_t d16(int v) { return static_cast<int16_t>(v); }
 
 }  // namespace
 
@@ -90,7 +89,7 @@ std::unique_ptr<CDropDown> CDropDown::ctor(CPositioner* par_posr) {
     drop_failed(RNM_ERR_CANVAS);
     return nullptr;
   }
-  const int16_t ax = list.empty != 0 ? kEmptyArrowX : kArrowX;
+  const coord ax = list.empty != 0 ? kEmptyArrowX : kArrowX;
   if (const int rc = HmiMapCutCanv(*bitmap, ax, kArrowY, &self->dn_arrow); rc < 0) {
     rnm_glob->err.u32_errcode = static_cast<int16_t>(rc);
     drop_failed(RNM_ERR_CANVAS);
@@ -103,12 +102,12 @@ std::optional<std::string> CDropDown::get_txt() const { return CList::var_text(*
 
 CRect CDropDown::origin() const {
   CRect o;
-  o.x = d16(x_glob - std::max<int16_t>(x, 0));
-  o.y = d16(y_glob - std::max<int16_t>(y, 0));
+  o.x = x_glob - std::max<coord>(x, 0);
+  o.y = y_glob - std::max<coord>(y, 0);
   return o;
 }
 
-int CDropDown::position(int16_t /*px*/, int16_t /*py*/, int16_t pwidth) {
+int CDropDown::position(coord /*px*/, coord /*py*/, coord pwidth) {
   if (const int rc = format->set_gc(); rc < 0) return drop_failed(rc);
   const auto text = get_txt();
   if (!text) return rnm_glob->err.rnm_errno;
@@ -118,7 +117,7 @@ int CDropDown::position(int16_t /*px*/, int16_t /*py*/, int16_t pwidth) {
   fixed_height = -1;
   // Without a width of its own the field is as wide as its widest item, so
   // that another pick neither cuts its text nor moves the arrow.
-  int16_t widest = 0;
+  coord widest = 0;
   if (fw == 0xFFFF) {
     for (const rnm_list_item* item : list_fi->items) {
       if (const int rc = set_text(item->value.c_str(), 0); rc < 0) return rc;
@@ -130,17 +129,17 @@ int CDropDown::position(int16_t /*px*/, int16_t /*py*/, int16_t pwidth) {
   // Placed as an input field: its own width and height if given, never
   // wider than the line.
   if (posr != nullptr) posr->set_new_format(format->align, -1, -1);
-  const int16_t nw = std::min<int16_t>(calculate_length_value(pwidth, 0, fw), d16(g_HmiDisplayResolutionX));
+  const int16_t nw = std::min<int16_t>(calculate_length_value(pwidth, 0, fw), g_HmiDisplayResolutionX);
   if (nw > width) width = nw;
   if (posr != nullptr) {
     const CPositioner* root = posr->root;
     const auto& lines = root->further_lines();
     const CPositioner* last = lines.empty() ? root : lines.back().get();
-    width = std::min<int16_t>(width, d16(last->width - last->indent));
+    width = std::min<coord>(width, last->width - last->indent);
   }
   fixed_width = width;
-  const int16_t nh = std::min<int16_t>(
-      calculate_length_value(d16(g_HmiDisplayResolutionY), 0, field_h), d16(g_HmiDisplayResolutionY));
+  const coord nh = std::min<coord>(
+      calculate_length_value(g_HmiDisplayResolutionY, 0, field_h), g_HmiDisplayResolutionY);
   if (nh > height) {
     height = nh;
     set_baseline(static_cast<uint16_t>(nh));
@@ -149,7 +148,7 @@ int CDropDown::position(int16_t /*px*/, int16_t /*py*/, int16_t pwidth) {
   const int inner = height - 2 * list_box->get_max_frame();
   arrow_h = DROPDOWN_ARROW;
   if (inner < DROPDOWN_ARROW && dn_arrow.bm != nullptr) {
-    arrow_h = d16(std::max(inner, 0));
+    arrow_h = std::max(inner, 0);
     if (const int rc = HmiCanvCropImg(&dn_arrow, DROPDOWN_ARROW, arrow_h); rc < 0) {
       rnm_glob->err.u32_errcode = static_cast<int16_t>(rc);
       return drop_failed(RNM_ERR_CANVAS);
@@ -174,19 +173,19 @@ int CDropDown::draw_field(CDrawWin& win) {
   if (const int rc = CTxtUnit::draw(bg, win); rc < 0) return rc;
   if (inside_win(win) == 0) return 0;
   const int f = list_box->get_max_frame();
-  int16_t gx = 0;
-  int16_t gy = 0;
+  coord gx = 0;
+  coord gy = 0;
   win.global_pos(x, y, gx, gy);
   if (b.width > 0) {
     if (const int rc = win.render_frame(gx, gy, width, height, b.width, b.border_style, b.color); rc < 0)
       return drop_failed(rc);
   }
-  const int16_t right = d16(gx + width);
-  if (const int rc = win.draw_vert_line(d16(right - f - 10), gy, height, 1, borderSolid, b.color); rc < 0)
+  const coord right = gx + width;
+  if (const int rc = win.draw_vert_line(right - f - 10, gy, height, 1, borderSolid, b.color); rc < 0)
     return drop_failed(rc);
   if (arrow_h > 0) {
-    const int16_t ay = d16(gy + (height - DROPDOWN_ARROW) / 2);
-    if (const int rc = win.map_canvas(&dn_arrow, DROPDOWN_ARROW, arrow_h, d16(right - f - 9), std::max(ay, gy), 0xFF);
+    const coord ay = gy + (height - DROPDOWN_ARROW) / 2;
+    if (const int rc = win.map_canvas(&dn_arrow, DROPDOWN_ARROW, arrow_h, right - f - 9, std::max(ay, gy), 0xFF);
         rc < 0)
       return drop_failed(rc);
   }
@@ -215,10 +214,10 @@ int CDropDown::open(CDrawWin& win, bool root_frame, rnm_focus_element** out_focu
     // The copy was taken inside the field's block: back to the screen's
     // own coordinates.
     const CRect o = origin();
-    over.par_x_offset = d16(over.par_x_offset + o.x);
-    over.par_y_offset = d16(over.par_y_offset + o.y);
-    over.prev_offset = d16(over.prev_offset + o.y);
-    over.next_scrl_pos = d16(over.next_scrl_pos + o.y);
+    over.par_x_offset = over.par_x_offset + o.x;
+    over.par_y_offset = over.par_y_offset + o.y;
+    over.prev_offset = over.prev_offset + o.y;
+    over.next_scrl_pos = over.next_scrl_pos + o.y;
   }
   owner_win = &win;
   list_box->set_pos(*this, over);
@@ -253,12 +252,12 @@ int CDropDown::set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** 
       return opened ? close(param, win, out_focus) : 0;
     case FOCUS_BY_COORD: {
       if (!has_items) return 0;
-      int16_t lx = 0;
-      int16_t ly = 0;
+      coord lx = 0;
+      coord ly = 0;
       win.local_pos(param.param.coord.x, param.param.coord.y, lx, ly);
       // Closed, the field is asked inside its block; open, in the screen.
-      const int16_t fx = opened ? x_glob : x;
-      const int16_t fy = opened ? y_glob : y;
+      const coord fx = opened ? x_glob : x;
+      const coord fy = opened ? y_glob : y;
       const bool on_field = fx <= lx && lx < fx + width && fy <= ly && ly < fy + height;
       if (!opened) return on_field ? open(win, false, out_focus) : 0;
       if (!on_field) {
@@ -291,7 +290,7 @@ int CDropDown::min_max_width(::min_max_width& mmw) {
   return 0;
 }
 
-void CDropDown::update_global_pos(int16_t par_x_glob, int16_t par_y_glob) {
+void CDropDown::update_global_pos(coord par_x_glob, coord par_y_glob) {
   CTxtUnit::update_global_pos(par_x_glob, par_y_glob);
   if (!is_open()) list_box->update_global_pos(x_glob, y_glob);
 }

@@ -18,9 +18,9 @@ namespace zuk::rnm {
 
 // The arrow's bitmap file in the image storage and the arrow's size.
 inline constexpr char DROPDOWN_ARROW_FILE[] = "scrl_lst.bmp";
-inline constexpr int16_t DROPDOWN_ARROW = 9;
+inline constexpr coord DROPDOWN_ARROW = 9;
 // The field's width when it shows nothing and has no width of its own.
-inline constexpr int16_t DROPDOWN_EMPTY_WIDTH = 64;
+inline constexpr coord DROPDOWN_EMPTY_WIDTH = 64;
 
 class CDropDown : public CTxtUnit {
  public:
@@ -42,8 +42,8 @@ class CDropDown : public CTxtUnit {
   bool is_open() const { return list_box && list_box->is_open(); }
 
   int draw(Color bgrnd, CDrawWin& win) override;
-  int position(int16_t px, int16_t py, int16_t pwidth) override;
-  void update_global_pos(int16_t par_x_glob, int16_t par_y_glob) override;
+  int position(coord px, coord py, coord pwidth) override;
+  void update_global_pos(coord par_x_glob, coord par_y_glob) override;
   int8_t unset_old_focus(CDrawable* new_focus, CDrawable* old_focus) override;
   int set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** out_focus) override;
   int select() override;
@@ -54,7 +54,7 @@ class CDropDown : public CTxtUnit {
   CTxtFormat* format = nullptr;
   rnm_list* list_fi = nullptr;
   HmiCanv dn_arrow{};
-  int16_t arrow_h = DROPDOWN_ARROW;
+  coord arrow_h = DROPDOWN_ARROW;
   // The field's own size from the list's format (0xFFFF: none).
   uint16_t field_w = 0xFFFF;
   uint16_t field_h = 0xFFFF;

@@ -9,7 +9,7 @@
 
 namespace zuk::rnm {
 
-std::unique_ptr<CForm> CForm::ctor(int16_t width, int16_t height, uint8_t fill_scrprops) {
+std::unique_ptr<CForm> CForm::ctor(coord width, coord height, uint8_t fill_scrprops) {
   return screen_make<CForm>([&](CForm& self) { return self.CScreen::ctor(width, height, fill_scrprops, 1); });
 }
 

@@ -14,7 +14,7 @@ class CForm : public CScreen {
   static constexpr Class clss{"CForm"};
 
   // Null with the error recorded.
-  static std::unique_ptr<CForm> ctor(int16_t width, int16_t height, uint8_t fill_scrprops);
+  static std::unique_ptr<CForm> ctor(coord width, coord height, uint8_t fill_scrprops);
 
   // Reads the kind's properties into the render context. 0 or a code.
   int load_screen_specific() override;

@@ -37,11 +37,11 @@ class CFormattedText : public CDrawable {
   void set_format(const CTxtFormat& nformat) { format = nformat; }
   void pin_to_line();
 
-  int16_t get_left() const override;
-  int16_t get_right() const override;
+  coord get_left() const override;
+  coord get_right() const override;
   int draw(Color bgrnd, CDrawWin& win) override;
-  int position(int16_t px, int16_t py, int16_t pwidth) override;
-  void update_global_pos(int16_t par_x_glob, int16_t par_y_glob) override;
+  int position(coord px, coord py, coord pwidth) override;
+  void update_global_pos(coord par_x_glob, coord par_y_glob) override;
   int8_t unset_old_focus(CDrawable* new_focus, CDrawable* old_focus) override;
   int set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** out_focus) override;
   int select() override;

@@ -51,11 +51,11 @@ int CFormattedText::draw(Color bgrnd, CDrawWin& win) {
           const CPositioner& line = **it;
           const int left = it == from ? first.x : line.x;
           const int right = it == to ? last.x + last.width : line.x + line.width;
-          int16_t gx = 0;
-          int16_t gy = 0;
-          win.global_pos(static_cast<int16_t>(left), line.y, gx, gy);
+          coord gx = 0;
+          coord gy = 0;
+          win.global_pos(static_cast<coord>(left), line.y, gx, gy);
           if (const int rc =
-                  win.draw_rect(gx, gy, static_cast<int16_t>(right - left), line.height, back, nullptr);
+                  win.draw_rect(gx, gy, static_cast<coord>(right - left), line.height, back, nullptr);
               rc < 0) {
             return ft_failed(rc);
           }
@@ -70,7 +70,7 @@ int CFormattedText::draw(Color bgrnd, CDrawWin& win) {
   return 0;
 }
 
-int CFormattedText::position(int16_t px, int16_t py, int16_t pwidth) {
+int CFormattedText::position(coord px, coord py, coord pwidth) {
   if (const int rc = format.set_gc(); rc < 0) return ft_failed(rc);
   if (block) {
     const int bottom = block->position(px, py, pwidth);
@@ -85,14 +85,16 @@ int CFormattedText::position(int16_t px, int16_t py, int16_t pwidth) {
   }
   width = pwidth;
   if (!units.empty() && unit_at(units, 0).get_br() == 0 && posr != nullptr) {
-    posr->set_new_format(format.align, static_cast<int16_t>(pwidth * format.indent / 100), pwidth);
+    posr->set_new_format(format.align, static_cast<coord>(pwidth * format.indent / 100), pwidth);
   }
   // A unit split in two puts its rest right after itself: walk by index.
   for (std::size_t i = 0; i < units.size(); ++i) {
     if (const int rc = units[i]->position(px, py, pwidth); rc < 0) return ft_failed(rc);
   }
-  int top = 32767;
-  int bottom = -32767;
+  // Empty text ends where it starts: the bottom returned is never the
+  // sentinel, which the caller would read as an error code.
+  int top = COORD_MAX;
+  int bottom = units.empty() ? py : -COORD_MAX;
   for (const auto& u : units) {
     const auto& unit = static_cast<const CTxtUnit&>(*u);
     if (unit.posr != nullptr) {
@@ -104,13 +106,13 @@ int CFormattedText::position(int16_t px, int16_t py, int16_t pwidth) {
     if (top == -1) top = unit.y;
   }
   if (!units.empty()) {
-    y = static_cast<int16_t>(top);
-    height = static_cast<int16_t>(bottom - top);
+    y = top;
+    height = bottom - top;
   }
   return bottom;
 }
 
-void CFormattedText::update_global_pos(int16_t par_x_glob, int16_t par_y_glob) {
+void CFormattedText::update_global_pos(coord par_x_glob, coord par_y_glob) {
   CDrawable::update_global_pos(par_x_glob, par_y_glob);
   if (block) {
     block->update_global_pos(par_x_glob, par_y_glob);
@@ -156,20 +158,20 @@ int CFormattedText::select() {
   return 0;
 }
 
-int16_t CFormattedText::get_left() const {
+coord CFormattedText::get_left() const {
   if (block) return block->get_left();
   if (units.empty()) return x;
-  int left = 32767;
+  int left = COORD_MAX;
   for (const auto& u : units) left = std::min<int>(left, u->get_left());
-  return static_cast<int16_t>(left);
+  return static_cast<coord>(left);
 }
 
-int16_t CFormattedText::get_right() const {
+coord CFormattedText::get_right() const {
   if (block) return block->get_right();
-  if (units.empty()) return static_cast<int16_t>(x + width);
-  int right = -32767;
+  if (units.empty()) return static_cast<coord>(x + width);
+  int right = -COORD_MAX;
   for (const auto& u : units) right = std::max<int>(right, u->get_right());
-  return static_cast<int16_t>(right);
+  return static_cast<coord>(right);
 }
 
 int CFormattedText::min_max_width(::min_max_width& mmw) {

@@ -41,7 +41,7 @@ std::unique_ptr<CHr> CHr::ctor(CPositioner* npar_posr) {
   return self;
 }
 
-int CHr::position(int16_t px, int16_t py, int16_t w) {
+int CHr::position(coord px, coord py, coord w) {
   int x0 = px == -1 ? 0 : px;
   int y0 = py == -1 ? 0 : py;
   if (par_posr != nullptr) {
@@ -50,12 +50,12 @@ int CHr::position(int16_t px, int16_t py, int16_t w) {
   }
   width = calculate_length_value(w, w, width_len);
   if (width < w) x0 += (w - width) >> 1;
-  x = static_cast<int16_t>(x0);
-  y = static_cast<int16_t>(y0);
+  x = static_cast<coord>(x0);
+  y = static_cast<coord>(y0);
   height = calculate_length_value(static_cast<int16_t>(g_HmiDisplayResolutionY), 1, height_len);
-  if (rnm_glob->scrtype == PRINT_SCREEN) height = static_cast<int16_t>(height * 2);
+  if (rnm_glob->scrtype == PRINT_SCREEN) height = static_cast<coord>(height * 2);
   if (par_posr != nullptr) {
-    if (const int rc = par_posr->set_new_line(static_cast<int16_t>(y + height)); rc < 0) return hr_failed(rc);
+    if (const int rc = par_posr->set_new_line(static_cast<coord>(y + height)); rc < 0) return hr_failed(rc);
   }
   return y + height;
 }

@@ -18,7 +18,7 @@ class CHr : public CInline {
   // The rule of the loader's current record. Null with the error recorded.
   static std::unique_ptr<CHr> ctor(CPositioner* par_posr);
 
-  int position(int16_t px, int16_t py, int16_t w) override;
+  int position(coord px, coord py, coord w) override;
   int draw(Color bgrnd, CDrawWin& win) override;
   int min_max_width(::min_max_width& mmw) override;
 

@@ -41,7 +41,7 @@ frame_dimension read_frame(std::span<const uint8_t> rec, std::size_t at) {
 uint16_t unset_if_zero(uint16_t v) { return v == 0 ? 0xFFFF : v; }
 
 // Percentages count nothing when measuring widths.
-int16_t pixels_only(uint16_t v) { return (v & 0xC000) == 0x4000 || v == 0xFFFF ? 0 : static_cast<int16_t>(v); }
+coord pixels_only(uint16_t v) { return (v & 0xC000) == 0x4000 || v == 0xFFFF ? 0 : static_cast<int16_t>(v); }
 
 }  // namespace
 
@@ -163,8 +163,8 @@ int CImage::load_image(CPixmap& pixmap) {
   return 0;
 }
 
-int CImage::position(int16_t px, int16_t py, int16_t w) {
-  const auto H = static_cast<int16_t>(rnm_glob->scr_height);
+int CImage::position(coord px, coord py, coord w) {
+  const auto H = static_cast<coord>(rnm_glob->scr_height);
   int mt = calculate_length_value(H, 0, margin.top);
   int mb = calculate_length_value(H, 0, margin.bottom);
   int pt = calculate_length_value(H, 0, padding.top);
@@ -207,17 +207,17 @@ int CImage::position(int16_t px, int16_t py, int16_t w) {
       bottom += d;
     }
   }
-  set_margins(static_cast<int16_t>(top), static_cast<int16_t>(bottom), static_cast<int16_t>(left),
-              static_cast<int16_t>(right));
+  set_margins(static_cast<coord>(top), static_cast<coord>(bottom), static_cast<coord>(left),
+              static_cast<coord>(right));
   const bool resized = iw != img_w || ih != img_h;
-  img_w = static_cast<int16_t>(iw);
-  img_h = static_cast<int16_t>(ih);
+  img_w = static_cast<coord>(iw);
+  img_h = static_cast<coord>(ih);
   if (has_canvas() && (resized || crop != was_crop)) {
     // Cut from the full picture, so that a wider line shows more of it.
     if (const int rc = load_image(selected != 0 && alt ? *alt : *img); rc < 0) return rc;
   }
-  width = static_cast<int16_t>(iw + left + right);
-  height = static_cast<int16_t>(ih + top + bottom);
+  width = static_cast<coord>(iw + left + right);
+  height = static_cast<coord>(ih + top + bottom);
   if (posr != nullptr) posr->set_new_format(halign, -1, -1);
   x = px;
   y = py;
@@ -228,10 +228,10 @@ int CImage::position(int16_t px, int16_t py, int16_t w) {
     if (rc == 0) return image_failed(RNM_ERR_LINE_WIDTH);
     if (const int frc = posr->finalize(); frc < 0) return image_failed(frc);
   }
-  inner.x = static_cast<int16_t>(x + ml);
-  inner.y = static_cast<int16_t>(y + mt);
-  inner.width = static_cast<int16_t>(iw + left + right - mr - ml);
-  inner.height = static_cast<int16_t>(ih + top + bottom - mb - mt);
+  inner.x = static_cast<coord>(x + ml);
+  inner.y = static_cast<coord>(y + mt);
+  inner.width = static_cast<coord>(iw + left + right - mr - ml);
+  inner.height = static_cast<coord>(ih + top + bottom - mb - mt);
   return y + height;
 }
 
@@ -240,7 +240,7 @@ int CImage::min_max_width(::min_max_width& mmw) {
   mmw.br_after = 0;
   mmw.min_width = 10;
   const int shown = std::min<int>(calculate_length_value(pic_w, pic_w, req_width), pic_w);
-  mmw.max_width = static_cast<int16_t>(shown + pixels_only(margin.left) + pixels_only(margin.right) +
+  mmw.max_width = static_cast<coord>(shown + pixels_only(margin.left) + pixels_only(margin.right) +
                                         pixels_only(padding.left) + pixels_only(padding.right));
   return 0;
 }
@@ -254,8 +254,8 @@ int CImage::draw(Color bgrnd, CDrawWin& win) {
 
 int CImage::set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** out_focus) {
   if (anch_flag == 0 || param.type != FOCUS_BY_COORD) return 0;
-  int16_t lx = 0;
-  int16_t ly = 0;
+  coord lx = 0;
+  coord ly = 0;
   win.local_pos(param.param.coord.x, param.param.coord.y, lx, ly);
   const bool hit = inner.x <= lx && lx < inner.x + inner.width && inner.y <= ly && ly < inner.y + inner.height;
   // The anchor reports its own focus element; a hit only needs to be non-null.
@@ -269,7 +269,7 @@ int CImage::select() {
   return load_image(selected != 0 ? *alt : *img);
 }
 
-int CImage::split_on_two(int16_t /*w*/, std::unique_ptr<CUnit>& rest) {
+int CImage::split_on_two(coord /*w*/, std::unique_ptr<CUnit>& rest) {
   rest.reset();
   return 0;
 }

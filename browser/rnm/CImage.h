@@ -30,14 +30,14 @@ class CImage : public CUnit {
   // The pixels of `pixmap` into the canvas, cropped to the shown size.
   int load_image(CPixmap& pixmap);
 
-  int16_t get_left() const override { return x; }
-  int16_t get_right() const override { return static_cast<int16_t>(x + width); }
+  coord get_left() const override { return x; }
+  coord get_right() const override { return static_cast<coord>(x + width); }
   int draw(Color bgrnd, CDrawWin& win) override;
-  int position(int16_t px, int16_t py, int16_t pwidth) override;
+  int position(coord px, coord py, coord pwidth) override;
   int set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** out_focus) override;
   int select() override;
   int min_max_width(::min_max_width& mmw) override;
-  int split_on_two(int16_t w, std::unique_ptr<CUnit>& rest) override;
+  int split_on_two(coord w, std::unique_ptr<CUnit>& rest) override;
 
   HAlign halign = alignLeft;
   VAlign img_valign = alignTop;
@@ -46,12 +46,12 @@ class CImage : public CUnit {
   std::unique_ptr<CPixmap> img;
   std::unique_ptr<CPixmap> alt;
   // The shown size after layout.
-  int16_t img_w = 0;
-  int16_t img_h = 0;
+  coord img_w = 0;
+  coord img_h = 0;
   // The picture's own size: each layout starts from it, so a crop does not
   // outlive a wider line.
-  int16_t pic_w = 0;
-  int16_t pic_h = 0;
+  coord pic_w = 0;
+  coord pic_h = 0;
   uint16_t req_width = 0xFFFF;
   uint16_t req_height = 0xFFFF;
   frame_dimension margin{};

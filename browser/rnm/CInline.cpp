@@ -11,12 +11,12 @@ namespace zuk::rnm {
 
 CInline::~CInline() { destroy_canvas(); }
 
-int CInline::init_canvas(int16_t bpp) {
+int CInline::init_canvas(coord bpp) {
   if (x == -1) return 0;
   if (bpp == 0) bpp = CTargetCanvas::canvas_depth();
   destroy_canvas();
-  const auto w = static_cast<int16_t>(width - lm - rm);
-  const auto h = static_cast<int16_t>(height - tm - bm);
+  const auto w = static_cast<coord>(width - lm - rm);
+  const auto h = static_cast<coord>(height - tm - bm);
   if (const int rc = HmiCanvInit(&canvas, w, h, bpp, 0); rc < 0) {
     rnm_glob->err.u32_errcode = static_cast<int16_t>(rc);
     RNM_TRACE_FAIL();
@@ -31,15 +31,15 @@ void CInline::destroy_canvas() {
 
 void CInline::clear_canvas(Color color) { HmiCanvClear(&canvas, color); }
 
-void CInline::set_margins(int16_t top, int16_t bottom, int16_t left, int16_t right) {
+void CInline::set_margins(coord top, coord bottom, coord left, coord right) {
   tm = top;
   bm = bottom;
   lm = left;
   rm = right;
 }
 
-void CInline::global_coord(int16_t& ax, int16_t& ay, const CDrawWin& win) const {
-  win.global_pos(static_cast<int16_t>(x + lm), static_cast<int16_t>(y + tm), ax, ay);
+void CInline::global_coord(coord& ax, coord& ay, const CDrawWin& win) const {
+  win.global_pos(static_cast<coord>(x + lm), static_cast<coord>(y + tm), ax, ay);
 }
 
 int CInline::draw_alt(Color /*bgrnd*/, CDrawWin& win, int transp) {
@@ -49,10 +49,10 @@ int CInline::draw_alt(Color /*bgrnd*/, CDrawWin& win, int transp) {
     destroy_canvas();
     return 0;
   }
-  int16_t gx = 0;
-  int16_t gy = 0;
+  coord gx = 0;
+  coord gy = 0;
   global_coord(gx, gy, win);
-  const int rc = win.map_canvas(&canvas, static_cast<int16_t>(width - lm - rm), static_cast<int16_t>(height - tm - bm),
+  const int rc = win.map_canvas(&canvas, static_cast<coord>(width - lm - rm), static_cast<coord>(height - tm - bm),
                                 gx, gy, key);
   if (rc < 0) RNM_TRACE_FAIL();
   return rc < 0 ? rc : 0;

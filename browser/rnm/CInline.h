@@ -18,17 +18,17 @@ class CInline : public CDrawable {
   CInline& operator=(const CInline&) = delete;
   ~CInline() override;
 
-  int16_t get_left() const override { return x; }
-  int16_t get_right() const override { return static_cast<int16_t>(x + width); }
+  coord get_left() const override { return x; }
+  coord get_right() const override { return static_cast<coord>(x + width); }
 
   // The canvas over the rectangle less the margins; `bpp` 0 takes the
   // screen's depth. Nothing for an element never placed. 0 or -32901.
-  int init_canvas(int16_t bpp);
+  int init_canvas(coord bpp);
   void destroy_canvas();
   void clear_canvas(Color color);
-  void set_margins(int16_t top, int16_t bottom, int16_t left, int16_t right);
+  void set_margins(coord top, coord bottom, coord left, coord right);
   // The window position of the canvas origin.
-  void global_coord(int16_t& ax, int16_t& ay, const CDrawWin& win) const;
+  void global_coord(coord& ax, coord& ay, const CDrawWin& win) const;
   // Maps the canvas onto `win`, keyed on COLOR_TRANSP when `transp`.
   int draw_alt(Color bgrnd, CDrawWin& win, int transp);
   int draw(Color bgrnd, CDrawWin& win) override { return draw_alt(bgrnd, win, 0); }
@@ -36,10 +36,10 @@ class CInline : public CDrawable {
   bool has_canvas() const { return canvas.bm != nullptr; }
 
   HmiCanv canvas{};
-  int16_t tm = 0;
-  int16_t bm = 0;
-  int16_t lm = 0;
-  int16_t rm = 0;
+  coord tm = 0;
+  coord bm = 0;
+  coord lm = 0;
+  coord rm = 0;
   uint8_t pin_canvas = 0;
 };
 

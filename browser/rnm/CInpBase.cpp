@@ -198,23 +198,23 @@ int CInpBase::init_value() {
 int CInpBase::render_frame(CInline& cntr, CDrawWin& win) {
   const bool focused = focus_info.focused != 0;
   const border_prop& b = focused ? border_infocus : border;
-  int16_t gx = 0;
-  int16_t gy = 0;
+  coord gx = 0;
+  coord gy = 0;
   win.global_pos(cntr.x, cntr.y, gx, gy);
   if (focused) HmiGraphicSetScreen_refresh(gx, gy, cntr.width, cntr.height);
   if (get_max_frame() == 0) return 0;
   const InputType type = focus_info.focusElements.input.type;
   if ((type == INP_SUBMIT || type == INP_RESET) && (terminal_info.capabilities & HW_COLOR_SCR) != 0) {
     const bevel_colors& c = bevel();
-    const int16_t w = cntr.width;
-    const int16_t h = cntr.height;
+    const coord w = cntr.width;
+    const coord h = cntr.height;
     int rc = focused ? win.render_3d_frame(gx, gy, w, h, c.dark1, c.light1)
                      : win.render_3d_frame(gx, gy, w, h, c.light1, c.dark1);
     if (rc < 0) return rc;
-    const auto x1 = static_cast<int16_t>(gx + 1);
-    const auto y1 = static_cast<int16_t>(gy + 1);
-    const auto w1 = static_cast<int16_t>(w - 2);
-    const auto h1 = static_cast<int16_t>(h - 2);
+    const auto x1 = static_cast<coord>(gx + 1);
+    const auto y1 = static_cast<coord>(gy + 1);
+    const auto w1 = static_cast<coord>(w - 2);
+    const auto h1 = static_cast<coord>(h - 2);
     rc = focused ? win.render_3d_frame(x1, y1, w1, h1, c.dark2, c.light2)
                  : win.render_3d_frame(x1, y1, w1, h1, c.light2, c.dark2);
     return rc < 0 ? rc : 0;
@@ -247,14 +247,14 @@ int CInpBase::min_max_width(::min_max_width& mmw) const {
   return 0;
 }
 
-int CInpBase::position(int16_t w, uint8_t txt_unit) {
+int CInpBase::position(coord w, uint8_t txt_unit) {
   if (inp == nullptr) return 0;
   CUnit& unit = *inp;
   auto* text_unit = txt_unit != 0 ? dynamic_cast<CTxtUnit*>(&unit) : nullptr;
   if (posr != nullptr) posr->set_new_format(format.align, -1, -1);
-  const auto resolve = [](int16_t ref, uint16_t len, int32_t limit) {
+  const auto resolve = [](coord ref, uint16_t len, int32_t limit) {
     const int v = calculate_length_value(ref, 0, len);
-    return static_cast<int16_t>(std::min<int32_t>(v, limit));
+    return static_cast<coord>(std::min<int32_t>(v, limit));
   };
   const int16_t nw = resolve(w, width, g_HmiDisplayResolutionX);
   if (nw > unit.width) {
@@ -265,7 +265,7 @@ int CInpBase::position(int16_t w, uint8_t txt_unit) {
     const CPositioner* root = posr->root;
     const auto& lines = root->further_lines();
     const CPositioner* last = lines.empty() ? root : lines.back().get();
-    const auto room = static_cast<int16_t>(last->width - last->indent);
+    const auto room = static_cast<coord>(last->width - last->indent);
     if (unit.width > room) {
       unit.width = room;
       if (text_unit != nullptr) text_unit->set_fixed_width(room);

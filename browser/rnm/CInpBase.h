@@ -71,7 +71,7 @@ class CInpBase {
   int lock_text(int lock);
   int min_max_width(::min_max_width& mmw) const;
   // Sizes the widget for `w` and places it on its line.
-  int position(int16_t w, uint8_t txt_unit);
+  int position(coord w, uint8_t txt_unit);
   int get_max_frame() const { return border.width > border_infocus.width ? border.width : border_infocus.width; }
   // Joins the renderer's list of the screen's inputs, whose initial values
   // each rendering sets. 0 or -32901.

@@ -100,7 +100,7 @@ int CInput::fixed_width_for_type() {
   }
 }
 
-int CInput::position(int16_t /*px*/, int16_t /*py*/, int16_t w) {
+int CInput::position(coord /*px*/, coord /*py*/, coord w) {
   if (const int rc = base->format.set_gc(); rc < 0) return input_failed(rc);
   auto text = field_text();
   if (!text) return text.error();
@@ -127,7 +127,7 @@ int CInput::set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** out
   return field_set_focus(*this, anch_flag, *base, 1, param, win, out_focus);
 }
 
-int CInput::split_on_two(int16_t /*w*/, std::unique_ptr<CUnit>& rest) {
+int CInput::split_on_two(coord /*w*/, std::unique_ptr<CUnit>& rest) {
   rest.reset();
   return 0;
 }

@@ -37,7 +37,6 @@ int list_failed(int rc) {
   return rc;
 }
 
-int16_t l16(int v) { return static_cast<int16_t>(v); }
 
 }  // namespace
 
@@ -117,13 +116,13 @@ std::unique_ptr<CList> CList::ctor2(CPositioner* par_posr, std::span<const uint8
     list_failed(h < 0 ? h : RNM_ERR_FONT);
     return nullptr;
   }
-  self->line_h = l16(h);
+  self->line_h = h;
   int content = self->items > 0 ? self->items * h : (self->rows < 2 ? 3 : self->rows) * h;
   if (content > g_HmiDisplayResolutionY) content = g_HmiDisplayResolutionY - h;
   // As the terminal does: the arrows lock only for no rows or fewer items
   // than rows, `rows` counting one line less than the content holds.
   self->rows = static_cast<int8_t>(content / h - 1);
-  self->content_h = l16(content);
+  self->content_h = content;
   if (self->rows == 0 || self->items < self->rows) self->up_scrl->locked = self->dn_scrl->locked = 1;
   return self;
 }
@@ -163,7 +162,7 @@ int CList::create_items() {
     if (sep == std::string_view::npos) break;
     at = sep + 1;
   }
-  items = l16(static_cast<int>(block->items.size()));
+  items = static_cast<int>(block->items.size());
   return 0;
 }
 
@@ -242,21 +241,21 @@ void CList::auto_select() {
   if (list.multiple == 0 && focused != nullptr) focused->select_item();
 }
 
-int16_t CList::items_height() const {
+coord CList::items_height() const {
   int bottom = 0;
   for (const auto& d : block->items) bottom = std::max<int>(bottom, d->y + d->height);
-  return l16(std::max(0, bottom - get_max_frame()));
+  return std::max(0, bottom - get_max_frame());
 }
 
-int16_t CList::get_real_width() const {
-  return overlapping != 0 && items_height() <= content_h ? l16(width - LIST_SCRL_WIDTH) : width;
+coord CList::get_real_width() const {
+  return overlapping != 0 && items_height() <= content_h ? (width - LIST_SCRL_WIDTH) : width;
 }
 
 void CList::set_pos(const CDrawable& head_box, CDrawWin& w) {
   const int f = get_max_frame();
   const int h = std::max<int>(line_h, 1);
-  int16_t gx = 0;
-  int16_t gy = 0;
+  coord gx = 0;
+  coord gy = 0;
   w.global_pos(head_box.x_glob, head_box.y_glob, gx, gy);
   int wanted = items * h + 2 * f;
   const int hmin = 2 * h + 2 * f;
@@ -301,7 +300,7 @@ void CList::set_pos(const CDrawable& head_box, CDrawWin& w) {
     wide = w.x + w.width - left;
   }
   wide = std::max(wide, head_box.width - less);
-  content_h = l16(wanted - 2 * f);
+  content_h = wanted - 2 * f;
   // Without a scroll bar the items take its room.
   const bool bar = items * h > content_h;
   const auto uf = static_cast<uint16_t>(f);
@@ -310,43 +309,43 @@ void CList::set_pos(const CDrawable& head_box, CDrawWin& w) {
   block->width_len = static_cast<uint16_t>(wide);
   format.width = static_cast<uint16_t>(wide);
   format.height = static_cast<uint16_t>(wanted);
-  int16_t lx = 0;
-  int16_t ly = 0;
-  w.local_pos(l16(left), l16(top), lx, ly);
-  (void)block->position(lx, ly, l16(wide));
+  coord lx = 0;
+  coord ly = 0;
+  w.local_pos(left, top, lx, ly);
+  (void)block->position(lx, ly, wide);
   x = x_glob = lx;
   y = y_glob = ly;
-  width = l16(wide);
-  height = l16(wanted);
+  width = wide;
+  height = wanted;
   block->update_global_pos(0, 0);
-  scroll_y = std::clamp<int16_t>(scroll_y, 0, l16(std::max(0, items_height() - content_h)));
-  if (win) win->width = l16(width - 2 * f);
+  scroll_y = std::clamp<coord>(scroll_y, 0, std::max(0, items_height() - content_h));
+  if (win) win->width = width - 2 * f;
 }
 
 int CList::set_frame(CDrawWin& parent) {
   const int f = get_max_frame();
-  int16_t gx = 0;
-  int16_t gy = 0;
-  parent.global_pos(l16(x + f), l16(y + f), gx, gy);
+  coord gx = 0;
+  coord gy = 0;
+  parent.global_pos(x + f, y + f, gx, gy);
   if (!win) {
-    win = CDrawWin::ctor(gx, gy, l16(width - 2 * f), l16(height - 2 * f), 0);
+    win = CDrawWin::ctor(gx, gy, width - 2 * f, height - 2 * f, 0);
     if (!win) return list_failed(RNM_ERR_MEMORY);
   }
   win->set_canvas(parent.canvas, parent.direct_draw);
   win->set_position(gx, gy);
-  win->width = l16(width - 2 * f);
-  win->height = l16(height - 2 * f);
+  win->width = width - 2 * f;
+  win->height = height - 2 * f;
   win->par_x_offset = parent.par_x_offset;
   win->prev_offset = parent.par_y_offset;
   win->int_offset_d = scroll_y;
-  win->par_y_offset = l16(parent.par_y_offset + scroll_y);
+  win->par_y_offset = parent.par_y_offset + scroll_y;
   win->eodns_ = items_height() - scroll_y <= content_h ? 1 : 0;
   return 0;
 }
 
 void CList::scroll_by(int dy) {
   const int most = std::max(0, items_height() - content_h);
-  scroll_y = l16(std::clamp(scroll_y + dy, 0, most));
+  scroll_y = std::clamp(scroll_y + dy, 0, most);
 }
 
 void CList::show_focused() {
@@ -453,7 +452,7 @@ int CList::set_focus(focus_param& param, CDrawWin& parent, rnm_focus_element** o
       *out_focus = &focus_info;
       return 0;
     case FOCUS_BY_COORD: {
-      const int16_t full = width;
+      const coord full = width;
       width = get_real_width();
       const int rc = shared_set_focus(param, parent, posr, focus_info, 1, out_focus);
       width = full;
@@ -474,7 +473,7 @@ int CList::set_focus(focus_param& param, CDrawWin& parent, rnm_focus_element** o
   return 0;
 }
 
-int CList::position(int16_t px, int16_t py, int16_t pwidth) {
+int CList::position(coord px, coord py, coord pwidth) {
   int x0 = px == -1 ? 0 : px;
   int y0 = py == -1 ? 0 : py;
   if (posr != nullptr) {
@@ -485,19 +484,19 @@ int CList::position(int16_t px, int16_t py, int16_t pwidth) {
   if (const int rc = min_max_width(mmw); rc < 0) return rc;
   const int wanted = format.width != 0xFFFF ? calculate_length_value(pwidth, pwidth, format.width)
                                             : std::min<int>(pwidth, mmw.max_width);
-  const int laid = block->position(l16(x0), l16(y0), l16(wanted));
+  const int laid = block->position(x0, y0, wanted);
   if (laid < 0) return list_failed(laid);
   x = block->x;
   y = block->y;
-  width = l16(std::max<int>(block->width, wanted));
-  height = l16(content_h + 2 * get_max_frame());
+  width = std::max<int>(block->width, wanted);
+  height = content_h + 2 * get_max_frame();
   if (posr != nullptr) {
-    if (const int rc = posr->set_new_line(l16(y + height)); rc < 0) return list_failed(rc);
+    if (const int rc = posr->set_new_line(y + height); rc < 0) return list_failed(rc);
   }
   return y + height;
 }
 
-void CList::update_global_pos(int16_t par_x_glob, int16_t par_y_glob) {
+void CList::update_global_pos(coord par_x_glob, coord par_y_glob) {
   CDrawable::update_global_pos(par_x_glob, par_y_glob);
   if (block) block->update_global_pos(par_x_glob, par_y_glob);
 }
@@ -532,13 +531,13 @@ int CList::min_max_width(::min_max_width& mmw) {
 
 int CList::draw_scroll_bar(CDrawWin& parent) {
   const int f = get_max_frame();
-  int16_t gx = 0;
-  int16_t gy = 0;
-  parent.global_pos(l16(x + width - f - LIST_SCRL_WIDTH), l16(y + f), gx, gy);
-  const int16_t inner_h = l16(height - 2 * f);
+  coord gx = 0;
+  coord gy = 0;
+  parent.global_pos(x + width - f - LIST_SCRL_WIDTH, y + f, gx, gy);
+  const coord inner_h = height - 2 * f;
   int rc = parent.draw_vert_line(gx, gy, inner_h, 1, borderSolid, COLOR_BLACK);
-  if (rc >= 0) rc = parent.draw_hor_line(gx, l16(gy + 11), LIST_SCRL_WIDTH, 1, borderSolid, COLOR_BLACK);
-  if (rc >= 0) rc = parent.draw_hor_line(gx, l16(gy + inner_h - 12), LIST_SCRL_WIDTH, 1, borderSolid, COLOR_BLACK);
+  if (rc >= 0) rc = parent.draw_hor_line(gx, gy + 11, LIST_SCRL_WIDTH, 1, borderSolid, COLOR_BLACK);
+  if (rc >= 0) rc = parent.draw_hor_line(gx, gy + inner_h - 12, LIST_SCRL_WIDTH, 1, borderSolid, COLOR_BLACK);
   if (rc < 0) return list_failed(rc);
   for (CScroller* arrow : {up_scrl.get(), dn_scrl.get()}) {
     arrow->set_position(*win);
@@ -559,8 +558,8 @@ int CList::draw(Color bgrnd, CDrawWin& parent) {
   if (const int rc = block->draw(inside, *win); rc < 0) return list_failed(rc);
   // The frame lies in the block's margins: it needs no room of its own.
   if (b.width > 0) {
-    int16_t gx = 0;
-    int16_t gy = 0;
+    coord gx = 0;
+    coord gy = 0;
     parent.global_pos(x, y, gx, gy);
     if (const int rc = parent.render_frame(gx, gy, width, height, b.width, b.border_style, b.color); rc < 0)
       return list_failed(rc);

@@ -26,7 +26,7 @@ namespace zuk::rnm {
 class CListItem;
 
 // Width of the scroll bar at the list's right edge.
-inline constexpr int16_t LIST_SCRL_WIDTH = 10;
+inline constexpr coord LIST_SCRL_WIDTH = 10;
 
 class CList : public CDrawable {
  public:
@@ -52,16 +52,16 @@ class CList : public CDrawable {
   // Places the pop-up next to the field `head_box` in `win`.
   void set_pos(const CDrawable& head_box, CDrawWin& win);
   int get_max_frame() const { return border.width > border_infocus.width ? border.width : border_infocus.width; }
-  int16_t get_real_width() const;
+  coord get_real_width() const;
   // The own window inside the frame, in `parent`. 0 or -32901.
   int set_frame(CDrawWin& parent);
   // 1 when the list is open.
   bool is_open() const { return focus_info.inner_nav != 0; }
-  int16_t line_height() const { return line_h; }
+  coord line_height() const { return line_h; }
 
   int draw(Color bgrnd, CDrawWin& win) override;
-  int position(int16_t px, int16_t py, int16_t pwidth) override;
-  void update_global_pos(int16_t par_x_glob, int16_t par_y_glob) override;
+  int position(coord px, coord py, coord pwidth) override;
+  void update_global_pos(coord par_x_glob, coord par_y_glob) override;
   int8_t unset_old_focus(CDrawable* new_focus, CDrawable* old_focus) override;
   int set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** out_focus) override;
   int select() override;
@@ -79,16 +79,16 @@ class CList : public CDrawable {
   int8_t rows = 0;
   uint8_t overlapping = 0;
   uint8_t scrolling = 0;
-  int16_t items = 0;
+  coord items = 0;
   uint8_t empty = 0;
   uint8_t init_flag = 0;
-  int16_t content_h = 0;
+  coord content_h = 0;
   CListItem* focused = nullptr;
   std::unique_ptr<CScroller> up_scrl;
   std::unique_ptr<CScroller> dn_scrl;
   CPositioner* posr = nullptr;
   // How far the items are scrolled up in the window, in pixels.
-  int16_t scroll_y = 0;
+  coord scroll_y = 0;
 
  private:
   int read_record(std::span<const uint8_t> bin);
@@ -104,11 +104,11 @@ class CList : public CDrawable {
   void focus_item(CListItem* item);
   void scroll_by(int dy);
   void show_focused();
-  int16_t items_height() const;
+  coord items_height() const;
   int draw_scroll_bar(CDrawWin& parent);
   CListItem* item_at(std::size_t i) const;
 
-  int16_t line_h = 0;
+  coord line_h = 0;
 };
 
 }  // namespace zuk::rnm

@@ -67,8 +67,8 @@ void CListItem::sync_rect() {
   height = shape.height;
 }
 
-int16_t CListItem::get_left() const { return anchor ? anchor->get_left() : x; }
-int16_t CListItem::get_right() const { return anchor ? anchor->get_right() : static_cast<int16_t>(x + width); }
+coord CListItem::get_left() const { return anchor ? anchor->get_left() : x; }
+coord CListItem::get_right() const { return anchor ? anchor->get_right() : static_cast<coord>(x + width); }
 
 int CListItem::draw(Color bgrnd, CDrawWin& win) {
   sync_rect();
@@ -78,8 +78,8 @@ int CListItem::draw(Color bgrnd, CDrawWin& win) {
   }
   if (const int rc = anchor->draw(bgrnd, win); rc < 0) return rc;
   if (focus_info.focused == 0 || owner == nullptr || !owner->is_open()) return 0;
-  int16_t gx = 0;
-  int16_t gy = 0;
+  coord gx = 0;
+  coord gy = 0;
   win.global_pos(x, y, gx, gy);
   const int rc =
       win.render_frame(gx, gy, width, height, 1, borderSolid, item.checked != 0 ? COLOR_WHITE : COLOR_BLACK);
@@ -87,13 +87,13 @@ int CListItem::draw(Color bgrnd, CDrawWin& win) {
   return rc < 0 ? rc : 0;
 }
 
-int CListItem::position(int16_t px, int16_t py, int16_t pwidth) {
+int CListItem::position(coord px, coord py, coord pwidth) {
   const int rc = anchor->position(px, py, pwidth);
   sync_rect();
   return rc;
 }
 
-void CListItem::update_global_pos(int16_t par_x_glob, int16_t par_y_glob) {
+void CListItem::update_global_pos(coord par_x_glob, coord par_y_glob) {
   sync_rect();
   CDrawable::update_global_pos(par_x_glob, par_y_glob);
   anchor->update_global_pos(par_x_glob, par_y_glob);
@@ -108,8 +108,8 @@ int CListItem::set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** 
   *out_focus = nullptr;
   if (param.type != FOCUS_BY_COORD) return 0;
   sync_rect();
-  int16_t lx = 0;
-  int16_t ly = 0;
+  coord lx = 0;
+  coord ly = 0;
   win.local_pos(param.param.coord.x, param.param.coord.y, lx, ly);
   if (x <= lx && lx < x + width && y <= ly && ly < y + height) *out_focus = &focus_info;
   return 0;

@@ -127,7 +127,7 @@ int CLogPage::set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** o
   return CBlock::set_focus(param, win, out_focus);
 }
 
-int CLogPage::position(int16_t px, int16_t py, int16_t w) {
+int CLogPage::position(coord px, coord py, coord w) {
   pos_x = px;
   pos_y = py;
   pos_w = w;

@@ -34,7 +34,7 @@ class CLogPage : public CBlock {
   void deactivate();
 
   int draw(Color bgrnd_color, CDrawWin& win) override;
-  int position(int16_t px, int16_t py, int16_t w) override;
+  int position(coord px, coord py, coord w) override;
   int set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** out_focus) override;
   int min_max_width(::min_max_width& mmw) override;
 
@@ -43,9 +43,9 @@ class CLogPage : public CBlock {
   uint8_t active = 0;
   int32_t records = 0;
   tml_log_marker marker;
-  int16_t pos_x = 0;
-  int16_t pos_y = 0;
-  int16_t pos_w = 0;
+  coord pos_x = 0;
+  coord pos_y = 0;
+  coord pos_w = 0;
 
  private:
   int measure(Color b_grnd);

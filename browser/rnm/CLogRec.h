@@ -19,11 +19,11 @@ class CLogRec : public CBlock {
   // recorded.
   static std::unique_ptr<CLogRec> ctor(CPositioner* par_posr, Color b_grnd, int virt);
 
-  int16_t get_bin_size() const { return bin_size; }
+  coord get_bin_size() const { return bin_size; }
   int is_last() const { return last_rec; }
   int is_empty() const { return bin_size == 0 ? 1 : 0; }
 
-  int16_t bin_size = 0;
+  coord bin_size = 0;
   uint8_t last_rec = 0;
 
  private:

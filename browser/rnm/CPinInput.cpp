@@ -72,7 +72,7 @@ std::unique_ptr<CPinInput> CPinInput::ctor(CPositioner* par_posr) {
   return self;
 }
 
-int CPinInput::position(int16_t /*px*/, int16_t /*py*/, int16_t w) {
+int CPinInput::position(coord /*px*/, coord /*py*/, coord w) {
   if (const int rc = base->format.set_gc(); rc < 0) return pin_failed(rc);
   if (const int rc = set_text(pin_stars(base->input()).c_str(), 0); rc < 0) return pin_failed(rc);
   return base->position(w, 1);
@@ -96,7 +96,7 @@ int CPinInput::set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** 
   return field_set_focus(*this, 0, *base, 1, param, win, out_focus);
 }
 
-int CPinInput::split_on_two(int16_t /*w*/, std::unique_ptr<CUnit>& rest) {
+int CPinInput::split_on_two(coord /*w*/, std::unique_ptr<CUnit>& rest) {
   rest.reset();
   return 0;
 }

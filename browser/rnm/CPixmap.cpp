@@ -121,9 +121,11 @@ int CPixmap::load_header() {
   }
   if (img_size < IMAGE_HEADER_SIZE) return pixmap_refuse(*this, RNM_ERR_IMAGE_SIZE);
   const std::span<const uint8_t> bytes{data, img_size};
-  w = static_cast<int16_t>(zuk::le::read16(bytes, 1));
-  h = static_cast<int16_t>(zuk::le::read16(bytes, 3));
+  w = static_cast<coord>(zuk::le::read16(bytes, 1));
+  h = static_cast<coord>(zuk::le::read16(bytes, 3));
   bpp = data[5];
+  // The platform's canvases hold sizes in 16 bits.
+  if (w > INT16_MAX || h > INT16_MAX) return pixmap_refuse(*this, RNM_ERR_IMAGE_SIZE);
   if (bpp > 8 && bpp != 24 && bpp != 33 && bpp != 34) return pixmap_refuse(*this, RNM_ERR_IMAGE_SIZE);
   if (bpp == 8 && rnm_glob->c_mode == MONOCHROME_SCR) return pixmap_refuse(*this, RNM_ERR_8BPP_MONO);
   if (bpp != 1 && bpp != 8 && bpp != 24 && bpp != 33 && bpp != 34) return pixmap_refuse(*this, RNM_ERR_BPP);

@@ -10,6 +10,7 @@
 
 #include "browser/rnm/rnm_class.h"
 #include "platforms/terminal/hmiopt/hmi_canvas.h"
+#include "browser/rnm/rnm_coord.h"
 
 namespace zuk::rnm {
 
@@ -37,8 +38,8 @@ class CPixmap {
   static std::unique_ptr<CPixmap> ctor(const char* uri, HmiCanv* canv);
 
   const char* get_uri() const { return uri.c_str(); }
-  int16_t get_width() const { return w; }
-  int16_t get_height() const { return h; }
+  coord get_width() const { return w; }
+  coord get_height() const { return h; }
   uint8_t get_bpp() const { return bpp; }
   int set_params(const char* new_uri, HmiCanv* canvas);
   // 1 when both have the same size and depth.
@@ -56,8 +57,8 @@ class CPixmap {
 
   std::string uri;
   HmiCanv* canv = nullptr;
-  int16_t w = 0;
-  int16_t h = 0;
+  coord w = 0;
+  coord h = 0;
   uint8_t bpp = 0;
   uint32_t img_size = 0;
 

@@ -12,8 +12,6 @@ namespace zuk::rnm {
 
 namespace {
 
-int16_t posr16(int v) { return static_cast<int16_t>(v); }
-
 // Whether a unit counts for the line's height: any unit with a width, and
 // zero-width ones while the line has no height yet.
 bool takes_part(const CUnit& u, int above, int below) { return u.width != 0 || (above == 0 && below == 0); }
@@ -31,8 +29,8 @@ std::unique_ptr<CPositioner> CPositioner::ctor() {
   return self;
 }
 
-std::unique_ptr<CPositioner> CPositioner::ctor2(int16_t nx, int16_t ny, int16_t nwidth, HAlign nalign,
-                                                int16_t nindent, CPositioner* nroot) {
+std::unique_ptr<CPositioner> CPositioner::ctor2(coord nx, coord ny, coord nwidth, HAlign nalign,
+                                                coord nindent, CPositioner* nroot) {
   record_last_object(clss);
   auto self = rnm_alloc<CPositioner>();
   if (!self) return nullptr;
@@ -51,7 +49,7 @@ const CPositioner& CPositioner::current() const {
   return root->lines.empty() ? *root : *root->lines.back();
 }
 
-void CPositioner::reset(int16_t nx, int16_t ny, int16_t nwidth) {
+void CPositioner::reset(coord nx, coord ny, coord nwidth) {
   if (root != this) return;
   x = nx;
   y = ny;
@@ -70,12 +68,12 @@ void CPositioner::reset(int16_t nx, int16_t ny, int16_t nwidth) {
 int CPositioner::add_unit(CUnit& unit) { return current().add_to_line(unit); }
 
 int CPositioner::add_to_line(CUnit& unit) {
-  int16_t ux = 0;
+  coord ux = 0;
   if (!units.empty()) {
-    ux = posr16(units.back()->x + units.back()->width);
+    ux = units.back()->x + units.back()->width;
   } else {
     if (unit.pinned == 0 && width - indent < unit.width) return 0;
-    ux = posr16(x + indent);
+    ux = x + indent;
   }
   if (unit.pinned == 0 && ux + unit.width > x + width) {
     CPositioner* next = new_line();
@@ -86,7 +84,7 @@ int CPositioner::add_to_line(CUnit& unit) {
     return next->add_to_line(unit);
   }
   unit.set_pos(ux, y, this);
-  max_x_height = std::max<int16_t>(max_x_height, static_cast<int16_t>(unit.x_height));
+  max_x_height = std::max<coord>(max_x_height, static_cast<coord>(unit.x_height));
   try {
     units.push_back(&unit);
   } catch (const std::bad_alloc&) {
@@ -147,8 +145,8 @@ int CPositioner::finalize_line() {
       ux = start;
       break;
   }
-  height = posr16(above + below);
-  baseline = posr16(above);
+  height = above + below;
+  baseline = above;
   int prev_y = 0;
   for (CUnit* u : units) {
     int uy = prev_y;
@@ -168,14 +166,14 @@ int CPositioner::finalize_line() {
       default:
         break;
     }
-    u->set_pos(posr16(ux), posr16(uy), this);
+    u->set_pos(ux, uy, this);
     prev_y = uy;
     ux += u->width;
   }
   return 0;
 }
 
-void CPositioner::set_new_format(HAlign nalign, int16_t nindent, int16_t nwidth) {
+void CPositioner::set_new_format(HAlign nalign, coord nindent, coord nwidth) {
   CPositioner& line = current();
   line.align = nalign;
   if (line.units.empty() && nindent != -1) {
@@ -184,7 +182,7 @@ void CPositioner::set_new_format(HAlign nalign, int16_t nindent, int16_t nwidth)
   }
 }
 
-CPositioner* CPositioner::open_line(int16_t ny) {
+CPositioner* CPositioner::open_line(coord ny) {
   const CPositioner& line = current();
   auto next = ctor2(line.x, ny, line.width, line.align, line.next_line_indent, root);
   if (!next) return nullptr;
@@ -197,7 +195,7 @@ CPositioner* CPositioner::open_line(int16_t ny) {
   return root->lines.back().get();
 }
 
-int CPositioner::set_new_line(int16_t ny) {
+int CPositioner::set_new_line(coord ny) {
   if (const int rc = finalize(); rc < 0) {
     RNM_TRACE_FAIL();
     return rc;
@@ -216,18 +214,18 @@ CPositioner* CPositioner::new_line() {
     return nullptr;
   }
   const CPositioner& line = current();
-  return open_line(posr16(line.y + line.height));
+  return open_line(line.y + line.height);
 }
 
-int16_t CPositioner::get_bottom() const {
+coord CPositioner::get_bottom() const {
   const CPositioner& line = current();
-  return posr16(line.y + line.height);
+  return line.y + line.height;
 }
 
-int CPositioner::is_viewable(int16_t win_y, int16_t win_h) const {
+coord CPositioner::is_viewable(coord win_y, coord win_h) const {
   if (win_y + win_h < y + height) return y;
-  if (y < win_y) return 0x7FFE;
-  return 0x7FFF;
+  if (y < win_y) return POSR_ABOVE_WINDOW;
+  return POSR_IN_WINDOW;
 }
 
 }  // namespace zuk::rnm

@@ -14,6 +14,11 @@ namespace zuk::rnm {
 
 class CUnit;
 
+// Answers of is_viewable that no line's y can take (layout keeps every
+// position at or below COORD_LIMIT).
+inline constexpr coord POSR_ABOVE_WINDOW = COORD_MAX - 1;
+inline constexpr coord POSR_IN_WINDOW = COORD_MAX;
+
 class CPositioner : public CRect {
  public:
   static constexpr Class clss{"CPositioner"};
@@ -27,26 +32,28 @@ class CPositioner : public CRect {
   // A root at (0, 0), width 0, left-aligned. Null with -32901 recorded.
   static std::unique_ptr<CPositioner> ctor();
   // A further line of `root`. Null with -32901 recorded.
-  static std::unique_ptr<CPositioner> ctor2(int16_t x, int16_t y, int16_t width, HAlign align, int16_t indent,
+  static std::unique_ptr<CPositioner> ctor2(coord x, coord y, coord width, HAlign align, coord indent,
                                             CPositioner* root);
 
-  int16_t get_left() const override { return x; }
-  int16_t get_right() const override { return static_cast<int16_t>(x + width); }
+  coord get_left() const override { return x; }
+  coord get_right() const override { return static_cast<coord>(x + width); }
 
   // Restarts layout at (x, y) with `width`; only a root does anything.
-  void reset(int16_t nx, int16_t ny, int16_t nwidth);
+  void reset(coord nx, coord ny, coord nwidth);
   // 1 placed, 0 wider than an empty line, or a negative code.
   int add_unit(CUnit& unit);
   // Closes the current line. 0 or a negative code.
   int finalize();
-  void set_new_format(HAlign nalign, int16_t nindent, int16_t nwidth);
+  void set_new_format(HAlign nalign, coord nindent, coord nwidth);
   // Closes the current line and opens one at `ny`. 0 or a negative code.
-  int set_new_line(int16_t ny);
+  int set_new_line(coord ny);
   // Closes the current line and opens one below it; null with the code in
   // rnm_errno.
   CPositioner* new_line();
-  int16_t get_bottom() const;
-  int is_viewable(int16_t win_y, int16_t win_h) const;
+  coord get_bottom() const;
+  // The line's y when it ends below the window, else POSR_ABOVE_WINDOW when
+  // it starts above it, else POSR_IN_WINDOW.
+  coord is_viewable(coord win_y, coord win_h) const;
 
   // The line units are added to now.
   CPositioner& current();
@@ -56,12 +63,12 @@ class CPositioner : public CRect {
   const std::vector<CUnit*>& line_units() const { return units; }
 
   CPositioner* root = this;
-  int16_t indent = 0;
-  int16_t next_line_indent = 0;
+  coord indent = 0;
+  coord next_line_indent = 0;
   HAlign align = alignLeft;
-  int16_t max_x_height = 0;
+  coord max_x_height = 0;
   // After finalize: the line's ascent.
-  int16_t baseline = 0;
+  coord baseline = 0;
 
  private:
   // Not owned.
@@ -71,7 +78,7 @@ class CPositioner : public CRect {
 
   int add_to_line(CUnit& unit);
   int finalize_line();
-  CPositioner* open_line(int16_t ny);
+  CPositioner* open_line(coord ny);
 };
 
 }  // namespace zuk::rnm

@@ -38,7 +38,7 @@ int CPrint::print() {
   if (const int rc = navigate(WIN_INIT, nullptr, &focus); rc < 0) return print_failed(rc);
   while (targ->eodns() == 0) {
     // A window that no longer moves has reached the end as well.
-    const int16_t before = targ->par_y_offset;
+    const coord before = targ->par_y_offset;
     if (const int rc = navigate(WIN_NEXT_PG, nullptr, &focus); rc < 0) return print_failed(rc);
     if (targ->par_y_offset == before && targ->eodns() == 0) return print_failed(finalize());
   }

@@ -12,8 +12,8 @@
 namespace zuk::rnm {
 
 // The paper's page canvas and the printer's band of rows.
-inline constexpr int16_t kPrintWidth = 384;
-inline constexpr int16_t kPrintPageHeight = 128;
+inline constexpr coord kPrintWidth = 384;
+inline constexpr coord kPrintPageHeight = 128;
 inline constexpr int kPrintRowBytes = 48;
 inline constexpr int kPrintBandRows = 31;
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "browser/rnm/rnm_class.h"
+#include "browser/rnm/rnm_coord.h"
 #include "platforms/terminal/hmiopt/hmi_graphic.h"
 
 namespace zuk::rnm {
@@ -24,24 +25,24 @@ class CRect {
   // A zero rectangle.
   static std::unique_ptr<CRect> ctor();
   // x = x_glob = x, y = y_glob = y, and the size.
-  static std::unique_ptr<CRect> ctor2(int16_t x, int16_t y, int16_t w, int16_t h);
+  static std::unique_ptr<CRect> ctor2(coord x, coord y, coord w, coord h);
 
-  virtual int16_t get_left() const { return x; }
-  virtual int16_t get_right() const { return static_cast<int16_t>(x + width); }
+  virtual coord get_left() const { return x; }
+  virtual coord get_right() const { return static_cast<coord>(x + width); }
 
   // Paints the rectangle through `win`; nothing when the window cannot draw
   // or the rectangle is empty. 0 or the window's drawing error.
   int fill(Color color, CDrawWin& win) const;
 
-  int16_t x = 0;
-  int16_t y = 0;
-  int16_t x_glob = 0;
-  int16_t y_glob = 0;
-  int16_t width = 0;
-  int16_t height = 0;
+  coord x = 0;
+  coord y = 0;
+  coord x_glob = 0;
+  coord y_glob = 0;
+  coord width = 0;
+  coord height = 0;
 
  protected:
-  void set_rect(int16_t x, int16_t y, int16_t w, int16_t h);
+  void set_rect(coord x, coord y, coord w, coord h);
 };
 
 }  // namespace zuk::rnm

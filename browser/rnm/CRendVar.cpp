@@ -83,7 +83,7 @@ zuk::Result<std::string> CRendVar::getvar_text() const {
   return text;
 }
 
-int CRendVar::position(int16_t /*px*/, int16_t /*py*/, int16_t pwidth) {
+int CRendVar::position(coord /*px*/, coord /*py*/, coord pwidth) {
   auto value = getvar_text();
   if (!value) return value.error();
   if (const int rc = format.set_gc(); rc < 0) return var_failed(rc);

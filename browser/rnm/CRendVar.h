@@ -23,9 +23,9 @@ class CRendVar : public CFormattedText {
   // -32906 or -32901 recorded on failure.
   zuk::Result<std::string> getvar_text() const;
 
-  int16_t get_left() const override { return x; }
-  int16_t get_right() const override { return static_cast<int16_t>(x + width); }
-  int position(int16_t px, int16_t py, int16_t pwidth) override;
+  coord get_left() const override { return x; }
+  coord get_right() const override { return static_cast<coord>(x + width); }
+  int position(coord px, coord py, coord pwidth) override;
   int min_max_width(::min_max_width& mmw) override;
 
   getvar gv;

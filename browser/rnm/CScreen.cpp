@@ -54,7 +54,7 @@ int CScreen::send_graphics_data() {
   return RNM_ERR_HMI;
 }
 
-int CScreen::ctor(int16_t width, int16_t height, uint8_t fill_scrprops, uint8_t no_canvas) {
+int CScreen::ctor(coord width, coord height, uint8_t fill_scrprops, uint8_t no_canvas) {
   own_targ = CTargetCanvas::ctor(width, height, no_canvas);
   if (!own_targ) return screen_failed(recorded());
   targ = own_targ.get();
@@ -160,8 +160,8 @@ int CScreen::ctor2(const valref* timeout_ref, uint8_t no_canvas) {
     if (const int rc = create_block(type); rc < 0) return rc;
   }
   if (no_canvas == 0) {
-    own_targ = CTargetCanvas::ctor(static_cast<int16_t>(rnm_glob->scr_width),
-                                   static_cast<int16_t>(rnm_glob->scr_height), 1);
+    own_targ = CTargetCanvas::ctor(static_cast<coord>(rnm_glob->scr_width),
+                                   static_cast<coord>(rnm_glob->scr_height), 1);
     if (!own_targ) return screen_failed(recorded());
     targ = own_targ.get();
   }

@@ -43,7 +43,7 @@ class CScreen {
   // menu, cancel, next and error screens moved into the render context with
   // `fill_scrprops`, and the screen's settings, templates and log records.
   // 0 or the recorded code.
-  int ctor(int16_t width, int16_t height, uint8_t fill_scrprops, uint8_t no_canvas);
+  int ctor(coord width, coord height, uint8_t fill_scrprops, uint8_t no_canvas);
   // A screen nested in another's image (bad data, PIN data). 0 or a code.
   int ctor2(const valref* timeout, uint8_t no_canvas);
 

@@ -24,7 +24,7 @@ int scroller_canvas_failed(int rc) {
   return RNM_ERR_CANVAS;
 }
 
-int16_t from_edge(int16_t pos, int32_t edge) { return static_cast<int16_t>(pos < 0 ? edge + pos : pos); }
+coord from_edge(coord pos, int32_t edge) { return static_cast<coord>(pos < 0 ? edge + pos : pos); }
 
 }  // namespace
 
@@ -70,8 +70,8 @@ std::unique_ptr<CScroller> CScroller::ctor(scrl_type ntype) {
   self->pinned = row.pinned;
   self->x = from_edge(row.x_scr, g_HmiDisplayResolutionX);
   self->y = from_edge(row.y_scr, g_HmiDisplayResolutionY);
-  self->width = static_cast<int16_t>(row.w);
-  self->height = static_cast<int16_t>(row.h);
+  self->width = static_cast<coord>(row.w);
+  self->height = static_cast<coord>(row.h);
   if (const int rc = self->init_canvas(arrows.depth); rc < 0) return nullptr;
   if (const int rc = HmiCanvInit(&self->alt_canv, static_cast<int16_t>(row.w), static_cast<int16_t>(row.h),
                                  arrows.depth, 0);
@@ -96,8 +96,8 @@ std::unique_ptr<CScroller> CScroller::ctor(scrl_type ntype) {
 }
 
 void CScroller::set_position(const CRect& win) {
-  x = static_cast<int16_t>((x_pos < 0 ? win.x + win.width : win.x) + x_pos);
-  y = static_cast<int16_t>((y_pos < 0 ? win.y + win.height : win.y) + y_pos);
+  x = static_cast<coord>((x_pos < 0 ? win.x + win.width : win.x) + x_pos);
+  y = static_cast<coord>((y_pos < 0 ? win.y + win.height : win.y) + y_pos);
 }
 
 int CScroller::is_active(const CDrawWin& win) const {

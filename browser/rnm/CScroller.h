@@ -60,19 +60,19 @@ class CScroller : public CInline {
   // 0 when the window shows the content's end in the arrow's direction.
   int is_active(const CDrawWin& win) const;
 
-  int16_t get_left() const override { return 0; }
-  int16_t get_right() const override { return 0; }
+  coord get_left() const override { return 0; }
+  coord get_right() const override { return 0; }
   int draw(Color bgrnd, CDrawWin& win) override;
-  int position(int16_t, int16_t, int16_t) override { return 0; }
-  void update_global_pos(int16_t, int16_t) override {}
+  int position(coord, coord, coord) override { return 0; }
+  void update_global_pos(coord, coord) override {}
   int8_t unset_old_focus(CDrawable*, CDrawable*) override { return 0; }
   int set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** out_focus) override;
   int min_max_width(::min_max_width&) override { return 0; }
 
   scrl_type type = SCRL_UP;
   int16_t transp_color = -1;
-  int16_t x_pos = 0;
-  int16_t y_pos = 0;
+  coord x_pos = 0;
+  coord y_pos = 0;
   rnm_focus_element focus_info;
   HmiCanv alt_canv{};
   uint8_t pinned = 0;

@@ -17,8 +17,8 @@ namespace zuk::rnm {
 namespace {
 
 // The size of an automatic box.
-constexpr int16_t kSignAutoWidth = 120;
-constexpr int16_t kSignAutoHeight = 60;
+constexpr coord kSignAutoWidth = 120;
+constexpr coord kSignAutoHeight = 60;
 
 int sign_failed(int rc) {
   RNM_TRACE_FAIL();
@@ -66,15 +66,15 @@ std::unique_ptr<CSignCapt> CSignCapt::ctor(CPositioner* par_posr, int8_t nanch_f
   return self;
 }
 
-int CSignCapt::position(int16_t /*px*/, int16_t /*py*/, int16_t w) {
+int CSignCapt::position(coord /*px*/, coord /*py*/, coord w) {
   const int frame = base->get_max_frame();
   const int rc = base->position(w, 0);
   if (rc < 0) return rc;
   rnm_input& in = base->input();
-  in.x = static_cast<int16_t>(x + frame);
-  in.y = static_cast<int16_t>(y + frame);
-  in.w = static_cast<int16_t>(width - 2 * frame);
-  in.h = static_cast<int16_t>(height - 2 * frame);
+  in.x = to16(x + frame);
+  in.y = to16(y + frame);
+  in.w = to16(width - 2 * frame);
+  in.h = to16(height - 2 * frame);
   return rc;
 }
 
@@ -85,11 +85,11 @@ int CSignCapt::draw(Color bgrnd, CDrawWin& win) {
     if (const int rc = init_canvas(0); rc < 0) return sign_failed(rc);
   }
   rnm_input& in = base->input();
-  int16_t gx = 0;
-  int16_t gy = 0;
+  coord gx = 0;
+  coord gy = 0;
   global_coord(gx, gy, win);
-  in.x = static_cast<int16_t>(gx + frame);
-  in.y = static_cast<int16_t>(gy + frame);
+  in.x = to16(gx + frame);
+  in.y = to16(gy + frame);
   clear_canvas(COLOR_WHITE);
   if (VarlibGetType(in.scope, in.varname.c_str()) != TML_VAR_OPAQUE) return sign_failed(RNM_ERR_VARLIB);
   const auto value = VarlibRead(in.scope, in.varname.c_str());
@@ -97,7 +97,7 @@ int CSignCapt::draw(Color bgrnd, CDrawWin& win) {
   const auto* stored = static_cast<const tml_opaque*>(*value);
   const std::size_t length = stored != nullptr ? stored->length : 0;
   if (length < kSignHeader) {
-    if (const int rc = store_blank(static_cast<int16_t>(width - 2 * frame), static_cast<int16_t>(height - 2 * frame));
+    if (const int rc = store_blank(static_cast<coord>(width - 2 * frame), static_cast<coord>(height - 2 * frame));
         rc < 0)
       return rc;
   } else if (in.refresh != 0) {
@@ -136,7 +136,7 @@ int CSignCapt::show_stored(const tml_opaque& value, int frame) {
   HmiCanv image{};
   HmiCanvSet(&image, static_cast<int16_t>(w), static_cast<int16_t>(h), 1, 1, 0);
   image.bm = pixels.data();
-  const auto f = static_cast<int16_t>(frame);
+  const auto f = static_cast<coord>(frame);
   const int rc = HmiMapCanv(&image, 0, 0, static_cast<int16_t>(w), static_cast<int16_t>(h), &canvas, f, f, -1, 0);
   if (rc < 0) {
     rnm_glob->err.u32_errcode = static_cast<int16_t>(rc);
@@ -145,9 +145,9 @@ int CSignCapt::show_stored(const tml_opaque& value, int frame) {
   return 0;
 }
 
-int CSignCapt::store_blank(int16_t w, int16_t h) {
-  const auto uw = static_cast<uint16_t>(std::max<int16_t>(w, 0));
-  const auto uh = static_cast<uint16_t>(std::max<int16_t>(h, 0));
+int CSignCapt::store_blank(coord w, coord h) {
+  const auto uw = static_cast<uint16_t>(std::max<coord>(w, 0));
+  const auto uh = static_cast<uint16_t>(std::max<coord>(h, 0));
   const std::size_t size = kSignHeader + sign_row_bytes(uw) * uh;
   if (size > 0xFFFF) return sign_failed(RNM_ERR_VARLIB);
   std::vector<uint8_t> blank;
@@ -166,8 +166,8 @@ int CSignCapt::store_blank(int16_t w, int16_t h) {
 
 int CSignCapt::set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** out_focus) {
   if (anch_flag != 0 && param.type == FOCUS_BY_COORD) {
-    int16_t lx = 0;
-    int16_t ly = 0;
+    coord lx = 0;
+    coord ly = 0;
     win.local_pos(param.param.coord.x, param.param.coord.y, lx, ly);
     const bool hit = x <= lx && lx < x + width && y <= ly && ly < y + height;
     if (out_focus != nullptr) *out_focus = hit ? &base->focus_info : nullptr;

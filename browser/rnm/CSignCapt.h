@@ -24,7 +24,7 @@ class CSignCapt : public CUnit {
   static std::unique_ptr<CSignCapt> ctor(CPositioner* par_posr, int8_t anch_flag);
 
   int draw(Color bgrnd, CDrawWin& win) override;
-  int position(int16_t px, int16_t py, int16_t pwidth) override;
+  int position(coord px, coord py, coord pwidth) override;
   int set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** out_focus) override;
   int select() override {
     base->select();
@@ -41,7 +41,7 @@ class CSignCapt : public CUnit {
   // The stored image inside the frame `frame` wide. 0 or a negative code.
   int show_stored(const tml_opaque& value, int frame);
   // A blank image of the capture area into the variable. 0 or negative.
-  int store_blank(int16_t w, int16_t h);
+  int store_blank(coord w, coord h);
 };
 
 }  // namespace zuk::rnm

@@ -106,7 +106,7 @@ int CTable::read_record(CLoader& loader) {
     height_len = kLenNotGiven;
   }
   if (g.scrtype == PRINT_SCREEN) base.border.width = static_cast<uint8_t>(base.border.width * 2);
-  const auto scr_w = static_cast<int16_t>(g.scr_width);
+  const auto scr_w = static_cast<coord>(g.scr_width);
   base.cellspacing = calculate_length_value(scr_w, 0, zuk::le::read16(rec, 12));
   base.cellpadding = calculate_length_value(scr_w, 0, zuk::le::read16(rec, 14));
 
@@ -149,7 +149,7 @@ int CTable::read_rows(CLoader& loader) {
 
   base.columns = 0;
   InsideTable inside;
-  int16_t count = 0;
+  coord count = 0;
   CTableRow* prev = nullptr;
   // A table closed right after its record has no rows.
   int last = loader.get_last_block_flag();
@@ -185,14 +185,14 @@ int CTable::read_rows(CLoader& loader) {
   }
   for (std::size_t i = 0; i < rows.size(); ++i) {
     CTableRow& r = *row_at(i);
-    r.row = static_cast<int16_t>(i);
+    r.row = static_cast<coord>(i);
     for (auto& c : r.cells) static_cast<CTableCell&>(*c).row = r.row;
   }
   loader.state = LDR_ST_BLOCK;
   return each_cell([&](CTableCell& cell) {
     if (cell.hide != 0) return 0;
-    if (cell.row + cell.rowspan > base.rows) cell.rowspan = static_cast<int16_t>(base.rows - cell.row);
-    if (cell.col + cell.colspan > base.columns) cell.colspan = static_cast<int16_t>(base.columns - cell.col);
+    if (cell.row + cell.rowspan > base.rows) cell.rowspan = static_cast<coord>(base.rows - cell.row);
+    if (cell.col + cell.colspan > base.columns) cell.colspan = static_cast<coord>(base.columns - cell.col);
     return 0;
   });
 }
@@ -216,7 +216,7 @@ int CTable::draw(Color bgrnd_color, CDrawWin& win) {
   return 0;
 }
 
-void CTable::update_global_pos(int16_t par_x_glob, int16_t par_y_glob) {
+void CTable::update_global_pos(coord par_x_glob, coord par_y_glob) {
   CDrawable::update_global_pos(par_x_glob, par_y_glob);
   for (const auto& r : rows) r->update_global_pos(par_x_glob, par_y_glob);
 }

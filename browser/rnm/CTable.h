@@ -30,8 +30,8 @@ class CTable : public CDrawable {
   static std::unique_ptr<CTable> ctor(CPositioner* par_posr, HAlign par_halign);
 
   int draw(Color bgrnd, CDrawWin& win) override;
-  int position(int16_t px, int16_t py, int16_t pwidth) override;
-  void update_global_pos(int16_t par_x_glob, int16_t par_y_glob) override;
+  int position(coord px, coord py, coord pwidth) override;
+  void update_global_pos(coord par_x_glob, coord par_y_glob) override;
   int8_t unset_old_focus(CDrawable* new_focus, CDrawable* old_focus) override;
   int set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** out_focus) override;
   int min_max_width(::min_max_width& mmw) override;
@@ -78,7 +78,7 @@ class CTable : public CDrawable {
  private:
   int read_record(CLoader& loader);
   int read_rows(CLoader& loader);
-  int lay_out(int16_t px, int16_t py, int16_t avail, std::span<column_info> ci, std::span<row_info> ri);
+  int lay_out(coord px, coord py, coord avail, std::span<column_info> ci, std::span<row_info> ri);
 };
 
 }  // namespace zuk::rnm

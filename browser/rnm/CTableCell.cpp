@@ -28,7 +28,6 @@ int cell_failed(int rc) {
   return rc;
 }
 
-int16_t c16(int v) { return static_cast<int16_t>(v); }
 
 }  // namespace
 
@@ -39,7 +38,7 @@ CTableCell::~CTableCell() {
   bgrnd.reset();
 }
 
-std::unique_ptr<CTableCell> CTableCell::ctor(STableBase* nbase, int16_t nrow, int16_t ncol, int empty_cell) {
+std::unique_ptr<CTableCell> CTableCell::ctor(STableBase* nbase, coord nrow, coord ncol, int empty_cell) {
   record_last_object(clss);
   auto self = rnm_alloc<CTableCell>();
   if (!self) return nullptr;
@@ -54,8 +53,8 @@ std::unique_ptr<CTableCell> CTableCell::ctor(STableBase* nbase, int16_t nrow, in
   return self;
 }
 
-std::unique_ptr<CTableCell> CTableCell::ctor2(STableBase* nbase, int16_t nrow, int16_t ncol, int16_t nrowspan,
-                                              int16_t ncolspan) {
+std::unique_ptr<CTableCell> CTableCell::ctor2(STableBase* nbase, coord nrow, coord ncol, coord nrowspan,
+                                              coord ncolspan) {
   record_last_object(clss);
   auto self = rnm_alloc<CTableCell>();
   if (!self) return nullptr;
@@ -100,14 +99,14 @@ int CTableCell::read_record() {
 }
 
 int CTableCell::col_end() const {
-  return std::clamp<int>(col + std::max<int16_t>(colspan, 1), col, std::max<int16_t>(base->columns, col));
+  return std::clamp<int>(col + std::max<coord>(colspan, 1), col, std::max<coord>(base->columns, col));
 }
 
 int CTableCell::row_end() const {
-  return std::clamp<int>(row + std::max<int16_t>(rowspan, 1), row, std::max<int16_t>(base->rows, row));
+  return std::clamp<int>(row + std::max<coord>(rowspan, 1), row, std::max<coord>(base->rows, row));
 }
 
-void CTableCell::update_global_pos(int16_t par_x_glob, int16_t par_y_glob) {
+void CTableCell::update_global_pos(coord par_x_glob, coord par_y_glob) {
   CDrawable::update_global_pos(par_x_glob, par_y_glob);
   if (block) block->update_global_pos(par_x_glob, par_y_glob);
 }
@@ -132,8 +131,8 @@ int CTableCell::draw(Color bgrnd_color, CDrawWin& win) {
   const int cs = base->cellspacing;
   const int b_r = base->row_rule();
   const int b_c = base->col_rule();
-  int16_t gx = 0;
-  int16_t gy = 0;
+  coord gx = 0;
+  coord gy = 0;
   win.global_pos(x, y, gx, gy);
   int x0 = gx;
   int y0 = gy;
@@ -157,11 +156,11 @@ int CTableCell::draw(Color bgrnd_color, CDrawWin& win) {
   const table_border& b = base->border;
   if (b_r != 0) {
     if (row == 0 && y0 >= 0 && y0 < win.height) {
-      const int rc = win.draw_hor_line(c16(x0), c16(y0), c16(x1 - x0), c16(b_r), b.border_style, b.color);
+      const int rc = win.draw_hor_line(x0, y0, x1 - x0, b_r, b.border_style, b.color);
       if (rc < 0) return cell_failed(rc);
     }
     if (y1 >= 0 && y1 <= win.height) {
-      const int rc = win.draw_hor_line(c16(x0), c16(y1 - b_r), c16(x1 - x0), c16(b_r), b.border_style, b.color);
+      const int rc = win.draw_hor_line(x0, y1 - b_r, x1 - x0, b_r, b.border_style, b.color);
       if (rc < 0) return cell_failed(rc);
     }
   }
@@ -169,10 +168,10 @@ int CTableCell::draw(Color bgrnd_color, CDrawWin& win) {
     const int top = std::max(y0, 0);
     const int len = std::min<int>(y1, win.height) - top;
     if (col == 0) {
-      const int rc = win.draw_vert_line(c16(x0), c16(top), c16(len), c16(b_c), b.border_style, b.color);
+      const int rc = win.draw_vert_line(x0, top, len, b_c, b.border_style, b.color);
       if (rc < 0) return cell_failed(rc);
     }
-    const int rc = win.draw_vert_line(c16(x1 - b_c), c16(top), c16(len), c16(b_c), b.border_style, b.color);
+    const int rc = win.draw_vert_line(x1 - b_c, top, len, b_c, b.border_style, b.color);
     if (rc < 0) return cell_failed(rc);
   }
   return 0;

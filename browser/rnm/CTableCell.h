@@ -27,15 +27,15 @@ class CTableCell : public CDrawable {
 
   // A cell read from the loader's record, or an empty one (`empty_cell` 1)
   // that reads nothing. Null with the error recorded.
-  static std::unique_ptr<CTableCell> ctor(STableBase* base, int16_t row, int16_t col, int empty_cell);
+  static std::unique_ptr<CTableCell> ctor(STableBase* base, coord row, coord col, int empty_cell);
   // A hidden placeholder with the spans that remain of its spanning cell.
-  static std::unique_ptr<CTableCell> ctor2(STableBase* base, int16_t row, int16_t col, int16_t rowspan,
-                                           int16_t colspan);
+  static std::unique_ptr<CTableCell> ctor2(STableBase* base, coord row, coord col, coord rowspan,
+                                           coord colspan);
 
   int draw(Color bgrnd, CDrawWin& win) override;
   // Cells are placed by their table.
-  int position(int16_t /*px*/, int16_t py, int16_t /*pwidth*/) override { return py; }
-  void update_global_pos(int16_t par_x_glob, int16_t par_y_glob) override;
+  int position(coord /*px*/, coord py, coord /*pwidth*/) override { return py; }
+  void update_global_pos(coord par_x_glob, coord par_y_glob) override;
   int8_t unset_old_focus(CDrawable* new_focus, CDrawable* old_focus) override;
   int set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** out_focus) override;
   int min_max_width(::min_max_width& mmw) override;
@@ -44,9 +44,9 @@ class CTableCell : public CDrawable {
   void fill_col_info(std::span<column_info> colinfo) const;
   void fill_span_col_info(std::span<column_info> colinfo) const;
   // Places the cell from `px`; the next cell's x or a negative code.
-  int hor_pos(std::span<const column_info> colinfo, std::span<row_info> rowinfo, int16_t px);
+  int hor_pos(std::span<const column_info> colinfo, std::span<row_info> rowinfo, coord px);
   // Places the cell at `py`; the next row's y or -32938.
-  int vert_pos(std::span<const row_info> rowinfo, int16_t py);
+  int vert_pos(std::span<const row_info> rowinfo, coord py);
   void fill_span_row_info(std::span<row_info> rowinfo) const;
   // What the cell needs beyond the columns it spans.
   int min_span_width(std::span<column_info> colinfo) { return span_width(colinfo, 0); }
@@ -60,17 +60,17 @@ class CTableCell : public CDrawable {
   std::unique_ptr<CBlock> block;
   std::unique_ptr<CBgrndImage> bgrnd;
   int32_t hide = 0;
-  int16_t col = 0;
-  int16_t row = 0;
-  int16_t colspan = 1;
-  int16_t rowspan = 1;
+  coord col = 0;
+  coord row = 0;
+  coord colspan = 1;
+  coord rowspan = 1;
   HAlign halign = alignLeft;
   VAlign valign = alignMiddle;
   Color background;
   uint16_t width_len = kLenNotGiven;
   uint16_t height_len = kLenNotGiven;
-  int16_t min_width = 0;
-  int16_t max_width = 0;
+  coord min_width = 0;
+  coord max_width = 0;
 
  private:
   int read_record();

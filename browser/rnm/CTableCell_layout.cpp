@@ -37,9 +37,9 @@ void spread(std::span<column_info> ci, int from, int to, long need, Get get) {
     column_info& c = ci[static_cast<std::size_t>(i)];
     if (c.fixed_width != 0) continue;
     if (open == 0) {
-      if (first) get(c) = static_cast<int16_t>(need - fixed);
+      if (first) get(c) = static_cast<coord>(need - fixed);
     } else {
-      get(c) = static_cast<int16_t>(ceil_div((need - fixed) * get(c), open));
+      get(c) = static_cast<coord>(ceil_div((need - fixed) * get(c), open));
     }
     first = false;
   }
@@ -68,8 +68,8 @@ int CTableCell::min_max_width(::min_max_width& mmw) {
   }
   mmw.min_width = u16_clamp(lo);
   mmw.max_width = u16_clamp(hi);
-  min_width = static_cast<int16_t>(std::min<long>(lo, 0x7FFF));
-  max_width = static_cast<int16_t>(std::min<long>(hi, 0x7FFF));
+  min_width = static_cast<coord>(std::min<long>(lo, 0x7FFF));
+  max_width = static_cast<coord>(std::min<long>(hi, 0x7FFF));
   // A spanning cell is shared out over its columns apart.
   if (colspan >= 2) mmw.min_width = mmw.max_width = 0;
   return 0;
@@ -85,8 +85,8 @@ void CTableCell::fill_col_info(std::span<column_info> ci) const {
 void CTableCell::fill_span_col_info(std::span<column_info> ci) const {
   const int to = std::min<int>(col_end(), static_cast<int>(ci.size()));
   if (hide != 0 || to - col < 2) return;
-  spread(ci, col, to, min_width, [](column_info& c) -> int16_t& { return c.min_width; });
-  spread(ci, col, to, max_width, [](column_info& c) -> int16_t& { return c.max_width; });
+  spread(ci, col, to, min_width, [](column_info& c) -> coord& { return c.min_width; });
+  spread(ci, col, to, max_width, [](column_info& c) -> coord& { return c.max_width; });
 }
 
 int CTableCell::span_width(std::span<column_info> ci, int min_max_flag) {
@@ -105,7 +105,7 @@ int CTableCell::span_width(std::span<column_info> ci, int min_max_flag) {
   return static_cast<int>(std::max<long>(need - have, 0));
 }
 
-int CTableCell::hor_pos(std::span<const column_info> ci, std::span<row_info> ri, int16_t px) {
+int CTableCell::hor_pos(std::span<const column_info> ci, std::span<row_info> ri, coord px) {
   const auto own = [&]() -> int {
     return static_cast<std::size_t>(col) < ci.size() ? ci[static_cast<std::size_t>(col)].fixed_width : 0;
   };
@@ -115,12 +115,12 @@ int CTableCell::hor_pos(std::span<const column_info> ci, std::span<row_info> ri,
     w += ci[static_cast<std::size_t>(i)].fixed_width;
   }
   x = px;
-  width = static_cast<int16_t>(w);
+  width = static_cast<coord>(w);
   const int pad = base->cellpadding;
   long h = 2L * pad + base->col_rule();
   if (block) {
-    const int rc = block->position(static_cast<int16_t>(px + pad), 0,
-                                   static_cast<int16_t>(w - base->col_rule() - 2 * pad));
+    const int rc = block->position(static_cast<coord>(px + pad), 0,
+                                   static_cast<coord>(w - base->col_rule() - 2 * pad));
     if (rc < 0) return cell_layout_failed(rc);
     h += block->height;
   }
@@ -148,7 +148,7 @@ void CTableCell::fill_span_row_info(std::span<row_info> ri) const {
   }
 }
 
-int CTableCell::vert_pos(std::span<const row_info> ri, int16_t py) {
+int CTableCell::vert_pos(std::span<const row_info> ri, coord py) {
   const auto own = [&]() -> long {
     return static_cast<std::size_t>(row) < ri.size() ? ri[static_cast<std::size_t>(row)].max_height : 0;
   };
@@ -158,7 +158,7 @@ int CTableCell::vert_pos(std::span<const row_info> ri, int16_t py) {
     h += ri[static_cast<std::size_t>(i)].max_height;
   }
   y = py;
-  height = static_cast<int16_t>(h);
+  height = static_cast<coord>(h);
   if (block) {
     const long inner = h - (2L * base->cellpadding + base->col_rule());
     const long spare = inner - block->height;
@@ -176,7 +176,7 @@ int CTableCell::vert_pos(std::span<const row_info> ri, int16_t py) {
       default:
         return cell_layout_failed(RNM_ERR_RUNTIME);
     }
-    block->y = static_cast<int16_t>(py + base->cellpadding + down);
+    block->y = static_cast<coord>(py + base->cellpadding + down);
   }
   return static_cast<int>(py + own());
 }

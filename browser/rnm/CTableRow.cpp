@@ -44,7 +44,7 @@ CTableCell* next_cell(const CTableRow* row, const CTableCell* cell) {
   return nullptr;
 }
 
-std::unique_ptr<CTableRow> CTableRow::ctor(STableBase* nbase, int16_t nrow, CTableRow* nprev) {
+std::unique_ptr<CTableRow> CTableRow::ctor(STableBase* nbase, coord nrow, CTableRow* nprev) {
   record_last_object(clss);
   auto self = rnm_alloc<CTableRow>();
   if (!self) return nullptr;
@@ -76,8 +76,8 @@ int CTableRow::append(std::unique_ptr<CTableCell> cell) {
     return RNM_ERR_MEMORY;
   }
   // A row wider than the table so far widens the rows above it.
-  const auto c = static_cast<int16_t>(cells.size());
-  if (c > base->columns) return fill_column_by_empty_cell(prev, static_cast<int16_t>(c - 1));
+  const auto c = static_cast<coord>(cells.size());
+  if (c > base->columns) return fill_column_by_empty_cell(prev, static_cast<coord>(c - 1));
   return 0;
 }
 
@@ -85,9 +85,9 @@ int CTableRow::read_cells(CLoader& loader) {
   // The cell of the row above in the column the next cell takes.
   const auto above = [&] { return prev != nullptr ? prev->cell_at(cells.size()) : nullptr; };
   const auto covered = [&](const CTableCell* pc) { return pc != nullptr && pc->rowspan >= 2; };
-  const auto col = [&] { return static_cast<int16_t>(cells.size()); };
+  const auto col = [&] { return static_cast<coord>(cells.size()); };
   const auto cover = [&](const CTableCell& pc) {
-    return append(CTableCell::ctor2(base, row, col(), static_cast<int16_t>(pc.rowspan - 1), pc.colspan));
+    return append(CTableCell::ctor2(base, row, col(), static_cast<coord>(pc.rowspan - 1), pc.colspan));
   };
   for (;;) {
     if (const CTableCell* pc = above(); covered(pc)) {
@@ -101,7 +101,7 @@ int CTableRow::read_cells(CLoader& loader) {
       const CTableCell& last = *cell_at(cells.size() - 1);
       if (last.colspan < 2) break;
       const int rc = append(
-          CTableCell::ctor2(base, row, col(), last.rowspan, static_cast<int16_t>(last.colspan - 1)));
+          CTableCell::ctor2(base, row, col(), last.rowspan, static_cast<coord>(last.colspan - 1)));
       if (rc < 0) return rc;
     }
   }
@@ -115,7 +115,7 @@ int CTableRow::read_cells(CLoader& loader) {
   return 0;
 }
 
-int CTableRow::fill_column_by_empty_cell(CTableRow* r, int16_t cell_index) {
+int CTableRow::fill_column_by_empty_cell(CTableRow* r, coord cell_index) {
   for (; r != nullptr; r = r->prev) {
     // Only a row that ends just before the new column takes a cell in it.
     if (r->cells.size() != static_cast<std::size_t>(cell_index)) continue;
@@ -138,11 +138,11 @@ void CTableRow::row_height(std::span<row_info> rowinfo) const {
       calculate_length_value(static_cast<int16_t>(g_HmiDisplayResolutionY), 0, height_len);
 }
 
-int CTableRow::vert_pos(std::span<const row_info> rowinfo, int16_t py) {
+int CTableRow::vert_pos(std::span<const row_info> rowinfo, coord py) {
   if (row < 0 || static_cast<std::size_t>(row) >= rowinfo.size()) return py;
   const int s = row == 0 ? base->cellspacing + base->row_rule() : 0;
-  y = static_cast<int16_t>(py - s);
-  height = static_cast<int16_t>(rowinfo[static_cast<std::size_t>(row)].max_height + s);
+  y = static_cast<coord>(py - s);
+  height = static_cast<coord>(rowinfo[static_cast<std::size_t>(row)].max_height + s);
   return y + height;
 }
 
@@ -155,7 +155,7 @@ int CTableRow::draw(Color bgrnd, CDrawWin& win) {
   return 0;
 }
 
-void CTableRow::update_global_pos(int16_t par_x_glob, int16_t par_y_glob) {
+void CTableRow::update_global_pos(coord par_x_glob, coord par_y_glob) {
   CDrawable::update_global_pos(par_x_glob, par_y_glob);
   for (const auto& c : cells) c->update_global_pos(par_x_glob, par_y_glob);
 }

@@ -22,31 +22,31 @@ class CTableRow : public CDrawable {
 
   // The row of the loader's record and its cells; `prev` is the row read
   // before it (null for the first). Null with the error recorded.
-  static std::unique_ptr<CTableRow> ctor(STableBase* base, int16_t row, CTableRow* prev);
+  static std::unique_ptr<CTableRow> ctor(STableBase* base, coord row, CTableRow* prev);
 
   int draw(Color bgrnd, CDrawWin& win) override;
   // Rows are placed by their table.
-  int position(int16_t /*px*/, int16_t py, int16_t /*pwidth*/) override { return py; }
-  void update_global_pos(int16_t par_x_glob, int16_t par_y_glob) override;
+  int position(coord /*px*/, coord py, coord /*pwidth*/) override { return py; }
+  void update_global_pos(coord par_x_glob, coord par_y_glob) override;
   int8_t unset_old_focus(CDrawable* new_focus, CDrawable* old_focus) override;
   int set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** out_focus) override;
   int min_max_width(::min_max_width& /*mmw*/) override { return 0; }
 
   // Places the row at `py`; the next row's y.
-  int vert_pos(std::span<const row_info> rowinfo, int16_t py);
+  int vert_pos(std::span<const row_info> rowinfo, coord py);
   void row_height(std::span<row_info> rowinfo) const;
   CTableCell* cell_at(std::size_t index) const;
   // Gives column `cell_index` an empty cell in this row and every row read
   // before it. 0 or the recorded code.
-  static int fill_column_by_empty_cell(CTableRow* row, int16_t cell_index);
+  static int fill_column_by_empty_cell(CTableRow* row, coord cell_index);
 
   drawable_list cells;
   STableBase* base = nullptr;
   CDrawable* focused = nullptr;
   // The row read before this one.
   CTableRow* prev = nullptr;
-  int16_t row = 0;
-  int16_t cellsnum = 0;
+  coord row = 0;
+  coord cellsnum = 0;
   uint16_t height_len = kLenNotGiven;
 
  private:

@@ -23,11 +23,10 @@ int place_failed(int rc) {
   return rc;
 }
 
-int16_t tbl16(long v) { return static_cast<int16_t>(v); }
 
 }  // namespace
 
-int CTable::position(int16_t px, int16_t py, int16_t avail) {
+int CTable::position(coord px, coord py, coord avail) {
   laid_out = 0;
   if (rnm_glob->inside_table == 0) {
     ::min_max_width mmw;
@@ -41,8 +40,8 @@ int CTable::position(int16_t px, int16_t py, int16_t avail) {
   std::vector<column_info> ci;
   std::vector<row_info> ri;
   try {
-    ci.resize(static_cast<std::size_t>(std::max<int16_t>(base.columns, 0)));
-    ri.resize(static_cast<std::size_t>(std::max<int16_t>(base.rows, 0)));
+    ci.resize(static_cast<std::size_t>(std::max<coord>(base.columns, 0)));
+    ri.resize(static_cast<std::size_t>(std::max<coord>(base.rows, 0)));
   } catch (const std::bad_alloc&) {
     return place_failed(RNM_ERR_MEMORY);
   }
@@ -54,7 +53,7 @@ int CTable::position(int16_t px, int16_t py, int16_t avail) {
   return rc;
 }
 
-int CTable::lay_out(int16_t px, int16_t py, int16_t avail, std::span<column_info> ci, std::span<row_info> ri) {
+int CTable::lay_out(coord px, coord py, coord avail, std::span<column_info> ci, std::span<row_info> ri) {
   const int cs = base.cellspacing;
   const int b_c = base.col_rule();
   const int b_r = base.row_rule();
@@ -85,7 +84,7 @@ int CTable::lay_out(int16_t px, int16_t py, int16_t avail, std::span<column_info
   for (const auto& r : rows) {
     int run_x = x0 + cs + b_c;
     for (const auto& c : static_cast<CTableRow&>(*r).cells) {
-      const int next = static_cast<CTableCell&>(*c).hor_pos(ci, ri, tbl16(run_x));
+      const int next = static_cast<CTableCell&>(*c).hor_pos(ci, ri, run_x);
       if (next < 0) return next;
       run_x = next;
     }
@@ -114,11 +113,11 @@ int CTable::lay_out(int16_t px, int16_t py, int16_t avail, std::span<column_info
   int right = INT_MIN;
   for (const auto& r : rows) {
     auto& row = static_cast<CTableRow&>(*r);
-    row.vert_pos(ri, tbl16(run_y));
+    row.vert_pos(ri, run_y);
     int next = run_y;
     for (const auto& c : row.cells) {
       auto& cell = static_cast<CTableCell&>(*c);
-      next = cell.vert_pos(ri, tbl16(run_y));
+      next = cell.vert_pos(ri, run_y);
       if (next < 0) return next;
       if (cell.hide == 0) {
         left = std::min<int>(left, cell.x);
@@ -128,16 +127,16 @@ int CTable::lay_out(int16_t px, int16_t py, int16_t avail, std::span<column_info
     run_y = next;
   }
   y = py;
-  height = tbl16(run_y - py);
+  height = run_y - py;
   if (left <= right) {
-    x = tbl16(left);
-    width = tbl16(right - left);
+    x = left;
+    width = right - left;
   } else {
-    x = tbl16(x0);
+    x = x0;
     width = 0;
   }
   if (par_posr != nullptr) {
-    if (const int rc = par_posr->set_new_line(tbl16(y + height)); rc < 0) return rc;
+    if (const int rc = par_posr->set_new_line(y + height); rc < 0) return rc;
   }
   laid_out = 1;
   return y + height;

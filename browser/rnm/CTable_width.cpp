@@ -27,13 +27,13 @@ uint16_t percent_of(uint16_t v, int q) { return v == 0 || q == 0 ? 0 : clamp16(l
 int CTable::min_max_width(::min_max_width& mmw) {
   std::vector<column_info> ci;
   try {
-    ci.resize(static_cast<std::size_t>(std::max<int16_t>(base.columns, 0)));
+    ci.resize(static_cast<std::size_t>(std::max<coord>(base.columns, 0)));
   } catch (const std::bad_alloc&) {
     return width_failed(RNM_ERR_MEMORY);
   }
   for (std::size_t i = 0; i < ci.size() && i < colinfo.size(); ++i) {
     if (colinfo[i] != kLenNotGiven && len_kind(colinfo[i]) == kLenPixels) {
-      ci[i].max_width = static_cast<int16_t>(len_number(colinfo[i]));
+      ci[i].max_width = static_cast<coord>(len_number(colinfo[i]));
     }
   }
   const int rc = each_cell([&](CTableCell& cell) {
@@ -43,8 +43,8 @@ int CTable::min_max_width(::min_max_width& mmw) {
     }
     if (cell.col >= 0 && static_cast<std::size_t>(cell.col) < ci.size()) {
       column_info& c = ci[static_cast<std::size_t>(cell.col)];
-      c.min_width = static_cast<int16_t>(std::max<int>(c.min_width, mmw.min_width));
-      c.max_width = static_cast<int16_t>(std::max<int>(c.max_width, mmw.max_width));
+      c.min_width = static_cast<coord>(std::max<int>(c.min_width, mmw.min_width));
+      c.max_width = static_cast<coord>(std::max<int>(c.max_width, mmw.max_width));
     }
     return 0;
   });
@@ -91,7 +91,7 @@ int CTable::fixed_col_width(std::span<column_info> ci, int w) const {
       case kLenPercent: {
         const int px = w * n / 100;
         rest -= px;
-        c.fixed_width = static_cast<int16_t>(std::max<int>(c.min_width, px));
+        c.fixed_width = static_cast<coord>(std::max<int>(c.min_width, px));
         break;
       }
       case kLenPixels: {
@@ -102,11 +102,11 @@ int CTable::fixed_col_width(std::span<column_info> ci, int w) const {
           fixed += rest;
           rest = 0;
         }
-        c.fixed_width = static_cast<int16_t>(fixed);
+        c.fixed_width = static_cast<coord>(fixed);
         break;
       }
       case kLenRelative:
-        c.rel_width = static_cast<int16_t>(n);
+        c.rel_width = static_cast<coord>(n);
         break;
       default:
         break;
@@ -140,7 +140,7 @@ int CTable::nonfixed_col_width(std::span<column_info> ci, int w) const {
     for (const std::size_t i : open) {
       column_info& c = ci[i];
       if (c.rel_width == 0) continue;
-      c.max_width = static_cast<int16_t>(std::max<long>(c.min_width, c.rel_width * (spare / rel)));
+      c.max_width = static_cast<coord>(std::max<long>(c.min_width, c.rel_width * (spare / rel)));
       sum += c.max_width;
     }
   }
@@ -166,7 +166,7 @@ int CTable::nonfixed_col_width(std::span<column_info> ci, int w) const {
       second.push_back(i);
       continue;
     }
-    c.fixed_width = static_cast<int16_t>(take);
+    c.fixed_width = static_cast<coord>(take);
     wr -= take;
     sum -= c.max_width;
   }
@@ -175,13 +175,13 @@ int CTable::nonfixed_col_width(std::span<column_info> ci, int w) const {
     column_info& c = ci[i];
     const long take = sum > 0 ? c.max_width * wr / sum : 0;
     if (take < c.max_width) shrunk = true;
-    c.fixed_width = static_cast<int16_t>(take);
+    c.fixed_width = static_cast<coord>(take);
   }
   long used = 0;
   for (const column_info& c : ci) used += c.fixed_width;
   if (used > total) return width_failed(RNM_ERR_TABLE_COLUMNS);
   if ((width_given || shrunk) && !ci.empty()) {
-    ci.back().fixed_width = static_cast<int16_t>(ci.back().fixed_width + (total - used));
+    ci.back().fixed_width = static_cast<coord>(ci.back().fixed_width + (total - used));
   }
   return 0;
 }

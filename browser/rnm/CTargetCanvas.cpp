@@ -14,7 +14,7 @@ bool terminal_is_true_color_screen() { return (terminal_info.capabilities & HW_T
 
 }  // namespace
 
-int16_t CTargetCanvas::canvas_depth() {
+coord CTargetCanvas::canvas_depth() {
   if (terminal_is_true_color_screen() && rnm_glob->scrtype != PRINT_SCREEN) return 24;
   return rnm_glob->c_mode == COLOR_SCR ? 8 : 1;
 }
@@ -23,7 +23,7 @@ CTargetCanvas::~CTargetCanvas() {
   if (direct_draw == 0) HmiCanvFree(&target);
 }
 
-std::unique_ptr<CTargetCanvas> CTargetCanvas::ctor(int16_t w, int16_t h, int no_canvas) {
+std::unique_ptr<CTargetCanvas> CTargetCanvas::ctor(coord w, coord h, int no_canvas) {
   record_last_object(clss);
   auto self = rnm_alloc<CTargetCanvas>();
   if (!self) return nullptr;
@@ -35,7 +35,7 @@ std::unique_ptr<CTargetCanvas> CTargetCanvas::ctor(int16_t w, int16_t h, int no_
 }
 
 int CTargetCanvas::canvas_init() {
-  const int16_t depth = canvas_depth();
+  const coord depth = canvas_depth();
   if (direct_draw == 0) {
     TRACE(RNM, "Target canvas init: %d:%d:%d", width, height, depth);
     HmiCanvFree(&target);

@@ -18,7 +18,7 @@ class CTargetCanvas : public CDrawWin {
   ~CTargetCanvas() override;
 
   // The canvas's size and depth set, not allocated; the root window over it.
-  static std::unique_ptr<CTargetCanvas> ctor(int16_t w, int16_t h, int no_canvas);
+  static std::unique_ptr<CTargetCanvas> ctor(coord w, coord h, int no_canvas);
 
   // 0 or -32911.
   int canvas_init();
@@ -27,7 +27,7 @@ class CTargetCanvas : public CDrawWin {
   int clear_canvas();
 
   // The canvas's depth for the open screen and this terminal.
-  static int16_t canvas_depth();
+  static coord canvas_depth();
 
   HmiCanv target{};
 };

@@ -24,7 +24,6 @@ int area_failed(int rc) {
   return rc;
 }
 
-int16_t a16(int v) { return static_cast<int16_t>(v); }
 
 CTextArea* area_of(const CUnit* widget) {
   return const_cast<CTextArea*>(dynamic_cast<const CTextArea*>(widget));
@@ -82,8 +81,8 @@ std::unique_ptr<CTextArea> CTextArea::ctor(CPositioner* par_posr, int8_t nanch_f
   }
   const int xh = b.format.x_height();
   self->CUnit::ctor(static_cast<uint16_t>(h), static_cast<uint16_t>(std::max(xh, 0)), b.format.valign, par_posr);
-  self->width = a16(text_w + 2 * f);
-  self->height = a16(h);
+  self->width = text_w + 2 * f;
+  self->height = h;
   in.size = 0;
   if (self->base->join_inputs() < 0) return nullptr;
   return self;
@@ -109,7 +108,7 @@ std::optional<std::string> CTextArea::get_inp_txt() {
   }
 }
 
-int CTextArea::set_textarea(const char* text, int16_t px, int16_t py) {
+int CTextArea::set_textarea(const char* text, coord px, coord py) {
   textarea.reset();
   const int f = base->get_max_frame();
   const Color bg = base->format.color.backgrnd;
@@ -119,7 +118,7 @@ int CTextArea::set_textarea(const char* text, int16_t px, int16_t py) {
   if (!content) return rnm_glob->err.rnm_errno;
   if (const int rc = content->add_text(text != nullptr ? text : ""); rc < 0) return area_failed(rc);
   if (const int rc = block->add_element(std::move(content)); rc < 0) return area_failed(rc);
-  const int laid = block->position(a16(px + f + 1), a16(py + f + 1), a16(width - 2 * f - 2));
+  const int laid = block->position(px + f + 1, py + f + 1, width - 2 * f - 2);
   if (laid < 0) return area_failed(laid);
   textarea = std::move(block);
   return 0;
@@ -127,17 +126,17 @@ int CTextArea::set_textarea(const char* text, int16_t px, int16_t py) {
 
 int CTextArea::set_frame(CDrawWin& parent) {
   const int f = base->get_max_frame();
-  int16_t gx = 0;
-  int16_t gy = 0;
-  parent.global_pos(a16(x + f), a16(y + f), gx, gy);
+  coord gx = 0;
+  coord gy = 0;
+  parent.global_pos(x + f, y + f, gx, gy);
   if (!win) {
-    win = CDrawWin::ctor(gx, gy, width, a16(height - 2 * f), 0);
+    win = CDrawWin::ctor(gx, gy, width, height - 2 * f, 0);
     if (!win) return area_failed(RNM_ERR_MEMORY);
     win->set_canvas(parent.canvas, parent.direct_draw);
   }
   win->set_position(gx, gy);
-  win->width = a16(width - 2 * f);
-  win->height = a16(height - 2 * f);
+  win->width = width - 2 * f;
+  win->height = height - 2 * f;
   win->emb_win(parent, gx, gy);
   return 0;
 }
@@ -167,7 +166,7 @@ int CTextArea::draw(Color bgrnd, CDrawWin& parent) {
   return 0;
 }
 
-int CTextArea::position(int16_t /*px*/, int16_t /*py*/, int16_t pwidth) {
+int CTextArea::position(coord /*px*/, coord /*py*/, coord pwidth) {
   if (const int rc = base->format.set_gc(); rc < 0) return area_failed(rc);
   const auto text = get_inp_txt();
   if (!text) return rnm_glob->err.rnm_errno;
@@ -177,7 +176,7 @@ int CTextArea::position(int16_t /*px*/, int16_t /*py*/, int16_t pwidth) {
   return rc;
 }
 
-void CTextArea::update_global_pos(int16_t par_x_glob, int16_t par_y_glob) {
+void CTextArea::update_global_pos(coord par_x_glob, coord par_y_glob) {
   CUnit::update_global_pos(par_x_glob, par_y_glob);
   if (textarea) textarea->update_global_pos(par_x_glob, par_y_glob);
 }
@@ -192,8 +191,8 @@ int8_t CTextArea::unset_old_focus(CDrawable* new_focus, CDrawable* old_focus) {
 int CTextArea::set_focus(focus_param& param, CDrawWin& parent, rnm_focus_element** out_focus) {
   *out_focus = nullptr;
   if (anch_flag != 0 && param.type == FOCUS_BY_COORD) {
-    int16_t lx = 0;
-    int16_t ly = 0;
+    coord lx = 0;
+    coord ly = 0;
     parent.local_pos(param.param.coord.x, param.param.coord.y, lx, ly);
     if (x <= lx && lx < x + width && y <= ly && ly < y + height) *out_focus = &base->focus_info;
     return 0;

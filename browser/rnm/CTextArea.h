@@ -34,15 +34,15 @@ class CTextArea : public CUnit {
   static int set_text(const CUnit* widget, const char* text);
 
   // A new content block with `text` at (x, y). 0 or a negative code.
-  int set_textarea(const char* text, int16_t px, int16_t py);
+  int set_textarea(const char* text, coord px, coord py);
   // The variable as text; none with the error recorded.
   std::optional<std::string> get_inp_txt();
   // The own window over the box's inside, in `win`. 0 or -32901.
   int set_frame(CDrawWin& win);
 
   int draw(Color bgrnd, CDrawWin& win) override;
-  int position(int16_t px, int16_t py, int16_t pwidth) override;
-  void update_global_pos(int16_t par_x_glob, int16_t par_y_glob) override;
+  int position(coord px, coord py, coord pwidth) override;
+  void update_global_pos(coord par_x_glob, coord par_y_glob) override;
   int8_t unset_old_focus(CDrawable* new_focus, CDrawable* old_focus) override;
   int set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** out_focus) override;
   int select() override;

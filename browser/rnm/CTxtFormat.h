@@ -10,6 +10,7 @@
 #include "browser/rnm/rnm_align.h"
 #include "browser/rnm/rnm_class.h"
 #include "platforms/terminal/hmiopt/hmi_canvas.h"
+#include "browser/rnm/rnm_coord.h"
 
 namespace zuk::rnm {
 
@@ -58,8 +59,8 @@ class CTxtFormat {
   uint8_t indent = 0;
   HAlign align = alignLeft;
   VAlign valign = alignTop;
-  int16_t x_height_px = 0;
-  int16_t tl_height = 0;
+  coord x_height_px = 0;
+  coord tl_height = 0;
   uint16_t width = 0;
   uint16_t height = 0;
 };

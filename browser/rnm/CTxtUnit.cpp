@@ -16,7 +16,6 @@ namespace {
 
 int double_size() { return rnm_glob->scrtype == PRINT_SCREEN ? 1 : 0; }
 
-int16_t txt16(int v) { return static_cast<int16_t>(v); }
 
 int unit_failed(int rc) {
   RNM_TRACE_FAIL();
@@ -46,15 +45,15 @@ int get_txt_ext(const char* txt, int16_t size, HmiTE& te, uint16_t l_marg, uint1
     RNM_TRACE_FAIL();
     return RNM_ERR_TEXT_WIDTH;
   }
-  te.w = txt16(te.w + l_marg + r_marg);
-  te.h = txt16(te.h + 2 * y_marg);
-  te.baseline = txt16(te.baseline + y_marg);
+  te.w = to16(te.w + l_marg + r_marg);
+  te.h = to16(te.h + 2 * y_marg);
+  te.baseline = to16(te.baseline + y_marg);
   return 0;
 }
 
 int CTxtUnit::measure(std::size_t n, HmiTE& te) const {
   const std::string text = measured_text(txt, n);
-  return get_txt_ext(text.c_str(), txt16(static_cast<int>(text.size())), te, l_marg, r_marg, y_margins);
+  return get_txt_ext(text.c_str(), static_cast<int16_t>(text.size()), te, l_marg, r_marg, y_margins);
 }
 
 void CTxtUnit::count_sizes() {
@@ -100,7 +99,7 @@ std::unique_ptr<CTxtUnit> CTxtUnit::ctor(std::string_view text, const CTxtUnit* 
   return self;
 }
 
-std::unique_ptr<CTxtUnit> CTxtUnit::ctor2(int16_t nfixed_width, uint16_t nl_marg, uint16_t nr_marg,
+std::unique_ptr<CTxtUnit> CTxtUnit::ctor2(coord nfixed_width, uint16_t nl_marg, uint16_t nr_marg,
                                           uint16_t y_marg, uint16_t nx_height, VAlign nvalign, CPositioner* nposr) {
   record_last_object(clss);
   auto self = rnm_alloc<CTxtUnit>();
@@ -109,7 +108,7 @@ std::unique_ptr<CTxtUnit> CTxtUnit::ctor2(int16_t nfixed_width, uint16_t nl_marg
   return self;
 }
 
-void CTxtUnit::init2(int16_t nfixed_width, uint16_t nl_marg, uint16_t nr_marg, uint16_t y_marg,
+void CTxtUnit::init2(coord nfixed_width, uint16_t nl_marg, uint16_t nr_marg, uint16_t y_marg,
                      uint16_t nx_height, VAlign nvalign, CPositioner* nposr) {
   l_marg = nl_marg;
   r_marg = nr_marg;
@@ -138,7 +137,7 @@ int CTxtUnit::set_text(const char* text, int fixd_size) {
   return 0;
 }
 
-int CTxtUnit::position(int16_t /*px*/, int16_t /*py*/, int16_t /*pwidth*/) {
+int CTxtUnit::position(coord /*px*/, coord /*py*/, coord /*pwidth*/) {
   if (posr == nullptr) return y + height;
   int rc = posr->add_unit(*this);
   if (rc < 0) {
@@ -148,7 +147,7 @@ int CTxtUnit::position(int16_t /*px*/, int16_t /*py*/, int16_t /*pwidth*/) {
   if (rc == 0) {
     const CPositioner& line = posr->current();
     std::unique_ptr<CUnit> rest;
-    if (const int split = split_on_two(txt16(line.width - line.indent), rest); split < 0) {
+    if (const int split = split_on_two(line.width - line.indent, rest); split < 0) {
       RNM_TRACE_FAIL();
       return split;
     }
@@ -173,7 +172,7 @@ int CTxtUnit::position(int16_t /*px*/, int16_t /*py*/, int16_t /*pwidth*/) {
   return y + height;
 }
 
-int CTxtUnit::split_on_two(int16_t w, std::unique_ptr<CUnit>& rest) {
+int CTxtUnit::split_on_two(coord w, std::unique_ptr<CUnit>& rest) {
   rest.reset();
   if (fixed_width != -1 || size == 0) return 0;
   HmiTE te{};
@@ -208,7 +207,7 @@ int CTxtUnit::split_on_two(int16_t w, std::unique_ptr<CUnit>& rest) {
 
 int CTxtUnit::finalize() {
   size = compact_size;
-  width = fixed_width != -1 ? fixed_width : static_cast<int16_t>(compact_width);
+  width = fixed_width != -1 ? fixed_width : static_cast<coord>(compact_width);
   return 0;
 }
 
@@ -228,7 +227,7 @@ int CTxtUnit::draw(Color bgrnd, CDrawWin& win) {
       if (size > 0) {
         HmiTE te{};
         const std::string text = measured_text(txt, size);
-        if (const int rc = HmiCanvTE(text.c_str(), txt16(static_cast<int>(text.size())), &te, double_size());
+        if (const int rc = HmiCanvTE(text.c_str(), static_cast<int16_t>(text.size()), &te, double_size());
             rc < 0) {
           rnm_glob->err.u32_errcode = static_cast<int16_t>(rc);
           RNM_TRACE_FAIL();
@@ -243,7 +242,7 @@ int CTxtUnit::draw(Color bgrnd, CDrawWin& win) {
       } else if (align == alignCenter) {
         tx = (width + l_marg - r_marg - tw) >> 1;
       }
-      if (const int rc = HmiCanvText(&canvas, txt16(tx), txt16(baseline - 1), txt.c_str(), txt16(size),
+      if (const int rc = HmiCanvText(&canvas, to16(tx), to16(baseline - 1), txt.c_str(), static_cast<int16_t>(size),
                                      double_size());
           rc < 0) {
         rnm_glob->err.u32_errcode = static_cast<int16_t>(rc);
@@ -269,8 +268,8 @@ int CTxtUnit::set_focus(focus_param& /*param*/, CDrawWin& /*win*/, rnm_focus_ele
 
 bool CTxtUnit::hit(const focus_param& param, const CDrawWin& win) const {
   if (param.type != FOCUS_BY_COORD) return false;
-  int16_t px = 0;
-  int16_t py = 0;
+  coord px = 0;
+  coord py = 0;
   win.local_pos(param.param.coord.x, param.param.coord.y, px, py);
   return x <= px && px < x + width && y <= py && py < y + height;
 }

@@ -22,27 +22,27 @@ class CTxtUnit : public CUnit {
   static std::unique_ptr<CTxtUnit> ctor(std::string_view txt, const CTxtUnit* txtunit, uint16_t x_height,
                                         VAlign valign, CPositioner* posr);
   // A unit without text, for widgets.
-  static std::unique_ptr<CTxtUnit> ctor2(int16_t fixed_width, uint16_t l_marg, uint16_t r_marg, uint16_t y_marg,
+  static std::unique_ptr<CTxtUnit> ctor2(coord fixed_width, uint16_t l_marg, uint16_t r_marg, uint16_t y_marg,
                                          uint16_t x_height, VAlign valign, CPositioner* posr);
   // The same on an instance a widget class made.
-  void init2(int16_t fixed_width, uint16_t l_marg, uint16_t r_marg, uint16_t y_marg, uint16_t x_height,
+  void init2(coord fixed_width, uint16_t l_marg, uint16_t r_marg, uint16_t y_marg, uint16_t x_height,
              VAlign valign, CPositioner* posr);
 
   // Stores `txt` as is; measured again unless `fixd_size`. 0 or negative.
   int set_text(const char* txt, int fixd_size);
-  void set_fixed_width(int16_t w) { fixed_width = w; }
-  void set_fixed_height(int16_t h) { fixed_height = h; }
+  void set_fixed_width(coord w) { fixed_width = w; }
+  void set_fixed_height(coord h) { fixed_height = h; }
   void set_alignment(HAlign a) { align = a; }
   void set_transparency(uint8_t transp) { tranp_text = transp; }
 
   int draw(Color bgrnd, CDrawWin& win) override;
-  int position(int16_t px, int16_t py, int16_t pwidth) override;
+  int position(coord px, coord py, coord pwidth) override;
   int set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** out_focus) override;
   // Whether a touch request falls on the unit.
   bool hit(const focus_param& param, const CDrawWin& win) const;
   int min_max_width(::min_max_width& mmw) override;
   int finalize() override;
-  int split_on_two(int16_t w, std::unique_ptr<CUnit>& rest) override;
+  int split_on_two(coord w, std::unique_ptr<CUnit>& rest) override;
 
   // The list this unit lives in, where a split puts its rest; not owned.
   drawable_list* owner = nullptr;
@@ -50,8 +50,8 @@ class CTxtUnit : public CUnit {
   std::string txt;
   uint16_t size = 0;
   uint16_t compact_size = 0;
-  int16_t fixed_width = -1;
-  int16_t fixed_height = -1;
+  coord fixed_width = -1;
+  coord fixed_height = -1;
   uint16_t compact_width = 0;
   uint8_t rerender_text = 1;
   uint8_t tranp_text = 1;

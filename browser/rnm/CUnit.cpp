@@ -19,13 +19,13 @@ void CUnit::ctor2(const CUnit& unit) {
   posr = unit.posr;
 }
 
-void CUnit::set_pos(int16_t nx, int16_t ny, CPositioner* nposr) {
+void CUnit::set_pos(coord nx, coord ny, CPositioner* nposr) {
   x = nx;
   y = ny;
   posr = nposr;
 }
 
-int CUnit::position(int16_t /*px*/, int16_t /*py*/, int16_t /*pwidth*/) {
+int CUnit::position(coord /*px*/, coord /*py*/, coord /*pwidth*/) {
   if (posr != nullptr) {
     if (const int rc = posr->add_unit(*this); rc < 0) {
       RNM_TRACE_FAIL();
@@ -35,7 +35,7 @@ int CUnit::position(int16_t /*px*/, int16_t /*py*/, int16_t /*pwidth*/) {
   return y + height;
 }
 
-int CUnit::split_on_two(int16_t /*w*/, std::unique_ptr<CUnit>& rest) {
+int CUnit::split_on_two(coord /*w*/, std::unique_ptr<CUnit>& rest) {
   rest.reset();
   return 0;
 }
@@ -57,13 +57,13 @@ void CUnitAdapt::map_to_owner() {
   drwbl->height = height;
 }
 
-void CUnitAdapt::set_pos(int16_t nx, int16_t ny, CPositioner* nposr) {
+void CUnitAdapt::set_pos(coord nx, coord ny, CPositioner* nposr) {
   CUnit::set_pos(nx, ny, nposr);
   drwbl->x = nx;
   drwbl->y = ny;
 }
 
-void CUnitAdapt::set_fixed_dimension(int16_t w, int16_t h) {
+void CUnitAdapt::set_fixed_dimension(coord w, coord h) {
   width = w;
   height = h;
   baseline = static_cast<uint16_t>(h);

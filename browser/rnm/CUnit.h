@@ -23,7 +23,7 @@ class CUnit : public CInline {
   // Line break, baseline, alignment and line of `unit`.
   void ctor2(const CUnit& unit);
 
-  virtual void set_pos(int16_t nx, int16_t ny, CPositioner* nposr);
+  virtual void set_pos(coord nx, coord ny, CPositioner* nposr);
   void set_br(uint8_t nbr) { br = nbr; }
   uint8_t get_br() const { return br; }
   uint16_t get_baseline() const { return baseline; }
@@ -33,13 +33,13 @@ class CUnit : public CInline {
   void set_pinned() { pinned = 1; }
 
   // Adds the unit to its line; y + height, or a negative code.
-  int position(int16_t px, int16_t py, int16_t pwidth) override;
+  int position(coord px, coord py, coord pwidth) override;
 
   // Called for the last unit of a line when the line closes. 0 or negative.
   virtual int finalize() { return 0; }
   // Cuts the unit so that its first part fits `w`; the rest, if any, in
   // `rest`. 0 or negative.
-  virtual int split_on_two(int16_t w, std::unique_ptr<CUnit>& rest);
+  virtual int split_on_two(coord w, std::unique_ptr<CUnit>& rest);
 
   CPositioner* posr = nullptr;
   uint8_t br = 0;
@@ -60,14 +60,14 @@ class CUnitAdapt : public CUnit {
   void set_dimensions();
   // The adapter's rectangle onto the drawable.
   void map_to_owner();
-  void set_fixed_dimension(int16_t w, int16_t h);
+  void set_fixed_dimension(coord w, coord h);
   // The line's final place moves the drawable with the adapter.
-  void set_pos(int16_t nx, int16_t ny, CPositioner* nposr) override;
+  void set_pos(coord nx, coord ny, CPositioner* nposr) override;
 
-  int16_t get_left() const override { return drwbl->get_left(); }
-  int16_t get_right() const override { return drwbl->get_right(); }
+  coord get_left() const override { return drwbl->get_left(); }
+  coord get_right() const override { return drwbl->get_right(); }
   int draw(Color bgrnd, CDrawWin& win) override { return drwbl->draw(bgrnd, win); }
-  int position(int16_t px, int16_t py, int16_t pwidth) override { return drwbl->position(px, py, pwidth); }
+  int position(coord px, coord py, coord pwidth) override { return drwbl->position(px, py, pwidth); }
   int set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** out_focus) override {
     return drwbl->set_focus(param, win, out_focus);
   }

@@ -24,8 +24,8 @@ int field_init(CTxtUnit& field, CInpBase& base, int text_w, CPositioner* posr) {
   if (xh < 0) return field_failed(xh);
   const int w = text_w != -1 ? text_w + 2 * frame : -1;
   const auto f = static_cast<uint16_t>(frame);
-  field.init2(static_cast<int16_t>(w), f, f, f, static_cast<uint16_t>(xh), base.format.valign, posr);
-  if (base.height != 0xFFFF) field.height = static_cast<int16_t>(base.height & 0x3FFF);
+  field.init2(static_cast<coord>(w), f, f, f, static_cast<uint16_t>(xh), base.format.valign, posr);
+  if (base.height != 0xFFFF) field.height = static_cast<coord>(base.height & 0x3FFF);
   return 0;
 }
 

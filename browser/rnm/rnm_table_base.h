@@ -6,6 +6,7 @@
 
 #include "platforms/terminal/hmiopt/hmi_canvas.h"
 #include "platforms/terminal/hmiopt/hmi_graphic.h"
+#include "browser/rnm/rnm_coord.h"
 
 namespace zuk::rnm {
 
@@ -24,18 +25,18 @@ struct table_border {
 
 struct STableBase {
   uint16_t num = 0;
-  int16_t rows = 0;
-  int16_t columns = 0;
+  coord rows = 0;
+  coord columns = 0;
   int8_t rules = BRDR_NONE;
   table_border border;
-  int16_t cellspacing = 0;
-  int16_t cellpadding = 0;
+  coord cellspacing = 0;
+  coord cellpadding = 0;
   // Cells made so far, placeholders and empty cells included.
   int32_t cells = 0;
 
   // The thickness of the rules between rows and between columns.
-  int16_t row_rule() const { return (rules & BRDR_ROWS) != 0 ? border.width : 0; }
-  int16_t col_rule() const { return (rules & BRDR_COLS) != 0 ? border.width : 0; }
+  coord row_rule() const { return (rules & BRDR_ROWS) != 0 ? border.width : 0; }
+  coord col_rule() const { return (rules & BRDR_COLS) != 0 ? border.width : 0; }
 };
 
 // The most cells a table holds. Spans and padding multiply the records: a
@@ -43,10 +44,10 @@ struct STableBase {
 inline constexpr int32_t kTableCellsMax = 65536;
 
 struct column_info {
-  int16_t min_width = 0;
-  int16_t max_width = 0;
-  int16_t fixed_width = 0;
-  int16_t rel_width = 0;
+  coord min_width = 0;
+  coord max_width = 0;
+  coord fixed_width = 0;
+  coord rel_width = 0;
 };
 
 struct row_info {

@@ -20,7 +20,7 @@ class Fixed : public CDrawable {
     fw = w;
     fh = h;
   }
-  int position(int16_t px, int16_t py, int16_t) override {
+  int position(coord px, coord py, coord) override {
     x = px;
     y = py;
     width = fw;
@@ -172,6 +172,19 @@ TEST_F(BlockTest, InlineBlockSitsOnItsParentsLine) {
   EXPECT_EQ(2, pa->y);  // both bottoms on the baseline
   ASSERT_EQ(0, parent->add_element(std::move(wide)));
   EXPECT_EQ(RNM_ERR_LINE_WIDTH, parent->position(0, 0, 100));
+}
+
+// Positions past 16 bits are positions, not error codes; past the layout's
+// limit the block is refused.
+TEST_F(BlockTest, ContentPastSixteenBitsKeepsItsPositions) {
+  auto parent = CBlock::ctor2(0xFFFF, 0xFFFF, COLOR_TRANSP, nullptr, 0);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(0, parent->add_element(CBlock::ctor2(0xFFFF, 16000, COLOR_TRANSP, parent->posr.get(), 0)));
+  }
+  EXPECT_EQ(48000, parent->position(0, 0, 100));
+  EXPECT_EQ(48000, parent->height);
+  EXPECT_EQ(32000, parent->items[2]->y);
+  EXPECT_EQ(RNM_ERR_POSITION, parent->position(0, COORD_LIMIT - 40000, 100));
 }
 
 TEST_F(BlockTest, DrawingFillsTheInnerRectangle) {

@@ -105,6 +105,32 @@ class DisplayScreenTest : public LayoutTest {
     return img.done();
   }
 
+  // A display screen of `blocks` blocks 200 px high, each with one line of
+  // text naming it: 200 of them stand 40,000 px, beyond a 16-bit position.
+  static std::vector<uint8_t> tall_page(int blocks) {
+    ScrImage img(DISPLAY_SCREEN);
+    img.screen_props();
+    img.section(SCR_HDR_BODY);
+    const auto block = [&](uint16_t height) {
+      img.u8(SCR_TAG_BLOCK);
+      const std::size_t end = img.reserve16();
+      img.u8(15);
+      for (int i = 0; i < 8; ++i) img.u16(0);
+      img.u16(0xFFFF).u16(height).str("").u8(0);
+      return end;
+    };
+    const std::size_t root_end = block(0xFFFF);
+    for (int i = 0; i < blocks; ++i) {
+      const std::size_t end = block(200);
+      img.u8(SCR_TAG_TEXT);
+      img.u8(0).u8(15).u8(0).u8(3 << 3).u8(0).u16(0xFFFF).u16(0xFFFF);
+      img.str("Block " + std::to_string(i + 1));
+      img.patch16_here(end);
+    }
+    img.patch16_here(root_end);
+    return img.done();
+  }
+
   rnm_cx* open(std::vector<uint8_t> bytes) {
     image = std::move(bytes);
     cx_ = RnmInit(kPage);
@@ -210,6 +236,31 @@ TEST_F(DisplayScreenTest, LongContentScrollsAndShortContentStaysAtTheTop) {
   // A touch on the down arrow finds it.
   rnm_focus_element* touched = RnmProcessTouch(cx, s.scrl_dn->x, s.scrl_dn->y);
   EXPECT_EQ(&s.scrl_dn->focus_info, touched);
+}
+
+TEST_F(DisplayScreenTest, ScreenTallerThanSixteenBitsShowsItsTopAndPagesToItsEnd) {
+  rnm_cx* cx = open(tall_page(200));
+  ASSERT_NE(nullptr, cx) << RnmErrno();
+  ASSERT_EQ(0, RnmLoadContent(cx)) << RnmErrno();
+  EXPECT_EQ(nullptr, RnmRender(cx, RNM_RENDER, nullptr));
+  ASSERT_EQ(0, RnmErrno());
+  zuk::rnm::CScreen& s = *cx->screen;
+  EXPECT_EQ(40000, s.block->height);
+  EXPECT_EQ(0, s.targ->par_y_offset);
+  expect_approved("display_tall_top");
+  int pages = 0;
+  while (s.targ->eodns() == 0 && pages < 400) {
+    EXPECT_EQ(nullptr, RnmRender(cx, RNM_PG_DN, nullptr));
+    ASSERT_EQ(0, RnmErrno()) << "page-down " << pages;
+    ++pages;
+  }
+  EXPECT_EQ(1, s.targ->eodns());
+  // Page by page, not in one jump.
+  EXPECT_GT(pages, 40000 / s.targ->height);
+  EXPECT_LT(pages, 400);
+  // The last block's foot is the window's foot.
+  EXPECT_EQ(s.bottom, s.targ->par_y_offset + s.targ->y + s.targ->height);
+  expect_approved("display_tall_end");
 }
 
 TEST_F(DisplayScreenTest, ChangedVariableShowsAfterRelayout) {

@@ -3,6 +3,7 @@
 // unlocked between uses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,45 @@ TEST_F(LogViewTest, PagesLeavingTheWindowDropTheirRecords) {
   ASSERT_EQ(0, view->set_focus(nav, *win, &got));
   ASSERT_EQ(static_cast<std::size_t>(per_page), first.items.size());
   EXPECT_EQ(first_record_y, first.items.front()->y);
+  EXPECT_FALSE(reading());
+}
+
+// A long log stacks its pages beyond a 16-bit position (a record of the
+// "row" layout is 100 px high); the window pages down through it, as a
+// screen does, to the last record. Of the 3,000 records written the log
+// keeps the newest that its file holds.
+TEST_F(LogViewTest, LongLogPagesDownToItsLastRecord) {
+  write_records(3000);
+  auto view = view_of();
+  ASSERT_NE(nullptr, view) << rnm_glob->err.rnm_errno;
+  rnm_glob->loader.reset();
+  const int bottom = view->position(0, 0, 200);
+  ASSERT_GT(bottom, 0x7FFF);
+  const CLogPage& last = page(*view, view->items.size() - 1);
+  EXPECT_EQ(bottom, last.y + last.height);
+
+  auto win = CDrawWin::ctor(0, 0, 200, 240, 1);
+  rnm_focus_element* got = nullptr;
+  int pages = 0;
+  while (win->eodns() == 0 && pages < 2000) {
+    focus_param nav{};
+    win->navigate(WIN_PG_DOWN, nav, 0);
+    // Content ends at the window's foot, as on a screen.
+    win->next_scrl_pos = std::min(win->next_scrl_pos, bottom - win->height);
+    ASSERT_EQ(0, view->set_focus(nav, *win, &got)) << pages;
+    win->post_navigate(bottom, nav);
+    ++pages;
+  }
+  EXPECT_EQ(1, win->eodns());
+  EXPECT_GT(pages, bottom / win->height);
+  EXPECT_EQ(bottom - win->height, win->par_y_offset);
+  // The window where it ended holds the last page's records.
+  focus_param here{};
+  ASSERT_EQ(0, view->set_focus(here, *win, &got));
+  EXPECT_EQ(1, last.active);
+  ASSERT_EQ(static_cast<std::size_t>(last.records), last.items.size());
+  const CDrawable& newest = *last.items.back();
+  EXPECT_EQ(bottom, last.y + newest.y + newest.height);
   EXPECT_FALSE(reading());
 }
 

@@ -89,6 +89,17 @@ TEST_F(RnmPixmap, RefusedPictures) {
   }
 }
 
+// A side beyond what the platform's 16-bit canvases hold is refused, all its
+// pixels there or not.
+TEST_F(RnmPixmap, SideBeyondSixteenBitsIsRefused) {
+  images["http://h/wide.bmp"] = image(40000, 1, 8, std::vector<uint8_t>(40000, 1));
+  images["http://h/tall.bmp"] = image(1, 40000, 8, std::vector<uint8_t>(40000, 1));
+  for (const char* uri : {"http://h/wide.bmp", "http://h/tall.bmp"}) {
+    auto pix = CPixmap::ctor(uri, nullptr);
+    EXPECT_EQ(RNM_ERR_IMAGE_SIZE, pix->load_header()) << uri;
+  }
+}
+
 TEST_F(RnmPixmap, ExtraBytesAreNotCopied) {
   images["http://h/e.bmp"] = image(2, 1, 8, {5, 6, 9, 9, 9});
   TestCanvas canvas(2, 1, 8);

@@ -167,8 +167,21 @@ TEST_F(PositionerTest, IsViewable) {
   posr->add_unit(*a);
   ASSERT_EQ(0, posr->finalize());
   EXPECT_EQ(20, posr->is_viewable(0, 25));
-  EXPECT_EQ(0x7FFE, posr->is_viewable(25, 50));
-  EXPECT_EQ(0x7FFF, posr->is_viewable(0, 50));
+  EXPECT_EQ(POSR_ABOVE_WINDOW, posr->is_viewable(25, 50));
+  EXPECT_EQ(POSR_IN_WINDOW, posr->is_viewable(0, 50));
+}
+
+// Lines at the old 16-bit markers' values are lines like any other.
+TEST_F(PositionerTest, IsViewableTellsATallLinesYFromItsMarkers) {
+  for (const coord line_y : {0x7FFE, 0x7FFF, 40000}) {
+    posr->reset(0, line_y, 100);
+    auto a = box(10, 10, 8);
+    posr->add_unit(*a);
+    ASSERT_EQ(0, posr->finalize());
+    EXPECT_EQ(line_y, posr->is_viewable(line_y - 100, 50)) << line_y;
+    EXPECT_EQ(POSR_ABOVE_WINDOW, posr->is_viewable(line_y + 1, 50)) << line_y;
+    EXPECT_EQ(POSR_IN_WINDOW, posr->is_viewable(line_y - 20, 50)) << line_y;
+  }
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 // A root block laid out at a fixed height that hands out a chosen focus.
 class StandInBlock : public CBlock {
  public:
-  int position(int16_t, int16_t, int16_t) override {
+  int position(coord, coord, coord) override {
     ++positioned;
     height = content_height;
     return content_height;

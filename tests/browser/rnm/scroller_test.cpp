@@ -149,20 +149,20 @@ TEST_F(ScrollerTest, TouchesInsideOnly) {
   auto w = window(true);
   struct Case {
     focus_type type;
-    int16_t x, y;
+    coord x, y;
     bool hit;
   };
   const Case cases[] = {
       {FOCUS_BY_COORD, down->x, down->y, true},
-      {FOCUS_BY_COORD, static_cast<int16_t>(down->x + down->width - 1), static_cast<int16_t>(down->y + 1), true},
-      {FOCUS_BY_COORD, static_cast<int16_t>(down->x + down->width), down->y, false},
+      {FOCUS_BY_COORD, down->x + down->width - 1, down->y + 1, true},
+      {FOCUS_BY_COORD, down->x + down->width, down->y, false},
       {FOCUS_BY_KEY, down->x, down->y, false},
       {FOCUS_BY_DIR, down->x, down->y, false},
   };
   for (const Case& c : cases) {
     focus_param p;
     p.type = c.type;
-    p.param.coord = {c.x, c.y};
+    p.param.coord = {to16(c.x), to16(c.y)};
     rnm_focus_element* out = nullptr;
     ASSERT_EQ(0, down->set_focus(p, *w, &out));
     EXPECT_EQ(c.hit ? &down->focus_info : nullptr, out) << c.x;

@@ -73,6 +73,15 @@ TEST_F(TextUnitTest, CuttingIntoUnits) {
   EXPECT_EQ(0, empty.width);
 }
 
+// A text of no units ends where it starts: its bottom edge is a position,
+// never the sentinel of its search read as an error code.
+TEST_F(TextUnitTest, TextWithoutUnitsEndsWhereItStarts) {
+  auto text = CFormattedText::ctor2(block->posr.get(), 0, format);
+  ASSERT_NE(nullptr, text);
+  ASSERT_TRUE(text->units.empty());
+  EXPECT_EQ(30, text->position(0, 30, 200));
+}
+
 TEST_F(TextUnitTest, NonBreakingSpacesBecomeSpaces) {
   auto unit = CTxtUnit::ctor("a\xA0" "b", nullptr, 0, alignBaseline, nullptr);
   ASSERT_NE(nullptr, unit);

@@ -222,7 +222,7 @@ TEST_F(WidgetScreenTest, TextAreaWhileEditing) {
 // The focus the screen holds after `key`, with the window's scroll position.
 struct Moved {
   rnm_focus_element* focus;
-  int16_t offset;
+  coord offset;
 };
 
 // The keys that move the focus on: the next key goes straight to the next
