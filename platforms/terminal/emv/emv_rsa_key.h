@@ -1,7 +1,6 @@
-// The EMV kernel's check of a certification-authority public key.
+// The EMV kernel's check of a certification-authority public key, as the
+// platform's kernel makes it.
 #pragma once
-
-#include <cstdint>
 
 // The key as the kernel checks it (amgRsaKeyCheckData_t: 308 bytes,
 // byte-aligned) is the platform's record.
