@@ -18,6 +18,7 @@
 #include "platforms/simulator/simulation/hmi_state.h"
 #include "tests/browser/rnm/golden_screen.h"
 #include "tests/platforms/simulator/gui/windows/window_fixture.h"
+#include "tests/platforms/simulator/gui/windows/approved_picture.h"
 
 namespace {
 
@@ -249,15 +250,7 @@ TEST_F(Display, SignatureInkStaysInsideTheBoard) {
       }
   EXPECT_GT(ink, 80);  // the two strokes, the second cut at the board
 
-  const QString approved = QStringLiteral(ZUK_SIMGUI_GOLDEN_DIR "/drawing_board_ink.png");
-  const QString actual_path = QStringLiteral(ZUK_SIMGUI_GOLDEN_DIR "/drawing_board_ink.actual.png");
-  const QImage expected = QImage(approved).convertToFormat(QImage::Format_RGB32);
-  const bool same = !expected.isNull() && expected == actual;
-  if (same)
-    QFile::remove(actual_path);
-  else
-    actual.save(actual_path);
-  EXPECT_TRUE(same) << "see " << actual_path.toStdString();
+  expect_approved_picture(actual, "drawing_board_ink");
 
   display->drawCanvas();
   EXPECT_EQ(shown(display), before);

@@ -17,6 +17,7 @@
 #include "platforms/simulator/simulation/smc_reader.h"
 #include "tests/platforms/simulator/gui/windows/window_fixture.h"
 #include "tests/platforms/simulator/simulation/icc_test_cards.h"
+#include "tests/platforms/simulator/gui/windows/approved_picture.h"
 #include "utils/common/container_of.h"
 
 namespace {
@@ -69,16 +70,7 @@ class EmvDialogs : public WindowTest {
   // The dialog as drawn, compared pixel for pixel with its approved picture;
   // a difference leaves the actual one beside it.
   static void expect_picture(QWidget* window, const char* name) {
-    const QImage actual = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QString approved = QStringLiteral(ZUK_SIMGUI_GOLDEN_DIR "/%1.png").arg(QLatin1String(name));
-    const QString actual_path = QStringLiteral(ZUK_SIMGUI_GOLDEN_DIR "/%1.actual.png").arg(QLatin1String(name));
-    const QImage expected = QImage(approved).convertToFormat(QImage::Format_RGB32);
-    const bool same = !expected.isNull() && expected == actual;
-    if (same)
-      QFile::remove(actual_path);
-    else
-      actual.save(actual_path);
-    EXPECT_TRUE(same) << "see " << actual_path.toStdString();
+    expect_approved_picture(window->grab().toImage(), name);
   }
 
   EmvHandler* handler = new EmvHandler;

@@ -18,6 +18,7 @@
 #include "platforms/simulator/simulation/api/com.h"
 #include "tests/platforms/simulator/gui/windows/modal_answer.h"
 #include "tests/platforms/simulator/gui/windows/window_fixture.h"
+#include "tests/platforms/simulator/gui/windows/approved_picture.h"
 #include "utils/common/container_of.h"
 
 namespace {
@@ -89,16 +90,7 @@ TEST_F(BarcodeDialog, BuiltInLayout) {
 TEST_F(BarcodeDialog, BuiltInDialogMatchesTheApprovedPicture) {
   start(8550);
   ImagerDialog dialog({QStringLiteral("EAN test"), QStringLiteral("QR")});
-  const QImage actual = dialog.grab().toImage().convertToFormat(QImage::Format_RGB32);
-  const QString approved = QStringLiteral(ZUK_SIMGUI_GOLDEN_DIR "/barcode_dialog.png");
-  const QString actual_path = QStringLiteral(ZUK_SIMGUI_GOLDEN_DIR "/barcode_dialog.actual.png");
-  const QImage expected = QImage(approved).convertToFormat(QImage::Format_RGB32);
-  const bool same = !expected.isNull() && expected == actual;
-  if (same)
-    QFile::remove(actual_path);
-  else
-    actual.save(actual_path);
-  EXPECT_TRUE(same) << "see " << actual_path.toStdString();
+  expect_approved_picture(dialog.grab().toImage(), "barcode_dialog");
 }
 
 TEST_F(BarcodeDialog, SkinnedLayoutPutsTheListBelowTheSkinsHead) {

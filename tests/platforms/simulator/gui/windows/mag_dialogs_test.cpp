@@ -21,6 +21,7 @@
 #include "platforms/simulator/simulation/api/mag.h"
 #include "platforms/simulator/simulation/mag_reader.h"
 #include "tests/platforms/simulator/gui/windows/window_fixture.h"
+#include "tests/platforms/simulator/gui/windows/approved_picture.h"
 
 namespace {
 
@@ -131,16 +132,7 @@ class MagDialogs : public WindowTest {
       // Whether the focused field shows its focus depends on which window
       // the platform made active: the picture is taken without.
       if (QWidget* focused = dialog->focusWidget()) focused->clearFocus();
-      const QImage actual = dialog->grab().toImage().convertToFormat(QImage::Format_RGB32);
-      const QString approved = QStringLiteral(ZUK_SIMGUI_GOLDEN_DIR "/%1.png").arg(QLatin1String(name));
-      const QString actual_path = QStringLiteral(ZUK_SIMGUI_GOLDEN_DIR "/%1.actual.png").arg(QLatin1String(name));
-      const QImage expected = QImage(approved).convertToFormat(QImage::Format_RGB32);
-      const bool same = !expected.isNull() && expected == actual;
-      if (same)
-        QFile::remove(actual_path);
-      else
-        actual.save(actual_path);
-      EXPECT_TRUE(same) << "see " << actual_path.toStdString();
+      expect_approved_picture(dialog->grab().toImage(), name);
     }};
   }
 

@@ -19,6 +19,7 @@
 #include "platforms/simulator/gui/terminal_settings.h"
 #include "platforms/simulator/simulation/api/prn.h"
 #include "tests/platforms/simulator/gui/windows/window_fixture.h"
+#include "tests/platforms/simulator/gui/windows/approved_picture.h"
 
 namespace {
 
@@ -206,15 +207,7 @@ TEST_F(PrinterWindow, PaperImageMatchesTheApprovedPicture) {
 
   QImage actual;
   ASSERT_GT(paper().convertLines2QImage(actual), 0);
-  const QString approved = QStringLiteral(ZUK_SIMGUI_GOLDEN_DIR "/printer_window.png");
-  const QString actual_path = QStringLiteral(ZUK_SIMGUI_GOLDEN_DIR "/printer_window.actual.png");
-  const QImage expected = QImage(approved).convertToFormat(QImage::Format_RGB32);
-  const bool same = !expected.isNull() && expected == actual.convertToFormat(QImage::Format_RGB32);
-  if (same)
-    QFile::remove(actual_path);
-  else
-    actual.save(actual_path);
-  EXPECT_TRUE(same) << "see " << actual_path.toStdString();
+  expect_approved_picture(actual, "printer_window");
 }
 
 }  // namespace

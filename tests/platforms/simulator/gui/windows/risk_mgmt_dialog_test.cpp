@@ -18,6 +18,7 @@
 #include "tests/platforms/simulator/gui/windows/modal_answer.h"
 #include "tests/platforms/simulator/gui/windows/window_fixture.h"
 #include "tests/platforms/simulator/simulation/emv_kernel_fixture.h"
+#include "tests/platforms/simulator/gui/windows/approved_picture.h"
 #include "utils/common/container_of.h"
 
 namespace {
@@ -82,16 +83,7 @@ TEST_F(RiskDialog, QuestionAsShown) {
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), QStringLiteral("Risk management decision:"));
     EXPECT_EQ(label->geometry(), QRect(20, 20, 180, 50));
-    const QImage actual = d->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QString approved = QStringLiteral(ZUK_SIMGUI_GOLDEN_DIR "/risk_mgmt_dialog.png");
-    const QString actual_path = QStringLiteral(ZUK_SIMGUI_GOLDEN_DIR "/risk_mgmt_dialog.actual.png");
-    const QImage expected = QImage(approved).convertToFormat(QImage::Format_RGB32);
-    const bool same = !expected.isNull() && expected == actual;
-    if (same)
-      QFile::remove(actual_path);
-    else
-      actual.save(actual_path);
-    EXPECT_TRUE(same) << "see " << actual_path.toStdString();
+    expect_approved_picture(d->grab().toImage(), "risk_mgmt_dialog");
     click("decline")(d);
   });
   EXPECT_EQ(v, ICC_DECLINE);
