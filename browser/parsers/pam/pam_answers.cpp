@@ -13,7 +13,7 @@
 
 namespace {
 
-struct answer_writer {
+struct pam_answer_writer {
   tml_scope* scope;
   int rc = 0;
 };
@@ -21,7 +21,7 @@ struct answer_writer {
 void check_only(const char*, io_variable_type, const void*, unsigned, void*) {}
 
 void write_variable(const char* name, io_variable_type type, const void* value, unsigned, void* user_data) {
-  auto* writer = static_cast<answer_writer*>(user_data);
+  auto* writer = static_cast<pam_answer_writer*>(user_data);
   if (writer->rc != 0 || type >= pam::var_cnv_list.size()) return;
   if (pam::var_cnv_list[type].oe2tml(writer->scope, name, value) < 0) writer->rc = PAM_ERR_VAR_WRITE;
 }
@@ -71,7 +71,7 @@ int pam_store_answer(tml_scope* scope, std::span<const std::uint8_t> answer) {
   const auto size = static_cast<unsigned>(answer.size());
   // Checked whole first: a broken answer writes nothing.
   if (iomsg_parse(answer.data(), size, check_only, nullptr) != static_cast<int>(size)) return PAM_ERR_TRANSPORT;
-  answer_writer writer{scope};
+  pam_answer_writer writer{scope};
   iomsg_parse(answer.data(), size, write_variable, &writer);
   return writer.rc;
 }

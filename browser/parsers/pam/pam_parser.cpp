@@ -61,7 +61,7 @@ int build_request(tml_scope* scope, std::string_view names, app_message& message
   return 0;
 }
 
-int exchange(tml_scope* scope) {
+int exchange_with_application(tml_scope* scope) {
   auto names = VarlibReadString(scope, "cvbr.3rdparty.var_list");
   if (!names) return PAM_ERR_VAR_READ;
   const std::string list(*names);
@@ -94,7 +94,7 @@ int exchange(tml_scope* scope) {
 int exec_pam_read_data(int, std::uint32_t*) {
   const PeripheralsLent lent;
   auto scope = VarlibGetScope(nullptr);
-  const int rc = scope ? exchange(*scope) : PAM_ERR_SCOPE;
+  const int rc = scope ? exchange_with_application(*scope) : PAM_ERR_SCOPE;
   if (rc != 0) tracelog_post(2, trace_module_list::PAM, "%s", cvbr_strerror(rc));
   return rc;
 }

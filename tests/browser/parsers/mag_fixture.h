@@ -19,6 +19,10 @@
 #include "utils/files/file_io.h"
 #include "varlib/varlib_access.h"
 
+// Layout bytes by their place in MagTest::Ttl::b.
+enum : std::size_t { LCR, EDP, EDF, SCP, SDP, SDF, INL, INP, LCP, CTP, CSNP, AAP, PVVIDP, PVVP, PVVL, CVVP, CAVP,
+                     T2CCDP, DDP, DDL };
+
 class MagTest : public ServiceManagerTest {
  protected:
   using Bytes = std::vector<uint8_t>;

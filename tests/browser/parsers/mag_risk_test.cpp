@@ -10,8 +10,6 @@
 
 namespace {
 
-enum : std::size_t { LCR, EDP, EDF, SCP, SDP, SDF };
-
 class RiskTest : public MagTest {
  protected:
   void SetUp() override {

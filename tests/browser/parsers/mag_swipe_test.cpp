@@ -11,10 +11,6 @@ namespace {
 
 using SwipeTest = MagTest;
 
-// Layout bytes by their place in Ttl::b.
-enum : std::size_t { LCR, EDP, EDF, SCP, SDP, SDF, INL, INP, LCP, CTP, CSNP, AAP, PVVIDP, PVVP, PVVL, CVVP, CAVP,
-                     T2CCDP, DDP, DDL };
-
 TEST_F(SwipeTest, ACardAsGiven) {
   // The sound's variable lives in the service's scope.
   ASSERT_GE(VarlibAddToScope(*VarlibGetScope(nullptr), "audio.swipe", TML_VAR_STRING, "long;low", TML_VAR_STRING, 24, 256,
