@@ -290,7 +290,7 @@ int CvbrTerminate() {
   VarlibClose();
   (void)ServiceManagerClose();  // always 0
   (void)peripheral_close(1);    // always 0
-  (void)icc_emv_close();        // no card parser yet: always 0
+  (void)icc_emv_close();        // frees the chip-card parser: always 0
   cvbr_context.poweron_init = 0;
   return 0;
 }

@@ -145,7 +145,7 @@ int cvbr_exit() {
   timers_pause();
   http_fini();
   (void)peripheral_final_close();  // always 0
-  (void)icc_emv_reset();           // no card parser yet: always 0
+  (void)icc_emv_reset();           // closes any payment: always 0
   (void)IdleModeSet(1);            // only tells the platform: always 0
   cvbr_remove_marker("isrunning");
   (void)TransExit();  // ends nothing: always 0
