@@ -128,6 +128,8 @@ TEST_F(IccRecordTest, AidListTakesTheFirstSixtyFourLiveRecords) {
   EXPECT_EQ(5, d.add_term_capp[1]);
   EXPECT_EQ(1236, aid_list_size(count));
   EXPECT_EQ(3, icc_getListOfAID(&d, 3));
+  // The kernel takes the whole list as its selection criteria.
+  EXPECT_EQ(0, aids_transfer());
 }
 
 TEST_F(IccRecordTest, AidListFailures) {
@@ -198,6 +200,13 @@ TEST_F(IccRecordTest, PanAgainstTrackTwo) {
 }
 
 TEST_F(IccRecordTest, KernelVersionCompared) {
+  // Read from the simulated kernel on first use, through the wrappers.
+  std::memset(obj().emv_transaction_version, 0, 6);
+  EXPECT_EQ(3, CheckEmvVersion(EMV_MODULE_TRANSACTION, "04.000"));
+  EXPECT_EQ(0, std::memcmp(obj().emv_transaction_version, "04.001", 6));
+  std::memset(obj().emv_select_version, 0, 6);
+  EXPECT_EQ(2, CheckEmvVersion(EMV_MODULE_SELECTION, "04.001"));
+
   std::memcpy(obj().emv_transaction_version, "04.001", 6);  // as read once from the kernel
   struct Case {
     const char* version;
