@@ -86,5 +86,10 @@ std::span<const uint8_t> kernel_answer_value(uint16_t tag, const uint8_t* buf, s
 // Shared by risk management, cancelling and a failed PAN check.
 int transaction_validation(bool with_floor_limit);
 int transaction_action_analysis();
+// After the second action analysis: a card that answered a cryptogram before
+// cannot answer one of the reserved class 0xC0 (-32868).
+int second_cryptogram_check(const used_tags_from_icc& u, bool had_cid);
+// At risk management: a TC the terminal did not decide is refused (-32843).
+int terminal_decision_check(const used_tags_from_icc& u);
 int transaction_completion();
 int fill_transaction_variables();

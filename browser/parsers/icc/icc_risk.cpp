@@ -109,8 +109,15 @@ int transaction_action_analysis() {
     p.used_tags.GenerateAcCtrl = kArqc;
   const bool had_cid = p.used_tags.Cid.present;
   if (const int rc = action_analysis_phase(p, 2, {0xDF30, 0xDF29, 0xDF42}, kOutcomeTags); rc != 0) return rc;
-  if (had_cid && p.used_tags.Cid.present && (p.used_tags.Cid.value[0] & kCidClass) == kCidClass) return ICC_ERR_CARD_LOGIC;
-  return 0;
+  return second_cryptogram_check(p.used_tags, had_cid);
+}
+
+int second_cryptogram_check(const used_tags_from_icc& u, bool had_cid) {
+  return had_cid && u.Cid.present && (u.Cid.value[0] & kCidClass) == kCidClass ? ICC_ERR_CARD_LOGIC : 0;
+}
+
+int terminal_decision_check(const used_tags_from_icc& u) {
+  return u.TermDecision != 1 && u.Cid.present && (u.Cid.value[0] & 0xF0) == kTc ? ICC_ERR_REJECT : 0;
 }
 
 int transaction_completion() {
@@ -176,9 +183,7 @@ int exec_icc_risk_mgmt(int, uint32_t*) {
   } else {
     rc = transaction_validation(true);
     if (rc == 0) rc = transaction_action_analysis();
-    if (rc == 0 && p->used_tags.TermDecision != 1 && p->used_tags.Cid.present &&
-        (p->used_tags.Cid.value[0] & 0xF0) == kTc)
-      rc = ICC_ERR_REJECT;
+    if (rc == 0) rc = terminal_decision_check(p->used_tags);
     if (rc == 0) rc = fill_transaction_variables();
     if (rc != 0) icc_card_set_verdict(rc);
   }

@@ -279,6 +279,28 @@ TEST_F(IccParserTest, DeclineNamesTheReasonsOfTheCodesInForce) {
   }
 }
 
+// The two refusals of a cryptogram, each alone: a TC the terminal did not
+// decide, and the reserved class after a cryptogram already answered.
+TEST_F(IccParserTest, CryptogramsRefused) {
+  used_tags_from_icc u{};
+  u.Cid = {1, {0x40}};
+  EXPECT_EQ(-32843, terminal_decision_check(u));
+  ASSERT_EQ(0, icc_card_set_verdict(terminal_decision_check(u)));
+  EXPECT_EQ(text("card.parser.verdict"), "reject");
+  EXPECT_EQ(text("card.parser.reject_reason"), "Reject transaction");
+  u.TermDecision = 1;
+  EXPECT_EQ(0, terminal_decision_check(u));
+  u.TermDecision = 0;
+  u.Cid = {1, {0x80}};
+  EXPECT_EQ(0, terminal_decision_check(u));
+
+  u.Cid = {1, {0xC0}};
+  EXPECT_EQ(-32868, second_cryptogram_check(u, true));
+  EXPECT_EQ(0, second_cryptogram_check(u, false));
+  u.Cid = {1, {0x80}};
+  EXPECT_EQ(0, second_cryptogram_check(u, true));
+}
+
 TEST_F(IccParserTest, CryptogramClassDecidesOfflineOrOnline) {
   _icc_parser_obj& p = obj();
   p.state = RISK_MGM_STATE;
