@@ -12,7 +12,7 @@ namespace {
 constexpr const card_parser* builtin_parsers[] = {&mag_card_parser, &icc_emv_card_parser, &img_card_parser,
                                                    &pam_card_parser};
 
-// Those tests add after the built-in ones.
+// Parsers that tests register, searched after the built-in ones.
 std::vector<const card_parser*>& registry() {
   static std::vector<const card_parser*> parsers;
   return parsers;

@@ -41,7 +41,7 @@ int mag_iin_check(const std::string& pan, mag_tables& tables, mag_card& card, tt
     }
     // The gateway's document may hold newer ranges than the tables.
     (void)update_mag_config();
-    if (const int rc = mag_tables_open(tables, !tables.verdicts.empty()); rc != 0) return rc;
+    if (const int rc = mag_tables_open(tables, tables.with_verdicts); rc != 0) return rc;
   }
   card_scheme_row scheme;
   if (scheme_find(tables.mcb, row.scheme_key, scheme) != 0) return MAG_ERR_SCHEME;

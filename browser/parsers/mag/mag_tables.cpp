@@ -117,6 +117,7 @@ int mag_tables_open(mag_tables& t, bool verdicts) {
     *out = std::move(*records);
   }
   t.verdicts.clear();
+  t.with_verdicts = verdicts;
   if (!verdicts) return 0;
   auto records = mag_table_read(MAG_MRB);
   if (!records) return records.error();

@@ -72,6 +72,7 @@ zuk::Result<std::vector<uint8_t>> mag_table_read(const mag_table& table);
 struct mag_tables {
   std::vector<uint8_t> mib, mtb, mcb;
   std::vector<verdict_row> verdicts;
+  bool with_verdicts = false;  // "mrb" was asked for (it may hold no row)
 };
 
 // Reads "mib", "mtb", "mcb" and, with `verdicts`, "mrb": 0 or the first
