@@ -49,7 +49,16 @@ int tag_of(std::string_view text) {
   return bytes.size() == 1 ? bytes[0] : bytes[0] << 8 | bytes[1];
 }
 
+// A tag as BER-TLV writes it: one byte unless its low five bits are all
+// set, then exactly one more, which ends the tag. Any other would break the
+// terminal data for every tag stored after it.
+bool ber_tag(std::uint16_t tag) {
+  if (tag <= 0xFF) return (tag & 0x1F) != 0x1F;
+  return (tag >> 8 & 0x1F) == 0x1F && (tag & 0x80) == 0;
+}
+
 int set_one(std::uint16_t tag, std::string_view value_text) {
+  if (!ber_tag(tag)) return -1;
   std::vector<std::uint8_t> value;
   if (!hex_bytes(value_text, kMaxValueDigits, value)) return -1;
   emv_term_data& data = g_icc_parser->TermEmvData;

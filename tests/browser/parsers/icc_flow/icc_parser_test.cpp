@@ -223,7 +223,7 @@ TEST_F(IccParserTest, PageSetsTerminalData) {
   struct Case {
     const char* tags;
     const char* values;
-  } refused[] = {{"9F334", "01"}, {"9F33", "0"}, {"9G33", "01"}, {"9F33", "XY"}, {"", ""}};
+  } refused[] = {{"9F334", "01"}, {"9F33", "0"}, {"9G33", "01"}, {"9F33", "XY"}, {"9F", "01"}, {"5020", "01"}, {"", ""}};
   for (const Case& c : refused) {
     put_text("card.parser.get_set_tag", c.tags);
     put_text("card.parser.get_set_buffer", c.values);
