@@ -33,7 +33,10 @@ std::optional<std::string_view> sticky_string(TransReader& r) {
 
 // The whole text as a decimal number of the integer's range.
 std::optional<int32_t> decimal(const std::string& text) {
-  if (text.empty() || text.front() == ' ' || text.front() == '\t') return std::nullopt;
+  // Digits with an optional minus: strtoll alone would also take leading
+  // white space and a plus.
+  const std::size_t first = !text.empty() && text.front() == '-' ? 1 : 0;
+  if (first >= text.size() || text[first] < '0' || text[first] > '9') return std::nullopt;
   errno = 0;
   char* end = nullptr;
   const long long n = std::strtoll(text.c_str(), &end, 10);

@@ -5,6 +5,7 @@
 #include "browser/trans/trans_state.h"
 #include "browser/trans/trans_steps.h"
 #include "browser/trans/trans_vars.h"
+#include "utils/common/err_registry.h"
 #include "utils/common/errors.h"
 #include "utils/tracelog/tracelog.h"
 #include "varlib/logic/valref.h"
@@ -80,7 +81,13 @@ int TransRun(tml_scope* scope, TransScrProps* prop, char* uri) {
     st.last_step = prop->type;
     rc = run_step(scope, *prop, uri);
   }
-  if (rc < 0) TRACE(TRANS, "Transaction step failed: %s", cvbr_strerror(rc));
+  if (rc < 0) {
+    // Five of the transaction codes are also platform codes, whose table is
+    // searched first: a step's failure is traced with its own text.
+    const err_table own[] = {{"trans", err2str_trans}};
+    const char* text = err_find(own, rc);
+    TRACE(TRANS, "Transaction step failed: %s", text != nullptr ? text : cvbr_strerror(rc));
+  }
   return rc;
 }
 
