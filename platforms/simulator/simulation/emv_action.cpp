@@ -103,7 +103,6 @@ std::int16_t amgEmvActionAnalysis(const std::uint8_t* DOL, const std::uint8_t* T
     if (!policy_verdict(app, verdict)) return AMG_ERR_CARD_PROCESSING;
     verdict = zuk::sim::process_tvr(app, verdict, false);
     txn.generate_ac_control = gac_of(verdict);
-    emv_set_state(state_of(txn.generate_ac_control));
     if (txn.action_analysis_step == 1) {
       // Decided; the cryptogram waits for the terminal's second call.
       const std::int16_t rc = zuk::sim::fill_tags(app, zuk::sim::caller_buffer(DOL), out, false);

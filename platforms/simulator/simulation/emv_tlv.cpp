@@ -255,7 +255,8 @@ std::int16_t fill_tags(const icc_app& app, std::span<const std::uint8_t> dol, st
   const auto put = [&](std::uint16_t tag, std::span<const std::uint8_t> value) {
     const std::size_t tag_len = tag > 0xFF ? 2 : 1;
     const std::size_t len_len = value.size() >= 0x80 ? 2 : 1;
-    if (tag_len + len_len + value.size() > out.size() - written) return false;
+    // One length byte after 0x81: a longer value cannot be answered.
+    if (value.size() > 0xFF || tag_len + len_len + value.size() > out.size() - written) return false;
     if (tag_len == 2) out[written++] = static_cast<std::uint8_t>(tag >> 8);
     out[written++] = static_cast<std::uint8_t>(tag);
     if (len_len == 2) out[written++] = 0x81;
