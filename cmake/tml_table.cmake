@@ -1,9 +1,15 @@
 # Encodes a table of TML texts with tmlc into a C++ header of byte arrays.
 # The table: cases introduced by a line "@@ <name>", each followed by its XML
 # text; lines before the first case are comments.
-#   cmake -DIN=<table> -DOUT=<header> -DTMLC=<tmlc> -DWORK=<dir> [-DDICT=<dictionary>] -P tml_table.cmake
-# DICT names tmlc's dictionary (tml when not given).
-file(READ ${IN} text)
+#   cmake -DIN=<table>[|<table>...] -DOUT=<header> -DTMLC=<tmlc> -DWORK=<dir> [-DDICT=<dictionary>] -P tml_table.cmake
+# Several tables, separated by "|", make one header; DICT names tmlc's
+# dictionary (tml when not given).
+string(REPLACE "|" ";" tables "${IN}")
+set(text "")
+foreach(table_file IN LISTS tables)
+  file(READ ${table_file} one)
+  string(APPEND text "\n${one}")
+endforeach()
 set(dict_args "")
 if(DEFINED DICT)
   set(dict_args --dict ${DICT})
