@@ -14,6 +14,14 @@ if(ZUK_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${ZUK_CCACHE})
 endif()
 
+# The gold linker links the many test programs in about two thirds of the
+# default linker's time.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=gold ZUK_HAVE_GOLD)
+if(ZUK_HAVE_GOLD)
+  add_link_options(-fuse-ld=gold)
+endif()
+
 if(ZUK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
