@@ -2,13 +2,19 @@
 # The table: cases introduced by a line "@@ <name>", each followed by its XML
 # text; lines before the first case are comments.
 #   cmake -DIN=<table>[|<table>...] -DOUT=<header> -DTMLC=<tmlc> -DWORK=<dir> [-DDICT=<dictionary>] -P tml_table.cmake
-# Several tables, separated by "|", make one header; DICT names tmlc's
+# Several tables, separated by "|", make one header (each table's comment
+# lines are its own, not the previous table's last case); DICT names tmlc's
 # dictionary (tml when not given).
 string(REPLACE "|" ";" tables "${IN}")
 set(text "")
 foreach(table_file IN LISTS tables)
   file(READ ${table_file} one)
-  string(APPEND text "\n${one}")
+  string(PREPEND one "\n")
+  string(FIND "${one}" "\n@@ " first)
+  if(NOT first EQUAL -1)
+    string(SUBSTRING "${one}" ${first} -1 one)
+    string(APPEND text "${one}")
+  endif()
 endforeach()
 set(dict_args "")
 if(DEFINED DICT)
