@@ -27,6 +27,7 @@
 #include "tests/platforms/simulator/simulation/mono_png.h"
 #include "tests/platforms/terminal/hmi_fixture.h"
 #include "tests/platforms/terminal/tls_fixture.h"
+#include "tests/resources/shop_pages.h"
 #include "tml_cases.h"
 #include "utils/common/common_globals.h"
 #include "varlib/varlib.h"
@@ -101,7 +102,8 @@ class EndToEnd : public HmiWrapperTest {
     for (const char* dir : {"emb", "font", "images"})
       fs::copy(fs::path(ZUK_PROGRAM_DIR) / dir, root_ / dir, fs::copy_options::recursive);
     for (const tml_case_doc& c : tml_case_docs)
-      write_host(root_ / "emb" / (std::string(c.name) + ".tml"), std::string(c.bytes, c.bytes + c.size));
+      if (!shop::is_shop_page(c.name))
+        write_host(root_ / "emb" / (std::string(c.name) + ".tml"), std::string(c.bytes, c.bytes + c.size));
   }
 
   // Runs the browser from `uri` through the steps; each step's screen must be
