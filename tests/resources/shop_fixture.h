@@ -111,11 +111,11 @@ class ShopTest : public e2e::EndToEnd {
     return [card] { mag_card_swipe(card); };
   }
   // One sale of `cents` swiped with `card` and approved: confirmed on a key,
-  // back at the sale's start.
+  // printed, back at the sale's start.
   void sell(const std::string& cents, const char* card = "Good card") {
     run(kSaleUri, then(amount_typed(cents), {{sale_at("card"), nullptr, 0, swipe(card)},
                                              {sale_at("approved"), nullptr, e2e::key('1')},
-                                             {kSaleUri, nullptr, 0}}));
+                                             {sale_at("start"), nullptr, 0}}));
   }
 
   // The shop's totals of sales in euro, as the transactions keep them in
