@@ -90,6 +90,15 @@ class ShopTest : public e2e::EndToEnd {
     shown.clear();
   }
 
+  // The terminal switched off and on again, its disk kept: powered on with
+  // the simulator's cards and the test's network settings.
+  void power_cycle_terminal() {
+    restart_as(8550);
+    ASSERT_EQ(init_mag_reader(), 0);
+    ASSERT_EQ(CvbrPowerOn(), 0);
+    e2e::configure_network();
+  }
+
   // The sale's first steps: the amount typed on the keypad in cents, then
   // ENTER; the card screen follows.
   static std::vector<e2e::Step> amount_typed(const std::string& cents) {
