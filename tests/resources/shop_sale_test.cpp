@@ -41,13 +41,15 @@ TEST_F(ShopTest, BlankTerminalTakesItsConfigurationAndShowsTheSale) {
 }
 
 // The good card pays: swiped, checked, posted, approved, confirmed on a key,
-// printed; the totals grow by the sale. The receipt shows the amount, the
-// card number masked and the signature line of a swiped card.
+// printed; the totals grow by the sale. The post and the receipt show the
+// card number masked; the receipt the amount in euro.
 TEST_F(ShopTest, TheGoodCardPaysBySwipe) {
   initialise_blank_terminal();
   const std::size_t paper_before = paper.lines.size();
   sell("1234");
   EXPECT_EQ(posts_to("/vas/txn"), 1u) << gateway_log();
+  EXPECT_NE(gateway_log().find("400000******7899"), std::string::npos);
+  EXPECT_EQ(gateway_log().find("4000001234567899"), std::string::npos);
   EXPECT_EQ(shop_text("transaction.authcode"), "A12345");
   EXPECT_EQ(totals(), (Totals{1, 1234}));
   ASSERT_GT(paper.lines.size(), paper_before);
