@@ -45,17 +45,28 @@ class ShopTest : public e2e::EndToEnd {
     EndToEnd::SetUp();
     lay_out_shop();
     ASSERT_EQ(init_mag_reader(), 0);
-    gateway_ = std::make_unique<GatewayProcess>(
-        ZUK_TEST_GATEWAY,
-        std::vector<std::string>{"--id", "any", "--mode", "blank", "--pages", (root_ / "gateway").string(),
-                                 "--replies", ZUK_SHOP_GATEWAY_DATA},
-        true);
-    ASSERT_NE(gateway_->port(), 0);
+    start_gateway("blank");
   }
 
   void TearDown() override {
     EndToEnd::TearDown();
     gateway_.reset();
+  }
+
+  // The gateway over TLS, in `mode`: "blank" initialises the terminal on
+  // its first connection, "normal" serves one it initialised before.
+  void start_gateway(const char* mode) {
+    gateway_ = std::make_unique<GatewayProcess>(
+        ZUK_TEST_GATEWAY,
+        std::vector<std::string>{"--id", "any", "--mode", mode, "--pages", (root_ / "gateway").string(),
+                                 "--replies", ZUK_SHOP_GATEWAY_DATA},
+        true);
+    ASSERT_NE(gateway_->port(), 0);
+  }
+  // The gateway back after it was gone, at the port the terminal is told.
+  void restart_gateway() {
+    start_gateway("normal");
+    e2e::set_setting("cvgw.port", std::to_string(gateway_->port()));
   }
 
   // The simulator's "common" with the shop's files over it, and the shop's

@@ -4,9 +4,10 @@
 
 #include <string>
 
+#include "platforms/simulator/simulation/mag_reader.h"
 #include "tests/resources/shop_fixture.h"
-#include "varlib/varlib.h"
 #include "utils/common/errors.h"
+#include "varlib/varlib.h"
 
 namespace {
 
@@ -75,6 +76,24 @@ TEST_F(ShopTest, TheParsersRiskChecksRefuseHotListedAndExpiredCards) {
   }
   EXPECT_EQ(posts_to("/vas/txn"), 0u);
   EXPECT_EQ(totals(), Totals{});
+}
+
+// The gateway gone when the sale is posted: the connection-error screen,
+// the transaction closed as failed and nothing totalled; with the gateway
+// back the next sale goes through.
+TEST_F(ShopTest, WithoutTheGatewayTheSaleFailsAndTheNextOneGoesThrough) {
+  initialise_blank_terminal();
+  const auto swipe_without_gateway = [this] {
+    gateway_.reset();
+    mag_card_swipe("Good card");
+  };
+  run(shop::kSaleUri, then(amount_typed("1234"), {{sale_at("card"), nullptr, 0, swipe_without_gateway},
+                                                   {sale_at("no_connection"), nullptr, 0}}));
+  EXPECT_EQ(totals(), Totals{});
+  restart_gateway();
+  sell("500");
+  EXPECT_EQ(posts_to("/vas/txn"), 1u);
+  EXPECT_EQ(totals(), (Totals{1, 500}));
 }
 
 }  // namespace
