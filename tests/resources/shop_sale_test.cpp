@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "browser/services/manager/service_manager.h"
 #include "platforms/simulator/simulation/mag_reader.h"
 #include "tests/resources/shop_fixture.h"
 #include "utils/common/errors.h"
@@ -19,7 +20,13 @@ using shop::ShopTest;
 // sale.
 TEST_F(ShopTest, BlankTerminalTakesItsConfigurationAndShowsTheSale) {
   initialise_blank_terminal();
-  run(shop::kSaleUri, {{shop::kSaleUri, nullptr, 0}});
+  // The shop as the service list names it: its start page is the sale.
+  auto service = ServiceNameGetInfo(shop::kService);
+  ASSERT_TRUE(service);
+  EXPECT_EQ((*service)->uri, "/vas/shop/sale.tml");
+  const std::string start = std::string(shop::kService) + "://" + (*service)->uri;
+  EXPECT_EQ(start, shop::kSaleUri);
+  run(start.c_str(), {{shop::kSaleUri, nullptr, 0}});
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_GT(e2e::EndToEnd::inked(shown[0]), 200u);
   // The service list as the store keeps it, naming the shop.
@@ -29,13 +36,14 @@ TEST_F(ShopTest, BlankTerminalTakesItsConfigurationAndShowsTheSale) {
   ASSERT_NE(services, nullptr);
   const std::string bytes(reinterpret_cast<const char*>(services->bytes), services->length);
   EXPECT_NE(bytes.find("Shop"), std::string::npos);
-  // Each card table of the shop.
+  // Each card table of the shop: magnetic cards, chip cards, hot cards.
   const auto cfgm = root_ / "cfgm";
   ASSERT_TRUE(e2e::fs::is_directory(cfgm));
   std::string tables;
   for (const auto& entry : e2e::fs::recursive_directory_iterator(cfgm))
     tables += entry.path().filename().string() + " ";
-  for (const char* table : {"mib", "mtb", "mcb", "mrb"}) EXPECT_NE(tables.find(table), std::string::npos) << tables;
+  for (const char* table : {"mib", "mtb", "mcb", "mrb", "icb", "iab", "ikb", "hcb"})
+    EXPECT_NE(tables.find(table), std::string::npos) << tables;
   const std::string log = gateway_log();
   for (const char* object : {"mag-card-configuration", "iccemv-configuration", "hotcardlist-configuration"})
     EXPECT_NE(log.find(object), std::string::npos) << object;
