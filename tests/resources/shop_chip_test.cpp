@@ -76,6 +76,26 @@ TEST_F(ChipSale, ChipAndPin) {
   EXPECT_TRUE(e2e::same_as_approved(e2e::paper_picture(paper, paper_before), "shop_chip_pin_receipt"));
 }
 
+// A wrong PIN: the card refuses it with tries left, and the page asks for
+// the PIN again; the right one then pays.
+TEST_F(ChipSale, AWrongPinIsAskedForAgain) {
+  initialise_blank_terminal();
+  const std::string pin = chip_at("pin");
+  std::vector<e2e::Step> steps{{sale_at("card"), nullptr, 0, insert("Shop PIN card")}};
+  std::string cvr;
+  for (const char* digits : {"9999", "1234"}) {
+    for (const char* d = digits; *d != '\0'; ++d) steps.push_back({pin, nullptr, e2e::key(*d)});
+    steps.push_back({pin, nullptr, HMI_KEY_ENTER});
+  }
+  // Before the second entry, the card's answer to the first.
+  steps[6].check = [&] { cvr = text("card.parser.cvr"); };
+  steps.push_back({sale_at("approved"), nullptr, 0});
+  run(shop::kSaleUri, then(amount_typed("700"), steps));
+  EXPECT_EQ(cvr, "failed");
+  EXPECT_EQ(text("card.emv.last_attempt"), "0");
+  EXPECT_EQ(shop_text("shop.cvm"), "pin");
+}
+
 // The windows' side of signing: the ink the drawing board sends to the
 // display's window, with the box it is drawn in.
 class InkWindows : public e2e::PaperWindows {
