@@ -96,6 +96,20 @@ TEST_F(ChipSale, AWrongPinIsAskedForAgain) {
   EXPECT_EQ(shop_text("shop.cvm"), "pin");
 }
 
+// A card that declines: the kernel's cryptogram refuses the sale at risk
+// management, the page asks for the card back and shows why; nothing is
+// posted.
+TEST_F(ChipSale, ADecliningCardIsRefused) {
+  initialise_blank_terminal();
+  run(shop::kSaleUri, then(amount_typed("900"), {{sale_at("card"), nullptr, 0, insert("Shop declined card")},
+                                                 {chip_at("refuse"), nullptr, 0, [] { icc_remove(); }},
+                                                 {sale_at("refused"), nullptr, 0}}));
+  EXPECT_EQ(text("card.parser.verdict"), "reject");
+  EXPECT_EQ(shop_text("shop.refusal").rfind("Not Authorized", 0), 0u) << shop_text("shop.refusal");
+  EXPECT_EQ(posts_to("/vas/txn"), 0u);
+  EXPECT_EQ(totals(), Totals{});
+}
+
 // The windows' side of signing: the ink the drawing board sends to the
 // display's window, with the box it is drawn in.
 class InkWindows : public e2e::PaperWindows {
