@@ -1,0 +1,209 @@
+// A chip-card sale as the merchant and the cardholder make it on the
+// simulated 8550: the shop's chip page runs the EMV flow on the simulated
+// reader and kernel, with the PIN typed on the terminal's keypad or a
+// signature drawn on its display.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "browser/cvbr/engine/cvbr_ctx.h"
+#include "browser/cvbr/engine/cvbr_focus.h"
+#include "browser/rnm/rnm_focus.h"
+#include "platforms/simulator/gui/emv_config.h"
+#include "platforms/simulator/gui/glue/sim_glue.h"
+#include "platforms/simulator/simulation/api/hmi.h"
+#include "platforms/simulator/simulation/hmi_hooks.h"
+#include "platforms/simulator/simulation/smc_reader.h"
+#include "platforms/terminal/async/async_per.h"
+#include "tests/resources/shop_fixture.h"
+#include "utils/common/base64.h"
+#include "varlib/varlib.h"
+
+namespace {
+
+class ChipSale : public shop::ShopTest {
+ protected:
+  void SetUp() override {
+    ShopTest::SetUp();
+    // The simulator's chip cards, read from its "common" as its start-up
+    // reads them.
+    ASSERT_EQ(init_icc_reader(), 0);
+  }
+  void TearDown() override {
+    icc_remove();
+    ShopTest::TearDown();
+  }
+
+  static std::string chip_at(const char* screen) { return std::string(kChipUri) + "#" + screen; }
+  static std::function<void()> insert(const char* card) {
+    return [card] { icc_insert(card); };
+  }
+  static constexpr const char* kChipUri = "Shop:///vas/shop/chip.tml";
+};
+
+// The PIN card asks for its PIN offline: typed on the terminal's keypad
+// (its green ENTER key ends the entry) while the display shows the prompt
+// and the echo, checked by the card; the sale is then submitted, completed
+// online by the card, confirmed on a key and printed with "PIN verified".
+TEST_F(ChipSale, ChipAndPin) {
+  initialise_blank_terminal();
+  const std::size_t paper_before = paper.lines.size();
+  const std::string pin = chip_at("pin");
+  std::string cvm;
+  run(shop::kSaleUri,
+      then(amount_typed("1234"), {{sale_at("card"), nullptr, 0, insert("Shop PIN card")},
+                                  {pin, nullptr, e2e::key('1')},
+                                  {pin, nullptr, e2e::key('2')},
+                                  {pin, nullptr, e2e::key('3')},
+                                  {pin, nullptr, e2e::key('4')},
+                                  {pin, nullptr, HMI_KEY_ENTER},
+                                  {sale_at("approved"), [&] { cvm = shop_text("shop.cvm"); }, e2e::key('1')},
+                                  {sale_at("start"), nullptr, 0}}));
+  EXPECT_EQ(cvm, "pin");
+  // The secure entry's prompt, then its echo of the first digit.
+  ASSERT_EQ(shown.size(), 13u);
+  EXPECT_GT(inked(shown[6]), 100u);
+  EXPECT_NE(shown[7], shown[6]);
+  EXPECT_EQ(text("card.parser.verdict"), "offline");  // the card approved the issuer's answer
+  EXPECT_EQ(posts_to("/vas/txn"), 1u) << gateway_log();
+  EXPECT_NE(gateway_log().find("476173******0119"), std::string::npos);
+  EXPECT_EQ(totals(), (Totals{1, 1234}));
+  ASSERT_GT(paper.lines.size(), paper_before);
+  EXPECT_TRUE(e2e::same_as_approved(e2e::paper_picture(paper, paper_before), "shop_chip_pin_receipt"));
+}
+
+// A wrong PIN: the card refuses it with tries left, and the page asks for
+// the PIN again; the right one then pays.
+TEST_F(ChipSale, AWrongPinIsAskedForAgain) {
+  initialise_blank_terminal();
+  const std::string pin = chip_at("pin");
+  std::vector<e2e::Step> steps{{sale_at("card"), nullptr, 0, insert("Shop PIN card")}};
+  std::string cvr;
+  for (const char* digits : {"9999", "1234"}) {
+    for (const char* d = digits; *d != '\0'; ++d) steps.push_back({pin, nullptr, e2e::key(*d)});
+    steps.push_back({pin, nullptr, HMI_KEY_ENTER});
+  }
+  // Before the second entry, the card's answer to the first.
+  steps[6].check = [&] { cvr = text("card.parser.cvr"); };
+  steps.push_back({sale_at("approved"), nullptr, 0});
+  run(shop::kSaleUri, then(amount_typed("700"), steps));
+  EXPECT_EQ(cvr, "failed");
+  EXPECT_EQ(text("card.emv.last_attempt"), "0");
+  EXPECT_EQ(shop_text("shop.cvm"), "pin");
+}
+
+// A card that declines: the kernel's cryptogram refuses the sale at risk
+// management, the page asks for the card back and shows why; nothing is
+// posted.
+TEST_F(ChipSale, ADecliningCardIsRefused) {
+  initialise_blank_terminal();
+  run(shop::kSaleUri, then(amount_typed("900"), {{sale_at("card"), nullptr, 0, insert("Shop declined card")},
+                                                 {chip_at("refuse"), nullptr, 0, [] { icc_remove(); }},
+                                                 {sale_at("refused"), nullptr, 0}}));
+  EXPECT_EQ(text("card.parser.verdict"), "reject");
+  EXPECT_EQ(shop_text("shop.refusal").rfind("Not Authorized", 0), 0u) << shop_text("shop.refusal");
+  EXPECT_EQ(posts_to("/vas/txn"), 0u);
+  EXPECT_EQ(totals(), Totals{});
+}
+
+// The windows' side of signing: the ink the drawing board sends to the
+// display's window, with the box it is drawn in.
+class InkWindows : public e2e::PaperWindows {
+ public:
+  void ink_line(int x0, int y0, int x1, int y1, const sim_ink_box& box) override {
+    lines.push_back({x0, y0, x1, y1});
+    boxes.push_back(box);
+  }
+  struct Line {
+    int x0, y0, x1, y1;
+  };
+  std::vector<Line> lines;
+  std::vector<sim_ink_box> boxes;
+};
+
+// The signature card asks for a signature: the page sees card.emv.signature
+// 1 and shows its signature box; focused, the box opens the signature
+// channel on its own rectangle; a stroke drawn with the mouse on the display
+// is inked in the box; enter keeps the one-bit image in shop.signature, and
+// the transaction posted to the gateway carries it.
+TEST_F(ChipSale, ChipAndSignature) {
+  initialise_blank_terminal();
+  InkWindows ink;
+  rnm_input box{};
+  const std::string sign = chip_at("sign");
+  const auto signing = [&] {
+    EXPECT_EQ(text("card.emv.signature"), "1");
+    const rnm_focus_element* f = cvbr_focus_get_rnm_focus(cvbr_context.focus);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->type, RNM_INPUT);
+    box = f->focusElements.input;
+    EXPECT_EQ(box.type, INP_SIGNATURE);
+    EXPECT_NE(cvbr_context.per_mask & static_cast<int>(ASYNC_SIGNATURE), 0);
+  };
+  // A line across the middle of the box, pressed, moved and released.
+  const auto stroke = [&] {
+    const auto y = static_cast<std::int16_t>(box.y + box.h / 2);
+    sim_touch_scr_event(0, static_cast<std::int16_t>(box.x + 10), y, 1);
+    sim_touch_scr_event(0, static_cast<std::int16_t>(box.x + box.w / 2), y, 2);
+    sim_touch_scr_event(0, static_cast<std::int16_t>(box.x + box.w - 10), y, 2);
+    sim_touch_scr_event(0, static_cast<std::int16_t>(box.x + box.w - 10), y, 0);
+  };
+  std::string cvm;
+  run(shop::kSaleUri,
+      then(amount_typed("2500"), {{sale_at("card"), nullptr, 0, insert("Shop signature card")},
+                                  {sign, signing, 0, stroke},
+                                  {sign, nullptr, HMI_KEY_ENTER},
+                                  {sign, nullptr, e2e::kRawDown},
+                                  {sign, nullptr, HMI_KEY_ENTER},
+                                  {sale_at("approved"), [&] { cvm = shop_text("shop.cvm"); }, e2e::key('1')},
+                                  {sale_at("start"), nullptr, 0}}));
+  EXPECT_EQ(cvm, "signature");
+  // Inked in the box the channel was opened on.
+  ASSERT_FALSE(ink.lines.empty());
+  for (const sim_ink_box& b : ink.boxes) {
+    EXPECT_EQ(b.x, box.x);
+    EXPECT_EQ(b.y, box.y);
+    EXPECT_EQ(b.width, box.w);
+    EXPECT_EQ(b.height, box.h);
+  }
+  // The image: its header (version 0, width, height, depth 1, little-endian)
+  // and black dots on the stroke's row only.
+  tml_scope* scope = shop_scope();
+  ASSERT_NE(scope, nullptr);
+  auto value = VarlibRead(scope, "shop.signature");
+  ASSERT_TRUE(value);
+  const auto* image = static_cast<const tml_opaque*>(*value);
+  ASSERT_NE(image, nullptr);
+  const std::size_t row = (static_cast<std::size_t>(box.w) + 7) / 8;
+  ASSERT_EQ(image->length, 6 + row * static_cast<std::size_t>(box.h));
+  const std::vector<std::uint8_t> head(image->bytes, image->bytes + 6);
+  EXPECT_EQ(head, (std::vector<std::uint8_t>{0, static_cast<std::uint8_t>(box.w), static_cast<std::uint8_t>(box.w >> 8),
+                                             static_cast<std::uint8_t>(box.h), static_cast<std::uint8_t>(box.h >> 8), 1}));
+  std::vector<int> inked_rows;
+  for (int y = 0; y < box.h; ++y)
+    for (std::size_t x = 0; x < row; ++x)
+      if (image->bytes[6 + static_cast<std::size_t>(y) * row + x] != 0) {
+        inked_rows.push_back(y);
+        break;
+      }
+  // One row, the stroke's (its way through the touch units may move it by
+  // a dot).
+  ASSERT_EQ(inked_rows.size(), 1u);
+  EXPECT_NEAR(inked_rows[0], box.h / 2, 1);
+  // Posted with the transaction, as its opaque value's text (Base64).
+  EXPECT_EQ(posts_to("/vas/txn"), 1u);
+  std::string posted(base64_size(image->length), '\0');
+  posted.resize(base64_encode(std::span<const std::uint8_t>(image->bytes, image->length), posted) - 1);
+  const std::string log = gateway_log();
+  const auto post = log.find("\npost /vas/txn ");
+  ASSERT_NE(post, std::string::npos);
+  const auto field = log.find("shop.signature", post);
+  ASSERT_NE(field, std::string::npos);
+  EXPECT_NE(log.find(posted, field), std::string::npos);
+}
+
+}  // namespace
