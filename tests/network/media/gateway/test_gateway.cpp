@@ -15,6 +15,12 @@
 // answered in order with the page of that address (404 when none, 304 when
 // the request's entity tag matches), each POST is recorded in the log and
 // answered with 204 unless it asks for no answer. Stopped by SIGTERM.
+// Given a directory of replies too, a POST to a path P is answered with a
+// document of the directory P there (200, "text/xml"): the one named by the
+// first name of that directory that occurs in the post (a configuration
+// request names its object), else "reply"; its n-th such post takes
+// "<name>.<n>" when that file exists, so a gateway can answer "failed" once
+// and "ok" after. A post without a document is answered with 204.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -24,10 +30,13 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,7 +47,7 @@
 namespace {
 
 struct options {
-  std::string port_file, cert, key, itid, password, log, pages, mode = "normal";
+  std::string port_file, cert, key, itid, password, log, pages, replies, mode = "normal";
   std::uint32_t id = 0;
   // A terminal's id is a counter that moves with every request; a gateway
   // that knows only the password takes it from the login frame.
@@ -198,6 +207,56 @@ std::string etag_of(const std::vector<std::uint8_t>& bytes) {
   return text;
 }
 
+std::optional<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), {}};
+}
+
+// The document answering a post of `data` to `path`, when the replies
+// directory has one. Posts are counted per answer name for the whole run.
+std::optional<std::vector<std::uint8_t>> post_reply(const options& o, const std::string& path,
+                                                    const std::vector<std::uint8_t>& data) {
+  static std::map<std::string, int> posts_seen;
+  namespace fs = std::filesystem;
+  if (o.replies.empty() || path.find("..") != std::string::npos) return std::nullopt;
+  const fs::path dir = fs::path(o.replies) / fs::path(path).relative_path();
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return std::nullopt;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find('.') == std::string::npos) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  std::string chosen = "reply";
+  for (const std::string& name : names) {
+    if (std::search(data.begin(), data.end(), name.begin(), name.end()) != data.end()) {
+      chosen = name;
+      break;
+    }
+  }
+  const int n = ++posts_seen[path + "/" + chosen];
+  if (auto numbered = read_file(dir / (chosen + "." + std::to_string(n)))) return numbered;
+  return read_file(dir / chosen);
+}
+
+// A 200 reply of `type` carrying `body`.
+std::vector<std::uint8_t> ok_reply(const std::string& type, const std::vector<std::uint8_t>& body,
+                                   const std::string& etag = {}) {
+  std::vector<std::uint8_t> fields(type.begin(), type.end());
+  fields.push_back(0);
+  if (!etag.empty()) {
+    fields.push_back(0x93);
+    fields.insert(fields.end(), etag.begin(), etag.end());
+    fields.push_back(0);
+  }
+  std::vector<std::uint8_t> reply{0x04, 0x20, static_cast<std::uint8_t>(fields.size())};
+  reply.insert(reply.end(), fields.begin(), fields.end());
+  reply.insert(reply.end(), body.begin(), body.end());
+  return reply;
+}
+
 // The reply to one request, or nothing when none is wanted.
 std::optional<std::vector<std::uint8_t>> http_answer(const options& o, const BufferHolder& payload) {
   http_request_view r;
@@ -207,6 +266,7 @@ std::optional<std::vector<std::uint8_t>> http_answer(const options& o, const Buf
     data.buffer.assign(payload.buffer.begin() + static_cast<std::ptrdiff_t>(r.data_at), payload.buffer.end());
     record(o, "post " + r.uri, data);
     if (r.no_answer) return std::nullopt;
+    if (auto document = post_reply(o, path_of(r.uri), data.buffer)) return ok_reply("text/xml", *document);
     return std::vector<std::uint8_t>{0x04, 0x24, 0x00};
   }
   if (r.uri.find("..") != std::string::npos) return std::vector<std::uint8_t>{0x04, 0x44};
@@ -216,16 +276,7 @@ std::optional<std::vector<std::uint8_t>> http_answer(const options& o, const Buf
   const std::string etag = etag_of(body);
   if (r.etag == etag) return std::vector<std::uint8_t>{0x04, 0x34, 0x00};
   const bool css = r.uri.size() > 4 && r.uri.compare(r.uri.size() - 4, 4, ".css") == 0;
-  const std::string type = css ? "text/css" : "text/tml";
-  std::vector<std::uint8_t> fields(type.begin(), type.end());
-  fields.push_back(0);
-  fields.push_back(0x93);
-  fields.insert(fields.end(), etag.begin(), etag.end());
-  fields.push_back(0);
-  std::vector<std::uint8_t> reply{0x04, 0x20, static_cast<std::uint8_t>(fields.size())};
-  reply.insert(reply.end(), fields.begin(), fields.end());
-  reply.insert(reply.end(), body.begin(), body.end());
-  return reply;
+  return ok_reply(css ? "text/css" : "text/tml", body, etag);
 }
 
 // The initialisation service's side: four frames in, the password out, the
@@ -299,6 +350,7 @@ bool parse(int argc, char** argv, options& o) {
     else if (a == "--mode") o.mode = next();
     else if (a == "--log") o.log = next();
     else if (a == "--pages") o.pages = next();
+    else if (a == "--replies") o.replies = next();
     else if (a == "--compress") o.compress = true;
     else return false;
   }
@@ -311,7 +363,7 @@ int main(int argc, char** argv) {
   options o;
   if (!parse(argc, argv, o)) {
     std::fprintf(stderr, "usage: test_gateway --port-file F [--tls CERT KEY] --itid T --id N|any --password P "
-                         "[--mode normal|stall|reset|garbage|init|init-close|init-empty|refuse|blank] [--compress] [--log F] [--pages DIR]\n");
+                         "[--mode normal|stall|reset|garbage|init|init-close|init-empty|refuse|blank] [--compress] [--log F] [--pages DIR [--replies DIR]]\n");
     return 2;
   }
   SSL_CTX* ctx = nullptr;

@@ -1,0 +1,181 @@
+// The shop example's set-up: a program directory with the simulator's files
+// for the shop (cards, barcodes, the other application's answers), the test
+// gateway serving the shop's pages and its documents (service list, card
+// tables, replies to transactions and reconciliations), and a blank
+// terminal that initialises from it and takes its configuration.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "browser/cvbr/engine/cvbr_vars.h"
+#include "browser/services/manager/service_manager.h"
+#include "browser/trans/trans_steps.h"
+#include "platforms/simulator/gui/mag_config.h"
+#include "platforms/simulator/simulation/mag_reader.h"
+#include "tests/network/media/gateway/gateway_process.h"
+#include "tests/resources/e2e_fixture.h"
+#include "tests/resources/shop_pages.h"
+#include "tml_cases.h"
+#include "utils/common/byte_order.h"
+#include "varlib/varlib.h"
+
+namespace shop {
+
+using e2e::fs::path;
+
+// Where the gateway serves the shop's pages, and its start page, the sale,
+// as the browser addresses a page of the service "Shop" (which the
+// gateway's list names; the store's scope goes by its id).
+inline constexpr const char* kShopDir = "vas/shop";
+inline constexpr const char* kSaleUri = "Shop:///vas/shop/sale.tml";
+inline constexpr const char* kService = "Shop";
+
+class ShopTest : public e2e::EndToEnd {
+ protected:
+  void SetUp() override {
+    EndToEnd::SetUp();
+    lay_out_shop();
+    ASSERT_EQ(init_mag_reader(), 0);
+    gateway_ = std::make_unique<GatewayProcess>(
+        ZUK_TEST_GATEWAY,
+        std::vector<std::string>{"--id", "any", "--mode", "blank", "--pages", (root_ / "gateway").string(),
+                                 "--replies", ZUK_SHOP_GATEWAY_DATA},
+        true);
+    ASSERT_NE(gateway_->port(), 0);
+  }
+
+  void TearDown() override {
+    EndToEnd::TearDown();
+    gateway_.reset();
+  }
+
+  // The simulator's "common" with the shop's files over it, and the shop's
+  // pages in the gateway's pages directory.
+  // The program directory is new, as a "-clean" start leaves it.
+  void lay_out_shop() const {
+    for (const char* from : {ZUK_PROGRAM_DIR "/common", ZUK_SHOP_SIMULATOR_DIR})
+      e2e::fs::copy(from, root_ / "common",
+                    e2e::fs::copy_options::recursive | e2e::fs::copy_options::overwrite_existing);
+    const path pages = root_ / "gateway" / kShopDir;
+    e2e::fs::create_directories(pages);
+    for (const tml_case_doc& c : tml_case_docs)
+      if (is_shop_page(c.name))
+        write_host(pages / (std::string(c.name) + ".tml"), std::string(c.bytes, c.bytes + c.size));
+  }
+
+  // A blank terminal initialises from its menu, as a merchant starts one:
+  // the gateway hands it its password, then its configuration (the
+  // service list at once; the shop's card tables with its first page).
+  void initialise_blank_terminal() {
+    ASSERT_EQ(CvbrPowerOn(), 0);
+    ASSERT_EQ(text("terminal.password"), "");
+    e2e::configure_network();
+    const std::string item = "127.0.0.1:" + std::to_string(gateway_->port());
+    e2e::set_setting("cvgw.init_list", item);
+    e2e::set_setting("cvgw.def_ip_ports", item);
+    e2e::set_setting("cvbr.pin_init", "1234");
+    run(CVBR_EMBEDDED_URI, {{"emb://embedded.tml", nullptr, e2e::key('1')},
+                            {"emb://e_menu.tml", nullptr, e2e::key('6')},
+                            {"emb://embedded.tml", nullptr, 0}});
+    ASSERT_EQ(text("terminal.password"), "pw");
+    shown.clear();
+  }
+
+  // The sale's first steps: the amount typed on the keypad in cents, then
+  // ENTER; the card screen follows.
+  static std::vector<e2e::Step> amount_typed(const std::string& cents) {
+    std::vector<e2e::Step> steps;
+    for (const char digit : cents) steps.push_back({kSaleUri, nullptr, e2e::key(digit)});
+    steps.push_back({kSaleUri, nullptr, e2e::kRawEnter});
+    return steps;
+  }
+  // The steps after them, one list.
+  static std::vector<e2e::Step> then(std::vector<e2e::Step> first, const std::vector<e2e::Step>& next) {
+    first.insert(first.end(), next.begin(), next.end());
+    return first;
+  }
+
+  // The sale's screen `screen`, as the browser names it.
+  static std::string sale_at(const char* screen) { return std::string(kSaleUri) + "#" + screen; }
+  // Swipes the simulator's card of that name through the reader.
+  static std::function<void()> swipe(const char* card) {
+    return [card] { mag_card_swipe(card); };
+  }
+  // One sale of `cents` swiped with `card` and approved: confirmed on a key,
+  // back at the sale's start.
+  void sell(const std::string& cents, const char* card = "Good card") {
+    run(kSaleUri, then(amount_typed(cents), {{sale_at("card"), nullptr, 0, swipe(card)},
+                                             {sale_at("approved"), nullptr, e2e::key('1')},
+                                             {kSaleUri, nullptr, 0}}));
+  }
+
+  // The shop's totals of sales in euro, as the transactions keep them in
+  // "reconcil.storage": {count, amount in cents}, {0, 0} when none.
+  struct Totals {
+    std::uint32_t count = 0;
+    std::uint32_t amount = 0;
+    bool operator==(const Totals&) const = default;
+  };
+  // The shop's scope in the store, when it is open.
+  static tml_scope* shop_scope() {
+    auto id = ServiceGetId(kService);
+    if (!id) return nullptr;
+    auto scope = VarlibGetScope(*id);
+    return scope ? *scope : nullptr;
+  }
+  static Totals totals() {
+    tml_scope* scope = shop_scope();
+    if (scope == nullptr) return {};
+    auto value = VarlibRead(scope, "reconcil.storage");
+    if (!value || *value == nullptr) return {};
+    const auto* o = static_cast<const tml_opaque*>(*value);
+    for (std::size_t at = 0; o->bytes != nullptr && at + TRANS_TOTAL_SIZE <= o->length; at += TRANS_TOTAL_SIZE) {
+      const std::span<const std::uint8_t> total(o->bytes + at, TRANS_TOTAL_SIZE);
+      if (std::memcmp(total.data(), "01978", 5) == 0) return {zuk::le::read32(total, 5), zuk::le::read32(total, 9)};
+    }
+    return {};
+  }
+  // The shop's integer variable `name`.
+  static std::int32_t shop_int(const char* name) {
+    tml_scope* scope = shop_scope();
+    if (scope == nullptr) return -1;
+    auto value = cvbr_var_int(scope, name);
+    return value ? *value : -1;
+  }
+  static std::string shop_text(const char* name) {
+    tml_scope* scope = shop_scope();
+    if (scope == nullptr) return "<no service>";
+    auto value = cvbr_var_text(scope, name);
+    return value ? *value : "<error>";
+  }
+
+  // The posts the gateway received to `path`, whatever host their address
+  // names.
+  std::size_t posts_to(const std::string& path) const {
+    const std::string log = gateway_->log();
+    std::size_t n = 0;
+    for (auto at = log.find("\npost "); at != std::string::npos; at = log.find("\npost ", at + 1)) {
+      const std::size_t from = at + 6;
+      std::string uri = log.substr(from, log.find(' ', from) - from);
+      if (const auto scheme = uri.find("://"); scheme != std::string::npos) uri.erase(0, uri.find('/', scheme + 3));
+      if (uri == path) ++n;
+    }
+    return n;
+  }
+
+  // What the gateway received: its log, frames and posts in order.
+  std::string gateway_log() const { return gateway_->log(); }
+
+  std::unique_ptr<GatewayProcess> gateway_;
+};
+
+}  // namespace shop
