@@ -10,8 +10,8 @@
 # In another shell, start the simulator with ./run.sh (not "-clean", which
 # would remove the seeded address): 1 (the menu), then 6 initialises the
 # terminal. Close the simulator's window and start it again: it opens on the
-# shop's start page, served by the gateway (1 sale, 2 scan, 3 loyalty call,
-# 4 end of day).
+# shop's start page, served by the gateway: DOWN and OK open the sale, the
+# barcode scan, the loyalty call or the end of day.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
