@@ -90,6 +90,15 @@ class ShopTest : public e2e::EndToEnd {
     shown.clear();
   }
 
+  // The terminal switched off and on again, its disk kept: powered on with
+  // the simulator's cards and the test's network settings.
+  void power_cycle_terminal() {
+    restart_as(8550);
+    ASSERT_EQ(init_mag_reader(), 0);
+    ASSERT_EQ(CvbrPowerOn(), 0);
+    e2e::configure_network();
+  }
+
   // The sale's first steps: the amount typed on the keypad in cents, then
   // ENTER; the card screen follows.
   static std::vector<e2e::Step> amount_typed(const std::string& cents) {
@@ -111,11 +120,11 @@ class ShopTest : public e2e::EndToEnd {
     return [card] { mag_card_swipe(card); };
   }
   // One sale of `cents` swiped with `card` and approved: confirmed on a key,
-  // back at the sale's start.
+  // printed, back at the sale's start.
   void sell(const std::string& cents, const char* card = "Good card") {
     run(kSaleUri, then(amount_typed(cents), {{sale_at("card"), nullptr, 0, swipe(card)},
                                              {sale_at("approved"), nullptr, e2e::key('1')},
-                                             {kSaleUri, nullptr, 0}}));
+                                             {sale_at("start"), nullptr, 0}}));
   }
 
   // The shop's totals of sales in euro, as the transactions keep them in

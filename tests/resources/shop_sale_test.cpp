@@ -6,6 +6,7 @@
 
 #include "tests/resources/shop_fixture.h"
 #include "varlib/varlib.h"
+#include "utils/common/errors.h"
 
 namespace {
 
@@ -37,6 +38,43 @@ TEST_F(ShopTest, BlankTerminalTakesItsConfigurationAndShowsTheSale) {
   const std::string log = gateway_log();
   for (const char* object : {"mag-card-configuration", "iccemv-configuration", "hotcardlist-configuration"})
     EXPECT_NE(log.find(object), std::string::npos) << object;
+}
+
+// The good card pays: swiped, checked, posted, approved, confirmed on a key,
+// printed; the totals grow by the sale. The post and the receipt show the
+// card number masked; the receipt the amount in euro.
+TEST_F(ShopTest, TheGoodCardPaysBySwipe) {
+  initialise_blank_terminal();
+  const std::size_t paper_before = paper.lines.size();
+  sell("1234");
+  EXPECT_EQ(posts_to("/vas/txn"), 1u) << gateway_log();
+  EXPECT_NE(gateway_log().find("400000******7899"), std::string::npos);
+  EXPECT_EQ(gateway_log().find("4000001234567899"), std::string::npos);
+  EXPECT_EQ(shop_text("transaction.authcode"), "A12345");
+  EXPECT_EQ(totals(), (Totals{1, 1234}));
+  ASSERT_GT(paper.lines.size(), paper_before);
+  EXPECT_TRUE(e2e::same_as_approved(e2e::paper_picture(paper, paper_before), "shop_swipe_receipt"));
+}
+
+// A refused card shows why on the refusal screen, and nothing is posted.
+TEST_F(ShopTest, TheParsersRiskChecksRefuseHotListedAndExpiredCards) {
+  initialise_blank_terminal();
+  struct Case {
+    const char* card;
+    const char* reason;
+    int code;
+  };
+  const Case cases[] = {{"Hot-listed card", "Card found in Hot Card List", -32742},
+                        {"Expired card", "Card is expired", -32712}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.card);
+    run(shop::kSaleUri, then(amount_typed("500"), {{sale_at("card"), nullptr, 0, swipe(c.card)},
+                                                   {sale_at("refused"), nullptr, 0}}));
+    EXPECT_EQ(shop_text("shop.refusal"), c.reason);
+    EXPECT_EQ(cvbr_strerror(c.code), std::string(c.reason));
+  }
+  EXPECT_EQ(posts_to("/vas/txn"), 0u);
+  EXPECT_EQ(totals(), Totals{});
 }
 
 }  // namespace

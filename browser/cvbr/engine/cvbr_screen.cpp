@@ -11,11 +11,13 @@
 #include "browser/cvbr/engine/cvbr_vars.h"
 #include "browser/cvbr/engine/fpm.h"
 #include "browser/cvbr/engine/cvbr_seams.h"
+#include "browser/cvbr/engine/cvbr_sign_capture.h"
 #include "browser/http/http_post.h"
 #include "browser/http/http_client.h"
 #include "browser/http/http_init.h"
 #include "browser/rnm/rnm.h"
 #include "browser/cvbr/engine/vkbrd.h"
+#include "platforms/terminal/async/async_per.h"
 #include "peripherals/peripheral/sys_keys.h"
 #include "platforms/terminal/hmiopt/hmi_graphic.h"
 #include "platforms/terminal/hmiopt/hmi_text.h"
@@ -191,6 +193,9 @@ int screen_timeout_set(int* timeout) {
 }
 
 int screen_close() {
+  // A box left while signing must not hold the display's board for the
+  // next screen.
+  if ((cvbr_context.per_mask & static_cast<int>(ASYNC_SIGNATURE)) != 0) cvbr_sign_capture_close();
   if (cvbr_context.fpm != nullptr) {
     FpmClose(cvbr_context.fpm);
     cvbr_context.fpm = nullptr;

@@ -143,6 +143,9 @@ int exec_icc_verify(int, uint32_t*) {
       return return_errcode(ICC_ERR_CVM_VALUE);
     }
   }
+  // The kernel ends the list with the PIN's outcome (taken, or the last
+  // rule failed): the next "get_cvm" must not ask it again.
+  if ((b & kListEnd) != 0) p->cvm_list_end = 1;
   if (icc_write_int("card.emv.signature", (b & kSignature) != 0 ? 1 : 0) != 0 ||
       icc_write_text("card.parser.cvr", cvr_text(result)) != 0 || icc_write_int("card.emv.last_attempt", last_attempt) != 0)
     return ICC_ERR_VARLIB;

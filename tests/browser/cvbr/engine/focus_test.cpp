@@ -7,6 +7,7 @@
 #include "browser/cvbr/engine/cvbr_keys.h"
 #include "browser/cvbr/engine/cvbr_screen.h"
 #include "browser/cvbr/engine/fpm.h"
+#include "platforms/terminal/async/sign_capt.h"
 #include "tests/browser/cvbr/engine/engine_fixture.h"
 #include "varlib/varlib.h"
 
@@ -276,6 +277,22 @@ TEST_F(FocusTest, SignatureIsStoredOnEnter) {
   EXPECT_EQ(black, 21);
   EXPECT_EQ(cvbr_context.per_mask & static_cast<int>(ASYNC_SIGNATURE), 0);
   EXPECT_NE(cvbr_context.per_mask & CVBR_PER_TOUCH, 0);
+}
+
+// A page left while its box is signing gives the wait its touch screen back
+// and lets go of the board: nothing is left to stop.
+TEST_F(FocusTest, LeavingThePageEndsTheSigning) {
+  terminal_info.capabilities |= HW_TOUCHSCREEN;
+  rnm_focus_element e = input_element(INP_SIGNATURE);
+  e.focusElements.input.w = 240;
+  e.focusElements.input.h = 120;
+  ASSERT_EQ(cvbr_focus_activate(focus(), &e, 0), 0);
+  async_per_obj* ch = GetAsyncPerObjByMask(ASYNC_SIGNATURE);
+  ASSERT_EQ(ch->req(ch), ASYNC_PENDING);
+  ASSERT_EQ(screen_close(), 0);
+  EXPECT_EQ(cvbr_context.per_mask & static_cast<int>(ASYNC_SIGNATURE), 0);
+  EXPECT_NE(cvbr_context.per_mask & CVBR_PER_TOUCH, 0);
+  EXPECT_EQ(sign_capt_stop(), ASYNC_ERR_NOT_INIT);
 }
 
 TEST_F(FocusTest, ButtonsMoveOn) {

@@ -270,6 +270,11 @@ TEST_F(IccChainTest, RightPinOrBypass) {
   give_pin("1234");
   ASSERT_EQ(0, run("verify"));
   EXPECT_EQ(text("card.parser.cvr"), "ok");
+  // The PIN the card took ends the list: the next step is risk management.
+  EXPECT_EQ(obj().cvm_list_end, 1);
+  ASSERT_EQ(0, run("get_cvm")) << text("err.baddata_reason");
+  EXPECT_EQ(obj().state, RISK_MGM_STATE);
+  EXPECT_EQ(text("card.parser.cvm"), "");
   icc_emv_reset();
   icc_remove();
   first_method(0x01);

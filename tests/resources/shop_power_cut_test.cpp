@@ -1,0 +1,90 @@
+// A power cut on the approved screen, between the gateway's answer and the
+// confirm: the terminal runs in a child process that the test kills with
+// SIGKILL there, then the test powers the terminal on again on the same
+// disk.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/resources/shop_fixture.h"
+
+namespace {
+
+using shop::ShopTest;
+
+// Every file under `dir` with its bytes.
+std::map<std::string, std::string> files_under(const e2e::fs::path& dir) {
+  std::map<std::string, std::string> out;
+  if (!e2e::fs::exists(dir)) return out;
+  for (const auto& entry : e2e::fs::recursive_directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    out[entry.path().lexically_relative(dir).string()] = std::string{std::istreambuf_iterator<char>(in), {}};
+  }
+  return out;
+}
+
+// What the child tells the parent through its pipe.
+constexpr char kOnApproved = 'A';
+
+TEST_F(ShopTest, APowerCutBeforeTheConfirmLosesNothingConfirmed) {
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The terminal: one sale confirmed, a second one approved and waiting
+    // for its key. Whatever goes wrong, the parent sees no signal.
+    ::close(pipe_fds[0]);
+    initialise_blank_terminal();
+    sell("1234");
+    run(shop::kSaleUri, then(amount_typed("700"), {{sale_at("card"), nullptr, 0, swipe("Good card")},
+                                                   {sale_at("approved"),
+                                                    [&] {
+                                                      (void)!::write(pipe_fds[1], &kOnApproved, 1);
+                                                      for (;;) ::pause();
+                                                    },
+                                                    0}}));
+    std::_Exit(1);
+  }
+  ::close(pipe_fds[1]);
+  char said = 0;
+  const bool approved = ::read(pipe_fds[0], &said, 1) == 1 && said == kOnApproved;
+  // The state on the disk when the power goes.
+  const auto transactions = files_under(root_ / "trans");
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ::close(pipe_fds[0]);
+  ASSERT_TRUE(approved) << "the child never reached the approved screen";
+  EXPECT_FALSE(transactions.empty());
+
+  // Powered on again: the crash is noticed, so the run starts on the
+  // terminal's start page with its news; the store and the record files
+  // load, and hold what was confirmed before the cut, the second sale not.
+  ASSERT_EQ(CvbrPowerOn(), 0);
+  e2e::configure_network();
+  EXPECT_EQ(text("err.check_crash"), "1");
+  run(shop::kSaleUri, {{CVBR_EMBEDDED_URI, nullptr, 0}});
+  EXPECT_EQ(text("terminal.password"), "pw");
+  EXPECT_EQ(totals(), (Totals{1, 1234}));
+  EXPECT_EQ(shop_int("transaction.recon.txncount"), 1);
+  EXPECT_EQ(files_under(root_ / "trans"), transactions);
+
+  // Switched off and on once more, the terminal runs its pages again, and
+  // the next sale goes through.
+  power_cycle_terminal();
+  sell("250");
+  EXPECT_EQ(totals(), (Totals{2, 1484}));
+  EXPECT_EQ(shop_int("transaction.recon.txncount"), 2);
+}
+
+}  // namespace
