@@ -43,6 +43,7 @@ cp tests/resources/simulator/common/*.xml "$prog/common/"
 
 work=$(mktemp -d /tmp/shop_gateway.XXXXXX)
 trap 'kill "$gateway" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'exit 130' INT TERM
 "$shop/tests/network/media/test_gateway" --port-file "$work/port" --itid T1 --id any --password pw \
   --mode blank --log "$work/log" --pages "$pages" --replies "$shop/tests/network/media/shop" &
 gateway=$!
