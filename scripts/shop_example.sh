@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The shop example on the simulator. Builds the simulator and the test
+# gateway with the shop's pages and documents (into build-run/, as ./run.sh
+# builds), prepares the simulator's program directory build-run/simulator as a blank
+# terminal that initialises from that gateway: its state cleaned as
+# "-clean" cleans it, the shop's simulated cards, barcodes and message
+# answers in "common", the gateway's address seeded into its store. Then it
+# runs the gateway on the loopback, over plain TCP, until interrupted.
+#
+# In another shell, start the simulator with ./run.sh (not "-clean", which
+# would remove the seeded address): 1 (the menu), then 6 initialises the
+# terminal. Close the simulator's window and start it again: it opens on the
+# shop's start page, served by the gateway: DOWN and OK open the sale, the
+# barcode scan, the loyalty call or the end of day.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+source scripts/packages.sh
+zuk_install_packages
+
+# run.sh's build, with the tests' targets: run.sh configures it without
+# them again, which rebuilds nothing.
+shop=build-run
+cmake -S . -B "$shop" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUK_TESTS=ON -DZUK_BENCH=OFF
+cmake --build "$shop" --target zuksim test_gateway shop_gateway_data e2e_pages shop_seed tmlc
+
+# The gateway's pages: the shop's under "/vas/shop/", and the start page of
+# the system service.
+pages=$shop/shop-gateway
+rm -rf "$pages"
+mkdir -p "$pages/vas/shop" "$pages/vas/services"
+for page in sale chip eod scan call; do
+  cp "$shop/tests/resources/e2e_pages/$page.bin" "$pages/vas/shop/$page.tml"
+done
+"$shop/tools/tmlc" encode tests/resources/shop_example/idle.tml "$pages/vas/services/idle.tml"
+
+# A blank terminal with the shop's simulator files.
+prog=$shop/simulator
+for entry in $(sed -n 's/.*<direntry value="\([^"]*\)".*/\1/p' "$prog/common/killlist.xml"); do
+  rm -rf "${prog:?}/$entry"
+done
+cp tests/resources/simulator/common/*.xml "$prog/common/"
+
+work=$(mktemp -d /tmp/shop_gateway.XXXXXX)
+trap 'kill "$gateway" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'exit 130' INT TERM
+"$shop/tests/network/media/test_gateway" --port-file "$work/port" --itid T1 --id any --password pw \
+  --mode blank --log "$work/log" --pages "$pages" --replies "$shop/tests/network/media/shop" &
+gateway=$!
+for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
+port=$(cat "$work/port")
+(cd "$prog" && "$root/$shop/tests/resources/shop_seed" "$port" >/dev/null)
+echo "shop gateway on 127.0.0.1:$port (log: $work/log); start the simulator with ./run.sh; Ctrl-C ends the gateway"
+wait "$gateway"
