@@ -15,11 +15,14 @@ if(ZUK_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
 endif()
 
 # The gold linker links the many test programs in about two thirds of the
-# default linker's time.
-include(CheckLinkerFlag)
-check_linker_flag(CXX -fuse-ld=gold ZUK_HAVE_GOLD)
-if(ZUK_HAVE_GOLD)
-  add_link_options(-fuse-ld=gold)
+# default linker's time. Only under g++: with clang's sanitizer runtime it
+# warns on every link.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=gold ZUK_HAVE_GOLD)
+  if(ZUK_HAVE_GOLD)
+    add_link_options(-fuse-ld=gold)
+  endif()
 endif()
 
 if(ZUK_SANITIZE)
@@ -178,8 +181,12 @@ function(zuk_fuzz name)
     set_property(GLOBAL APPEND_STRING PROPERTY ZUK_FUZZ_TARGETS "${name}\t$<TARGET_FILE:${name}>\t${ARG_CORPUS}\n")
   endif()
   if(ZUK_TESTS)
-    add_executable(${name}_replay ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
-    target_link_libraries(${name}_replay PRIVATE ${ARG_DEPS})
+    # The replay's main is compiled once for every entry point.
+    if(NOT TARGET zuk_fuzz_replay_main)
+      add_library(zuk_fuzz_replay_main STATIC ${PROJECT_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
+    endif()
+    add_executable(${name}_replay ${ARG_SOURCES})
+    target_link_libraries(${name}_replay PRIVATE ${ARG_DEPS} zuk_fuzz_replay_main)
     add_test(NAME ${name}_replay COMMAND ${name}_replay ${ARG_CORPUS})
   endif()
 endfunction()
