@@ -96,18 +96,30 @@ function(zuk_gtest_pch)
   target_precompile_headers(zuk_gtest_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 endfunction()
 
+# The same for the test programs that link the windows' library, and so
+# Qt's flags: one precompiled header for all of them.
+function(zuk_gtest_toolkit_pch)
+  if(TARGET zuk_gtest_toolkit_pch)
+    return()
+  endif()
+  add_executable(zuk_gtest_toolkit_pch ${PROJECT_SOURCE_DIR}/cmake/gtest_pch.cpp)
+  target_link_libraries(zuk_gtest_toolkit_pch PRIVATE simgui GTest::gtest GTest::gmock GTest::gtest_main)
+  target_precompile_headers(zuk_gtest_toolkit_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+endfunction()
+
 # zuk_test(<target> [TOOLKIT] SOURCES ... [DEPS ...] [ENV ...] [SHARDS n])
 # One GoogleTest executable, registered with CTest as one test (starting a
 # process per case costs far more than the cases), or as n shards of it that
-# CTest runs side by side. TOOLKIT: the test links Qt, whose flags differ, so
-# it precompiles the headers for itself.
+# CTest runs side by side. TOOLKIT: the test links the windows' library, and
+# so Qt, whose flags differ: it shares the toolkit tests' precompiled header.
 function(zuk_test target)
   cmake_parse_arguments(ARG "TOOLKIT" "SHARDS" "SOURCES;DEPS;ENV" ${ARGN})
   zuk_gtest_pch()
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   if(ARG_TOOLKIT)
-    target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    zuk_gtest_toolkit_pch()
+    target_precompile_headers(${target} REUSE_FROM zuk_gtest_toolkit_pch)
   else()
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     target_precompile_headers(${target} REUSE_FROM zuk_gtest_pch)
