@@ -238,8 +238,7 @@ int CAnchor::draw(Color bgrnd, CDrawWin& win) {
       coord gx = 0;
       coord gy = 0;
       win.global_pos(l, line->y, gx, gy);
-      if (const int rc = win.draw_rect(gx, gy, static_cast<coord>(r - l), line->height, background, nullptr);
-          rc < 0) {
+      if (const int rc = win.draw_rect(gx, gy, r - l, line->height, background, nullptr); rc < 0) {
         RNM_TRACE_FAIL();
         return rc;
       }
@@ -262,7 +261,7 @@ coord CAnchor::get_left() const {
 coord CAnchor::get_right() const {
   if (block) return block->get_right();
   if (!objs.empty()) return objs.back()->get_right();
-  return static_cast<coord>(x + width);
+  return x + width;
 }
 
 void CAnchor::update_global_pos(coord par_x_glob, coord par_y_glob) {

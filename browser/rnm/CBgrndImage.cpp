@@ -79,8 +79,7 @@ int CBgrndImage::tile(CDrawWin& win, int x0, int y0, int right, int bottom, bool
     const int th = cut ? std::min<int>(img_h, bottom - ty) : img_h;
     for (int tx = x0; tx < right; tx += img_w) {
       const int tw = cut ? std::min<int>(img_w, right - tx) : img_w;
-      const int rc = win.map_canvas(&canvas, static_cast<coord>(tw), static_cast<coord>(th),
-                                    static_cast<coord>(tx), static_cast<coord>(ty), 255);
+      const int rc = win.map_canvas(&canvas, static_cast<coord>(tw), static_cast<coord>(th), tx, ty, 255);
       if (rc < 0) {
         RNM_TRACE_FAIL();
         return rc;

@@ -55,7 +55,7 @@ class CBlock : public CDrawable {
   Color get_background() const { return background; }
 
   coord get_left() const override { return x; }
-  coord get_right() const override { return static_cast<coord>(x + width); }
+  coord get_right() const override { return x + width; }
   int draw(Color bgrnd, CDrawWin& win) override;
   int position(coord px, coord py, coord w) override { return layout(px, py, w, 0); }
   void update_global_pos(coord par_x_glob, coord par_y_glob) override;

@@ -86,8 +86,8 @@ std::unique_ptr<CButton> CButton::ctor(CPositioner* par_posr, int8_t nanch_flag)
     button_failed(xh);
     return nullptr;
   }
-  self->init2(static_cast<coord>(te.w + 2 * m.side + kButtonSlack), m.side, m.side, m.vertical,
-              static_cast<uint16_t>(xh), b.format.valign, par_posr);
+  self->init2(te.w + 2 * m.side + kButtonSlack, m.side, m.side, m.vertical, static_cast<uint16_t>(xh),
+              b.format.valign, par_posr);
   return self;
 }
 

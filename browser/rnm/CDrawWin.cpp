@@ -47,7 +47,7 @@ void CDrawWin::set_position(coord nx, coord ny) {
 }
 
 void CDrawWin::emb_win(const CDrawWin& win, coord /*nx*/, coord /*ny*/) {
-  par_y_offset = static_cast<coord>(win.par_y_offset + int_offset_d);
+  par_y_offset = win.par_y_offset + int_offset_d;
   prev_offset = win.par_y_offset;
   par_x_offset = win.par_x_offset;
 }
@@ -59,16 +59,16 @@ void CDrawWin::reset() {
 
 void CDrawWin::group_rel_pos(const CRect& rect, pos_holder& holder) {
   holder = {par_x_offset, par_y_offset, next_scrl_pos};
-  par_x_offset = static_cast<coord>(par_x_offset - rect.x);
-  par_y_offset = static_cast<coord>(par_y_offset - rect.y);
-  next_scrl_pos = static_cast<coord>(next_scrl_pos - rect.y);
+  par_x_offset = par_x_offset - rect.x;
+  par_y_offset = par_y_offset - rect.y;
+  next_scrl_pos = next_scrl_pos - rect.y;
 }
 
 void CDrawWin::parent_pos_restore(const CRect& rect, const pos_holder& holder) {
   par_x_offset = holder.x;
   par_y_offset = holder.y;
   next_scrl_pos = holder.next_scrl_pos;
-  if (focus_bound != WIN_NO_FOCUS_BOUND) focus_bound = static_cast<coord>(focus_bound + rect.y);
+  if (focus_bound != WIN_NO_FOCUS_BOUND) focus_bound = focus_bound + rect.y;
 }
 
 int CDrawWin::eoups() const { return (root != 0 ? par_y_offset : int_offset_d) == 0 ? 1 : 0; }
@@ -76,13 +76,13 @@ int CDrawWin::eoups() const { return (root != 0 ? par_y_offset : int_offset_d) =
 void CDrawWin::set_eodns(coord bottom) { eodns_ = bottom <= par_y_offset + y + height ? 1 : 0; }
 
 void CDrawWin::local_pos(coord wx, coord wy, coord& lx, coord& ly) const {
-  lx = static_cast<coord>(par_x_offset + wx);
-  ly = static_cast<coord>(par_y_offset + wy);
+  lx = par_x_offset + wx;
+  ly = par_y_offset + wy;
 }
 
 void CDrawWin::global_pos(coord cx, coord cy, coord& gx, coord& gy) const {
-  gx = static_cast<coord>(cx - par_x_offset);
-  gy = static_cast<coord>(cy - par_y_offset);
+  gx = cx - par_x_offset;
+  gy = cy - par_y_offset;
 }
 
 void CDrawWin::init_focus_bound() {
@@ -101,7 +101,7 @@ void CDrawWin::set_focus_bound(const CRect& rect, int soft_cond) {
     } else if (w1 < bottom - par_y_offset) {
       focus_bound = static_cast<coord>(bottom);
     } else {
-      focus_bound = static_cast<coord>(par_y_offset + w0);
+      focus_bound = par_y_offset + w0;
     }
     return;
   }

@@ -61,7 +61,7 @@ class CDrawWin : public CRect {
   static std::unique_ptr<CDrawWin> ctor_copy(const CDrawWin& win);
 
   void set_canvas(HmiCanv* canv, uint8_t direct);
-  void enlarge_narrow(coord dw) { width = static_cast<coord>(width + dw); }
+  void enlarge_narrow(coord dw) { width = width + dw; }
   void set_position(coord nx, coord ny);
   void emb_win(const CDrawWin& win, coord nx, coord ny);
   void reset();

@@ -26,8 +26,8 @@ int CDrawable::draw(Color /*background*/, CDrawWin& /*win*/) { return 0; }
 int CDrawable::position(coord /*px*/, coord /*py*/, coord /*pwidth*/) { return 0; }
 
 void CDrawable::update_global_pos(coord par_x_glob, coord par_y_glob) {
-  x_glob = static_cast<coord>(par_x_glob + std::max<coord>(x, 0));
-  y_glob = static_cast<coord>(par_y_glob + std::max<coord>(y, 0));
+  x_glob = par_x_glob + std::max<coord>(x, 0);
+  y_glob = par_y_glob + std::max<coord>(y, 0);
 }
 
 int8_t CDrawable::unset_old_focus(CDrawable* /*new_focus*/, CDrawable* old_focus) {
@@ -60,7 +60,7 @@ int CDrawable::is_visible(const CDrawWin& win, coord bl, int flags) const {
 int CDrawable::shared_set_focus(focus_param& nav_param, CDrawWin& win, const CPositioner* posr,
                                 rnm_focus_element& focus_info, int flags, rnm_focus_element** out_focus) {
   *out_focus = nullptr;
-  const auto bl = static_cast<coord>(posr != nullptr ? posr->y + posr->baseline : 0);
+  const auto bl = posr != nullptr ? posr->y + posr->baseline : 0;
   focus_dir& dir = nav_param.param.dir;
   const auto take = [&] { *out_focus = &focus_info; };
   const auto select_and_take = [&] {

@@ -54,9 +54,7 @@ int CFormattedText::draw(Color bgrnd, CDrawWin& win) {
           coord gx = 0;
           coord gy = 0;
           win.global_pos(static_cast<coord>(left), line.y, gx, gy);
-          if (const int rc =
-                  win.draw_rect(gx, gy, static_cast<coord>(right - left), line.height, back, nullptr);
-              rc < 0) {
+          if (const int rc = win.draw_rect(gx, gy, right - left, line.height, back, nullptr); rc < 0) {
             return ft_failed(rc);
           }
         }
@@ -85,7 +83,7 @@ int CFormattedText::position(coord px, coord py, coord pwidth) {
   }
   width = pwidth;
   if (!units.empty() && unit_at(units, 0).get_br() == 0 && posr != nullptr) {
-    posr->set_new_format(format.align, static_cast<coord>(pwidth * format.indent / 100), pwidth);
+    posr->set_new_format(format.align, pwidth * format.indent / 100, pwidth);
   }
   // A unit split in two puts its rest right after itself: walk by index.
   for (std::size_t i = 0; i < units.size(); ++i) {
@@ -163,15 +161,15 @@ coord CFormattedText::get_left() const {
   if (units.empty()) return x;
   int left = COORD_MAX;
   for (const auto& u : units) left = std::min<int>(left, u->get_left());
-  return static_cast<coord>(left);
+  return left;
 }
 
 coord CFormattedText::get_right() const {
   if (block) return block->get_right();
-  if (units.empty()) return static_cast<coord>(x + width);
+  if (units.empty()) return x + width;
   int right = -COORD_MAX;
   for (const auto& u : units) right = std::max<int>(right, u->get_right());
-  return static_cast<coord>(right);
+  return right;
 }
 
 int CFormattedText::min_max_width(::min_max_width& mmw) {

@@ -50,12 +50,12 @@ int CHr::position(coord px, coord py, coord w) {
   }
   width = calculate_length_value(w, w, width_len);
   if (width < w) x0 += (w - width) >> 1;
-  x = static_cast<coord>(x0);
-  y = static_cast<coord>(y0);
+  x = x0;
+  y = y0;
   height = calculate_length_value(static_cast<int16_t>(g_HmiDisplayResolutionY), 1, height_len);
-  if (rnm_glob->scrtype == PRINT_SCREEN) height = static_cast<coord>(height * 2);
+  if (rnm_glob->scrtype == PRINT_SCREEN) height = height * 2;
   if (par_posr != nullptr) {
-    if (const int rc = par_posr->set_new_line(static_cast<coord>(y + height)); rc < 0) return hr_failed(rc);
+    if (const int rc = par_posr->set_new_line(y + height); rc < 0) return hr_failed(rc);
   }
   return y + height;
 }

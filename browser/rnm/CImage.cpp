@@ -164,7 +164,7 @@ int CImage::load_image(CPixmap& pixmap) {
 }
 
 int CImage::position(coord px, coord py, coord w) {
-  const auto H = static_cast<coord>(rnm_glob->scr_height);
+  const auto H = rnm_glob->scr_height;
   int mt = calculate_length_value(H, 0, margin.top);
   int mb = calculate_length_value(H, 0, margin.bottom);
   int pt = calculate_length_value(H, 0, padding.top);
@@ -207,17 +207,16 @@ int CImage::position(coord px, coord py, coord w) {
       bottom += d;
     }
   }
-  set_margins(static_cast<coord>(top), static_cast<coord>(bottom), static_cast<coord>(left),
-              static_cast<coord>(right));
+  set_margins(top, bottom, left, right);
   const bool resized = iw != img_w || ih != img_h;
-  img_w = static_cast<coord>(iw);
-  img_h = static_cast<coord>(ih);
+  img_w = iw;
+  img_h = ih;
   if (has_canvas() && (resized || crop != was_crop)) {
     // Cut from the full picture, so that a wider line shows more of it.
     if (const int rc = load_image(selected != 0 && alt ? *alt : *img); rc < 0) return rc;
   }
-  width = static_cast<coord>(iw + left + right);
-  height = static_cast<coord>(ih + top + bottom);
+  width = iw + left + right;
+  height = ih + top + bottom;
   if (posr != nullptr) posr->set_new_format(halign, -1, -1);
   x = px;
   y = py;
@@ -228,10 +227,10 @@ int CImage::position(coord px, coord py, coord w) {
     if (rc == 0) return image_failed(RNM_ERR_LINE_WIDTH);
     if (const int frc = posr->finalize(); frc < 0) return image_failed(frc);
   }
-  inner.x = static_cast<coord>(x + ml);
-  inner.y = static_cast<coord>(y + mt);
-  inner.width = static_cast<coord>(iw + left + right - mr - ml);
-  inner.height = static_cast<coord>(ih + top + bottom - mb - mt);
+  inner.x = x + ml;
+  inner.y = y + mt;
+  inner.width = iw + left + right - mr - ml;
+  inner.height = ih + top + bottom - mb - mt;
   return y + height;
 }
 
@@ -240,8 +239,8 @@ int CImage::min_max_width(::min_max_width& mmw) {
   mmw.br_after = 0;
   mmw.min_width = 10;
   const int shown = std::min<int>(calculate_length_value(pic_w, pic_w, req_width), pic_w);
-  mmw.max_width = static_cast<coord>(shown + pixels_only(margin.left) + pixels_only(margin.right) +
-                                        pixels_only(padding.left) + pixels_only(padding.right));
+  mmw.max_width = shown + pixels_only(margin.left) + pixels_only(margin.right) + pixels_only(padding.left) +
+                  pixels_only(padding.right);
   return 0;
 }
 

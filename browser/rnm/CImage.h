@@ -31,7 +31,7 @@ class CImage : public CUnit {
   int load_image(CPixmap& pixmap);
 
   coord get_left() const override { return x; }
-  coord get_right() const override { return static_cast<coord>(x + width); }
+  coord get_right() const override { return x + width; }
   int draw(Color bgrnd, CDrawWin& win) override;
   int position(coord px, coord py, coord pwidth) override;
   int set_focus(focus_param& param, CDrawWin& win, rnm_focus_element** out_focus) override;

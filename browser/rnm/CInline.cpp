@@ -15,8 +15,8 @@ int CInline::init_canvas(coord bpp) {
   if (x == -1) return 0;
   if (bpp == 0) bpp = CTargetCanvas::canvas_depth();
   destroy_canvas();
-  const auto w = static_cast<coord>(width - lm - rm);
-  const auto h = static_cast<coord>(height - tm - bm);
+  const auto w = width - lm - rm;
+  const auto h = height - tm - bm;
   if (const int rc = HmiCanvInit(&canvas, w, h, bpp, 0); rc < 0) {
     rnm_glob->err.u32_errcode = static_cast<int16_t>(rc);
     RNM_TRACE_FAIL();
@@ -39,7 +39,7 @@ void CInline::set_margins(coord top, coord bottom, coord left, coord right) {
 }
 
 void CInline::global_coord(coord& ax, coord& ay, const CDrawWin& win) const {
-  win.global_pos(static_cast<coord>(x + lm), static_cast<coord>(y + tm), ax, ay);
+  win.global_pos(x + lm, y + tm, ax, ay);
 }
 
 int CInline::draw_alt(Color /*bgrnd*/, CDrawWin& win, int transp) {
@@ -52,8 +52,7 @@ int CInline::draw_alt(Color /*bgrnd*/, CDrawWin& win, int transp) {
   coord gx = 0;
   coord gy = 0;
   global_coord(gx, gy, win);
-  const int rc = win.map_canvas(&canvas, static_cast<coord>(width - lm - rm), static_cast<coord>(height - tm - bm),
-                                gx, gy, key);
+  const int rc = win.map_canvas(&canvas, width - lm - rm, height - tm - bm, gx, gy, key);
   if (rc < 0) RNM_TRACE_FAIL();
   return rc < 0 ? rc : 0;
 }

@@ -19,7 +19,7 @@ class CInline : public CDrawable {
   ~CInline() override;
 
   coord get_left() const override { return x; }
-  coord get_right() const override { return static_cast<coord>(x + width); }
+  coord get_right() const override { return x + width; }
 
   // The canvas over the rectangle less the margins; `bpp` 0 takes the
   // screen's depth. Nothing for an element never placed. 0 or -32901.

@@ -211,10 +211,10 @@ int CInpBase::render_frame(CInline& cntr, CDrawWin& win) {
     int rc = focused ? win.render_3d_frame(gx, gy, w, h, c.dark1, c.light1)
                      : win.render_3d_frame(gx, gy, w, h, c.light1, c.dark1);
     if (rc < 0) return rc;
-    const auto x1 = static_cast<coord>(gx + 1);
-    const auto y1 = static_cast<coord>(gy + 1);
-    const auto w1 = static_cast<coord>(w - 2);
-    const auto h1 = static_cast<coord>(h - 2);
+    const auto x1 = gx + 1;
+    const auto y1 = gy + 1;
+    const auto w1 = w - 2;
+    const auto h1 = h - 2;
     rc = focused ? win.render_3d_frame(x1, y1, w1, h1, c.dark2, c.light2)
                  : win.render_3d_frame(x1, y1, w1, h1, c.light2, c.dark2);
     return rc < 0 ? rc : 0;
@@ -265,7 +265,7 @@ int CInpBase::position(coord w, uint8_t txt_unit) {
     const CPositioner* root = posr->root;
     const auto& lines = root->further_lines();
     const CPositioner* last = lines.empty() ? root : lines.back().get();
-    const auto room = static_cast<coord>(last->width - last->indent);
+    const auto room = last->width - last->indent;
     if (unit.width > room) {
       unit.width = room;
       if (text_unit != nullptr) text_unit->set_fixed_width(room);

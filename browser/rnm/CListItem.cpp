@@ -68,7 +68,7 @@ void CListItem::sync_rect() {
 }
 
 coord CListItem::get_left() const { return anchor ? anchor->get_left() : x; }
-coord CListItem::get_right() const { return anchor ? anchor->get_right() : static_cast<coord>(x + width); }
+coord CListItem::get_right() const { return anchor ? anchor->get_right() : x + width; }
 
 int CListItem::draw(Color bgrnd, CDrawWin& win) {
   sync_rect();

@@ -50,7 +50,7 @@ std::unique_ptr<CLogRec> CLogRec::ctor(CPositioner* npar_posr, Color b_grnd, int
     return nullptr;
   }
   self->last_rec = more != 1 ? 1 : 0;
-  self->bin_size = static_cast<coord>(size);
+  self->bin_size = size;
   if (size == 0 || virt != 0) return self;
   if (self->build(image, static_cast<std::size_t>(size)) < 0) return nullptr;
   return self;

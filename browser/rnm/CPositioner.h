@@ -36,7 +36,7 @@ class CPositioner : public CRect {
                                             CPositioner* root);
 
   coord get_left() const override { return x; }
-  coord get_right() const override { return static_cast<coord>(x + width); }
+  coord get_right() const override { return x + width; }
 
   // Restarts layout at (x, y) with `width`; only a root does anything.
   void reset(coord nx, coord ny, coord nwidth);

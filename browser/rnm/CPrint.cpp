@@ -48,7 +48,7 @@ int CPrint::print() {
 int CPrint::send_graphics_data() {
   const bool last = targ->eodns() != 0;
   int rows = last ? bottom - targ->par_y_offset : targ->height;
-  rows = std::clamp(rows, 0, static_cast<int>(targ->height));
+  rows = std::clamp(rows, 0, targ->height);
   const uint8_t* image = HmiCanvGetBuff(&targ->target);
   if (image != nullptr && rows > 0) {
     if (const int rc = print_image(image, rows); rc < 0) return print_failed(rc);

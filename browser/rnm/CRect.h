@@ -28,7 +28,7 @@ class CRect {
   static std::unique_ptr<CRect> ctor2(coord x, coord y, coord w, coord h);
 
   virtual coord get_left() const { return x; }
-  virtual coord get_right() const { return static_cast<coord>(x + width); }
+  virtual coord get_right() const { return x + width; }
 
   // Paints the rectangle through `win`; nothing when the window cannot draw
   // or the rectangle is empty. 0 or the window's drawing error.

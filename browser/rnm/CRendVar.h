@@ -24,7 +24,7 @@ class CRendVar : public CFormattedText {
   zuk::Result<std::string> getvar_text() const;
 
   coord get_left() const override { return x; }
-  coord get_right() const override { return static_cast<coord>(x + width); }
+  coord get_right() const override { return x + width; }
   int position(coord px, coord py, coord pwidth) override;
   int min_max_width(::min_max_width& mmw) override;
 

@@ -160,8 +160,7 @@ int CScreen::ctor2(const valref* timeout_ref, uint8_t no_canvas) {
     if (const int rc = create_block(type); rc < 0) return rc;
   }
   if (no_canvas == 0) {
-    own_targ = CTargetCanvas::ctor(static_cast<coord>(rnm_glob->scr_width),
-                                   static_cast<coord>(rnm_glob->scr_height), 1);
+    own_targ = CTargetCanvas::ctor(rnm_glob->scr_width, rnm_glob->scr_height, 1);
     if (!own_targ) return screen_failed(recorded());
     targ = own_targ.get();
   }

@@ -102,7 +102,7 @@ int CScreen::navigate(nav_dir navdir, rnm_focus_element* obj_id, rnm_focus_eleme
   if (param.type != FOCUS_DONT_CHANGE) {
     // Content shorter than the window ends at the window's bottom.
     if (block->height < targ->next_scrl_pos + targ->height) {
-      targ->next_scrl_pos = static_cast<coord>(block->height - targ->height);
+      targ->next_scrl_pos = block->height - targ->height;
       targ->eodns_ = 1;
     }
     if (targ->next_scrl_pos < 0) targ->next_scrl_pos = 0;
@@ -121,7 +121,7 @@ int CScreen::navigate(nav_dir navdir, rnm_focus_element* obj_id, rnm_focus_eleme
       }
     }
   }
-  targ->post_navigate(static_cast<coord>(bottom), param);
+  targ->post_navigate(bottom, param);
   if (drawing) {
     if (const int rc = render_all(); rc < 0) return rc;
   }
@@ -146,7 +146,7 @@ int CScreen::fastkey_lookup(int8_t fastkey, rnm_focus_element** out_focus) {
 }
 
 int CScreen::align_n_draw(int draw_always) {
-  targ->post_touch_navigate(static_cast<coord>(bottom), draw_always == 0 ? 1 : 0);
+  targ->post_touch_navigate(bottom, draw_always == 0 ? 1 : 0);
   if (targ->focus_bound == WIN_NO_FOCUS_BOUND && draw_always == 0) return 0;
   if (draw_always == 0) {
     if (const int rc = targ->clear_canvas(); rc < 0) return traced(rc);

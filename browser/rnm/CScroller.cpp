@@ -24,7 +24,7 @@ int scroller_canvas_failed(int rc) {
   return RNM_ERR_CANVAS;
 }
 
-coord from_edge(coord pos, int32_t edge) { return static_cast<coord>(pos < 0 ? edge + pos : pos); }
+coord from_edge(coord pos, int32_t edge) { return pos < 0 ? edge + pos : pos; }
 
 }  // namespace
 
@@ -96,8 +96,8 @@ std::unique_ptr<CScroller> CScroller::ctor(scrl_type ntype) {
 }
 
 void CScroller::set_position(const CRect& win) {
-  x = static_cast<coord>((x_pos < 0 ? win.x + win.width : win.x) + x_pos);
-  y = static_cast<coord>((y_pos < 0 ? win.y + win.height : win.y) + y_pos);
+  x = (x_pos < 0 ? win.x + win.width : win.x) + x_pos;
+  y = (y_pos < 0 ? win.y + win.height : win.y) + y_pos;
 }
 
 int CScroller::is_active(const CDrawWin& win) const {

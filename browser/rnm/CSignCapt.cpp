@@ -97,9 +97,7 @@ int CSignCapt::draw(Color bgrnd, CDrawWin& win) {
   const auto* stored = static_cast<const tml_opaque*>(*value);
   const std::size_t length = stored != nullptr ? stored->length : 0;
   if (length < kSignHeader) {
-    if (const int rc = store_blank(static_cast<coord>(width - 2 * frame), static_cast<coord>(height - 2 * frame));
-        rc < 0)
-      return rc;
+    if (const int rc = store_blank(width - 2 * frame, height - 2 * frame); rc < 0) return rc;
   } else if (in.refresh != 0) {
     if (const int rc = show_stored(*stored, frame); rc < 0) return rc;
   }
@@ -136,7 +134,7 @@ int CSignCapt::show_stored(const tml_opaque& value, int frame) {
   HmiCanv image{};
   HmiCanvSet(&image, static_cast<int16_t>(w), static_cast<int16_t>(h), 1, 1, 0);
   image.bm = pixels.data();
-  const auto f = static_cast<coord>(frame);
+  const auto f = frame;
   const int rc = HmiMapCanv(&image, 0, 0, static_cast<int16_t>(w), static_cast<int16_t>(h), &canvas, f, f, -1, 0);
   if (rc < 0) {
     rnm_glob->err.u32_errcode = static_cast<int16_t>(rc);

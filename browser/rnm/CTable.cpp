@@ -191,8 +191,8 @@ int CTable::read_rows(CLoader& loader) {
   loader.state = LDR_ST_BLOCK;
   return each_cell([&](CTableCell& cell) {
     if (cell.hide != 0) return 0;
-    if (cell.row + cell.rowspan > base.rows) cell.rowspan = static_cast<coord>(base.rows - cell.row);
-    if (cell.col + cell.colspan > base.columns) cell.colspan = static_cast<coord>(base.columns - cell.col);
+    if (cell.row + cell.rowspan > base.rows) cell.rowspan = base.rows - cell.row;
+    if (cell.col + cell.colspan > base.columns) cell.colspan = base.columns - cell.col;
     return 0;
   });
 }

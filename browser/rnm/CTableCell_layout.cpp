@@ -119,8 +119,7 @@ int CTableCell::hor_pos(std::span<const column_info> ci, std::span<row_info> ri,
   const int pad = base->cellpadding;
   long h = 2L * pad + base->col_rule();
   if (block) {
-    const int rc = block->position(static_cast<coord>(px + pad), 0,
-                                   static_cast<coord>(w - base->col_rule() - 2 * pad));
+    const int rc = block->position(px + pad, 0, static_cast<coord>(w - base->col_rule() - 2 * pad));
     if (rc < 0) return cell_layout_failed(rc);
     h += block->height;
   }

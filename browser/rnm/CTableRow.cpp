@@ -77,7 +77,7 @@ int CTableRow::append(std::unique_ptr<CTableCell> cell) {
   }
   // A row wider than the table so far widens the rows above it.
   const auto c = static_cast<coord>(cells.size());
-  if (c > base->columns) return fill_column_by_empty_cell(prev, static_cast<coord>(c - 1));
+  if (c > base->columns) return fill_column_by_empty_cell(prev, c - 1);
   return 0;
 }
 
@@ -87,7 +87,7 @@ int CTableRow::read_cells(CLoader& loader) {
   const auto covered = [&](const CTableCell* pc) { return pc != nullptr && pc->rowspan >= 2; };
   const auto col = [&] { return static_cast<coord>(cells.size()); };
   const auto cover = [&](const CTableCell& pc) {
-    return append(CTableCell::ctor2(base, row, col(), static_cast<coord>(pc.rowspan - 1), pc.colspan));
+    return append(CTableCell::ctor2(base, row, col(), pc.rowspan - 1, pc.colspan));
   };
   for (;;) {
     if (const CTableCell* pc = above(); covered(pc)) {
@@ -100,8 +100,7 @@ int CTableRow::read_cells(CLoader& loader) {
     for (;;) {
       const CTableCell& last = *cell_at(cells.size() - 1);
       if (last.colspan < 2) break;
-      const int rc = append(
-          CTableCell::ctor2(base, row, col(), last.rowspan, static_cast<coord>(last.colspan - 1)));
+      const int rc = append(CTableCell::ctor2(base, row, col(), last.rowspan, last.colspan - 1));
       if (rc < 0) return rc;
     }
   }
@@ -141,8 +140,8 @@ void CTableRow::row_height(std::span<row_info> rowinfo) const {
 int CTableRow::vert_pos(std::span<const row_info> rowinfo, coord py) {
   if (row < 0 || static_cast<std::size_t>(row) >= rowinfo.size()) return py;
   const int s = row == 0 ? base->cellspacing + base->row_rule() : 0;
-  y = static_cast<coord>(py - s);
-  height = static_cast<coord>(rowinfo[static_cast<std::size_t>(row)].max_height + s);
+  y = py - s;
+  height = rowinfo[static_cast<std::size_t>(row)].max_height + s;
   return y + height;
 }
 

@@ -33,7 +33,7 @@ int CTable::min_max_width(::min_max_width& mmw) {
   }
   for (std::size_t i = 0; i < ci.size() && i < colinfo.size(); ++i) {
     if (colinfo[i] != kLenNotGiven && len_kind(colinfo[i]) == kLenPixels) {
-      ci[i].max_width = static_cast<coord>(len_number(colinfo[i]));
+      ci[i].max_width = len_number(colinfo[i]);
     }
   }
   const int rc = each_cell([&](CTableCell& cell) {
@@ -102,7 +102,7 @@ int CTable::fixed_col_width(std::span<column_info> ci, int w) const {
           fixed += rest;
           rest = 0;
         }
-        c.fixed_width = static_cast<coord>(fixed);
+        c.fixed_width = fixed;
         break;
       }
       case kLenRelative:

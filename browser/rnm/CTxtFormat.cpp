@@ -94,8 +94,8 @@ int CTxtFormat::set_gc() {
   HmiCharProp prop{};
   if (int rc = HmiTextGetCharProp(0x78, &prop); rc < 0) return gc_failed(rc);
   const int factor = rnm_glob->scrtype == PRINT_SCREEN ? 2 : 1;
-  x_height_px = static_cast<coord>(prop.glyphHeight * factor);
-  tl_height = static_cast<coord>(prop.cellHeight * factor);
+  x_height_px = prop.glyphHeight * factor;
+  tl_height = prop.cellHeight * factor;
   return 0;
 }
 

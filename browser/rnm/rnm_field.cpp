@@ -25,7 +25,7 @@ int field_init(CTxtUnit& field, CInpBase& base, int text_w, CPositioner* posr) {
   const int w = text_w != -1 ? text_w + 2 * frame : -1;
   const auto f = static_cast<uint16_t>(frame);
   field.init2(static_cast<coord>(w), f, f, f, static_cast<uint16_t>(xh), base.format.valign, posr);
-  if (base.height != 0xFFFF) field.height = static_cast<coord>(base.height & 0x3FFF);
+  if (base.height != 0xFFFF) field.height = base.height & 0x3FFF;
   return 0;
 }
 

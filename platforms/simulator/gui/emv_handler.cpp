@@ -1,11 +1,12 @@
 #include "platforms/simulator/gui/emv_handler.h"
 
 #include <QComboBox>
-#include <QPalette>
 #include <cstdlib>
 #include <string_view>
 
 #include "platforms/simulator/gui/glue/sim_glue.h"
+#include "platforms/simulator/gui/plain_palette.h"
+#include "platforms/simulator/gui/sdbuttons.h"
 #include "platforms/simulator/gui/skinned_dialog.h"
 #include "platforms/simulator/gui/terminal_function_button.h"
 #include "platforms/simulator/gui/terminal_settings.h"
@@ -30,17 +31,10 @@ bool attach_button(SkinnedDialog* dialog, std::string_view function, EmvHandler*
     auto* button = new TerminalFunctionButton(dialog, entry, true);
     entry->widget = button;
     QObject::connect(button, &QAbstractButton::clicked, handler, slot);
-    button->setPalette(etl.skinflag != 0 ? dialog->palette() : *silver);
+    button->setPalette(dialog_button_palette(dialog));
     return true;
   }
   return false;
-}
-
-void plain_palette(QWidget* dialog) {
-  QPalette palette = dialog->palette();
-  palette.setColor(QPalette::Button, *box_bg);
-  palette.setColor(QPalette::Window, *box_bg);
-  dialog->setPalette(palette);
 }
 
 }  // namespace
@@ -75,12 +69,7 @@ void EmvHandler::insert() {
     // A broken layout is a failure, not a normal end.
     sim_exit(-1);
   }
-  if (etl.skinflag == 0) {
-    plain_palette(dialog);
-    list->move(18, 10);
-  } else {
-    list->move(18, 64);
-  }
+  place_dialog_list(dialog, list);
   dialog->show();
 }
 
@@ -95,7 +84,7 @@ void EmvHandler::insert_commit() {
       TRACE(SIMUL, "EmvHandler: No sdbutton -%s-", "ICCRemove");
       sim_exit(-1);
     }
-    if (etl.skinflag == 0) plain_palette(ejdialog);
+    if (etl.skinflag == 0) set_plain_colour(ejdialog, *box_bg);
     if (psettings != nullptr) psettings->AddToSaveCollection(ejdialog);
   }
   ejdialog->show();

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "platforms/simulator/gui/glue/sim_glue.h"
+#include "platforms/simulator/gui/plain_palette.h"
 #include "platforms/simulator/gui/sdbuttons.h"
 #include "platforms/simulator/gui/skin_image.h"
 #include "platforms/simulator/gui/skinned_dialog.h"
@@ -25,13 +26,6 @@ constexpr int kLabelWidth = 75;
 // A missing dialog button is a broken layout: the simulator stops with an
 // error, not as after a normal end.
 constexpr int kBrokenLayout = -1;
-
-void set_box_palette(QWidget* widget) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Button, *box_bg);
-  palette.setColor(QPalette::Window, *box_bg);
-  widget->setPalette(palette);
-}
 
 [[noreturn]] void missing_buttons(const char* trace, const char* box) {
   TRACE(SIMUL, "%s", trace);
@@ -61,12 +55,7 @@ void MagHandler::swipe() {
                                      }))
     missing_buttons("MagHandler: Missing one of the sdbuttons in Mag Stripe Card.",
                     "MagHandler: Missing one of the sdbuttons in Mag Stripe Card");
-  if (skinned_mode()) {
-    list->move(18, 64);
-  } else {
-    list->move(18, 10);
-    set_box_palette(dialog);
-  }
+  place_dialog_list(dialog, list);
   dialog->exec();
   delete dialog;
   dialog = nullptr;
@@ -124,16 +113,12 @@ void MagHandler::card_add() {
     const int y = first_y + 40 * static_cast<int>(i);
     rows[i].field->move(field_x, y);
     labels[i]->move(label_x, y);
-    if (skinned) {
-      QPalette palette = labels[i]->palette();
-      palette.setColor(QPalette::Button, QColor(241, 241, 241));
-      palette.setColor(QPalette::Window, QColor(241, 241, 241));
-      labels[i]->setPalette(palette);
-    } else {
-      set_box_palette(labels[i]);
-    }
+    if (skinned)
+      set_skin_label_colour(labels[i]);
+    else
+      set_plain_colour(labels[i], *box_bg);
   }
-  if (!skinned) set_box_palette(d);
+  if (!skinned) set_plain_colour(d, *box_bg);
 
   if (d->exec() != 0 && list != nullptr) list->addItem(name->text());
   delete d;

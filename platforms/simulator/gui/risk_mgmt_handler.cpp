@@ -4,6 +4,7 @@
 #include <QPalette>
 #include <memory>
 
+#include "platforms/simulator/gui/plain_palette.h"
 #include "platforms/simulator/gui/sdbuttons.h"
 #include "platforms/simulator/gui/skinned_dialog.h"
 #include "platforms/simulator/gui/terminal_widget.h"
@@ -53,17 +54,11 @@ icc_verdict RiskManagmentHandler::askVerdict(int again) {
   }
   if (etl.skinflag != 0) {
     label->move(20, 50);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Button, QColor(241, 241, 241));
-    palette.setColor(QPalette::Window, QColor(241, 241, 241));
-    label->setPalette(palette);
+    set_skin_label_colour(label);
     label->setAutoFillBackground(true);
   } else {
     label->setPalette(QPalette(*box_bg));
-    QPalette palette = dialog->palette();
-    palette.setColor(QPalette::Button, *box_bg);
-    palette.setColor(QPalette::Window, *box_bg);
-    dialog->setPalette(palette);
+    set_plain_colour(dialog, *box_bg);
   }
   dialog->exec();
   dialog = nullptr;

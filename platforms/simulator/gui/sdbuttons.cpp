@@ -4,11 +4,16 @@
 #include <algorithm>
 #include <vector>
 
+#include "platforms/simulator/gui/plain_palette.h"
 #include "platforms/simulator/gui/skin_image.h"
 #include "platforms/simulator/gui/terminal_function_button.h"
 #include "platforms/simulator/gui/window_construction.h"
 #include "platforms/simulator/simulation/eterm_layout.h"
 #include "utils/common/container_of.h"
+
+const QPalette& dialog_button_palette(const QWidget* dialog) {
+  return skinned_mode() || silver == nullptr ? dialog->palette() : *silver;
+}
 
 bool attach_dialog_buttons(QWidget* dialog, std::initializer_list<DialogButtonSlot> buttons) {
   std::vector<bool> found(buttons.size(), false);
@@ -23,10 +28,7 @@ bool attach_dialog_buttons(QWidget* dialog, std::initializer_list<DialogButtonSl
         auto* widget = new TerminalFunctionButton(dialog, &entry, true);
         entry.widget = widget;
         QObject::connect(widget, &QAbstractButton::clicked, dialog, button.clicked);
-        if (skinned_mode() || silver == nullptr)
-          widget->setPalette(dialog->palette());
-        else
-          widget->setPalette(*silver);
+        widget->setPalette(dialog_button_palette(dialog));
       }
       ++i;
     }
@@ -40,10 +42,5 @@ void place_dialog_list(QWidget* dialog, QWidget* list) {
     return;
   }
   list->move(18, 10);
-  QPalette palette = dialog->palette();
-  if (box_bg != nullptr) {
-    palette.setColor(QPalette::Button, *box_bg);
-    palette.setColor(QPalette::Window, *box_bg);
-  }
-  dialog->setPalette(palette);
+  if (box_bg != nullptr) set_plain_colour(dialog, *box_bg);
 }

@@ -7,12 +7,17 @@
 #include <functional>
 #include <initializer_list>
 
+class QPalette;
 class QWidget;
 
 struct DialogButtonSlot {
   const char* function;
   std::function<void()> clicked;
 };
+
+// The palette of a dialog's buttons: the dialog's own when skinned (or
+// before the silver one exists), the silver one otherwise.
+const QPalette& dialog_button_palette(const QWidget* dialog);
 
 // True when every named function has at least one entry.
 bool attach_dialog_buttons(QWidget* dialog, std::initializer_list<DialogButtonSlot> buttons);

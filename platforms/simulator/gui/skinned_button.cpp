@@ -10,6 +10,7 @@
 #include <QShortcut>
 
 #include "platforms/simulator/gui/glue/sim_glue.h"
+#include "platforms/simulator/gui/plain_palette.h"
 #include "platforms/simulator/gui/skin_image.h"
 #include "platforms/simulator/gui/window_helpers.h"
 #include "utils/tracelog/tracelog.h"
@@ -24,11 +25,7 @@ SkinnedButton::SkinnedButton(QWidget* parent, const QRect& geometry, QString ico
     resize(geometry.size());
     if (parent != nullptr && terminalFunctionButton) move(geometry.left(), parent->height() - geometry.top());
     setText(text);
-    QPalette palette;
-    const QColor colour(color);
-    palette.setColor(QPalette::Button, colour);
-    palette.setColor(QPalette::Window, colour);
-    setPalette(palette);
+    setPalette(with_plain_colour(QPalette(), QColor(color)));
   } else if (!initSkin(geometry, icon, icon_down, color, text, accel1, accel2)) {
     sim_exit(-1);
   }

@@ -3,6 +3,7 @@
 #include <QPalette>
 
 #include "platforms/simulator/gui/glue/sim_glue.h"
+#include "platforms/simulator/gui/plain_palette.h"
 #include "platforms/simulator/gui/skin_image.h"
 #include "platforms/simulator/gui/terminal_button.h"
 #include "platforms/simulator/gui/window_construction.h"
@@ -23,10 +24,7 @@ TerminalKeyboardWidget::TerminalKeyboardWidget(QWidget* parent) : QLabel(parent)
       sim_exit(-1);
     }
   } else if (box_bg != nullptr) {
-    QPalette palette;
-    palette.setColor(QPalette::Button, *box_bg);
-    palette.setColor(QPalette::Window, *box_bg);
-    setPalette(palette);
+    setPalette(with_plain_colour(QPalette(), *box_bg));
     setAutoFillBackground(true);
   }
   for (list_head* p = etl.sim_keypb_lh.next; p != &etl.sim_keypb_lh; p = p->next) {
