@@ -38,6 +38,11 @@ inline constexpr uint8_t TRANS_ATTR_TOTAL_TYPE = 63;
 // A cursor over a reply. Every read answers nullopt (or false) when the
 // bytes end or do not match; the cursor then stays where it was not
 // guaranteed, so a failed read ends the parse.
+//
+// Not the markup reader of bxml_reader.h, on purpose: a reply may put page
+// switches in a row, before an END, and inside an attribute list, where they
+// stay in force (that reader takes one switch before a tag and one-off
+// attribute pages); and a refused reply leaves no parser trace.
 class TransReader {
  public:
   explicit TransReader(std::span<const uint8_t> in) : in_(in) {}
