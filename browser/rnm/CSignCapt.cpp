@@ -1,7 +1,6 @@
 #include "browser/rnm/CSignCapt.h"
 
 #include <algorithm>
-#include <array>
 #include <new>
 #include <vector>
 
@@ -32,16 +31,6 @@ int sign_load(const CUnit* /*widget*/, const uint8_t* /*data*/, rnm_input* /*inp
 }
 
 std::size_t sign_row_bytes(std::size_t w) { return (w + 7) / 8; }
-
-// A stored image's header: version 0, width and height, one bit a pixel.
-std::array<uint8_t, kSignHeader> sign_header(uint16_t w, uint16_t h) {
-  std::array<uint8_t, kSignHeader> head{};
-  zuk::le::write16(head, 1, w);
-  zuk::le::write16(head, 3, h);
-  head[5] = 1;
-  return head;
-}
-static_assert(sizeof(decltype(sign_header(0, 0))) == 6);
 
 }  // namespace
 

@@ -10,11 +10,9 @@
 
 #include "browser/rnm/CInpBase.h"
 #include "browser/rnm/CUnit.h"
+#include "browser/rnm/sign_header.h"
 
 namespace zuk::rnm {
-
-// The header of a stored signature: version, width, height, depth.
-inline constexpr std::size_t kSignHeader = 6;
 
 class CSignCapt : public CUnit {
  public:

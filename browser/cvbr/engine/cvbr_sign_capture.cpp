@@ -6,16 +6,14 @@
 
 #include "browser/cvbr/engine/cvbr_ctx.h"
 #include "browser/rnm/rnm_focus.h"
+#include "browser/rnm/sign_header.h"
 #include "peripherals/peripheral/peripheral.h"
 #include "platforms/terminal/async/sign_capt.h"
 #include "platforms/terminal/hmiopt/hmi_graphic.h"
 #include "platforms/terminal/terminfo/terminal_caps.h"
-#include "utils/common/byte_order.h"
 #include "varlib/varlib.h"
 
 namespace {
-
-constexpr std::size_t kSignValueHeader = 6;
 
 async_per_obj* sign_channel() { return GetAsyncPerObjByMask(ASYNC_SIGNATURE); }
 
@@ -36,17 +34,16 @@ int cvbr_sign_capture_open(const rnm_input& in) {
 int cvbr_sign_capture_store(const rnm_input& in) {
   if (const int rc = sign_capt_stop(); rc < 0) return rc;
   const std::size_t image = sign_image_size(in.w, in.h);
-  if (image == 0 || kSignValueHeader + image > 0xFFFF) return ASYNC_ERR;
+  if (image == 0 || zuk::rnm::kSignHeader + image > 0xFFFF) return ASYNC_ERR;
   std::vector<std::uint8_t> value;
   try {
-    value.assign(kSignValueHeader + image, 0);
+    value.assign(zuk::rnm::kSignHeader + image, 0);
   } catch (const std::bad_alloc&) {
     return ASYNC_ERR_MEMORY;
   }
-  zuk::le::write16(value, 1, static_cast<std::uint16_t>(in.w));
-  zuk::le::write16(value, 3, static_cast<std::uint16_t>(in.h));
-  value[5] = 1;
-  if (const int rc = sign_capt_retrieve(value.data() + kSignValueHeader, static_cast<int>(image)); rc < 0) return rc;
+  const auto head = zuk::rnm::sign_header(static_cast<std::uint16_t>(in.w), static_cast<std::uint16_t>(in.h));
+  std::copy(head.begin(), head.end(), value.begin());
+  if (const int rc = sign_capt_retrieve(value.data() + zuk::rnm::kSignHeader, static_cast<int>(image)); rc < 0) return rc;
   const tml_opaque opaque{static_cast<std::uint16_t>(value.size()), value.data()};
   const int rc = VarlibWrite(in.scope, in.varname.c_str(), &opaque);
   return rc < 0 ? rc : 0;

@@ -42,9 +42,7 @@ void select_single(const uint8_t* aid, std::size_t len, amgElementAidCandidate_t
     g_icc_parser->aid_index = 0;
     g_icc_parser->CardIsPowered = 1;
   }
-  std::string hex(2 * len + 1, '\0');
-  unpack(hex.data(), aid, static_cast<int>(len));
-  hex.resize(2 * len);
+  const std::string hex = hex_text({aid, len});
   for (const char* name : {"card.emv.selected_aid", "card.emv.aid_list", "card.emv.aid"})
     VarlibWriteString(system_scope, name, hex.c_str());
 }

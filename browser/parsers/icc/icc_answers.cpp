@@ -15,6 +15,7 @@
 #include "browser/parsers/icc/icc_hex.h"
 #include "browser/parsers/icc/icc_parser_obj.h"
 #include "browser/parsers/icc/icc_records.h"
+#include "browser/parsers/icc/icc_tlv.h"
 #include "utils/common/common_globals.h"
 #include "utils/common/errors.h"
 #include "utils/tracelog/tracelog.h"
@@ -78,18 +79,8 @@ class answer_writer {
   answer_writer(uint8_t* buf, int* len, int limit) : buf_(buf), len_(len), limit_(limit) {}
 
   int put(uint16_t tag, std::span<const uint8_t> value) {
-    std::array<uint8_t, 6> head{};
-    std::size_t n = 0;
-    if (tag > 0xFF) head[n++] = static_cast<uint8_t>(tag >> 8);
-    head[n++] = static_cast<uint8_t>(tag);
-    if (value.size() > 0xFF) {
-      head[n++] = 0x82;
-      head[n++] = static_cast<uint8_t>(value.size() >> 8);
-    } else if (value.size() > 0x7F) {
-      head[n++] = 0x81;
-    }
-    head[n++] = static_cast<uint8_t>(value.size());
-    return put_raw(std::span<const uint8_t>(head.data(), n), value);
+    const tlv_head head = tlv_make_head(tag, value.size());
+    return put_raw(head.view(), value);
   }
   int put_value(std::span<const uint8_t> value) { return put_raw({}, value); }
   int put_byte(uint16_t tag, uint8_t b) { return put(tag, std::span<const uint8_t>(&b, 1)); }
@@ -396,14 +387,14 @@ int emv_buffer_build(uint8_t* buf, int buf_size, const tag_list* list, int type)
   const int room = buf_size - 2;
   if (type == EMV_BUFFER_TAGS) {
     for (int i = 0; i < list->Nb && i < TAG_LIST_MAX && rc == 0; ++i) {
-      const uint16_t tag = list->Tag[i];
-      const int n = tag > 0xFF ? 2 : 1;
+      std::array<uint8_t, 2> tag{};
+      const int n = static_cast<int>(tlv_put_tag(list->Tag[i], tag.data()));
       if (len + n > room) {
         rc = ICC_ERR_BUFFER_OVERFLOW;
         break;
       }
-      if (n == 2) data[len++] = static_cast<uint8_t>(tag >> 8);
-      data[len++] = static_cast<uint8_t>(tag);
+      std::copy_n(tag.begin(), n, data + len);
+      len += n;
     }
   } else {
     rc = build_answers(data, list, &len, std::min(room, EMV_ANSWER_MAX));

@@ -19,13 +19,6 @@ std::string_view value_of(std::uint16_t tag, const std::array<std::uint8_t, N>& 
   return {reinterpret_cast<const char*>(v.data()), v.size()};
 }
 
-std::string upper_hex(const std::uint8_t* bytes, std::size_t n) {
-  std::string out(2 * n + 1, '\0');
-  unpack(out.data(), bytes, static_cast<int>(n));
-  out.resize(2 * n);
-  return out;
-}
-
 }  // namespace
 
 int emv_app_list_build(bool* is_manual) {
@@ -55,12 +48,12 @@ int emv_app_list_build(bool* is_manual) {
     }
     const std::string items[] = {
         label.empty() ? std::string("UNNAMED") : std::string(label),
-        upper_hex(c.aidName, std::min<std::size_t>(c.aidLength, sizeof c.aidName)),
+        hex_text({c.aidName, std::min<std::size_t>(c.aidLength, sizeof c.aidName)}),
         country.size() == 3 ? std::string(country) : std::string("UNK"),
         asf_item,
         c.flagDesable == 1 ? "inactive" : "active",
         pref_name.empty() ? std::string("UNNAMED") : std::string(pref_name),
-        code_table.size() == 1 ? upper_hex(reinterpret_cast<const std::uint8_t*>(code_table.data()), 1) : std::string("01"),
+        code_table.size() == 1 ? hex_text({reinterpret_cast<const std::uint8_t*>(code_table.data()), 1}) : std::string("01"),
     };
     for (std::size_t k = 0; k < lists.size(); ++k) {
       if (i > 0) lists[k] += ';';

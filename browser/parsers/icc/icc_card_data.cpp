@@ -224,9 +224,7 @@ class var_writer {
       case 0x4F: {
         const amgElementAidCandidate_t* c = selected_candidate();
         if (c == nullptr) return 0;
-        std::array<char, 33> hex{};
-        unpack(hex.data(), c->aidName, std::min<int>(c->aidLength, 16));
-        return text("card.emv.aid", hex.data());
+        return text("card.emv.aid", hex_text({c->aidName, std::min<std::size_t>(c->aidLength, 16)}).c_str());
       }
       case 0x50: return u_.ApplicationLabel.present != 0 ? text("card.scheme", u_.ApplicationLabel.value) : 0;
       case 0x9F12:

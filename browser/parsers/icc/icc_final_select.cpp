@@ -181,11 +181,10 @@ int emv_icc_app_select_auto(_icc_parser_obj& p) {
 
 int candidate_by_aid(const amgEmvCandidateList_t& r, std::string_view hex) {
   std::uint8_t aid[16];
-  int len = sizeof aid;
-  if (hex.empty() || IsHexaString(std::string(hex).c_str()) == 0 || pack(std::string(hex).c_str(), aid, &len) != 0)
-    return -1;
+  const auto len = hex_parse(hex, aid);
+  if (!len) return -1;
   for (int i = 0; i < r.nbAid; ++i)
-    if (r.tbAid[i].aidLength == len && std::equal(aid, aid + len, r.tbAid[i].aidName)) return i;
+    if (r.tbAid[i].aidLength == *len && std::equal(aid, aid + *len, r.tbAid[i].aidName)) return i;
   return -1;
 }
 

@@ -1,5 +1,6 @@
 // Terminal EMV data the page sets for the kernel, and card data it asks the
 // kernel for, as semicolon-separated tags and hexadecimal values.
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "browser/parsers/icc/icc_flow.h"
 #include "browser/parsers/icc/icc_hex.h"
 #include "browser/parsers/icc/icc_term_data.h"
+#include "browser/parsers/icc/icc_tlv.h"
 
 namespace {
 
@@ -35,10 +37,9 @@ bool hex_bytes(std::string_view text, std::size_t max_digits, std::vector<std::u
     out.clear();
     return true;
   }
-  const std::string digits(text);
-  int length = static_cast<int>(out.size());
-  if (IsHexaString(digits.c_str()) == 0 || pack(digits.c_str(), out.data(), &length) != 0) return false;
-  out.resize(static_cast<std::size_t>(length));
+  const auto length = hex_parse(text, out);
+  if (!length) return false;
+  out.resize(*length);
   return true;
 }
 
@@ -53,8 +54,8 @@ int tag_of(std::string_view text) {
 // set, then exactly one more, which ends the tag. Any other would break the
 // terminal data for every tag stored after it.
 bool ber_tag(std::uint16_t tag) {
-  if (tag <= 0xFF) return (tag & 0x1F) != 0x1F;
-  return (tag >> 8 & 0x1F) == 0x1F && (tag & 0x80) == 0;
+  if (tag <= 0xFF) return tlv_tag_size(static_cast<std::uint8_t>(tag)) == 1;
+  return tlv_tag_size(static_cast<std::uint8_t>(tag >> 8)) == 2 && (tag & 0x80) == 0;
 }
 
 int set_one(std::uint16_t tag, std::string_view value_text) {
@@ -92,8 +93,9 @@ int exec_icc_get_emv_data(int, uint32_t*) {
     const int tag = tag_of(item);
     if (tag <= 0) return ICC_ERR_GET_DATA;
     wanted.push_back(static_cast<std::uint16_t>(tag));
-    if (tag > 0xFF) list.push_back(static_cast<std::uint8_t>(tag >> 8));
-    list.push_back(static_cast<std::uint8_t>(tag));
+    std::array<std::uint8_t, 2> bytes{};
+    const std::size_t n = tlv_put_tag(static_cast<std::uint16_t>(tag), bytes.data());
+    list.insert(list.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
   }
   if (list.size() - 2 > 0xFFFF) return ICC_ERR_GET_DATA;
   list[0] = static_cast<std::uint8_t>((list.size() - 2) >> 8);

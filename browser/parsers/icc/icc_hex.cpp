@@ -67,6 +67,22 @@ int pack(const char* text, uint8_t* out, int* length) {
 
 void unpack(char* dst, const uint8_t* src, int lsrc) { hex_str(dst, src, 2 * lsrc); }
 
+std::string hex_text(std::span<const uint8_t> bytes) {
+  std::string out(2 * bytes.size() + 1, '\0');
+  unpack(out.data(), bytes.data(), static_cast<int>(bytes.size()));
+  out.resize(2 * bytes.size());
+  return out;
+}
+
+std::optional<std::size_t> hex_parse(std::string_view text, std::span<uint8_t> out) {
+  // Through a terminated copy: the checks read C strings, and so stop where
+  // the text would for the kernel.
+  const std::string digits(text);
+  int length = static_cast<int>(out.size());
+  if (IsHexaString(digits.c_str()) == 0 || pack(digits.c_str(), out.data(), &length) != 0) return std::nullopt;
+  return static_cast<std::size_t>(length);
+}
+
 int IsHexaString(const char* text) {
   if (text == nullptr || *text == '\0') return 0;
   for (const char* p = text; *p != '\0'; ++p) {

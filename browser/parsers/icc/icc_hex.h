@@ -2,7 +2,12 @@
 // packed for the kernel, AIDs and tags shown to pages.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 
 // `val` modulo 10^10 as ten BCD digits, right-aligned in `len` bytes: at most
 // the last five bytes carry digits, leading bytes are zero.
@@ -22,5 +27,11 @@ int pack(const char* text, uint8_t* out, int* length);
 void unpack(char* dst, const uint8_t* src, int lsrc);
 // 1 for a non-empty text of hexadecimal digits only, else 0.
 int IsHexaString(const char* text);
+// `bytes` as upper-case hexadecimal text, as unpack writes it.
+std::string hex_text(std::span<const uint8_t> bytes);
+// The bytes of a text of hexadecimal digits only (no blanks) into `out`: their
+// count, or nullopt for an empty text, an odd number of digits, any other
+// character, or more bytes than `out` holds.
+std::optional<std::size_t> hex_parse(std::string_view text, std::span<uint8_t> out);
 // A 16-bit tag, high byte first.
 void utag_to_tag(uint16_t tag, uint8_t* out);

@@ -13,17 +13,10 @@
 
 namespace {
 
-std::string hex_of(const uint8_t* bytes, std::size_t len) {
-  std::string out(2 * len + 1, '\0');
-  unpack(out.data(), bytes, static_cast<int>(len));
-  out.resize(2 * len);
-  return out;
-}
-
 bool aid_listed() {
   const amgElementAidCandidate_t* c = selected_candidate();
   if (c == nullptr) return false;
-  const std::string aid = hex_of(c->aidName, std::min<std::size_t>(c->aidLength, sizeof c->aidName));
+  const std::string aid = hex_text({c->aidName, std::min<std::size_t>(c->aidLength, sizeof c->aidName)});
   const auto list = VarlibReadString(system_scope, "card.emv.terminal.pan_check_aid_list");
   return list && sep_list_find(*list, aid) >= 0;
 }
@@ -41,9 +34,9 @@ int PANConsistencyChecking() {
   const used_tags_from_icc& u = g_icc_parser->used_tags;
   if (u.Track2.present == 0) return 0;
   std::string pan;
-  if (u.Pan.present != 0) pan = hex_of(u.Pan.value, std::min<std::size_t>(u.Pan.length, sizeof u.Pan.value));
+  if (u.Pan.present != 0) pan = hex_text({u.Pan.value, std::min<std::size_t>(u.Pan.length, sizeof u.Pan.value)});
   pan = pan.substr(0, pan.find('F'));
-  std::string track = hex_of(u.Track2.value, std::min<std::size_t>(u.Track2.length, sizeof u.Track2.value));
+  std::string track = hex_text({u.Track2.value, std::min<std::size_t>(u.Track2.length, sizeof u.Track2.value)});
   // The separator is looked for after the first digit, so a track starting
   // with D keeps it.
   track = track.substr(0, track.find('D', 1));

@@ -5,7 +5,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "browser/parsers/icc/icc_error_codes.h"
 #include "browser/parsers/icc/icc_hex.h"
@@ -31,9 +30,7 @@ int AddStringToStringList(const char* varname, const char* item, int param) {
 
 int AddHexaToStringList(const char* varname, const uint8_t* bytes, int length, int param) {
   if (length < 0 || (length > 0 && bytes == nullptr)) return ICC_ERR_VARLIB;
-  std::vector<char> text(static_cast<std::size_t>(2 * length + 1));
-  unpack(text.data(), bytes, length);
-  return AddStringToStringList(varname, text.data(), param);
+  return AddStringToStringList(varname, hex_text({bytes, static_cast<std::size_t>(length)}).c_str(), param);
 }
 
 int GetItemFromStringList(const char* varname, int index, char* out, int maxlen) {

@@ -28,9 +28,9 @@ int tag_list_get(const uint8_t* buf, int data_len, tag_list* list, int type) {
       value = rest.data() + obj->value_at();
       size = obj->size();
     } else {
-      size = (rest[0] & 0x1F) == 0x1F ? 2 : 1;
+      size = tlv_tag_size(rest[0]);
       if (rest.size() < size) break;
-      tag = size == 2 ? static_cast<uint16_t>(rest[0] << 8 | rest[1]) : rest[0];
+      tag = tlv_tag_at(rest.data());
     }
     if (list->Nb < TAG_LIST_MAX) {
       list->Tag[list->Nb] = tag;

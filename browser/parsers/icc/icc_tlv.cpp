@@ -16,16 +16,11 @@ std::span<const uint8_t> bytes_of(const uint8_t* p, int len) {
   return {p, static_cast<std::size_t>(len)};
 }
 
-// The tag and length of an object of `tag` with `len` value bytes; 0 when
-// the length cannot be encoded.
-std::size_t encode_head(uint16_t tag, int len, std::array<uint8_t, 4>& head) {
-  if (len < 0 || len == 127 || len > 255) return 0;
-  std::size_t n = 0;
-  if (tag > 0xFF) head[n++] = static_cast<uint8_t>(tag >> 8);
-  head[n++] = static_cast<uint8_t>(tag);
-  if (len > 127) head[n++] = 0x81;
-  head[n++] = static_cast<uint8_t>(len);
-  return n;
+// The head of an object of `tag` with `len` value bytes, in the forms the
+// stored buffers take; nullopt for a length they do not.
+std::optional<tlv_head> encode_head(uint16_t tag, int len) {
+  if (len < 0 || len == 127 || len > 255) return std::nullopt;
+  return tlv_make_head(tag, static_cast<std::size_t>(len));
 }
 
 const uint8_t* find_deep(uint16_t tag, std::span<const uint8_t> data) {
@@ -52,25 +47,17 @@ const uint8_t* find_deep(uint16_t tag, std::span<const uint8_t> data) {
 std::optional<tlv_object> tlv_read(std::span<const uint8_t> data) {
   if (data.empty()) return std::nullopt;
   tlv_object obj;
-  obj.tag_len = (data[0] & 0x1F) == 0x1F ? 2 : 1;
+  obj.tag_len = tlv_tag_size(data[0]);
   if (data.size() < obj.tag_len + 1) return std::nullopt;
-  obj.tag = obj.tag_len == 2 ? static_cast<uint16_t>(data[0] << 8 | data[1]) : data[0];
-  const std::size_t l = obj.tag_len;
-  const uint8_t first = data[l];
-  if (first < 0x80) {
-    obj.len_len = 1;
-    obj.value_len = first;
-  } else if (first == 0x81) {
-    obj.len_len = 2;
-    if (data.size() < l + 2) return std::nullopt;
-    obj.value_len = data[l + 1];
-  } else if (first == 0x82) {
-    obj.len_len = 3;
-    if (data.size() < l + 3) return std::nullopt;
-    obj.value_len = static_cast<std::size_t>(data[l + 1] << 8 | data[l + 2]);
-  } else {
-    return std::nullopt;
-  }
+  obj.tag = tlv_tag_at(data.data());
+  // The length field's size comes from its first byte alone: check it lies
+  // within the data before reading its value.
+  const uint8_t* length = data.data() + obj.tag_len;
+  obj.len_len = static_cast<std::size_t>(GetLenLen(length));
+  if (data.size() < obj.value_at()) return std::nullopt;
+  const int value_len = GetValLen(length);
+  if (value_len < 0) return std::nullopt;
+  obj.value_len = static_cast<std::size_t>(value_len);
   if (data.size() - obj.value_at() < obj.value_len) return std::nullopt;
   return obj;
 }
@@ -94,7 +81,30 @@ std::optional<tlv_place> tlv_find_top(std::span<const uint8_t> data, uint16_t ta
   return std::nullopt;
 }
 
-int GetTagLen(const uint8_t* p) { return (p[0] & 0x1F) == 0x1F ? 2 : 1; }
+uint16_t tlv_tag_at(const uint8_t* p) { return GetTagLen(p) == 2 ? static_cast<uint16_t>(p[0] << 8 | p[1]) : p[0]; }
+
+std::size_t tlv_put_tag(uint16_t tag, uint8_t* out) {
+  std::size_t n = 0;
+  if (tag > 0xFF) out[n++] = static_cast<uint8_t>(tag >> 8);
+  out[n++] = static_cast<uint8_t>(tag);
+  return n;
+}
+
+tlv_head tlv_make_head(uint16_t tag, std::size_t value_len) {
+  tlv_head head;
+  std::size_t n = tlv_put_tag(tag, head.bytes.data());
+  if (value_len > 0xFF) {
+    head.bytes[n++] = 0x82;
+    head.bytes[n++] = static_cast<uint8_t>(value_len >> 8);
+  } else if (value_len > 0x7F) {
+    head.bytes[n++] = 0x81;
+  }
+  head.bytes[n++] = static_cast<uint8_t>(value_len);
+  head.size = n;
+  return head;
+}
+
+int GetTagLen(const uint8_t* p) { return static_cast<int>(tlv_tag_size(p[0])); }
 
 int GetLenLen(const uint8_t* p) { return (p[0] & 0x80) != 0 ? 1 + (p[0] & 0x7F) : 1; }
 
@@ -107,22 +117,18 @@ int GetValLen(const uint8_t* p) {
 
 int DataObjectType(const uint8_t* p) { return (p[0] & 0x20) != 0 ? 2 : 1; }
 
-bool CompareTag(uint16_t tag, const uint8_t* p) {
-  if (GetTagLen(p) == 2) return tag == static_cast<uint16_t>(p[0] << 8 | p[1]);
-  return tag == p[0];
-}
+bool CompareTag(uint16_t tag, const uint8_t* p) { return tag == tlv_tag_at(p); }
 
 const uint8_t* FindDataObject(uint16_t tag, const uint8_t* tlv, int len) { return find_deep(tag, bytes_of(tlv, len)); }
 
 int AddTLVData(uint16_t tag, int len, const uint8_t* value, uint8_t* buffer, int* buffer_len, int max_len) {
   if (buffer == nullptr || buffer_len == nullptr || *buffer_len < 0 || (len > 0 && value == nullptr)) return -1;
-  std::array<uint8_t, 4> head{};
-  const std::size_t n = encode_head(tag, len, head);
-  if (n == 0) return -1;
-  const int total = *buffer_len + static_cast<int>(n) + len;
+  const auto head = encode_head(tag, len);
+  if (!head) return -1;
+  const int total = *buffer_len + static_cast<int>(head->size) + len;
   if (total > max_len) return -1;
-  std::memcpy(buffer + *buffer_len, head.data(), n);
-  if (len > 0) std::memcpy(buffer + *buffer_len + n, value, static_cast<std::size_t>(len));
+  std::memcpy(buffer + *buffer_len, head->bytes.data(), head->size);
+  if (len > 0) std::memcpy(buffer + *buffer_len + head->size, value, static_cast<std::size_t>(len));
   *buffer_len = total;
   return 0;
 }
@@ -133,16 +139,16 @@ int UpdateTLVData(uint16_t tag, int len, const uint8_t* value, uint8_t* buffer, 
   const auto found = tlv_find_top(bytes_of(buffer, *buffer_len), tag);
   if (!found) return 0;
   const auto [at, obj] = *found;
-  std::array<uint8_t, 4> head{};
-  const std::size_t n = encode_head(tag, len, head);
-  if (n == 0) return -1;
+  const auto head = encode_head(tag, len);
+  if (!head) return -1;
   const std::size_t rest_at = at + obj.size();
   const std::size_t rest_len = static_cast<std::size_t>(*buffer_len) - rest_at;
-  const std::size_t total = at + n + static_cast<std::size_t>(len) + rest_len;
+  const std::size_t total = at + head->size + static_cast<std::size_t>(len) + rest_len;
   if (max_len < 0 || total > static_cast<std::size_t>(max_len)) return -1;
   // The value may lie inside the buffer itself: build apart, then copy.
   std::vector<uint8_t> out(buffer, buffer + at);
-  out.insert(out.end(), head.begin(), head.begin() + static_cast<std::ptrdiff_t>(n));
+  const auto head_bytes = head->view();
+  out.insert(out.end(), head_bytes.begin(), head_bytes.end());
   if (len > 0) out.insert(out.end(), value, value + len);
   out.insert(out.end(), buffer + rest_at, buffer + rest_at + rest_len);
   std::copy(out.begin(), out.end(), buffer);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,37 @@ TEST(IccHex, PackRefusesOddLengthsBadDigitsAndOverflow) {
   EXPECT_EQ(1, IsHexaString("A0ff"));
   EXPECT_EQ(0, IsHexaString("A0 f"));
   EXPECT_EQ(0, IsHexaString(""));
+}
+
+TEST(IccHex, ParseTakesDigitsOnlyAndTextRoundTrips) {
+  struct Case {
+    const char* text;
+    std::optional<std::size_t> count;
+  };
+  const Case cases[] = {{"a00f", 2}, {"", std::nullopt}, {"A0 0F", std::nullopt}, {"A0F", std::nullopt},
+                        {"A00F11", std::nullopt}};
+  for (const Case& c : cases) {
+    std::array<uint8_t, 2> out{};
+    EXPECT_EQ(c.count, hex_parse(c.text, out)) << c.text;
+  }
+  const uint8_t bytes[] = {0xA0, 0x0F};
+  EXPECT_EQ("A00F", hex_text(bytes));
+  EXPECT_EQ("", hex_text({}));
+}
+
+TEST(IccTlv, HeadTakesTheShortestLengthForm) {
+  struct Case {
+    uint16_t tag;
+    std::size_t value_len;
+    Bytes head;
+  };
+  const Case cases[] = {{0x5A, 0x7F, {0x5A, 0x7F}},
+                        {0x9F02, 0x80, {0x9F, 0x02, 0x81, 0x80}},
+                        {0x70, 0x100, {0x70, 0x82, 0x01, 0x00}}};
+  for (const Case& c : cases) {
+    const tlv_head head = tlv_make_head(c.tag, c.value_len);
+    EXPECT_EQ(c.head, Bytes(head.view().begin(), head.view().end())) << c.value_len;
+  }
 }
 
 TEST(IccTlv, AddEncodesLengthsAndRefusesWhatItCannot) {
