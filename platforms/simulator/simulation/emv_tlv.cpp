@@ -7,6 +7,7 @@
 #include "platforms/simulator/simulation/api/amg.h"
 #include "platforms/simulator/simulation/emv_trace.h"
 #include "platforms/simulator/simulation/icc_cards.h"
+#include "utils/common/ber_tlv.h"
 
 namespace {
 
@@ -61,19 +62,6 @@ void store(tlv* item, std::span<const std::uint8_t> v) { std::copy(v.begin(), v.
 template <std::size_t N>
 void store(tlv* item, const std::array<std::uint8_t, N>& v) {
   if (item != nullptr && item->length == N) std::copy(v.begin(), v.end(), item->value.get());
-}
-
-// A tag of one or two bytes at `pos`: two when the first has all five low
-// bits set. 0 when the second byte is missing.
-std::size_t tag_at(std::span<const std::uint8_t> b, std::size_t pos, std::uint16_t& tag) {
-  if (pos >= b.size()) return 0;
-  if ((b[pos] & 0x1F) != 0x1F) {
-    tag = b[pos];
-    return 1;
-  }
-  if (pos + 1 >= b.size()) return 0;
-  tag = static_cast<std::uint16_t>(b[pos] << 8 | b[pos + 1]);
-  return 2;
 }
 
 // Stores one item; 0 or AMG_ERR_EMV_TLV_FORMAT.
@@ -224,23 +212,13 @@ std::int16_t read_tlvs(icc_app& app, std::span<const std::uint8_t> tlvs, Require
   const auto items = tlvs.subspan(2, length);
   std::size_t pos = 0;
   while (pos < items.size()) {
-    std::uint16_t tag = 0;
-    const std::size_t tag_len = tag_at(items, pos, tag);
-    if (tag_len == 0) return AMG_ERR_EMV_TLV_FORMAT;
-    pos += tag_len;
-    if (pos >= items.size()) return AMG_ERR_EMV_TLV_FORMAT;
-    std::size_t value_len = items[pos++];
-    if (value_len == 0x81) {
-      if (pos >= items.size()) return AMG_ERR_EMV_TLV_FORMAT;
-      value_len = items[pos++];
-    } else if (value_len >= 0x80) {
-      return AMG_ERR_EMV_TLV_FORMAT;
-    }
-    if (value_len > items.size() - pos) return AMG_ERR_EMV_TLV_FORMAT;
-    if (required != nullptr) required->mark(tag);
-    if (const std::int16_t rc = store_item(app, tag, items.subspan(pos, value_len), required, state); rc != 0)
-      return rc;
-    pos += value_len;
+    // The kernel's buffers know no 0x82 lengths.
+    const auto obj = tlv_read(items.subspan(pos), tlv_length_forms::through_81);
+    if (!obj) return AMG_ERR_EMV_TLV_FORMAT;
+    if (required != nullptr) required->mark(obj->tag);
+    const auto value = items.subspan(pos + obj->value_at(), obj->value_len);
+    if (const std::int16_t rc = store_item(app, obj->tag, value, required, state); rc != 0) return rc;
+    pos += obj->size();
   }
   if (required != nullptr && !required->complete()) return AMG_ERR_ABSENCE_REQ_DATA;
   return 0;
@@ -253,14 +231,13 @@ std::int16_t fill_tags(const icc_app& app, std::span<const std::uint8_t> dol, st
   const auto tags = dol.subspan(2, dol_len);
   std::size_t written = 2;
   const auto put = [&](std::uint16_t tag, std::span<const std::uint8_t> value) {
-    const std::size_t tag_len = tag > 0xFF ? 2 : 1;
-    const std::size_t len_len = value.size() >= 0x80 ? 2 : 1;
     // One length byte after 0x81: a longer value cannot be answered.
-    if (value.size() > 0xFF || tag_len + len_len + value.size() > out.size() - written) return false;
-    if (tag_len == 2) out[written++] = static_cast<std::uint8_t>(tag >> 8);
-    out[written++] = static_cast<std::uint8_t>(tag);
-    if (len_len == 2) out[written++] = 0x81;
-    out[written++] = static_cast<std::uint8_t>(value.size());
+    if (value.size() > 0xFF) return false;
+    const tlv_head head = tlv_make_head(tag, value.size());
+    if (head.size + value.size() > out.size() - written) return false;
+    const auto head_bytes = head.view();
+    std::copy(head_bytes.begin(), head_bytes.end(), out.begin() + static_cast<std::ptrdiff_t>(written));
+    written += head.size;
     std::copy(value.begin(), value.end(), out.begin() + static_cast<std::ptrdiff_t>(written));
     written += value.size();
     return true;
@@ -276,10 +253,10 @@ std::int16_t fill_tags(const icc_app& app, std::span<const std::uint8_t> dol, st
   bool named_cv = false;
   std::size_t pos = 0;
   while (pos < tags.size()) {
-    std::uint16_t tag = 0;
-    const std::size_t tag_len = tag_at(tags, pos, tag);
-    if (tag_len == 0) return AMG_ERR_INVALID_DATA_OBJECT_LIST;
-    pos += tag_len;
+    const auto read = tlv_read_tag(tags.subspan(pos));
+    if (!read) return AMG_ERR_INVALID_DATA_OBJECT_LIST;
+    const std::uint16_t tag = read->tag;
+    pos += read->size;
     bool fits = true;
     if (tag == 0xDF29) {
       fits = put(tag, std::array<std::uint8_t, 1>{gac});
