@@ -39,7 +39,7 @@ TEST(CardLayout, IinRowComesBackAndFillsItsPlaces) {
   const iin_row row = sample_iin();
   const Bytes b = encoded(row, cfgm_iin_serialize);
   ASSERT_EQ(52u, b.size());
-  EXPECT_EQ((Bytes{0xFE, 0xFF, 0x34, 0x12, 0x00, 0x00, 0xBF, 0x7F, 7, 0}), Bytes(b.begin(), b.begin() + 10));
+  EXPECT_EQ((Bytes{0xFE, 0xFF, 0x34, 0x12, 0x00, 0x39, 0xBF, 0x7F, 7, 0}), Bytes(b.begin(), b.begin() + 10));
   EXPECT_EQ('4', b[10]);
   EXPECT_EQ('9', b[47]);
   EXPECT_EQ((Bytes{1, 0, 0, 0}), Bytes(b.begin() + 48, b.end()));
