@@ -60,7 +60,7 @@ TEST(BerTlv, ReadsTheFormsItsReaderAdmits) {
   const auto obj = tlv_read(Bytes{0x9F, 0x02, 0x81, 0x01, 7});
   ASSERT_TRUE(obj);
   EXPECT_EQ(0x9F02, obj->tag);
-  EXPECT_EQ(3u, obj->value_at());
+  EXPECT_EQ(4u, obj->value_at());
   EXPECT_FALSE(tlv_read_tag(Bytes{0x1F}));
   EXPECT_EQ(0xDF42, tlv_read_tag(Bytes{0xDF, 0x42})->tag);
 }
