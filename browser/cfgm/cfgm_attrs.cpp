@@ -8,6 +8,7 @@
 #include "browser/tmlparse/bxml_trace.h"
 #include "browser/tmlparse/tml_attrs.h"
 #include "utils/common/base64.h"
+#include "utils/common/hex_codec.h"
 
 namespace {
 
@@ -140,15 +141,7 @@ int read_elem_base64(tml_parser_state* ps, uint16_t elem, uint8_t* data, uint8_t
 int read_bcd(tml_parser_state* ps, uint8_t* data, std::size_t max_len) {
   const char* text = nullptr;
   if (const int rc = parse_string_simple(ps, &text, 0); rc != 0) return BXML_FAIL(rc);
-  const std::string_view digits(text);
-  if (digits.empty() || digits.size() > 2 * max_len ||
-      digits.find_first_not_of("0123456789") != std::string_view::npos)
-    return BXML_FAIL(BXML_ERR_SCHEME);
-  std::memset(data, 0, max_len);
-  for (std::size_t k = 0; k < digits.size(); ++k) {
-    // k counts from the last digit: pairs fill the bytes from the first on.
-    const auto digit = static_cast<uint8_t>(digits[digits.size() - 1 - k] - '0');
-    data[k / 2] |= static_cast<uint8_t>(k % 2 == 0 ? digit : digit << 4);
-  }
-  return static_cast<int>((digits.size() + 1) / 2);
+  const auto used = bcd_pack_low_first(text, std::span<uint8_t>(data, max_len));
+  if (!used) return BXML_FAIL(BXML_ERR_SCHEME);
+  return static_cast<int>(*used);
 }

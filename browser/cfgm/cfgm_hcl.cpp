@@ -2,6 +2,7 @@
 #include "browser/cfgm/cfgm_hcl.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -25,10 +26,6 @@ namespace {
 constexpr uint32_t kBlockBytes = hcl_buffer_records_count * HCL_RECORD_SIZE;
 constexpr bxml_token_choice kClearValues[] = {{152, 1}, {142, 2}};
 constexpr bxml_token_choice kOperations[] = {{136, HCL_INSERT}, {129, HCL_DELETE}};
-
-bool pan_less(const std::array<char, HCL_PAN_SIZE>& a, const char* b) {
-  return std::memcmp(a.data(), b, HCL_PAN_SIZE) < 0;
-}
 
 int parse_hotcard(tml_parser_state* ps) {
   const int code = get_elem(ps);
@@ -90,8 +87,8 @@ int parse_hcl_response(tml_parser_state* ps) {
 class record_writer {
  public:
   record_writer(uint32_t fid, uint8_t* block) : fid_(fid), block_(block) {}
-  int put(const uint8_t* record) {
-    std::memcpy(block_ + std::size_t{count_} * HCL_RECORD_SIZE, record, HCL_RECORD_SIZE);
+  int put(std::span<const uint8_t, HCL_RECORD_SIZE> record) {
+    std::memcpy(block_ + std::size_t{count_} * HCL_RECORD_SIZE, record.data(), HCL_RECORD_SIZE);
     if (++count_ < hcl_buffer_records_count) return 0;
     return flush();
   }
@@ -113,7 +110,10 @@ class record_reader {
   record_reader(uint32_t fid, uint32_t count, uint8_t* block) : fid_(fid), count_(count), block_(block) {}
   bool done() const { return index_ >= count_; }
   // The current record; valid until next().
-  const uint8_t* current() const { return block_ + std::size_t{index_ % hcl_buffer_records_count} * HCL_RECORD_SIZE; }
+  std::span<const uint8_t, HCL_RECORD_SIZE> current() const {
+    return std::span<const uint8_t, HCL_RECORD_SIZE>(
+        block_ + std::size_t{index_ % hcl_buffer_records_count} * HCL_RECORD_SIZE, HCL_RECORD_SIZE);
+  }
   int load() {
     if (done() || index_ % hcl_buffer_records_count != 0) return 0;
     uint32_t want = std::min(hcl_buffer_records_count, count_ - index_) * HCL_RECORD_SIZE;
@@ -141,9 +141,9 @@ int merge_into(record_writer& out, record_reader& stored) {
   if (const int rc = stored.load(); rc != 0) return rc;
   for (const hotcard_node& node : cfgm_hotcard_state().list) {
     while (!stored.done()) {
-      const auto* rec = reinterpret_cast<const char*>(stored.current());
-      if (pan_less(node.pan, rec)) break;
-      if (std::memcmp(node.pan.data(), rec, HCL_PAN_SIZE) == 0) {
+      const int order = cfgm_hcl_compare(node.pan, stored.current());
+      if (order < 0) break;
+      if (order == 0) {
         if (node.operation == HCL_DELETE) {
           if (const int rc = stored.next(); rc != 0) return rc;
         }
@@ -153,8 +153,8 @@ int merge_into(record_writer& out, record_reader& stored) {
       if (const int rc = stored.next(); rc != 0) return rc;
     }
     if (node.operation == HCL_DELETE) continue;
-    uint8_t record[HCL_RECORD_SIZE] = {};
-    std::memcpy(record, node.pan.data(), HCL_PAN_SIZE);
+    std::array<uint8_t, HCL_RECORD_SIZE> record{};
+    cfgm_hcl_serialize(node.pan, record);
     if (const int rc = out.put(record); rc != 0) return rc;
   }
   for (; !stored.done();) {

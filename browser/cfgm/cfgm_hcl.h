@@ -1,22 +1,20 @@
 // The hot-card list of a service: the gateway's insertions and deletions, or
-// a whole new list, merged with the stored list "hcb" (records of 20 bytes:
-// the 19 characters of a card number and a 0, sorted by number) into "hct",
-// which then replaces it.
+// a whole new list, merged with the stored list "hcb" (cfgm_hcl_record.h)
+// into "hct", which then replaces it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
-inline constexpr std::size_t HCL_PAN_SIZE = 19;
-inline constexpr uint32_t HCL_RECORD_SIZE = 20;
+#include "browser/cfgm/cfgm_hcl_record.h"
+
 // Records of a block read or written at once.
 inline constexpr uint32_t hcl_buffer_records_count = 1638;
 
 enum hcl_operation : int { HCL_INSERT = 1, HCL_DELETE = 2 };
 
 struct hotcard_node {
-  std::array<char, HCL_PAN_SIZE> pan{};
+  hcl_pan pan{};
   int operation = HCL_INSERT;
 };
 

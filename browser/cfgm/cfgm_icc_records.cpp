@@ -14,7 +14,6 @@
 #include "browser/tmlparse/bxml_trace.h"
 #include "browser/tmlparse/tml_attrs.h"
 #include "platforms/terminal/emv/emv_rsa_key.h"
-#include "utils/common/byte_order.h"
 #include "utils/common/errors.h"
 #include "utils/tracelog/tracelog.h"
 
@@ -32,67 +31,70 @@ struct icc_child {
   child_kind kind;
   uint16_t offset;
   uint8_t size;
-  int16_t length_at;  // -1: none
+  int16_t length_at;  // kNoLength: none
 };
 
-// Provider record: key 0, floor_limit 2, threshold 6, TACs 10/15/20, TDOL
-// length 25 and data 26, DDOL length 278 and data 279, percentages 531 and
-// 532, codes 533 and 535, merchant id 537 (15 characters), acquirer 552 with
-// its length at 558, category 559, exponent 561, reference 562 and its
-// exponent 564, padding to 568.
-constexpr uint16_t kMerchantId = 537;
-constexpr std::size_t kMerchantIdSize = 15;
-static_assert(564 + 1 + 3 == CFGM_PROVIDER_RECORD);
+using prov = emv_card_provider;
+using appl = emv_card_appl;
+
+constexpr int16_t kNoLength = -1;
+
+// The fields of a provider record as their children and attributes fill
+// them; the merchant id fills its field without a terminator.
 constexpr icc_child kProviderChildren[] = {
-    {cfgm_element_tac_denial, child_kind::exact, 10, 5, -1},
-    {cfgm_element_tac_online, child_kind::exact, 15, 5, -1},
-    {cfgm_element_tac_default, child_kind::exact, 20, 5, -1},
-    {cfgm_element_default_TDOL, child_kind::variable, 26, 252, 25},
-    {cfgm_element_default_DDOL, child_kind::variable, 279, 252, 278},
-    {cfgm_element_acqu_id, child_kind::bcd, 552, 6, 558},
-    {cfgm_element_merch_cat_code, child_kind::bcd, 559, 2, -1},
-    {cfgm_element_trans_curr_expo, child_kind::bcd, 561, 1, -1},
-    {cfgm_element_trans_ref_curr, child_kind::bcd, 562, 2, -1},
-    {cfgm_element_trans_ref_curr_expo, child_kind::bcd, 564, 1, -1},
+    {cfgm_element_tac_denial, child_kind::exact, CFGM_ICC_AT(prov, tac_denial), sizeof prov::tac_denial, kNoLength},
+    {cfgm_element_tac_online, child_kind::exact, CFGM_ICC_AT(prov, tac_online), sizeof prov::tac_online, kNoLength},
+    {cfgm_element_tac_default, child_kind::exact, CFGM_ICC_AT(prov, tac_default), sizeof prov::tac_default,
+     kNoLength},
+    {cfgm_element_default_TDOL, child_kind::variable, CFGM_ICC_AT(prov, tdol), sizeof prov::tdol,
+     CFGM_ICC_AT(prov, tdol_length)},
+    {cfgm_element_default_DDOL, child_kind::variable, CFGM_ICC_AT(prov, ddol), sizeof prov::ddol,
+     CFGM_ICC_AT(prov, ddol_length)},
+    {cfgm_element_acqu_id, child_kind::bcd, CFGM_ICC_AT(prov, acquirer_id), sizeof prov::acquirer_id,
+     CFGM_ICC_AT(prov, acquirer_id_length)},
+    {cfgm_element_merch_cat_code, child_kind::bcd, CFGM_ICC_AT(prov, merchant_category),
+     sizeof prov::merchant_category, kNoLength},
+    {cfgm_element_trans_curr_expo, child_kind::bcd, CFGM_ICC_AT(prov, currency_exponent),
+     sizeof prov::currency_exponent, kNoLength},
+    {cfgm_element_trans_ref_curr, child_kind::bcd, CFGM_ICC_AT(prov, ref_currency), sizeof prov::ref_currency,
+     kNoLength},
+    {cfgm_element_trans_ref_curr_expo, child_kind::bcd, CFGM_ICC_AT(prov, ref_currency_exponent),
+     sizeof prov::ref_currency_exponent, kNoLength},
 };
 constexpr attr_parse kProviderAttrs[] = {
-    {0, cfgm_attribute_key, CFGM_FIELD_INT16, 0, false},
-    {2, cfgm_attribute_floorLimit, CFGM_FIELD_UINT32, 0, false},
-    {6, cfgm_attribute_threshold, CFGM_FIELD_UINT32, 0, false},
-    {531, cfgm_attribute_targetPercentage, CFGM_FIELD_UINT8, 0, false},
-    {532, cfgm_attribute_maximumTargetPercentage, CFGM_FIELD_UINT8, 0, false},
-    {533, cfgm_attribute_terminalCountryCode, CFGM_FIELD_UINT16, 0, false},
-    {535, cfgm_attribute_txnCurrencyCode, CFGM_FIELD_UINT16, 0, false},
+    {CFGM_ICC_AT(prov, key), cfgm_attribute_key, CFGM_FIELD_INT16, 0, false},
+    {CFGM_ICC_AT(prov, floor_limit), cfgm_attribute_floorLimit, CFGM_FIELD_UINT32, 0, false},
+    {CFGM_ICC_AT(prov, threshold), cfgm_attribute_threshold, CFGM_FIELD_UINT32, 0, false},
+    {CFGM_ICC_AT(prov, target_percentage), cfgm_attribute_targetPercentage, CFGM_FIELD_UINT8, 0, false},
+    {CFGM_ICC_AT(prov, max_target_percentage), cfgm_attribute_maximumTargetPercentage, CFGM_FIELD_UINT8, 0, false},
+    {CFGM_ICC_AT(prov, terminal_country_code), cfgm_attribute_terminalCountryCode, CFGM_FIELD_UINT16, 0, false},
+    {CFGM_ICC_AT(prov, txn_currency_code), cfgm_attribute_txnCurrencyCode, CFGM_FIELD_UINT16, 0, false},
 };
 constexpr uint16_t kMerchantIdAttr = cfgm_attribute_merchant_id;
 
-// Application record: key 0, provider 2, live flag 4, version 5, AID length
-// 7 and data 8, TRMD length 24 and data 25, priority 33, selection flag 34,
-// capabilities 35 with their length at 38, type 39, additional capabilities
-// 40 with their length at 45, padding to 48.
-static_assert(45 + 1 + 2 == CFGM_APPLICATION_RECORD);
 constexpr icc_child kApplicationChildren[] = {
-    {cfgm_element_aid, child_kind::variable, 8, 16, 7},
-    {cfgm_element_trmd, child_kind::variable, 25, 8, 24},
-    {cfgm_element_term_capa, child_kind::variable, 35, 3, 38},
-    {cfgm_element_term_type, child_kind::bcd, 39, 1, -1},
-    {cfgm_element_add_term_capa, child_kind::variable, 40, 5, 45},
+    {cfgm_element_aid, child_kind::variable, CFGM_ICC_AT(appl, aid), sizeof appl::aid, CFGM_ICC_AT(appl, aid_length)},
+    {cfgm_element_trmd, child_kind::variable, CFGM_ICC_AT(appl, trmd), sizeof appl::trmd,
+     CFGM_ICC_AT(appl, trmd_length)},
+    {cfgm_element_term_capa, child_kind::variable, CFGM_ICC_AT(appl, term_caps), sizeof appl::term_caps,
+     CFGM_ICC_AT(appl, term_caps_length)},
+    {cfgm_element_term_type, child_kind::bcd, CFGM_ICC_AT(appl, term_type), sizeof appl::term_type, kNoLength},
+    {cfgm_element_add_term_capa, child_kind::variable, CFGM_ICC_AT(appl, add_term_caps), sizeof appl::add_term_caps,
+     CFGM_ICC_AT(appl, add_term_caps_length)},
 };
 constexpr attr_parse kApplicationAttrs[] = {
-    {0, cfgm_attribute_key, CFGM_FIELD_INT16, 0, true},
-    {5, cfgm_attribute_applicationVersion, CFGM_FIELD_INT16, 0, true},
-    {4, cfgm_attribute_cardAppLiveFlag, CFGM_FIELD_BOOL, 0, true},
-    {2, cfgm_attribute_cardProviderKey, CFGM_FIELD_UINT16, 0, true},
-    {33, cfgm_attribute_priorityIndex, CFGM_FIELD_UINT8, 0, true},
-    {34, cfgm_attribute_selectionAppliFlag, CFGM_FIELD_BOOL, 0, true},
+    {CFGM_ICC_AT(appl, key), cfgm_attribute_key, CFGM_FIELD_INT16, 0, true},
+    {CFGM_ICC_AT(appl, version), cfgm_attribute_applicationVersion, CFGM_FIELD_INT16, 0, true},
+    {CFGM_ICC_AT(appl, live_flag), cfgm_attribute_cardAppLiveFlag, CFGM_FIELD_BOOL, 0, true},
+    {CFGM_ICC_AT(appl, provider_key), cfgm_attribute_cardProviderKey, CFGM_FIELD_UINT16, 0, true},
+    {CFGM_ICC_AT(appl, priority_index), cfgm_attribute_priorityIndex, CFGM_FIELD_UINT8, 0, true},
+    {CFGM_ICC_AT(appl, selection_appli_flag), cfgm_attribute_selectionAppliFlag, CFGM_FIELD_BOOL, 0, true},
 };
 
-// Key record: the kernel's 308-byte check block, then key at 308, padding.
-constexpr uint16_t kKeyField = 308;
-static_assert(sizeof(amgRsaKeyCheckData_t) + 2 + 2 == CFGM_RSA_KEY_RECORD);
+// The key index is the check block's first byte.
 constexpr attr_parse kRsaKeyAttrs[] = {
-    {kKeyField, cfgm_attribute_key, CFGM_FIELD_INT16, 0, true},
-    {0, cfgm_attribute_keyIndicator, CFGM_FIELD_INT8, 0, true},
+    {CFGM_ICC_AT(emv_rsa_key, key), cfgm_attribute_key, CFGM_FIELD_INT16, 0, true},
+    {CFGM_ICC_AT(emv_rsa_key, check.KeyIndicator), cfgm_attribute_keyIndicator, CFGM_FIELD_INT8, 0, true},
 };
 
 // An element with attributes and content, its tag in *tag.
@@ -154,12 +156,13 @@ int cfgm_parse_provider(tml_parser_state* ps, void* record) {
   uint8_t tag = 0;
   if (const int rc = open_record(ps, cfgm_element_card_provider, &tag); rc != 0) return rc;
   auto* r = static_cast<uint8_t*>(record);
+  auto* provider = static_cast<emv_card_provider*>(record);
   const char* merchant = nullptr;
   std::vector<bxml_attr> rows = init_attrs(kProviderAttrs, record);
-  rows.push_back(bxml_attr::text(kMerchantIdAttr, &merchant, kMerchantIdSize).once());
+  rows.push_back(bxml_attr::text(kMerchantIdAttr, &merchant, sizeof provider->merchant_id).once());
   if (const int rc = cfgm_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
   // Fifteen characters fill the field: no terminator past it.
-  if (merchant != nullptr) std::memcpy(r + kMerchantId, merchant, std::strlen(merchant));
+  if (merchant != nullptr) std::memcpy(provider->merchant_id, merchant, std::strlen(merchant));
   return read_children(ps, kProviderChildren, r);
 }
 
@@ -174,7 +177,6 @@ int cfgm_parse_application(tml_parser_state* ps, void* record) {
 int cfgm_parse_rsa_key(tml_parser_state* ps, void* record) {
   uint8_t tag = 0;
   if (const int rc = open_record(ps, cfgm_element_rsa_key, &tag); rc != 0) return rc;
-  auto* r = static_cast<uint8_t*>(record);
   std::vector<bxml_attr> rows = init_attrs(kRsaKeyAttrs, record);
   if (const int rc = cfgm_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
   amgRsaKeyCheckData_t block{};
@@ -196,13 +198,13 @@ int cfgm_parse_rsa_key(tml_parser_state* ps, void* record) {
     if (length != sizeof block.Hash) return BXML_FAIL(BXML_ERR_BAD_CONTENT);
   }
   if (const int rc = tml_expect_end(ps); rc != 0) return BXML_FAIL(rc);
-  block.KeyIndicator = r[0];
-  const auto key = static_cast<int16_t>(zuk::le::read16(std::span<const uint8_t>(r + kKeyField, 2)));
+  auto* stored = static_cast<emv_rsa_key*>(record);
+  block.KeyIndicator = stored->check.KeyIndicator;
+  const auto key = static_cast<int16_t>(rec_u16(stored->key));
   if (hashed && EmvRsaKeyCheck(&block) != 1) {
     TRACE(CFGM, "%s: key = %d", cvbr_strerror(CFGM_ERR_RSA_KEY), key);
     return 1;
   }
-  static_assert(offsetof(amgRsaKeyCheckData_t, Hash) == 288 && offsetof(amgRsaKeyCheckData_t, Exponent) == 256);
-  std::memcpy(r, &block, sizeof block);
+  stored->check = block;
   return 0;
 }

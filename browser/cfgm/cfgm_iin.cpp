@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "browser/cfgm/cfgm_errors.h"
-#include "utils/common/byte_order.h"
 
 namespace {
 
@@ -43,17 +42,6 @@ int split_around(std::list<iin_row>& list, std::list<iin_row>::iterator outer, c
 }
 
 }  // namespace
-
-void cfgm_iin_serialize(const iin_row& row, std::span<uint8_t, CFGM_IIN_RECORD> out) {
-  std::fill(out.begin(), out.end(), uint8_t{0});
-  zuk::le::write16(out, 0, static_cast<uint16_t>(row.key));
-  zuk::le::write16(out, 2, static_cast<uint16_t>(row.ttlKey));
-  zuk::le::write32(out, 4, row.rangeExpiry);
-  zuk::le::write16(out, 8, static_cast<uint16_t>(row.cardSchemeKey));
-  std::memcpy(out.data() + 10, row.rangeMin.data(), CFGM_IIN_DIGITS);
-  std::memcpy(out.data() + 29, row.rangeMax.data(), CFGM_IIN_DIGITS);
-  out[48] = row.active;
-}
 
 int cfgm_iin_insert(std::list<iin_row>& list, iin_row row, bool sort_only) {
   bool cut = false;

@@ -15,7 +15,6 @@
 #include "browser/tmlparse/bxml_trace.h"
 #include "browser/tmlparse/tml_attrs.h"
 #include "platforms/terminal/datetime/datetime.h"
-#include "utils/common/byte_order.h"
 #include "utils/common/tml_values.h"
 #include "varlib/cast.h"
 
@@ -54,41 +53,42 @@ int range_expiry(const char* text, uint32_t* seconds) {
   return 0;
 }
 
-// Field offsets of the IIN record as the attribute table fills a scratch
-// record; the row is serialized from it.
+// The IIN attributes fill a scratch record; the row is read back from it.
 constexpr attr_parse kIinAttrs[] = {
-    {0, cfgm_attribute_key, CFGM_FIELD_INT16, 0, true},
-    {2, cfgm_attribute_ttlKey, CFGM_FIELD_INT16, 0, true},
-    {8, cfgm_attribute_cardSchemeKey, CFGM_FIELD_INT16, 0, true},
-    {48, cfgm_attribute_active, CFGM_FIELD_BOOL, 0, true},
+    {CFGM_IIN_KEY_AT, cfgm_attribute_key, CFGM_FIELD_INT16, 0, true},
+    {CFGM_IIN_TTL_KEY_AT, cfgm_attribute_ttlKey, CFGM_FIELD_INT16, 0, true},
+    {CFGM_IIN_SCHEME_KEY_AT, cfgm_attribute_cardSchemeKey, CFGM_FIELD_INT16, 0, true},
+    {CFGM_IIN_ACTIVE_AT, cfgm_attribute_active, CFGM_FIELD_BOOL, 0, true},
 };
 
-// Track-layout record: name 2, pan 35, then one byte each from lcr at 55.
-constexpr int16_t kTtlPan = 35, kTtlLcr = 55, kTtlEdf = 57, kTtlSdf = 60, kTtlInl = 61, kTtlPvvl = 69;
-constexpr std::size_t kTtlPanSize = 20;
-static_assert(74 + 1 + 3 == CFGM_TTL_RECORD);
 constexpr attr_parse kTtlAttrs[] = {
-    {0, cfgm_attribute_key, CFGM_FIELD_INT16, 0, true},     {2, cfgm_attribute_name, CFGM_FIELD_STRING, 32, false},
-    {56, cfgm_attribute_edp, CFGM_FIELD_POS, 0, true},      {58, cfgm_attribute_scp, CFGM_FIELD_POS, 0, true},
-    {59, cfgm_attribute_sdp, CFGM_FIELD_POS, 0, false},     {kTtlInl, cfgm_attribute_inl, CFGM_FIELD_POS, 0, false},
-    {62, cfgm_attribute_inp, CFGM_FIELD_POS, 0, false},     {63, cfgm_attribute_lcp, CFGM_FIELD_POS, 0, false},
-    {64, cfgm_attribute_ctp, CFGM_FIELD_POS, 0, false},     {65, cfgm_attribute_csnp, CFGM_FIELD_POS, 0, false},
-    {66, cfgm_attribute_aap, CFGM_FIELD_POS, 0, false},     {67, cfgm_attribute_pvvidp, CFGM_FIELD_POS, 0, false},
-    {68, cfgm_attribute_pvvp, CFGM_FIELD_POS, 0, false},    {kTtlPvvl, cfgm_attribute_pvvl, CFGM_FIELD_POS, 0, false},
-    {70, cfgm_attribute_cvvp, CFGM_FIELD_POS, 0, false},    {71, cfgm_attribute_cavp, CFGM_FIELD_POS, 0, false},
-    {72, cfgm_attribute_t2ccdp, CFGM_FIELD_POS, 0, false},  {73, cfgm_attribute_ddp, CFGM_FIELD_POS, 0, false},
-    {74, cfgm_attribute_ddl, CFGM_FIELD_POS, 0, false},
+    {CFGM_TTL_KEY_AT, cfgm_attribute_key, CFGM_FIELD_INT16, 0, true},
+    {CFGM_TTL_NAME_AT, cfgm_attribute_name, CFGM_FIELD_STRING, CFGM_TTL_NAME_SIZE - 1, false},
+    {cfgm_ttl_at(TTL_EDP), cfgm_attribute_edp, CFGM_FIELD_POS, 0, true},
+    {cfgm_ttl_at(TTL_SCP), cfgm_attribute_scp, CFGM_FIELD_POS, 0, true},
+    {cfgm_ttl_at(TTL_SDP), cfgm_attribute_sdp, CFGM_FIELD_POS, 0, false},
+    {cfgm_ttl_at(TTL_INL), cfgm_attribute_inl, CFGM_FIELD_POS, 0, false},
+    {cfgm_ttl_at(TTL_INP), cfgm_attribute_inp, CFGM_FIELD_POS, 0, false},
+    {cfgm_ttl_at(TTL_LCP), cfgm_attribute_lcp, CFGM_FIELD_POS, 0, false},
+    {cfgm_ttl_at(TTL_CTP), cfgm_attribute_ctp, CFGM_FIELD_POS, 0, false},
+    {cfgm_ttl_at(TTL_CSNP), cfgm_attribute_csnp, CFGM_FIELD_POS, 0, false},
+    {cfgm_ttl_at(TTL_AAP), cfgm_attribute_aap, CFGM_FIELD_POS, 0, false},
+    {cfgm_ttl_at(TTL_PVVIDP), cfgm_attribute_pvvidp, CFGM_FIELD_POS, 0, false},
+    {cfgm_ttl_at(TTL_PVVP), cfgm_attribute_pvvp, CFGM_FIELD_POS, 0, false},
+    {cfgm_ttl_at(TTL_PVVL), cfgm_attribute_pvvl, CFGM_FIELD_POS, 0, false},
+    {cfgm_ttl_at(TTL_CVVP), cfgm_attribute_cvvp, CFGM_FIELD_POS, 0, false},
+    {cfgm_ttl_at(TTL_CAVP), cfgm_attribute_cavp, CFGM_FIELD_POS, 0, false},
+    {cfgm_ttl_at(TTL_T2CCDP), cfgm_attribute_t2ccdp, CFGM_FIELD_POS, 0, false},
+    {cfgm_ttl_at(TTL_DDP), cfgm_attribute_ddp, CFGM_FIELD_POS, 0, false},
+    {cfgm_ttl_at(TTL_DDL), cfgm_attribute_ddl, CFGM_FIELD_POS, 0, false},
 };
 
-// Card-scheme record: key 0, active 2 (int16), floorLimit 4, keyAllowed 8
-// (int16), name 10 (16 characters and a 0).
-static_assert(10 + 17 + 1 == CFGM_CARD_SCHEME_RECORD);
 constexpr attr_parse kCardSchemeAttrs[] = {
-    {0, cfgm_attribute_key, CFGM_FIELD_INT16, 0, true},
-    {10, cfgm_attribute_name, CFGM_FIELD_STRING, 16, true},
-    {2, cfgm_attribute_active, CFGM_FIELD_BOOL, 0, true},
-    {8, cfgm_attribute_keyAllowed, CFGM_FIELD_BOOL, 0, true},
-    {4, cfgm_attribute_floorLimit, CFGM_FIELD_UINT32, 0, true},
+    {CFGM_SCHEME_KEY_AT, cfgm_attribute_key, CFGM_FIELD_INT16, 0, true},
+    {CFGM_SCHEME_NAME_AT, cfgm_attribute_name, CFGM_FIELD_STRING, CFGM_SCHEME_NAME_SIZE - 1, true},
+    {CFGM_SCHEME_ACTIVE_AT, cfgm_attribute_active, CFGM_FIELD_BOOL, 0, true},
+    {CFGM_SCHEME_KEY_ALLOWED_AT, cfgm_attribute_keyAllowed, CFGM_FIELD_BOOL, 0, true},
+    {CFGM_SCHEME_FLOOR_AT, cfgm_attribute_floorLimit, CFGM_FIELD_UINT32, 0, true},
 };
 
 constexpr bxml_token_choice kCheckTypes[] = {{146, 1}, {138, 2}, {132, 3}, {130, 4}, {148, 5}};
@@ -114,12 +114,7 @@ int cfgm_parse_iin(tml_parser_state* ps, void*) {
   rows.push_back(bxml_attr::text(cfgm_attribute_rangeMax, &max_text, CFGM_IIN_DIGITS).once());
   rows.push_back(bxml_attr::text(cfgm_attribute_rangeExpiry, &expiry_text, 7).once());
   if (const int rc = cfgm_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
-  iin_row row;
-  const std::span<const uint8_t> s(scratch);
-  row.key = static_cast<int16_t>(zuk::le::read16(s, 0));
-  row.ttlKey = static_cast<int16_t>(zuk::le::read16(s, 2));
-  row.cardSchemeKey = static_cast<int16_t>(zuk::le::read16(s, 8));
-  row.active = scratch[48];
+  iin_row row = cfgm_iin_deserialize(scratch);
   if (const int rc = range_bound(min_text, '0', &row.rangeMin); rc != 0) return rc;
   if (const int rc = range_bound(max_text != nullptr ? max_text : min_text, '9', &row.rangeMax); rc != 0) return rc;
   if (std::memcmp(row.rangeMin.data(), row.rangeMax.data(), CFGM_IIN_DIGITS) > 0) return CFGM_ERR_IIN_RANGE;
@@ -163,8 +158,8 @@ int cfgm_parse_ttl(tml_parser_state* ps, void* record) {
   const char* sdf = nullptr;
   constexpr bxml_int_form kLcr{1, false, 0, 2};
   std::vector<bxml_attr> rows = init_attrs(kTtlAttrs, record);
-  rows.push_back(bxml_attr::text(cfgm_attribute_pan, &pan, kTtlPanSize).once().required());
-  rows.push_back(bxml_attr::integer(cfgm_attribute_lcr, r + kTtlLcr, kLcr).once().required());
+  rows.push_back(bxml_attr::text(cfgm_attribute_pan, &pan, CFGM_TTL_PAN_SIZE).once().required());
+  rows.push_back(bxml_attr::integer(cfgm_attribute_lcr, r + cfgm_ttl_at(TTL_LCR), kLcr).once().required());
   rows.push_back(bxml_attr::text(cfgm_attribute_edf, &edf)
                      .once()
                      .required()
@@ -175,12 +170,14 @@ int cfgm_parse_ttl(tml_parser_state* ps, void* record) {
   if (const int rc = cfgm_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
   const std::string_view digits(pan);
   if (digits.empty() || digits.size() % 2 != 0 || !all_digits(digits)) return BXML_FAIL(BXML_ERR_ATTR_VALUE);
-  if (r[kTtlInl] > 2) return BXML_FAIL(BXML_ERR_ATTR_VALUE);
-  if (r[kTtlPvvl] != 0 && r[kTtlPvvl] != 4 && r[kTtlPvvl] != 5) return BXML_FAIL(BXML_ERR_ATTR_VALUE);
+  const uint8_t inl = r[cfgm_ttl_at(TTL_INL)];
+  const uint8_t pvvl = r[cfgm_ttl_at(TTL_PVVL)];
+  if (inl > 2) return BXML_FAIL(BXML_ERR_ATTR_VALUE);
+  if (pvvl != 0 && pvvl != 4 && pvvl != 5) return BXML_FAIL(BXML_ERR_ATTR_VALUE);
   // Twenty digits fill the field: no terminator past it.
-  std::memcpy(r + kTtlPan, digits.data(), digits.size());
-  r[kTtlEdf] = static_cast<uint8_t>(edf[0]);
-  if (sdf != nullptr) r[kTtlSdf] = static_cast<uint8_t>(sdf[0]);
+  std::memcpy(r + CFGM_TTL_PAN_AT, digits.data(), digits.size());
+  r[cfgm_ttl_at(TTL_EDF)] = static_cast<uint8_t>(edf[0]);
+  if (sdf != nullptr) r[cfgm_ttl_at(TTL_SDF)] = static_cast<uint8_t>(sdf[0]);
   return 0;
 }
 
@@ -201,8 +198,7 @@ int cfgm_parse_verdict(tml_parser_state* ps, void* record) {
       bxml_attr::token(cfgm_attribute_verdict, &verdict, kVerdictTypes).once().required(),
   };
   if (const int rc = cfgm_read_attrs(ps, tag, rows); rc != 0) return BXML_FAIL(rc);
-  const std::span<uint8_t, CFGM_VERDICT_RECORD> r(static_cast<uint8_t*>(record), CFGM_VERDICT_RECORD);
-  zuk::le::write32(r, 0, check);
-  zuk::le::write32(r, 4, verdict);
+  cfgm_verdict_serialize({check, verdict},
+                         std::span<uint8_t, CFGM_VERDICT_RECORD>(static_cast<uint8_t*>(record), CFGM_VERDICT_RECORD));
   return 0;
 }

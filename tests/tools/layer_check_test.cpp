@@ -174,4 +174,45 @@ TEST_F(IncludeCheck, ReadsOnlyQuotedIncludeLines) {
   EXPECT_TRUE(faults[0].starts_with("browser/http/http.cpp:3: ")) << faults[0];
 }
 
+// The same tree, for the global types its libraries define.
+using TypeCheck = IncludeCheck;
+
+TEST_F(TypeCheck, NamesEachGlobalTypeDefinedTwiceWithItsPlaces) {
+  write("browser/http/http.h",
+        "struct row {\n"        // 1: global
+        "  int a;\n"
+        "};\n"
+        "namespace zuk {\n"
+        "struct inner {};\n"    // 5: namespaced
+        "}  // namespace zuk\n");
+  write("browser/rnm/rnm.h",
+        "// struct row {\n"     // 1: a comment
+        "#define ROW struct row {\n"
+        "namespace {\n"
+        "struct inner {};\n"    // 4: anonymous namespace
+        "}  // namespace\n"
+        "struct row : base {\n"  // 6: global, the second
+        "};\n"
+        "void f() {\n"
+        "  struct local {};\n"  // 9: in a function
+        "}\n"
+        "struct base::nested {};\n"  // 11: a member defined outside
+        "extern \"C\" {\n"
+        "enum c_row : int { ONE };\n"  // 13: still global
+        "}\n"
+        "const char* text = \"{\";\n"  // a brace in a string opens nothing
+        "class inner;\n");
+  write("utils/common/common.cpp", "template <int N>\nstruct c_row {\n};\nstruct row;\n");
+  const auto faults = check_global_types(graph_, root_);
+  ASSERT_EQ(2u, faults.size()) << all(faults);
+  EXPECT_EQ("global type c_row is defined more than once: browser/rnm/rnm.h:13 utils/common/common.cpp:2", faults[0]);
+  EXPECT_EQ("global type row is defined more than once: browser/http/http.h:1 browser/rnm/rnm.h:6", faults[1]);
+}
+
+TEST_F(TypeCheck, LetsTypesOfOneDefinitionPass) {
+  write("browser/http/http.h", "struct http_row {};\nnamespace zuk::http {\nstruct row {};\n}\n");
+  write("browser/rnm/rnm.h", "struct rnm_row {};\nnamespace zuk::rnm {\nstruct row {};\n}\n");
+  EXPECT_TRUE(check_global_types(graph_, root_).empty()) << all(check_global_types(graph_, root_));
+}
+
 }  // namespace

@@ -53,4 +53,10 @@ std::vector<std::string> check_links(const Layers& layers, const Graph& graph, c
 // allowed. Quoted includes are project paths from `root`.
 std::vector<std::string> check_includes(const Layers& layers, const Graph& graph, const std::filesystem::path& root);
 
+// One line a global type defined more than once, "global type <name> is
+// defined more than once: <file>:<line> ...": a class, struct, union or enum
+// of the global namespace (or of an extern "C" block) defined in two places of
+// the libraries' sources and headers. Empty when each is defined once.
+std::vector<std::string> check_global_types(const Graph& graph, const std::filesystem::path& root);
+
 }  // namespace zuk::layercheck

@@ -1,5 +1,6 @@
 // layer_check <layers file> <link graph> <source root>: fails, listing every
-// fault, when a library links or includes around the layers.
+// fault, when a library links or includes around the layers, or two places
+// of the libraries define one global type.
 #include <fstream>
 #include <iostream>
 
@@ -21,8 +22,9 @@ int main(int argc, char** argv) {
   const Graph graph = read_graph(graph_file);
   std::vector<std::string> faults = check_links(layers, graph, argv[1]);
   for (std::string& fault : check_includes(layers, graph, argv[3])) faults.push_back(std::move(fault));
+  for (std::string& fault : check_global_types(graph, argv[3])) faults.push_back(std::move(fault));
   if (faults.empty()) {
-    std::cout << "layers: every link and every include goes downward\n";
+    std::cout << "layers: every link and every include goes downward, every global type is defined once\n";
     return 0;
   }
   std::cerr << "Layering faults:\n";

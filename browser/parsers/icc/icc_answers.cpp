@@ -71,8 +71,6 @@ void put_be32(uint8_t* out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(v >> (8 * (3 - i)));
 }
 
-uint8_t bcd_byte(int v) { return static_cast<uint8_t>((v / 10 % 10) << 4 | v % 10); }
-
 // Answers built into a buffer bounded by its room.
 class answer_writer {
  public:

@@ -24,27 +24,141 @@ namespace {
 
 using value_span = std::span<const uint8_t>;
 
-template <std::size_t N>
-void store(icc_fixed<N>& f, value_span v) {
-  if (v.size() != N) return;
-  std::copy(v.begin(), v.end(), f.value);
-  f.present = 1;
-}
+// A field of the card data, whatever its kind.
+struct card_field {
+  enum class kind : uint8_t { fixed, var, text };
+  kind form;
+  uint8_t* present;
+  uint16_t* length;  // var only
+  uint8_t* value;
+  std::size_t size;
+};
 
 template <std::size_t N>
-void store(icc_var<N>& f, value_span v) {
-  if (v.size() > N) return;
-  std::copy(v.begin(), v.end(), f.value);
-  f.length = static_cast<uint16_t>(v.size());
-  f.present = 1;
+card_field field_of(icc_fixed<N>& f) {
+  return {card_field::kind::fixed, &f.present, nullptr, f.value, N};
+}
+template <std::size_t N>
+card_field field_of(icc_var<N>& f) {
+  return {card_field::kind::var, &f.present, &f.length, f.value, N};
+}
+template <std::size_t N>
+card_field field_of(icc_text<N>& f) {
+  return {card_field::kind::text, &f.present, nullptr, reinterpret_cast<uint8_t*>(f.value), N};
+}
+using field_getter = card_field (*)(used_tags_from_icc&);
+template <auto Member>
+card_field member_field(used_tags_from_icc& u) {
+  return field_of(u.*Member);
 }
 
-template <std::size_t N>
-void store(icc_text<N>& f, value_span v) {
-  if (v.size() >= N) return;
-  std::memset(f.value, 0, N);
+// A value kept in its field: a fixed field takes its size only, a variable
+// one at most its size, a text one less than its size; anything else is
+// left out.
+void store_field(const card_field& f, value_span v) {
+  switch (f.form) {
+    case card_field::kind::fixed:
+      if (v.size() != f.size) return;
+      break;
+    case card_field::kind::var:
+      if (v.size() > f.size) return;
+      *f.length = static_cast<uint16_t>(v.size());
+      break;
+    case card_field::kind::text:
+      if (v.size() >= f.size) return;
+      std::memset(f.value, 0, f.size);
+      break;
+  }
   std::copy(v.begin(), v.end(), f.value);
-  f.present = 1;
+  *f.present = 1;
+}
+
+// How the kernel's answer is kept.
+enum class keep_form : uint8_t {
+  none,           // not kept
+  field,          // in its field (store_field)
+  code_table,     // the issuer's code table index as two hexadecimal digits
+  ac_control,     // the cryptogram asked, also the terminal's decision
+  term_decision,  // the terminal's decision
+};
+
+// How the card data is written to the page's variable.
+enum class write_form : uint8_t {
+  none,
+  text,          // a text field, when present
+  text_always,   // a text field, empty when absent
+  opaque,        // the field's bytes, when present
+  binary,        // a fixed field as a big-endian number, when present
+  bcd,           // a fixed field as a BCD number, when present
+  expiry_date,   // YYMMDD, to the end of its day; a zero date when absent
+  start_date,    // YYMMDD, when present
+  aid,           // the selected candidate's AID
+  pan,           // the digits before the padding
+  lang_pref,     // the two-letter codes separated by ';'
+  code_table,    // the field, or the candidate's entry of the list
+  cryptogram,    // by the kind the CID says
+  pan_sequence,  // cast to the variable's type
+  auth_code,     // two characters
+};
+
+struct card_tag_row {
+  uint16_t tag;
+  field_getter field;
+  keep_form keep;
+  write_form write;
+  const char* variable;
+};
+
+using utags = used_tags_from_icc;
+
+// What the parser knows of each tag: its field, how the kernel's answer is
+// kept, and how the page's variable is written.
+const card_tag_row kCardTagRows[] = {
+    {0x4F, nullptr, keep_form::none, write_form::aid, "card.emv.aid"},
+    {0x50, member_field<&utags::ApplicationLabel>, keep_form::field, write_form::text, "card.scheme"},
+    {0x9F12, member_field<&utags::PreferredName>, keep_form::field, write_form::text, "card.emv.appli_pref_name"},
+    {0x5F2D, member_field<&utags::LanguagePreference>, keep_form::field, write_form::lang_pref, "card.emv.lang_pref"},
+    {0x5F20, member_field<&utags::CardholderName>, keep_form::field, write_form::text_always, "card.cardholder_name"},
+    {0x8E, member_field<&utags::CvmList>, keep_form::field, write_form::opaque, "card.emv.cvml"},
+    {0x9F11, member_field<&utags::IssuerCodeTableIndex>, keep_form::code_table, write_form::code_table, "card.emv.icti"},
+    {0x57, member_field<&utags::Track2>, keep_form::field, write_form::opaque, "card.emv.iso_track2"},
+    {0x5A, member_field<&utags::Pan>, keep_form::field, write_form::pan, "card.pan"},
+    {0x82, member_field<&utags::Aip>, keep_form::field, write_form::binary, "card.emv.aip"},
+    {0x8F, member_field<&utags::CaPublicKeyIndex>, keep_form::field, write_form::none, nullptr},
+    {0x95, member_field<&utags::Tvr>, keep_form::field, write_form::opaque, "card.emv.tvr"},
+    {0x9B, member_field<&utags::Tsi>, keep_form::field, write_form::opaque, "card.emv.tsi"},
+    {0x8A, member_field<&utags::AuthRespCode>, keep_form::field, write_form::auth_code, "payment.auth_resp_code"},
+    {0x5F24, member_field<&utags::ExpiryDate>, keep_form::field, write_form::expiry_date, "card.expiry_date"},
+    {0x5F25, member_field<&utags::EffectiveDate>, keep_form::field, write_form::start_date, "card.effective_date"},
+    {0x5F28, member_field<&utags::IssuerCountryCode>, keep_form::field, write_form::bcd, "card.emv.issuer_country_code"},
+    {0x5F30, member_field<&utags::ServiceCode>, keep_form::field, write_form::bcd, "card.emv.ser_cod"},
+    {0x5F34, member_field<&utags::PanSequenceNumber>, keep_form::field, write_form::pan_sequence, "card.emv.app_pan_seq"},
+    {0x9F07, member_field<&utags::Auc>, keep_form::field, write_form::binary, "card.emv.auc"},
+    {0x9F08, member_field<&utags::AppVersion>, keep_form::field, write_form::opaque, "card.emv.app_ver_num_icc"},
+    {0x9F0D, member_field<&utags::IacDefault>, keep_form::field, write_form::opaque, "card.emv.iac_default"},
+    {0x9F0E, member_field<&utags::IacDenial>, keep_form::field, write_form::opaque, "card.emv.iac_denial"},
+    {0x9F0F, member_field<&utags::IacOnline>, keep_form::field, write_form::opaque, "card.emv.iac_online"},
+    {0x9F10, member_field<&utags::IssuerAppData>, keep_form::field, write_form::opaque, "card.emv.iad"},
+    {0x9F26, member_field<&utags::Cryptogram>, keep_form::field, write_form::cryptogram, nullptr},
+    {0x9F27, member_field<&utags::Cid>, keep_form::field, write_form::none, nullptr},
+    {0x9F33, member_field<&utags::TerminalCaps>, keep_form::field, write_form::none, nullptr},
+    {0x9F34, member_field<&utags::CvmResults>, keep_form::field, write_form::opaque, "card.emv.cvmr"},
+    {0x9F35, member_field<&utags::TerminalType>, keep_form::field, write_form::none, nullptr},
+    {0x9F36, member_field<&utags::Atc>, keep_form::field, write_form::binary, "card.emv.atc"},
+    {0x9F37, member_field<&utags::UnpredictableNumber>, keep_form::field, write_form::binary, "card.emv.unumber"},
+    {0x9F40, member_field<&utags::TerminalAddCaps>, keep_form::field, write_form::none, nullptr},
+    {0x9F42, member_field<&utags::AppCurrencyCode>, keep_form::field, write_form::bcd, "card.emv.app_cur_cod"},
+    {0x9F44, member_field<&utags::AppCurrencyExponent>, keep_form::field, write_form::bcd, "card.emv.app_cur_exp"},
+    {0xDF11, member_field<&utags::IssuerScriptResults>, keep_form::field, write_form::opaque,
+     "payment.emv.issuer_script_results"},
+    {0xDF29, nullptr, keep_form::ac_control, write_form::none, nullptr},
+    {0xDF31, nullptr, keep_form::term_decision, write_form::none, nullptr},
+};
+
+const card_tag_row* card_tag_of(uint16_t tag) {
+  for (const card_tag_row& row : kCardTagRows)
+    if (row.tag == tag) return &row;
+  return nullptr;
 }
 
 void store_code_table(icc_text<3>& f, value_span v) {
@@ -54,49 +168,23 @@ void store_code_table(icc_text<3>& f, value_span v) {
 }
 
 void store_tag(used_tags_from_icc& u, uint16_t tag, value_span v) {
-  switch (tag) {
-    case 0x50: store(u.ApplicationLabel, v); break;
-    case 0x9F12: store(u.PreferredName, v); break;
-    case 0x5F2D: store(u.LanguagePreference, v); break;
-    case 0x5F20: store(u.CardholderName, v); break;
-    case 0x8E: store(u.CvmList, v); break;
-    case 0x9F11: store_code_table(u.IssuerCodeTableIndex, v); break;
-    case 0x57: store(u.Track2, v); break;
-    case 0x5A: store(u.Pan, v); break;
-    case 0x82: store(u.Aip, v); break;
-    case 0x8F: store(u.CaPublicKeyIndex, v); break;
-    case 0x95: store(u.Tvr, v); break;
-    case 0x9B: store(u.Tsi, v); break;
-    case 0x8A: store(u.AuthRespCode, v); break;
-    case 0x5F24: store(u.ExpiryDate, v); break;
-    case 0x5F25: store(u.EffectiveDate, v); break;
-    case 0x5F28: store(u.IssuerCountryCode, v); break;
-    case 0x5F30: store(u.ServiceCode, v); break;
-    case 0x5F34: store(u.PanSequenceNumber, v); break;
-    case 0x9F07: store(u.Auc, v); break;
-    case 0x9F08: store(u.AppVersion, v); break;
-    case 0x9F0D: store(u.IacDefault, v); break;
-    case 0x9F0E: store(u.IacDenial, v); break;
-    case 0x9F0F: store(u.IacOnline, v); break;
-    case 0x9F10: store(u.IssuerAppData, v); break;
-    case 0x9F26: store(u.Cryptogram, v); break;
-    case 0x9F27: store(u.Cid, v); break;
-    case 0x9F33: store(u.TerminalCaps, v); break;
-    case 0x9F34: store(u.CvmResults, v); break;
-    case 0x9F35: store(u.TerminalType, v); break;
-    case 0x9F36: store(u.Atc, v); break;
-    case 0x9F37: store(u.UnpredictableNumber, v); break;
-    case 0x9F40: store(u.TerminalAddCaps, v); break;
-    case 0x9F42: store(u.AppCurrencyCode, v); break;
-    case 0x9F44: store(u.AppCurrencyExponent, v); break;
-    case 0xDF11: store(u.IssuerScriptResults, v); break;
-    case 0xDF29:
+  const card_tag_row* row = card_tag_of(tag);
+  if (row == nullptr) return;
+  switch (row->keep) {
+    case keep_form::none:
+      break;
+    case keep_form::field:
+      store_field(row->field(u), v);
+      break;
+    case keep_form::code_table:
+      store_code_table(u.IssuerCodeTableIndex, v);
+      break;
+    case keep_form::ac_control:
       if (v.size() == 1) u.GenerateAcCtrl = u.TermDecision = v[0];
       break;
-    case 0xDF31:
+    case keep_form::term_decision:
       if (v.size() == 1) u.TermDecision = v[0];
       break;
-    default: break;
   }
 }
 
@@ -118,30 +206,24 @@ class var_writer {
     const tml_opaque v{static_cast<uint16_t>(len), len == 0 ? nullptr : const_cast<uint8_t*>(bytes)};
     return VarlibWrite(system_scope, name, &v);
   }
-  template <std::size_t N>
-  static int opaque(const char* name, const icc_fixed<N>& f) {
-    return f.present != 0 ? opaque(name, f.value, N) : 0;
+  // The field's bytes: a fixed field's size, a variable one's length.
+  static value_span bytes_of(const card_field& f) {
+    const std::size_t len = f.form == card_field::kind::var ? std::min<std::size_t>(*f.length, f.size) : f.size;
+    return {f.value, len};
   }
-  template <std::size_t N>
-  static int opaque(const char* name, const icc_var<N>& f) {
-    return f.present != 0 ? opaque(name, f.value, std::min<std::size_t>(f.length, N)) : 0;
-  }
-  template <std::size_t N>
-  static int binary(const char* name, const icc_fixed<N>& f) {
-    if (f.present == 0) return 0;
+  static int binary(const char* name, const card_field& f) {
     uint32_t v = 0;
-    for (uint8_t b : f.value) v = v << 8 | b;
+    for (uint8_t b : bytes_of(f)) v = v << 8 | b;
     return integer(name, static_cast<int32_t>(v));
   }
-  template <std::size_t N>
-  static int bcd(const char* name, const icc_fixed<N>& f) {
-    return f.present != 0 ? integer(name, static_cast<int32_t>(bcda_long(f.value, N))) : 0;
+  static int bcd(const char* name, const card_field& f) {
+    return integer(name, static_cast<int32_t>(bcda_long(f.value, static_cast<int>(f.size))));
   }
 
   // YYMMDD: years below 50 are 20YY.
-  static int date(const char* name, const icc_fixed<3>& f, bool end_of_day, bool always) {
+  static int date(const char* name, const card_field& f, bool end_of_day, bool always) {
     tml_datetime d{};
-    if (f.present != 0) {
+    if (*f.present != 0) {
       const int yy = static_cast<int>(bcda_long(f.value, 1));
       d.year = static_cast<uint16_t>(yy < 50 ? 2000 + yy : 1900 + yy);
       d.month = static_cast<uint8_t>(bcda_long(f.value + 1, 1));
@@ -159,7 +241,7 @@ class var_writer {
     return VarlibWrite(system_scope, name, &d);
   }
 
-  int pan() {
+  int pan(const char* name) {
     std::string digits;
     if (u_.Pan.present != 0) {
       const std::size_t len = std::min<std::size_t>(u_.Pan.length, sizeof u_.Pan.value);
@@ -168,10 +250,10 @@ class var_writer {
       digits.resize(2 * len);
       digits = digits.substr(0, digits.find('F'));
     }
-    return text("card.pan", digits.c_str());
+    return text(name, digits.c_str());
   }
 
-  int lang_pref() {
+  int lang_pref(const char* name) {
     if (u_.LanguagePreference.present == 0) return 0;
     const std::string_view all(u_.LanguagePreference.value);
     std::string out;
@@ -179,10 +261,10 @@ class var_writer {
       if (!out.empty()) out += ';';
       out += all.substr(i, 2);
     }
-    return text("card.emv.lang_pref", out.c_str());
+    return text(name, out.c_str());
   }
 
-  int code_table() {
+  int code_table(const char* name) {
     if (u_.IssuerCodeTableIndex.present == 0) {
       const int idx = o_.aid_index;
       if (idx >= ICC_APP_LIST_MAX) return 0;
@@ -192,7 +274,7 @@ class var_writer {
       std::memcpy(u_.IssuerCodeTableIndex.value, item.data(), 2);
       u_.IssuerCodeTableIndex.present = 1;
     }
-    return text("card.emv.icti", u_.IssuerCodeTableIndex.value);
+    return text(name, u_.IssuerCodeTableIndex.value);
   }
 
   int cryptogram() {
@@ -213,56 +295,49 @@ class var_writer {
     return opaque("card.emv.cid", &cid, 1);
   }
 
-  int pan_sequence() {
+  int pan_sequence(const char* name) {
     if (u_.PanSequenceNumber.present == 0) return 0;
     const auto v = static_cast<int32_t>(bcda_long(u_.PanSequenceNumber.value, 1));
-    return VarlibCast(system_scope, "card.emv.app_pan_seq", &v, TML_VAR_INT, nullptr, 0);
+    return VarlibCast(system_scope, name, &v, TML_VAR_INT, nullptr, 0);
+  }
+
+  int aid(const char* name) {
+    const amgElementAidCandidate_t* c = selected_candidate();
+    if (c == nullptr) return 0;
+    return text(name, hex_text({c->aidName, std::min<std::size_t>(c->aidLength, 16)}).c_str());
+  }
+
+  int auth_code(const char* name) {
+    if (u_.AuthRespCode.present == 0) return 0;
+    const char code[3] = {static_cast<char>(u_.AuthRespCode.value[0]), static_cast<char>(u_.AuthRespCode.value[1]), 0};
+    return text(name, code);
   }
 
   int write_tag(uint16_t tag) {
-    switch (tag) {
-      case 0x4F: {
-        const amgElementAidCandidate_t* c = selected_candidate();
-        if (c == nullptr) return 0;
-        return text("card.emv.aid", hex_text({c->aidName, std::min<std::size_t>(c->aidLength, 16)}).c_str());
-      }
-      case 0x50: return u_.ApplicationLabel.present != 0 ? text("card.scheme", u_.ApplicationLabel.value) : 0;
-      case 0x9F12:
-        return u_.PreferredName.present != 0 ? text("card.emv.appli_pref_name", u_.PreferredName.value) : 0;
-      case 0x9F11: return code_table();
-      case 0x5F2D: return lang_pref();
-      case 0x5F28: return bcd("card.emv.issuer_country_code", u_.IssuerCountryCode);
-      case 0x57: return opaque("card.emv.iso_track2", u_.Track2);
-      case 0x5A: return pan();
-      case 0x82: return binary("card.emv.aip", u_.Aip);
-      case 0x95: return opaque("card.emv.tvr", u_.Tvr);
-      case 0x9B: return opaque("card.emv.tsi", u_.Tsi);
-      case 0x8E: return opaque("card.emv.cvml", u_.CvmList);
-      case 0x8A: {
-        if (u_.AuthRespCode.present == 0) return 0;
-        const char code[3] = {static_cast<char>(u_.AuthRespCode.value[0]), static_cast<char>(u_.AuthRespCode.value[1]), 0};
-        return text("payment.auth_resp_code", code);
-      }
-      case 0x5F20: return text("card.cardholder_name", u_.CardholderName.present != 0 ? u_.CardholderName.value : "");
-      case 0x5F24: return date("card.expiry_date", u_.ExpiryDate, true, true);
-      case 0x5F25: return date("card.effective_date", u_.EffectiveDate, false, false);
-      case 0x5F30: return bcd("card.emv.ser_cod", u_.ServiceCode);
-      case 0x5F34: return pan_sequence();
-      case 0x9F07: return binary("card.emv.auc", u_.Auc);
-      case 0x9F08: return opaque("card.emv.app_ver_num_icc", u_.AppVersion);
-      case 0x9F0D: return opaque("card.emv.iac_default", u_.IacDefault);
-      case 0x9F0E: return opaque("card.emv.iac_denial", u_.IacDenial);
-      case 0x9F0F: return opaque("card.emv.iac_online", u_.IacOnline);
-      case 0x9F10: return opaque("card.emv.iad", u_.IssuerAppData);
-      case 0x9F26: return cryptogram();
-      case 0x9F34: return opaque("card.emv.cvmr", u_.CvmResults);
-      case 0x9F36: return binary("card.emv.atc", u_.Atc);
-      case 0x9F37: return binary("card.emv.unumber", u_.UnpredictableNumber);
-      case 0x9F42: return bcd("card.emv.app_cur_cod", u_.AppCurrencyCode);
-      case 0x9F44: return bcd("card.emv.app_cur_exp", u_.AppCurrencyExponent);
-      case 0xDF11: return opaque("payment.emv.issuer_script_results", u_.IssuerScriptResults);
-      default: return 0;
+    const card_tag_row* row = card_tag_of(tag);
+    if (row == nullptr || row->write == write_form::none) return 0;
+    const char* name = row->variable;
+    const card_field f = row->field != nullptr ? row->field(u_) : card_field{};
+    // Most forms write nothing for a field the card did not give.
+    const bool present = f.present != nullptr && *f.present != 0;
+    switch (row->write) {
+      case write_form::none: return 0;
+      case write_form::text: return present ? text(name, reinterpret_cast<const char*>(f.value)) : 0;
+      case write_form::text_always: return text(name, present ? reinterpret_cast<const char*>(f.value) : "");
+      case write_form::opaque: return present ? opaque(name, bytes_of(f).data(), bytes_of(f).size()) : 0;
+      case write_form::binary: return present ? binary(name, f) : 0;
+      case write_form::bcd: return present ? bcd(name, f) : 0;
+      case write_form::expiry_date: return date(name, f, true, true);
+      case write_form::start_date: return date(name, f, false, false);
+      case write_form::aid: return aid(name);
+      case write_form::pan: return pan(name);
+      case write_form::lang_pref: return lang_pref(name);
+      case write_form::code_table: return code_table(name);
+      case write_form::cryptogram: return cryptogram();
+      case write_form::pan_sequence: return pan_sequence(name);
+      case write_form::auth_code: return auth_code(name);
     }
+    return 0;
   }
 
   _icc_parser_obj& o_;

@@ -8,6 +8,7 @@
 #include "browser/parsers/icc/icc_emv_data.h"
 #include "browser/parsers/icc/icc_flow.h"
 #include "browser/parsers/icc/icc_tlv.h"
+#include "platforms/terminal/emv/emv_kernel.h"
 #include "platforms/terminal/emv/emv_payment.h"
 #include "utils/common/errors.h"
 #include "utils/common/progress_bar.h"
@@ -18,8 +19,8 @@
 namespace {
 
 constexpr int kKeepPayment = -3;
-constexpr bool is_platform_emv_code(int code) { return code >= -4422 && code <= -4352; }
-constexpr bool is_icc_code(int code) { return code >= -32873 && code <= -32800; }
+constexpr bool is_platform_emv_code(int code) { return code >= AMG_ERR_FIRST && code <= AMG_ERR_LAST; }
+constexpr bool is_icc_code(int code) { return code >= ICC_ERR_FIRST && code <= ICC_ERR_LAST; }
 
 async_per_obj* smart_card_channel() { return GetAsyncPerObjByMask(ASYNC_SMARTCARD); }
 
@@ -46,17 +47,17 @@ int error_emv_to_iccemv_convert(int emv_error, int pref_error) {
   switch (emv_error) {
     case 0:
       return 0;
-    case -4409:
-    case -4378:
+    case AMG_ERR_CARD_MUTE:
+    case AMG_ERR_CARD_PROCESSING:
       code = ICC_ERR_CARD_MUTED;
       break;
-    case -4403:
+    case AMG_ERR_CALLS_SEQUENCE:
       code = ICC_ERR_CARD_CHANGED;
       break;
-    case -4380:
+    case AMG_ERR_RESELECT:
       code = ICC_ERR_SELECTION_RETRY;
       break;
-    case -4376:
+    case AMG_ERR_CARD_REMOVED:
       code = 0;
       if (g_icc_parser != nullptr && g_icc_parser->used_tags.MandatoryCardPresence == 1) {
         code = ICC_ERR_CARD_REMOVED;

@@ -1,6 +1,10 @@
 // Codes of the chip-card parser (texts in err_icc.cpp).
 #pragma once
 
+// The parser's codes lie in this range.
+inline constexpr int ICC_ERR_FIRST = -32873;
+inline constexpr int ICC_ERR_LAST = -32800;
+
 inline constexpr int ICC_ERR_CHECK_BADDATA = -32801;
 inline constexpr int ICC_ERR_KEY_PRESSED = -32802;
 inline constexpr int ICC_ERR_TIMEOUT = -32804;

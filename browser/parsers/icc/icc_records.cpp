@@ -53,13 +53,6 @@ constexpr std::array<icc_card_table, 3> kTables{{
 
 }  // namespace
 
-uint16_t rec_u16(const uint8_t (&b)[2]) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
-
-uint32_t rec_u32(const uint8_t (&b)[4]) {
-  return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-         static_cast<uint32_t>(b[3]) << 24;
-}
-
 int read_record(int index, void* key_record, void* user_data) {
   if (index < 0 || index >= static_cast<int>(kTables.size()) || key_record == nullptr) return ICC_ERR_INTERNAL;
   const icc_card_table& t = kTables[static_cast<std::size_t>(index)];

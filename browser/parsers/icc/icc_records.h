@@ -1,69 +1,9 @@
-// The chip-card configuration records the configuration manager writes:
-// EMV applications ("iab"), card providers ("icb") and certification-
-// authority keys ("ikb"), byte for byte, numbers little-endian.
+// The chip-card tables of the active service: EMV applications ("iab"),
+// card providers ("icb") and certification-authority keys ("ikb"), whose
+// records are the configuration manager's (cfgm_icc_layout.h).
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-
-#include "platforms/terminal/emv/emv_rsa_key.h"
-
-struct emv_card_appl {
-  uint8_t key[2];
-  uint8_t provider_key[2];
-  uint8_t live_flag;
-  uint8_t version[2];
-  uint8_t aid_length;
-  uint8_t aid[16];
-  uint8_t trmd_length;
-  uint8_t trmd[8];
-  uint8_t priority_index;
-  uint8_t selection_appli_flag;
-  uint8_t term_caps[3];
-  uint8_t term_caps_length;
-  uint8_t term_type;
-  uint8_t add_term_caps[5];
-  uint8_t add_term_caps_length;
-  uint8_t padding[2];
-};
-static_assert(sizeof(emv_card_appl) == 48 && offsetof(emv_card_appl, add_term_caps_length) == 45);
-
-struct emv_card_provider {
-  uint8_t key[2];
-  uint8_t floor_limit[4];
-  uint8_t threshold[4];
-  uint8_t tac_denial[5];
-  uint8_t tac_online[5];
-  uint8_t tac_default[5];
-  uint8_t tdol_length;
-  uint8_t tdol[252];
-  uint8_t ddol_length;
-  uint8_t ddol[252];
-  uint8_t target_percentage;
-  uint8_t max_target_percentage;
-  uint8_t terminal_country_code[2];
-  uint8_t txn_currency_code[2];
-  uint8_t merchant_id[15];
-  uint8_t acquirer_id[6];  // BCD as the configuration stores it
-  uint8_t acquirer_id_length;
-  uint8_t merchant_category[2];
-  uint8_t currency_exponent;
-  uint8_t ref_currency[2];
-  uint8_t ref_currency_exponent;
-  uint8_t padding[3];
-};
-static_assert(sizeof(emv_card_provider) == 568 && offsetof(emv_card_provider, ref_currency_exponent) == 564);
-
-struct emv_rsa_key {
-  amgRsaKeyCheckData_t check;
-  uint8_t key[2];
-  uint8_t padding[2];
-};
-static_assert(sizeof(emv_rsa_key) == 312);
-
-// Little-endian numbers of the records.
-uint16_t rec_u16(const uint8_t (&b)[2]);
-uint32_t rec_u32(const uint8_t (&b)[4]);
+#include "browser/cfgm/cfgm_icc_layout.h"
 
 // Indexes of the tables.
 inline constexpr int ICC_TABLE_APPLICATIONS = 0;

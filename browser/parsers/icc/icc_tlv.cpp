@@ -44,24 +44,6 @@ const uint8_t* find_deep(uint16_t tag, std::span<const uint8_t> data) {
 
 }  // namespace
 
-std::optional<tlv_object> tlv_read(std::span<const uint8_t> data) {
-  if (data.empty()) return std::nullopt;
-  tlv_object obj;
-  obj.tag_len = tlv_tag_size(data[0]);
-  if (data.size() < obj.tag_len + 1) return std::nullopt;
-  obj.tag = tlv_tag_at(data.data());
-  // The length field's size comes from its first byte alone: check it lies
-  // within the data before reading its value.
-  const uint8_t* length = data.data() + obj.tag_len;
-  obj.len_len = static_cast<std::size_t>(GetLenLen(length));
-  if (data.size() < obj.value_at()) return std::nullopt;
-  const int value_len = GetValLen(length);
-  if (value_len < 0) return std::nullopt;
-  obj.value_len = static_cast<std::size_t>(value_len);
-  if (data.size() - obj.value_at() < obj.value_len) return std::nullopt;
-  return obj;
-}
-
 std::optional<tlv_place> tlv_find_top(std::span<const uint8_t> data, uint16_t tag, bool* malformed) {
   if (malformed != nullptr) *malformed = false;
   std::size_t at = 0;
@@ -82,27 +64,6 @@ std::optional<tlv_place> tlv_find_top(std::span<const uint8_t> data, uint16_t ta
 }
 
 uint16_t tlv_tag_at(const uint8_t* p) { return GetTagLen(p) == 2 ? static_cast<uint16_t>(p[0] << 8 | p[1]) : p[0]; }
-
-std::size_t tlv_put_tag(uint16_t tag, uint8_t* out) {
-  std::size_t n = 0;
-  if (tag > 0xFF) out[n++] = static_cast<uint8_t>(tag >> 8);
-  out[n++] = static_cast<uint8_t>(tag);
-  return n;
-}
-
-tlv_head tlv_make_head(uint16_t tag, std::size_t value_len) {
-  tlv_head head;
-  std::size_t n = tlv_put_tag(tag, head.bytes.data());
-  if (value_len > 0xFF) {
-    head.bytes[n++] = 0x82;
-    head.bytes[n++] = static_cast<uint8_t>(value_len >> 8);
-  } else if (value_len > 0x7F) {
-    head.bytes[n++] = 0x81;
-  }
-  head.bytes[n++] = static_cast<uint8_t>(value_len);
-  head.size = n;
-  return head;
-}
 
 int GetTagLen(const uint8_t* p) { return static_cast<int>(tlv_tag_size(p[0])); }
 

@@ -1,26 +1,13 @@
-// BER-TLV data objects as the EMV kernel and the pages exchange them: tags
-// of one or two bytes, lengths in one byte or 0x81/0x82 forms.
+// The chip-card parser's BER-TLV buffers over the one reader
+// (utils/common/ber_tlv.h): objects found, added, updated and removed.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 
-// One object read from a buffer: its tag and the offsets of its parts.
-struct tlv_object {
-  uint16_t tag = 0;
-  std::size_t tag_len = 0;    // 1 or 2
-  std::size_t len_len = 0;    // 1, 2 (0x81) or 3 (0x82)
-  std::size_t value_len = 0;  // within the data
-  std::size_t value_at() const { return tag_len + len_len; }
-  std::size_t size() const { return value_at() + value_len; }
-};
-
-// The object at the start of `data`; nullopt when its tag or length runs past
-// the data, its length has a longer form than 0x82, or its value runs past.
-std::optional<tlv_object> tlv_read(std::span<const uint8_t> data);
+#include "utils/common/ber_tlv.h"
 
 // Where a top-level object lies in a buffer.
 struct tlv_place {
@@ -33,27 +20,8 @@ struct tlv_place {
 // (then *malformed is set, when given).
 std::optional<tlv_place> tlv_find_top(std::span<const uint8_t> data, uint16_t tag, bool* malformed = nullptr);
 
-// The size of a tag whose first byte is `first`: 2 when its low five bits are
-// all ones, else 1.
-constexpr std::size_t tlv_tag_size(uint8_t first) { return (first & 0x1F) == 0x1F ? 2 : 1; }
 // The tag at `p`, of GetTagLen bytes, high byte first.
 uint16_t tlv_tag_at(const uint8_t* p);
-// Writes `tag` as objects carry it: one byte below 0x100, else two, high byte
-// first. The count written.
-std::size_t tlv_put_tag(uint16_t tag, uint8_t* out);
-
-// The tag and length fields before an object's value.
-struct tlv_head {
-  std::array<uint8_t, 5> bytes{};
-  std::size_t size = 0;
-  std::span<const uint8_t> view() const& { return {bytes.data(), size}; }
-  std::span<const uint8_t> view() const&& = delete;  // would outlive its bytes
-};
-// The head of an object of `tag` with `value_len` value bytes: a one-byte
-// length below 0x80, 0x81 and one byte up to 0xFF, else 0x82 and two bytes
-// (callers keep values within 0xFFFF bytes).
-tlv_head tlv_make_head(uint16_t tag, std::size_t value_len);
-
 // 2 when the low five bits of the first byte are all ones, else 1.
 int GetTagLen(const uint8_t* p);
 // 1 for the short form, else 1 + the low seven bits.

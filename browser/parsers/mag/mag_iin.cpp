@@ -9,24 +9,24 @@
 namespace {
 
 bool range_expired(const iin_row& row) {
-  if (row.range_expiry == 0) return false;
+  if (row.rangeExpiry == 0) return false;
   uint64_t now = 0;
   (void)GetCurLocTime(&now);
   // The clock counts hundredths; the range's date counts seconds.
-  return row.range_expiry < now / 100;
+  return row.rangeExpiry < now / 100;
 }
 
 }  // namespace
 
-std::array<char, IIN_DIGITS> mag_iin_key(const std::string& pan) {
-  std::array<char, IIN_DIGITS> key;
+std::array<char, CFGM_IIN_DIGITS> mag_iin_key(const std::string& pan) {
+  std::array<char, CFGM_IIN_DIGITS> key;
   key.fill('0');
-  std::copy_n(pan.begin(), std::min(pan.size(), IIN_DIGITS), key.begin());
+  std::copy_n(pan.begin(), std::min(pan.size(), CFGM_IIN_DIGITS), key.begin());
   return key;
 }
 
 int mag_iin_check(const std::string& pan, mag_tables& tables, mag_card& card, ttl_row& layout) {
-  if (pan.size() > IIN_DIGITS) return MAG_ERR_PAN;
+  if (pan.size() > CFGM_IIN_DIGITS) return MAG_ERR_PAN;
   const auto key = mag_iin_key(pan);
   iin_row row;
   int kept = 0;
@@ -44,11 +44,11 @@ int mag_iin_check(const std::string& pan, mag_tables& tables, mag_card& card, tt
     if (const int rc = mag_tables_open(tables, tables.with_verdicts); rc != 0) return rc;
   }
   card_scheme_row scheme;
-  if (scheme_find(tables.mcb, row.scheme_key, scheme) != 0) return MAG_ERR_SCHEME;
+  if (scheme_find(tables.mcb, row.cardSchemeKey, scheme) != 0) return MAG_ERR_SCHEME;
   if (!scheme.active && kept == 0) kept = MAG_ERR_SCHEME_INACTIVE;
   card.scheme_key = scheme.key;
   card.scheme_name = scheme.name;
-  if (ttl_find(tables.mtb, row.ttl_key, layout) != 0) return MAG_ERR_LAYOUT;
+  if (ttl_find(tables.mtb, row.ttlKey, layout) != 0) return MAG_ERR_LAYOUT;
   card.ttl_name = layout.name;
   return kept;
 }

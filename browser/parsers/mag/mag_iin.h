@@ -7,7 +7,7 @@
 #include "browser/parsers/mag/mag_tables.h"
 
 // The search key of a PAN: its digits padded on the right with "0" to 19.
-std::array<char, IIN_DIGITS> mag_iin_key(const std::string& pan);
+std::array<char, CFGM_IIN_DIGITS> mag_iin_key(const std::string& pan);
 
 // Finds the PAN's range, scheme and layout: 0, a kept code (-32721 blocked
 // range, -32740 expired range, -32723 inactive scheme) with everything

@@ -49,7 +49,7 @@ int keyed_card(mag_card& card) {
   card = mag_card{};
   auto pan = VarlibReadString(system_scope, "card.pan");
   const std::string_view text = pan ? *pan : std::string_view{};
-  if (text.size() > IIN_DIGITS) return MAG_ERR_PAN_LENGTH;
+  if (text.size() > CFGM_IIN_DIGITS) return MAG_ERR_PAN_LENGTH;
   card.pan = text;
   mag_tables tables;
   if (const int rc = mag_tables_open(tables, false); rc != 0) return rc;

@@ -98,8 +98,8 @@ int mag_rsk_init() {
   if (!mcb) return rsk_failed(mcb.error());
   std::vector<rsk_record> wanted;
   const std::span<const uint8_t> all(*mcb);
-  for (std::size_t at = 0; at < all.size(); at += MAG_MCB.record_size) {
-    const card_scheme_row s = decode_scheme(all.subspan(at, MAG_MCB.record_size));
+  for (std::size_t at = 0; at < all.size(); at += CFGM_CARD_SCHEME_RECORD) {
+    const card_scheme_row s = cfgm_card_scheme_deserialize(cfgm_record_at<CFGM_CARD_SCHEME_RECORD>(all, at));
     wanted.push_back({s.key, 0, s.floor_limit});
   }
   if (auto kept = rsk_read(); kept && kept->size() == wanted.size()) {

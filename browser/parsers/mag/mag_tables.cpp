@@ -16,16 +16,6 @@
 
 namespace {
 
-// A text field of `size` bytes, ending at its first NUL or at its end.
-std::string field_text(std::span<const uint8_t> r, std::size_t at, std::size_t size) {
-  const auto* begin = reinterpret_cast<const char*>(r.data() + at);
-  return {begin, strnlen(begin, size)};
-}
-
-int16_t le_i16(std::span<const uint8_t> r, std::size_t at) {
-  return static_cast<int16_t>(zuk::le::read16(r, at));
-}
-
 struct table_file {
   uint32_t fid;
   ~table_file() {
@@ -33,12 +23,14 @@ struct table_file {
   }
 };
 
-template <typename Row>
-int find_by_key(std::span<const uint8_t> table, uint32_t size, int16_t key, Row (*decode)(std::span<const uint8_t>),
-                Row& out) {
-  for (std::size_t at = 0; at + size <= table.size(); at += size) {
-    const auto record = table.subspan(at, size);
-    if (le_i16(record, 0) == key) {
+// The first row whose key (an int16 at `key_at`) is `key`; only that
+// record is decoded.
+template <std::size_t Size, typename Row>
+int find_by_key(std::span<const uint8_t> table, int16_t key_at, int16_t key,
+                Row (*decode)(std::span<const uint8_t, Size>), Row& out) {
+  for (std::size_t at = 0; at + Size <= table.size(); at += Size) {
+    const auto record = cfgm_record_at<Size>(table, at);
+    if (static_cast<int16_t>(zuk::le::read16(record, static_cast<std::size_t>(key_at))) == key) {
       out = decode(record);
       return 0;
     }
@@ -47,44 +39,6 @@ int find_by_key(std::span<const uint8_t> table, uint32_t size, int16_t key, Row 
 }
 
 }  // namespace
-
-iin_row decode_iin(std::span<const uint8_t> r) {
-  iin_row row;
-  row.key = le_i16(r, 0);
-  row.ttl_key = le_i16(r, 2);
-  row.range_expiry = zuk::le::read32(r, 4);
-  row.scheme_key = le_i16(r, 8);
-  std::memcpy(row.range_min.data(), r.data() + 10, IIN_DIGITS);
-  std::memcpy(row.range_max.data(), r.data() + 29, IIN_DIGITS);
-  row.active = r[48] != 0;
-  return row;
-}
-
-ttl_row decode_ttl(std::span<const uint8_t> r) {
-  ttl_row row;
-  row.key = le_i16(r, 0);
-  row.name = field_text(r, 2, 33);
-  // A list of ten lengths fills the field without a terminator.
-  row.pan = field_text(r, 35, 20);
-  uint8_t* const bytes[] = {&row.lcr,  &row.edp,  &row.edf,  &row.scp,  &row.sdp,    &row.sdf,  &row.inl,
-                            &row.inp,  &row.lcp,  &row.ctp,  &row.csnp, &row.aap,    &row.pvvidp, &row.pvvp,
-                            &row.pvvl, &row.cvvp, &row.cavp, &row.t2ccdp, &row.ddp, &row.ddl};
-  for (std::size_t i = 0; i < std::size(bytes); ++i) *bytes[i] = r[55 + i];
-  return row;
-}
-
-card_scheme_row decode_scheme(std::span<const uint8_t> r) {
-  card_scheme_row row;
-  row.key = le_i16(r, 0);
-  row.active = le_i16(r, 2) != 0;
-  row.floor_limit = zuk::le::read32(r, 4);
-  row.name = field_text(r, 10, 17);
-  return row;
-}
-
-verdict_row decode_verdict(std::span<const uint8_t> r) {
-  return {zuk::le::read32(r, 0), zuk::le::read32(r, 4)};
-}
 
 zuk::Result<std::vector<uint8_t>> mag_table_read(const mag_table& table) {
   auto fail = [](int code) {
@@ -122,37 +76,37 @@ int mag_tables_open(mag_tables& t, bool verdicts) {
   auto records = mag_table_read(MAG_MRB);
   if (!records) return records.error();
   const std::span<const uint8_t> all(*records);
-  for (std::size_t at = 0; at < all.size(); at += MAG_MRB.record_size)
-    t.verdicts.push_back(decode_verdict(all.subspan(at, MAG_MRB.record_size)));
+  for (std::size_t at = 0; at < all.size(); at += CFGM_VERDICT_RECORD)
+    t.verdicts.push_back(cfgm_verdict_deserialize(cfgm_record_at<CFGM_VERDICT_RECORD>(all, at)));
   return 0;
 }
 
-int iin_find(std::span<const uint8_t> mib, const std::array<char, IIN_DIGITS>& key, iin_row& out) {
-  const std::size_t size = MAG_MIB.record_size;
+int iin_find(std::span<const uint8_t> mib, const std::array<char, CFGM_IIN_DIGITS>& key, iin_row& out) {
+  const std::size_t size = CFGM_IIN_RECORD;
   const std::size_t count = mib.size() / size;
-  auto min_of = [&](std::size_t i) { return mib.data() + i * size + 10; };
+  auto min_of = [&](std::size_t i) { return mib.data() + i * size + CFGM_IIN_MIN_AT; };
   // The first range whose lower bound lies above the key; the one before it
   // is the only one that can hold the key.
   std::size_t low = 0;
   std::size_t high = count;
   while (low < high) {
     const std::size_t mid = low + (high - low) / 2;
-    if (std::memcmp(min_of(mid), key.data(), IIN_DIGITS) <= 0)
+    if (std::memcmp(min_of(mid), key.data(), CFGM_IIN_DIGITS) <= 0)
       low = mid + 1;
     else
       high = mid;
   }
-  if (low == 0) return -32720;
-  const iin_row row = decode_iin(mib.subspan((low - 1) * size, size));
-  if (std::memcmp(key.data(), row.range_max.data(), IIN_DIGITS) > 0) return -32720;
+  if (low == 0) return MAG_ERR_IIN;
+  const iin_row row = cfgm_iin_deserialize(cfgm_record_at<CFGM_IIN_RECORD>(mib, (low - 1) * size));
+  if (std::memcmp(key.data(), row.rangeMax.data(), CFGM_IIN_DIGITS) > 0) return MAG_ERR_IIN;
   out = row;
   return 0;
 }
 
 int scheme_find(std::span<const uint8_t> mcb, int16_t key, card_scheme_row& out) {
-  return find_by_key(mcb, MAG_MCB.record_size, key, decode_scheme, out);
+  return find_by_key(mcb, CFGM_SCHEME_KEY_AT, key, cfgm_card_scheme_deserialize, out);
 }
 
 int ttl_find(std::span<const uint8_t> mtb, int16_t key, ttl_row& out) {
-  return find_by_key(mtb, MAG_MTB.record_size, key, decode_ttl, out);
+  return find_by_key(mtb, CFGM_TTL_KEY_AT, key, cfgm_ttl_deserialize, out);
 }

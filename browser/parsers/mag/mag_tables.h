@@ -1,6 +1,6 @@
 // The magnetic-card tables of the active service ("mib" IIN ranges, "mtb"
-// track layouts, "mcb" card schemes, "mrb" risk verdicts), their records as
-// the configuration manager writes them, and the lookups over them.
+// track layouts, "mcb" card schemes, "mrb" risk verdicts; their records are
+// the configuration manager's, cfgm_mag_layout.h), and the lookups over them.
 #pragma once
 
 #include <array>
@@ -9,42 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "browser/cfgm/cfgm_mag_layout.h"
+#include "browser/parsers/mag/mag_errors.h"
 #include "utils/common/result.h"
-
-inline constexpr std::size_t IIN_DIGITS = 19;
-
-struct iin_row {
-  int16_t key = 0;
-  int16_t ttl_key = 0;
-  uint32_t range_expiry = 0;
-  int16_t scheme_key = 0;
-  std::array<char, IIN_DIGITS> range_min{};
-  std::array<char, IIN_DIGITS> range_max{};
-  bool active = false;
-};
-
-// One track layout: positions (...p) and lengths (...l) count from the "="
-// of track 2.
-struct ttl_row {
-  int16_t key = 0;
-  std::string name;
-  std::string pan;  // allowed PAN lengths as two-digit pairs
-  uint8_t lcr = 0, edp = 0, edf = 0, scp = 0, sdp = 0, sdf = 0, inl = 0, inp = 0, lcp = 0;
-  uint8_t ctp = 0, csnp = 0, aap = 0, pvvidp = 0, pvvp = 0, pvvl = 0, cvvp = 0, cavp = 0, t2ccdp = 0;
-  uint8_t ddp = 0, ddl = 0;
-};
-
-struct card_scheme_row {
-  int16_t key = 0;
-  bool active = false;
-  uint32_t floor_limit = 0;
-  std::string name;
-};
-
-struct verdict_row {
-  uint32_t check = 0;
-  uint32_t verdict = 0;
-};
 
 struct mag_table {
   const char* file;
@@ -53,15 +20,10 @@ struct mag_table {
   uint32_t record_size;
 };
 
-inline constexpr mag_table MAG_MIB{"mib", -32745, -32746, 52};
-inline constexpr mag_table MAG_MTB{"mtb", -32747, -32748, 78};
-inline constexpr mag_table MAG_MCB{"mcb", -32749, -32750, 28};
-inline constexpr mag_table MAG_MRB{"mrb", -32751, -32752, 8};
-
-iin_row decode_iin(std::span<const uint8_t> r);
-ttl_row decode_ttl(std::span<const uint8_t> r);
-card_scheme_row decode_scheme(std::span<const uint8_t> r);
-verdict_row decode_verdict(std::span<const uint8_t> r);
+inline constexpr mag_table MAG_MIB{"mib", MAG_ERR_MIB_MISSING, MAG_ERR_MIB_CORRUPTED, CFGM_IIN_RECORD};
+inline constexpr mag_table MAG_MTB{"mtb", MAG_ERR_MTB_MISSING, MAG_ERR_MTB_CORRUPTED, CFGM_TTL_RECORD};
+inline constexpr mag_table MAG_MCB{"mcb", MAG_ERR_MCB_MISSING, MAG_ERR_MCB_CORRUPTED, CFGM_CARD_SCHEME_RECORD};
+inline constexpr mag_table MAG_MRB{"mrb", MAG_ERR_MRB_MISSING, MAG_ERR_MRB_CORRUPTED, CFGM_VERDICT_RECORD};
 
 // The records of one table, whole: its missing or corrupted code otherwise.
 // Either failure also resets the magnetic-card configuration's ids, so that
@@ -80,8 +42,8 @@ struct mag_tables {
 int mag_tables_open(mag_tables& t, bool verdicts);
 
 // The range holding the 19-digit key, from the ranges sorted by their lower
-// bound: 0, or -32720.
-int iin_find(std::span<const uint8_t> mib, const std::array<char, IIN_DIGITS>& key, iin_row& out);
+// bound: 0, or MAG_ERR_IIN.
+int iin_find(std::span<const uint8_t> mib, const std::array<char, CFGM_IIN_DIGITS>& key, iin_row& out);
 // The row of that key: 0, or 1 when none.
 int scheme_find(std::span<const uint8_t> mcb, int16_t key, card_scheme_row& out);
 int ttl_find(std::span<const uint8_t> mtb, int16_t key, ttl_row& out);

@@ -11,6 +11,7 @@
 #include "platforms/simulator/gui/config_paths.h"
 #include "platforms/simulator/gui/window_helpers.h"
 #include "platforms/simulator/simulation/icc_cards.h"
+#include "utils/common/hex_codec.h"
 #include "utils/tracelog/tracelog.h"
 
 namespace {
@@ -131,13 +132,6 @@ const TagRow* tag_row(std::uint16_t tag) {
   return nullptr;
 }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool all_digits(std::string_view text) {
   for (const char c : text)
     if (c < '0' || c > '9') return false;
@@ -156,8 +150,8 @@ std::optional<std::array<std::uint8_t, 3>> get_date(std::string_view text) {
   const auto group = [&](std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
   const int yy = group(0), mm = group(2), dd = group(4);
   if (mm < 1 || mm > 12 || dd < 1 || dd > days_in_month(2000 + yy, mm)) return std::nullopt;
-  const auto packed = [](int v) { return static_cast<std::uint8_t>((v / 10) << 4 | (v % 10)); };
-  return std::array<std::uint8_t, 3>{packed(yy), packed(mm), packed(dd)};
+  return std::array<std::uint8_t, 3>{bcd_byte(static_cast<unsigned>(yy)), bcd_byte(static_cast<unsigned>(mm)),
+                                     bcd_byte(static_cast<unsigned>(dd))};
 }
 
 // The stored bytes of a value in the tag's form, or nothing when it is not
@@ -215,7 +209,7 @@ std::optional<std::uint16_t> parse_tag(const QString& text) {
   if (text.isEmpty()) return std::nullopt;
   unsigned value = 0;
   for (const QChar c : text) {
-    const int digit = c.unicode() < 0x80 ? hex_digit(static_cast<char>(c.unicode())) : -1;
+    const int digit = c.unicode() < 0x80 ? hex_digit_value(static_cast<char>(c.unicode())) : -1;
     if (digit < 0) return std::nullopt;
     value = value << 4 | static_cast<unsigned>(digit);
     if (value > 0xFFFF) return std::nullopt;
@@ -234,7 +228,7 @@ bool get_binary(std::string_view text, std::uint8_t* out, int mode) {
       if (text[i] < '0' || text[i] > '9') return false;
       half = text[i] - '0';
     } else {
-      half = hex_digit(text[i]);
+      half = hex_digit_value(text[i]);
       if (half < 0) return false;
     }
     std::uint8_t& byte = out[i / 2];

@@ -6,9 +6,6 @@
 
 namespace {
 
-// The platform's answer for an application it does not know.
-constexpr int kAmgUnknownApplication = -4352;
-
 static_assert(APP_MESSAGE_MAX <= AMG_MSG_SIZE);
 
 }  // namespace
@@ -19,7 +16,7 @@ int interapp_rc_converter(int platform_rc) {
   switch (platform_rc) {
     case 0:
       return 0;
-    case kAmgUnknownApplication:
+    case AMG_ERR_UNKNOWN_APPLICATION:
       return APP_ERR_UNKNOWN_APP;
     case AMG_ERR_REC_TIMEOUT:
       return APP_ERR_TIMEOUT;

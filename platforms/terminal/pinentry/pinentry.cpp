@@ -5,9 +5,11 @@
 #include <cstring>
 #include <initializer_list>
 #include <span>
+#include <string>
 
 #include "platforms/simulator/simulation/api/psy.h"
 #include "platforms/simulator/simulation/api/ssa.h"
+#include "utils/common/hex_codec.h"
 
 namespace {
 
@@ -52,13 +54,10 @@ ssaSecDispKbdInput_t input_block(const pinentry_config& cfg) {
 }
 
 // Lower-case digits of `bytes`, terminated; `out` holds 2 * size + 1.
-void hex_text(std::span<const std::uint8_t> bytes, char* out) {
-  constexpr char kDigits[] = "0123456789abcdef";
-  for (const std::uint8_t b : bytes) {
-    *out++ = kDigits[b >> 4];
-    *out++ = kDigits[b & 0x0F];
-  }
-  *out = '\0';
+void put_hex_text(std::span<const std::uint8_t> bytes, char* out) {
+  const std::string text = hex_text(bytes, hex_case::lower);
+  std::copy(text.begin(), text.end(), out);
+  out[text.size()] = '\0';
 }
 
 // The security module, open for one entry and closed whatever happens.
@@ -152,8 +151,8 @@ int PinEntry(pinentry_config* cfg, pinentry_result* out, uint32_t timeout) {
     // data: mark, digit count, key serial number (10), PIN block (8).
     const std::span<const std::uint8_t> data(result.data);
     out->data.dukpt.pin_length = data[1];
-    hex_text(data.subspan(2, 10), out->data.dukpt.pin_smid);
-    hex_text(data.subspan(12, 8), out->data.dukpt.pin_block);
+    put_hex_text(data.subspan(2, 10), out->data.dukpt.pin_smid);
+    put_hex_text(data.subspan(12, 8), out->data.dukpt.pin_block);
   }
   return 0;
 }

@@ -4,13 +4,16 @@
 // parser's "read_data" as the wait would.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "browser/cfgm/cfgm_files.h"
+#include "browser/cfgm/cfgm_mag_layout.h"
 #include "browser/parsers/card_parser.h"
 #include "platforms/simulator/simulation/test_hooks.h"
 #include "platforms/terminal/filemngt/file_op.h"
@@ -19,9 +22,11 @@
 #include "utils/files/file_io.h"
 #include "varlib/varlib_access.h"
 
-// Layout bytes by their place in MagTest::Ttl::b.
-enum : std::size_t { LCR, EDP, EDF, SCP, SDP, SDF, INL, INP, LCP, CTP, CSNP, AAP, PVVIDP, PVVP, PVVL, CVVP, CAVP,
-                     T2CCDP, DDP, DDL };
+// Layout bytes by their place in MagTest::Ttl::b: the record's order.
+enum : std::size_t { LCR = TTL_LCR, EDP = TTL_EDP, EDF = TTL_EDF, SCP = TTL_SCP, SDP = TTL_SDP, SDF = TTL_SDF,
+                     INL = TTL_INL, INP = TTL_INP, LCP = TTL_LCP, CTP = TTL_CTP, CSNP = TTL_CSNP, AAP = TTL_AAP,
+                     PVVIDP = TTL_PVVIDP, PVVP = TTL_PVVP, PVVL = TTL_PVVL, CVVP = TTL_CVVP, CAVP = TTL_CAVP,
+                     T2CCDP = TTL_T2CCDP, DDP = TTL_DDP, DDL = TTL_DDL };
 
 class MagTest : public ServiceManagerTest {
  protected:
@@ -41,7 +46,7 @@ class MagTest : public ServiceManagerTest {
     const char* pan = "1619";
     // lcr, edp, edf, scp, sdp, sdf, inl, inp, lcp, ctp, csnp, aap, pvvidp,
     // pvvp, pvvl, cvvp, cavp, t2ccdp, ddp, ddl
-    uint8_t b[20] = {1, 1, 'N', 5};
+    uint8_t b[TTL_BYTE_COUNT] = {1, 1, 'N', 5};
   };
   struct Scheme {
     int16_t key = 1;
@@ -126,16 +131,43 @@ class MagTest : public ServiceManagerTest {
   std::vector<Scheme> schemes{Scheme{}};
   std::vector<std::pair<uint32_t, uint32_t>> verdicts;
 
-  static void put16(Bytes& b, std::size_t at, int16_t v) {
-    b[at] = static_cast<uint8_t>(v);
-    b[at + 1] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
+  // The records of `rows`, each through its table's encoder.
+  template <std::size_t Size, typename In, typename Row>
+  static Bytes encode_all(const std::vector<In>& rows, Row (*to_row)(const In&),
+                          void (*encode)(const Row&, std::span<uint8_t, Size>)) {
+    Bytes out(rows.size() * Size);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      encode(to_row(rows[i]), std::span<uint8_t, Size>(out.data() + i * Size, Size));
+    return out;
   }
-  static void put32(Bytes& b, std::size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  static iin_row iin_of(const Iin& r) {
+    iin_row row;
+    row.key = 1;
+    row.ttlKey = r.ttl;
+    row.rangeExpiry = r.expiry;
+    row.cardSchemeKey = r.scheme;
+    std::memcpy(row.rangeMin.data(), r.min, std::min(std::strlen(r.min), CFGM_IIN_DIGITS));
+    std::memcpy(row.rangeMax.data(), r.max, std::min(std::strlen(r.max), CFGM_IIN_DIGITS));
+    row.active = r.active;
+    return row;
   }
-  static void put_text(Bytes& b, std::size_t at, const char* text, std::size_t room) {
-    std::memcpy(b.data() + at, text, std::min(std::strlen(text), room));
+  static ttl_row ttl_of(const Ttl& r) {
+    ttl_row row;
+    row.key = r.key;
+    row.name = r.name;
+    row.pan = r.pan;
+    for (std::size_t i = 0; i < TTL_BYTE_COUNT; ++i) row.*CFGM_TTL_BYTE_FIELDS[i] = r.b[i];
+    return row;
   }
+  static card_scheme_row scheme_of(const Scheme& r) {
+    card_scheme_row row;
+    row.key = r.key;
+    row.active = r.active != 0;
+    row.floor_limit = r.floor_limit;
+    row.name = r.name;
+    return row;
+  }
+  static verdict_row verdict_of(const std::pair<uint32_t, uint32_t>& r) { return {r.first, r.second}; }
 
   static std::string path_of(const char* table) {
     char path[CFGM_PATH_SIZE];
@@ -148,47 +180,10 @@ class MagTest : public ServiceManagerTest {
   static void remove_table(const char* table) { (void)FileOpFileRemove(path_of(table).c_str()); }
 
   void write_tables() const {
-    Bytes mib;
-    for (const Iin& r : iins) {
-      Bytes b(52);
-      put16(b, 0, 1);
-      put16(b, 2, r.ttl);
-      put32(b, 4, r.expiry);
-      put16(b, 8, r.scheme);
-      put_text(b, 10, r.min, 19);
-      put_text(b, 29, r.max, 19);
-      b[48] = r.active;
-      mib.insert(mib.end(), b.begin(), b.end());
-    }
-    put_table("mib", mib);
-    Bytes mtb;
-    for (const Ttl& r : ttls) {
-      Bytes b(78);
-      put16(b, 0, r.key);
-      put_text(b, 2, r.name, 32);
-      put_text(b, 35, r.pan, 20);
-      std::memcpy(b.data() + 55, r.b, 20);
-      mtb.insert(mtb.end(), b.begin(), b.end());
-    }
-    put_table("mtb", mtb);
-    Bytes mcb;
-    for (const Scheme& r : schemes) {
-      Bytes b(28);
-      put16(b, 0, r.key);
-      put16(b, 2, r.active);
-      put32(b, 4, r.floor_limit);
-      put_text(b, 10, r.name, 16);
-      mcb.insert(mcb.end(), b.begin(), b.end());
-    }
-    put_table("mcb", mcb);
-    Bytes mrb;
-    for (auto [check, verdict] : verdicts) {
-      Bytes b(8);
-      put32(b, 0, check);
-      put32(b, 4, verdict);
-      mrb.insert(mrb.end(), b.begin(), b.end());
-    }
-    put_table("mrb", mrb);
+    put_table("mib", encode_all(iins, iin_of, cfgm_iin_serialize));
+    put_table("mtb", encode_all(ttls, ttl_of, cfgm_ttl_serialize));
+    put_table("mcb", encode_all(schemes, scheme_of, cfgm_card_scheme_serialize));
+    put_table("mrb", encode_all(verdicts, verdict_of, cfgm_verdict_serialize));
   }
 
   // Layout byte by name order of Ttl::b.

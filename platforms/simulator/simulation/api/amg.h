@@ -6,6 +6,11 @@
 
 #include "platforms/simulator/simulation/api/platform_errors.h"
 
+// The platform's message and kernel results lie in this range.
+inline constexpr std::int16_t AMG_ERR_FIRST = -4422;
+inline constexpr std::int16_t AMG_ERR_LAST = -4352;
+
+inline constexpr std::int16_t AMG_ERR_UNKNOWN_APPLICATION = -4352;
 inline constexpr std::int16_t AMG_ERR_SYSTEM = -4354;
 inline constexpr std::int16_t AMG_ERR_REC_TIMEOUT = -4355;
 inline constexpr std::int16_t AMG_ERR_REC_NOMSG = -4356;
@@ -28,6 +33,7 @@ inline constexpr std::int16_t AMG_ERR_ABSENCE_REQ_DATA = -4398;
 inline constexpr std::int16_t AMG_ERR_MISSING_MANDATORY_TERM_DATA = -4401;
 inline constexpr std::int16_t AMG_ERR_CALLS_SEQUENCE = -4403;
 inline constexpr std::int16_t AMG_ERR_INVALID_DATA_OBJECT_LIST = -4408;
+inline constexpr std::int16_t AMG_ERR_CARD_MUTE = -4409;
 inline constexpr std::int16_t AMG_ERR_CARD_BLOCKED = -4412;
 
 // The receive time-out that waits as long as it takes.

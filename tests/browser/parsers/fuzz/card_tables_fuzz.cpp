@@ -4,10 +4,14 @@
 // against sound other tables, which are then put back.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "browser/cfgm/cfgm_files.h"
+#include "browser/cfgm/cfgm_hcl_record.h"
+#include "browser/cfgm/cfgm_mag_layout.h"
 #include "browser/parsers/hot_card.h"
 #include "browser/parsers/mag/mag_iin.h"
 #include "browser/parsers/mag/mag_risk.h"
@@ -31,22 +35,50 @@ std::string path_of(const char* name) {
   return path;
 }
 
-Bytes record(std::size_t size, std::initializer_list<std::pair<std::size_t, std::string>> parts) {
-  Bytes b(size);
-  for (const auto& [at, text] : parts)
-    for (std::size_t i = 0; i < text.size(); ++i) b[at + i] = static_cast<std::uint8_t>(text[i]);
+template <std::size_t Size, typename Row>
+Bytes record(const Row& row, void (*encode)(const Row&, std::span<std::uint8_t, Size>)) {
+  Bytes b(Size);
+  encode(row, std::span<std::uint8_t, Size>(b.data(), Size));
   return b;
+}
+
+iin_row sound_iin() {
+  iin_row r;
+  r.key = 1;
+  r.ttlKey = 1;
+  r.cardSchemeKey = 1;
+  std::memcpy(r.rangeMin.data(), "4000000000000000000", CFGM_IIN_DIGITS);
+  std::memcpy(r.rangeMax.data(), "4999999999999999999", CFGM_IIN_DIGITS);
+  r.active = 1;
+  return r;
+}
+
+ttl_row sound_ttl() {
+  ttl_row r;
+  r.key = 1;
+  r.name = "TTL";
+  r.pan = "1619";
+  r.lcr = 1;
+  r.edp = 1;
+  r.edf = 'N';
+  r.scp = 5;
+  return r;
+}
+
+hcl_pan sound_hot_card() {
+  hcl_pan pan;
+  std::memcpy(pan.data(), "0004111111111111111", HCL_PAN_SIZE);
+  return pan;
 }
 
 // Sound tables: one range of scheme 1 and layout 1.
 const Bytes& sound(int which) {
   static const Bytes tables[] = {
-      record(52, {{0, std::string("\1\0\1\0", 4)}, {8, std::string("\1\0", 2)}, {10, "4000000000000000000"},
-                  {29, "4999999999999999999"}, {48, "\1"}}),
-      record(78, {{0, std::string("\1\0", 2)}, {2, "TTL"}, {35, "1619"}, {55, std::string("\1\1N\5", 4)}}),
-      record(28, {{0, std::string("\1\0\1\0\x32", 5)}, {10, "VISA"}}),
-      record(8, {{0, "\4"}, {4, "\2"}}),
-      record(20, {{0, "0004111111111111111"}}),
+      record(sound_iin(), cfgm_iin_serialize),
+      record(sound_ttl(), cfgm_ttl_serialize),
+      record(card_scheme_row{1, true, 50, false, "VISA"}, cfgm_card_scheme_serialize),
+      record(verdict_row{4, 2}, cfgm_verdict_serialize),
+      record(sound_hot_card(), cfgm_hcl_serialize),
       Bytes{1, 0, 0, 0, 0, 0, 0, 0, 0x32, 0, 0, 0},
   };
   return tables[which];

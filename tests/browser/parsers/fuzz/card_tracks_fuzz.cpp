@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "browser/cfgm/cfgm_mag_layout.h"
 #include "browser/parsers/mag/mag_card.h"
 #include "tests/varlib/fuzz_store.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 using zuk_fuzz::expect;
 
-constexpr std::size_t kLayoutBytes = 20;
+constexpr std::size_t kLayoutBytes = TTL_BYTE_COUNT;
 
 }  // namespace
 
@@ -22,11 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ttl_row layout;
   layout.name = "fuzz";
   layout.pan = "1619";
-  uint8_t* const bytes[] = {&layout.lcr,  &layout.edp,  &layout.edf,    &layout.scp,  &layout.sdp,
-                            &layout.sdf,  &layout.inl,  &layout.inp,    &layout.lcp,  &layout.ctp,
-                            &layout.csnp, &layout.aap,  &layout.pvvidp, &layout.pvvp, &layout.pvvl,
-                            &layout.cvvp, &layout.cavp, &layout.t2ccdp, &layout.ddp,  &layout.ddl};
-  for (std::size_t i = 0; i < kLayoutBytes; ++i) *bytes[i] = data[i];
+  for (std::size_t i = 0; i < kLayoutBytes; ++i) layout.*CFGM_TTL_BYTE_FIELDS[i] = data[i];
   std::string_view rest(reinterpret_cast<const char*>(data + kLayoutBytes), size - kLayoutBytes);
   std::string_view tracks[3];
   for (std::string_view& t : tracks) {

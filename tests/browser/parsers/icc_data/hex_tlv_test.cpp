@@ -1,94 +1,16 @@
-// Hexadecimal, BCD and BER-TLV helpers: byte forms the kernel and the pages
-// depend on.
+// The chip-card parser's BER-TLV buffers and tag lists: byte forms the
+// kernel and the pages depend on.
 #include <gtest/gtest.h>
 
 #include <array>
-#include <optional>
-#include <string>
 #include <vector>
 
-#include "browser/parsers/icc/icc_hex.h"
 #include "browser/parsers/icc/icc_tag_list.h"
 #include "browser/parsers/icc/icc_tlv.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-TEST(IccHex, LongBcdRightAlignsTenDigits) {
-  std::array<uint8_t, 6> b{};
-  long_bcd(b.data(), 6, 12345);
-  EXPECT_EQ((std::array<uint8_t, 6>{0, 0, 0, 0x01, 0x23, 0x45}), b);
-  long_bcd(b.data(), 6, 12345678901ULL);  // only ten digits are kept
-  EXPECT_EQ((std::array<uint8_t, 6>{0, 0x23, 0x45, 0x67, 0x89, 0x01}), b);
-  EXPECT_EQ(2345678901ULL, bcda_long(b.data(), 6));
-}
-
-TEST(IccHex, HexAscOddLengthStartsWithLowHalf) {
-  const uint8_t src[] = {0x12, 0x34};
-  char out[8] = {};
-  hex_asc(out, src, 3);
-  EXPECT_STREQ("234", out);
-  hex_str(out, src, 4);
-  EXPECT_STREQ("1234", out);
-  unpack(out, src, 2);
-  EXPECT_STREQ("1234", out);
-}
-
-TEST(IccHex, PackRefusesOddLengthsBadDigitsAndOverflow) {
-  struct Case {
-    const char* text;
-    int room;
-    int rc;
-    Bytes bytes;
-  };
-  const Case cases[] = {
-      {"a0 00 0f", 4, 0, {0xA0, 0x00, 0x0F}}, {"123", 4, -1, {}}, {"0G", 4, -1, {}},
-      {"112233", 2, -1, {}},                 {"", 4, 0, {}},
-  };
-  for (const Case& c : cases) {
-    std::array<uint8_t, 4> out{};
-    int len = c.room;
-    EXPECT_EQ(c.rc, pack(c.text, out.data(), &len)) << c.text;
-    if (c.rc == 0) {
-      EXPECT_EQ(c.bytes, Bytes(out.begin(), out.begin() + len)) << c.text;
-    }
-  }
-  EXPECT_EQ(1, IsHexaString("A0ff"));
-  EXPECT_EQ(0, IsHexaString("A0 f"));
-  EXPECT_EQ(0, IsHexaString(""));
-}
-
-TEST(IccHex, ParseTakesDigitsOnlyAndTextRoundTrips) {
-  struct Case {
-    const char* text;
-    std::optional<std::size_t> count;
-  };
-  const Case cases[] = {{"a00f", 2}, {"", std::nullopt}, {"A0 0F", std::nullopt}, {"A0F", std::nullopt},
-                        {"A00F11", std::nullopt}};
-  for (const Case& c : cases) {
-    std::array<uint8_t, 2> out{};
-    EXPECT_EQ(c.count, hex_parse(c.text, out)) << c.text;
-  }
-  const uint8_t bytes[] = {0xA0, 0x0F};
-  EXPECT_EQ("A00F", hex_text(bytes));
-  EXPECT_EQ("", hex_text({}));
-}
-
-TEST(IccTlv, HeadTakesTheShortestLengthForm) {
-  struct Case {
-    uint16_t tag;
-    std::size_t value_len;
-    Bytes head;
-  };
-  const Case cases[] = {{0x5A, 0x7F, {0x5A, 0x7F}},
-                        {0x9F02, 0x80, {0x9F, 0x02, 0x81, 0x80}},
-                        {0x70, 0x100, {0x70, 0x82, 0x01, 0x00}}};
-  for (const Case& c : cases) {
-    const tlv_head head = tlv_make_head(c.tag, c.value_len);
-    EXPECT_EQ(c.head, Bytes(head.view().begin(), head.view().end())) << c.value_len;
-  }
-}
 
 TEST(IccTlv, AddEncodesLengthsAndRefusesWhatItCannot) {
   std::vector<uint8_t> value(256, 0x55);

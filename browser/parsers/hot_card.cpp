@@ -1,12 +1,14 @@
-// The hot-card list "hcb" of the active service: 20-byte records holding
-// 19-character numbers in ascending byte order, searched by halves.
+// The hot-card list "hcb" of the active service (cfgm_hcl_record.h),
+// searched by halves.
 #include "browser/parsers/hot_card.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "browser/cfgm/cfgm.h"
 #include "browser/cfgm/cfgm_files.h"
+#include "browser/cfgm/cfgm_hcl_record.h"
 #include "browser/cfgm/cfgm_object.h"
 #include "browser/parsers/mag/mag_errors.h"
 #include "platforms/terminal/filemngt/file_op.h"
@@ -17,11 +19,10 @@
 
 namespace {
 
-constexpr uint32_t kHcbRecord = 20;
-constexpr std::size_t kHcbDigits = 19;
-
 int compare_hcb(const void* key, const void* record, void*) {
-  return std::memcmp(key, record, kHcbDigits);
+  const std::span<const uint8_t, HCL_RECORD_SIZE> k(static_cast<const uint8_t*>(key), HCL_RECORD_SIZE);
+  const std::span<const uint8_t, HCL_RECORD_SIZE> r(static_cast<const uint8_t*>(record), HCL_RECORD_SIZE);
+  return cfgm_hcl_compare(cfgm_hcl_deserialize(k), r);
 }
 
 int hcb_unusable(int code) {
@@ -33,11 +34,13 @@ int hcb_unusable(int code) {
 
 int hcl_check_card(const char* pan) {
   const std::size_t len = pan == nullptr ? 0 : std::strlen(pan);
-  if (len == 0 || len > kHcbDigits) return HCL_ERR_PAN;
+  if (len == 0 || len > HCL_PAN_SIZE) return HCL_ERR_PAN;
   // Right-aligned, "0" on the left.
-  char key[kHcbRecord] = {};
-  std::fill_n(key, kHcbDigits - len, '0');
-  std::memcpy(key + (kHcbDigits - len), pan, len);
+  hcl_pan digits;
+  std::fill_n(digits.begin(), HCL_PAN_SIZE - len, '0');
+  std::memcpy(digits.data() + (HCL_PAN_SIZE - len), pan, len);
+  std::array<uint8_t, HCL_RECORD_SIZE> key{};
+  cfgm_hcl_serialize(digits, key);
 
   char path[CFGM_PATH_SIZE];
   int rc = cfgm_file_name("hcb", nullptr, path, sizeof path);
@@ -49,7 +52,7 @@ int hcl_check_card(const char* pan) {
         return hcb_unusable(HCL_ERR_MISSING);
       rc = -3;
     } else {
-      rc = file_record_bin_search_fd(fid, key, kHcbRecord, nullptr, nullptr, compare_hcb);
+      rc = file_record_bin_search_fd(fid, key.data(), HCL_RECORD_SIZE, nullptr, nullptr, compare_hcb);
       (void)FileOpFileClose(fid);
     }
   }
