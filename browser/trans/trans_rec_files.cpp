@@ -135,8 +135,6 @@ int transrec_addfile(trans_rec& rec) {
   return transrec_new_file(current);
 }
 
-}  // namespace
-
 std::string transrec_path(const std::string& name) {
   char path[FILEOP_MAX_NAME + 1];
   if (FileOpFileName(ST_TRANS, name.c_str(), path, sizeof path) < 0) return {};
