@@ -103,7 +103,9 @@ TEST_F(TransPowerCutTest, AnAppendInPlace) {
     std::vector<Bytes> expect = before;
     if (rc == 0 || used(f) != used(record_file(before, false))) expect.push_back(added);
     EXPECT_EQ(expect, stored()) << "cut after " << n;
-    if (rc == 0) EXPECT_EQ(expect.size(), before.size() + 1) << "cut after " << n;
+    if (rc == 0) {
+      EXPECT_EQ(expect.size(), before.size() + 1) << "cut after " << n;
+    }
     if (!cut) {
       EXPECT_EQ(0, rc);
       EXPECT_EQ(2, changes);
