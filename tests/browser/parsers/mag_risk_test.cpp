@@ -137,12 +137,14 @@ TEST_F(RiskTest, MissingOrDamagedTables) {
 }
 
 // The swipe reads the tables; its risk step reuses them, even when the files
-// went meanwhile, until configuration arrives or another card is read.
+// went meanwhile, until configuration arrives ("init", which needs only the
+// card schemes) or another card is read.
 TEST_F(RiskTest, TheTablesAreReadOncePerCard) {
   verdicts = {{1, 4}};
   write_tables();
   ASSERT_EQ(0, swipe("", kTrack2));
-  for (const char* t : {"mib", "mtb", "mcb", "mrb"}) remove_table(t);
+  // The swipe read these; the risk step adds the verdicts.
+  for (const char* t : {"mib", "mtb"}) remove_table(t);
   set_text("card.parser.proposed_verdict", "online");
   set_number("payment.amount", 3000);
   for (int again = 0; again < 2; ++again) {
