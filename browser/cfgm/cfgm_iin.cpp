@@ -24,11 +24,26 @@ bool step_bound(iin_bound& b, bool up) {
 
 bool bound_less(const iin_bound& a, const iin_bound& b) { return std::memcmp(a.data(), b.data(), a.size()) < 0; }
 
-// Outer before inner: by lower bound, then by upper bound downwards.
-bool iin_outer_first(const iin_row* a, const iin_row* b) {
-  if (const int c = std::memcmp(a->rangeMin.data(), b->rangeMin.data(), CFGM_IIN_DIGITS); c != 0) return c < 0;
-  return bound_less(b->rangeMax, a->rangeMax);
+// A bound as a number: nineteen digits fit 64 bits, and numbers order as
+// the digits do.
+uint64_t iin_bound_value(const iin_bound& b) {
+  uint64_t v = 0;
+  for (const char c : b) v = v * 10 + static_cast<uint64_t>(c - '0');
+  return v;
 }
+
+// What the sort orders a range by: outer before inner (by lower bound, then
+// upper bound downwards), then as given.
+struct iin_sort_key {
+  uint64_t min;
+  uint64_t max_down;
+  uint32_t given;
+  bool operator<(const iin_sort_key& o) const {
+    if (min != o.min) return min < o.min;
+    if (max_down != o.max_down) return max_down < o.max_down;
+    return given < o.given;
+  }
+};
 
 bool same_bounds(const iin_row& a, const iin_row& b) { return a.rangeMin == b.rangeMin && a.rangeMax == b.rangeMax; }
 
@@ -65,18 +80,20 @@ void cfgm_iin_serialize(const iin_row& row, std::span<uint8_t, CFGM_IIN_RECORD> 
 
 int cfgm_iin_divide(std::span<const iin_row> given, std::vector<iin_row>& out) {
   out.clear();
-  std::vector<const iin_row*> order(given.size());
-  for (std::size_t i = 0; i < given.size(); ++i) order[i] = &given[i];
-  // Stable: of equal ranges the one given first stays first.
-  std::stable_sort(order.begin(), order.end(), iin_outer_first);
+  // Sorted by small numeric keys: the rows themselves stay where they are.
+  std::vector<iin_sort_key> keys(given.size());
+  for (std::size_t i = 0; i < given.size(); ++i)
+    keys[i] = {iin_bound_value(given[i].rangeMin), ~iin_bound_value(given[i].rangeMax), static_cast<uint32_t>(i)};
+  std::sort(keys.begin(), keys.end());
+  auto row_at = [&](std::size_t i) { return &given[keys[i].given]; };
   out.reserve(given.size() * 2 + 1);
   // The ranges that hold the current one, innermost last.
   std::vector<iin_open_range> open;
-  for (std::size_t i = 0; i < order.size();) {
+  for (std::size_t i = 0; i < keys.size();) {
     // Equal ranges are one: the first, replaced by each later active one.
-    const iin_row* row = order[i];
-    for (++i; i < order.size() && same_bounds(*order[i], *row); ++i)
-      if (order[i]->active != 0) row = order[i];
+    const iin_row* row = row_at(i);
+    for (++i; i < keys.size() && same_bounds(*row_at(i), *row); ++i)
+      if (row_at(i)->active != 0) row = row_at(i);
     while (!open.empty() && bound_less(open.back().row.rangeMax, row->rangeMin)) {
       close_iin_range(out, open.back());
       open.pop_back();
