@@ -34,7 +34,7 @@ zuk::Result<mag_tables*> mag_card_tables(bool verdicts) {
     st.read = true;
   } else if (verdicts && !st.tables.with_verdicts) {
     if (const int rc = mag_tables_add_verdicts(st.tables); rc != 0) {
-      st.reset();
+      mag_card_tables_forget();
       return zuk::Error{rc};
     }
   }
@@ -42,5 +42,9 @@ zuk::Result<mag_tables*> mag_card_tables(bool verdicts) {
 }
 
 void mag_card_tables_forget() {
-  card_tables_state().reset();
+  // Only marked: an IIN check that has configuration applied (which runs
+  // "init") reads them again into the same object while it holds it.
+  mag_card_tables_state& st = card_tables_state();
+  st.read = false;
+  st.service.clear();
 }
