@@ -19,4 +19,6 @@ run platforms/simulator/simulation/bench_simulation 'FillOverMemset|PsyOverStdRa
 run platforms/terminal/bench_terminal 'PrintBandFillOverMemset|TraceLineOverFprintf'
 run varlib/bench_varlib 'ScopeSave|ScopeLoad'
 run browser/http/bench_http 'ReplyParse'
+run browser/cfgm/bench_cfgm 'IinRanges'
+run browser/trans/bench_trans 'TransAppend'
 run resources/bench_run_kit '.'

@@ -1,5 +1,6 @@
 #include "browser/cfgm/cfgm_iin.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "browser/cfgm/cfgm_errors.h"
@@ -22,68 +23,103 @@ bool step_bound(iin_bound& b, bool up) {
 
 bool bound_less(const iin_bound& a, const iin_bound& b) { return std::memcmp(a.data(), b.data(), a.size()) < 0; }
 
-// Splits `outer` around `inner`, which lies inside it: the part below, the
-// inner row, the part above; a shared bound leaves its part out.
-int split_around(std::list<iin_row>& list, std::list<iin_row>::iterator outer, const iin_row& inner) {
-  if (outer->rangeMin != inner.rangeMin) {
-    iin_row below = *outer;
-    below.rangeMax = inner.rangeMin;
-    if (!step_bound(below.rangeMax, false)) return CFGM_ERR_IIN_RANGE;
-    list.insert(outer, below);
+// A bound as a number: nineteen digits fit 64 bits, and numbers order as
+// the digits do.
+uint64_t iin_bound_value(const iin_bound& b) {
+  uint64_t v = 0;
+  for (const char c : b) v = v * 10 + static_cast<uint64_t>(c - '0');
+  return v;
+}
+
+// What the sort orders a range by: outer before inner (by lower bound, then
+// upper bound downwards), then as given.
+struct iin_sort_key {
+  uint64_t min;
+  uint64_t max_down;
+  uint32_t given;
+  bool operator<(const iin_sort_key& o) const {
+    if (min != o.min) return min < o.min;
+    if (max_down != o.max_down) return max_down < o.max_down;
+    return given < o.given;
   }
-  list.insert(outer, inner);
-  if (outer->rangeMax == inner.rangeMax) {
-    list.erase(outer);
-    return 0;
-  }
-  outer->rangeMin = inner.rangeMax;
-  if (!step_bound(outer->rangeMin, true)) return CFGM_ERR_IIN_RANGE;
-  return 0;
+};
+
+bool same_bounds(const iin_row& a, const iin_row& b) { return a.rangeMin == b.rangeMin && a.rangeMax == b.rangeMax; }
+
+// A range being divided: the part from `rest` to its upper bound is not
+// written yet (none once `spent`).
+struct iin_open_range {
+  iin_row row;
+  iin_bound rest;
+  bool spent = false;
+};
+
+void put_iin_piece(std::vector<iin_row>& out, const iin_row& row, const iin_bound& from, const iin_bound& to) {
+  iin_row& piece = out.emplace_back(row);
+  piece.rangeMin = from;
+  piece.rangeMax = to;
+}
+
+void close_iin_range(std::vector<iin_row>& out, const iin_open_range& r) {
+  if (!r.spent) put_iin_piece(out, r.row, r.rest, r.row.rangeMax);
 }
 
 }  // namespace
 
-int cfgm_iin_insert(std::list<iin_row>& list, iin_row row, bool sort_only) {
-  bool cut = false;
-  for (auto e = list.begin(); e != list.end(); ++e) {
-    if (bound_less(row.rangeMax, e->rangeMin)) {
-      list.insert(e, row);
-      return 0;
+int cfgm_iin_divide(std::span<const iin_row> given, std::vector<iin_row>& out) {
+  out.clear();
+  // Sorted by small numeric keys: the rows themselves stay where they are.
+  std::vector<iin_sort_key> keys(given.size());
+  for (std::size_t i = 0; i < given.size(); ++i)
+    keys[i] = {iin_bound_value(given[i].rangeMin), ~iin_bound_value(given[i].rangeMax), static_cast<uint32_t>(i)};
+  std::sort(keys.begin(), keys.end());
+  auto row_at = [&](std::size_t i) { return &given[keys[i].given]; };
+  out.reserve(given.size() * 2 + 1);
+  // The ranges that hold the current one, innermost last.
+  std::vector<iin_open_range> open;
+  for (std::size_t i = 0; i < keys.size();) {
+    // Equal ranges are one: the first, replaced by each later active one.
+    const iin_row* row = row_at(i);
+    for (++i; i < keys.size() && same_bounds(*row_at(i), *row); ++i)
+      if (row_at(i)->active != 0) row = row_at(i);
+    while (!open.empty() && bound_less(open.back().row.rangeMax, row->rangeMin)) {
+      close_iin_range(out, open.back());
+      open.pop_back();
     }
-    if (bound_less(e->rangeMax, row.rangeMin)) continue;
-    if (row.rangeMin == e->rangeMin && row.rangeMax == e->rangeMax) {
-      if (!cut && row.active != 0) *e = row;
-      return 0;
+    if (open.empty()) {
+      open.push_back({*row, row->rangeMin});
+      continue;
     }
-    const bool inside = !bound_less(row.rangeMin, e->rangeMin) && !bound_less(e->rangeMax, row.rangeMax);
-    const bool contains = !bound_less(e->rangeMin, row.rangeMin) && !bound_less(row.rangeMax, e->rangeMax);
-    if (inside) {
-      if (sort_only) continue;
-      return split_around(list, e, row);
+    iin_open_range& outer = open.back();
+    if (outer.spent || bound_less(outer.row.rangeMax, row->rangeMax)) return CFGM_ERR_IIN_RANGE;
+    if (outer.rest == row->rangeMin && outer.row.rangeMax == row->rangeMax) {
+      // The range is the whole rest of its outer one: an inactive one leaves
+      // the rest to it.
+      if (row->active == 0) continue;
+      outer.spent = true;
+    } else {
+      if (outer.rest != row->rangeMin) {
+        iin_bound below = row->rangeMin;
+        if (!step_bound(below, false)) return CFGM_ERR_IIN_RANGE;
+        put_iin_piece(out, outer.row, outer.rest, below);
+      }
+      if (outer.row.rangeMax == row->rangeMax) {
+        outer.spent = true;
+      } else {
+        outer.rest = row->rangeMax;
+        if (!step_bound(outer.rest, true)) return CFGM_ERR_IIN_RANGE;
+      }
     }
-    if (!contains) return CFGM_ERR_IIN_RANGE;
-    if (sort_only) {
-      list.insert(e, row);
-      return 0;
-    }
-    if (row.rangeMin != e->rangeMin) {
-      iin_row below = row;
-      below.rangeMax = e->rangeMin;
-      if (!step_bound(below.rangeMax, false)) return CFGM_ERR_IIN_RANGE;
-      list.insert(e, below);
-    }
-    if (row.rangeMax == e->rangeMax) return 0;
-    row.rangeMin = e->rangeMax;
-    if (!step_bound(row.rangeMin, true)) return CFGM_ERR_IIN_RANGE;
-    cut = true;
+    open.push_back({*row, row->rangeMin});
   }
-  list.push_back(row);
+  for (auto r = open.rbegin(); r != open.rend(); ++r) close_iin_range(out, *r);
   return 0;
 }
 
 void cfgm_iins_clear() {
   cfgm_iin_lists& l = cfgm_iins();
-  l.sorted.clear();
+  l.given.clear();
   l.result.clear();
+  l.taken = 0;
   l.divided = false;
 }

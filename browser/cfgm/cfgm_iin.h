@@ -1,23 +1,27 @@
-// The IIN ranges of a magnetic-card document, kept apart while it is read:
-// first sorted as given (nested ranges side by side), then divided so that
-// every card number falls in exactly one row, inner ranges cutting the
-// outer ones they lie in.
+// The IIN ranges of a magnetic-card document, kept apart while it is read,
+// then divided so that every card number falls in exactly one row, inner
+// ranges cutting the outer ones they lie in.
 #pragma once
 
-#include <list>
+#include <span>
+#include <vector>
 
 #include "browser/cfgm/cfgm_mag_layout.h"
 
-// Puts `row` into the list ordered by range: 0, or -32123 when it overlaps
-// a range without nesting (or a bound cannot move by one). `sort_only`
-// keeps nested ranges side by side; otherwise they cut each other.
-int cfgm_iin_insert(std::list<iin_row>& list, iin_row row, bool sort_only);
+// Divides the ranges as given into disjoint rows in ascending order: a sort
+// by range (outer before inner) and one pass. Of ranges with the same bounds
+// the first stays, replaced by each later one that is active; a range inside
+// another cuts it, and a range that fills the rest of its outer one takes
+// that rest only when active. -32123 when two ranges overlap without
+// nesting.
+int cfgm_iin_divide(std::span<const iin_row> given, std::vector<iin_row>& out);
 
-// The ranges of the document in progress: the sorted list, its division,
-// and whether it was divided (module state, cfgm_state.cpp).
+// The ranges of the document in progress: as given, then divided (and how
+// many of the divided rows were written out).
 struct cfgm_iin_lists {
-  std::list<iin_row> sorted;
-  std::list<iin_row> result;
+  std::vector<iin_row> given;
+  std::vector<iin_row> result;
+  std::size_t taken = 0;
   bool divided = false;
 };
 cfgm_iin_lists& cfgm_iins();

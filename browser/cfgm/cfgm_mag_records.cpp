@@ -125,25 +125,34 @@ int cfgm_parse_iin(tml_parser_state* ps, void*) {
     // An expired range is left out; the clock counts hundredths.
     if (row.rangeExpiry != 0 && row.rangeExpiry < now / 100) return 0;
   }
-  return cfgm_iin_insert(cfgm_iins().sorted, row, true);
+  // Sorted and divided once, when the table is written.
+  cfgm_iins().given.push_back(row);
+  return 0;
 }
 
 int cfgm_prepare_iins(void* buffer, uint32_t capacity, uint16_t* count) {
   cfgm_iin_lists& lists = cfgm_iins();
   if (!lists.divided) {
     lists.divided = true;
-    for (const iin_row& row : lists.sorted) {
-      if (const int rc = cfgm_iin_insert(lists.result, row, false); rc != 0) return rc;
+    lists.taken = 0;
+    const int rc = cfgm_iin_divide(lists.given, lists.result);
+    std::vector<iin_row>().swap(lists.given);
+    if (rc != 0) {
+      lists.result.clear();
+      return rc;
     }
-    lists.sorted.clear();
   }
   uint16_t n = 0;
   auto* out = static_cast<uint8_t*>(buffer);
-  while (n < capacity && !lists.result.empty()) {
-    cfgm_iin_serialize(lists.result.front(), std::span<uint8_t, CFGM_IIN_RECORD>(out + std::size_t{n} * CFGM_IIN_RECORD,
-                                                                                  CFGM_IIN_RECORD));
-    lists.result.pop_front();
+  while (n < capacity && lists.taken < lists.result.size()) {
+    cfgm_iin_serialize(lists.result[lists.taken],
+                       std::span<uint8_t, CFGM_IIN_RECORD>(out + std::size_t{n} * CFGM_IIN_RECORD, CFGM_IIN_RECORD));
+    ++lists.taken;
     ++n;
+  }
+  if (lists.taken == lists.result.size()) {
+    std::vector<iin_row>().swap(lists.result);
+    lists.taken = 0;
   }
   *count = n;
   return 0;

@@ -39,38 +39,70 @@ bool step_over_attr_start(tml_parser_state* ps) {
 
 }  // namespace
 
-int parse_string_simple(tml_parser_state* ps, const char** var, std::size_t len) {
+namespace {
+
+// The string value at ps->p: its text and, for an inline one (in the
+// document) or against a limit, its length. The text's end is found with one memchr.
+int take_string_value(tml_parser_state* ps, const char** var, std::size_t len, std::size_t* size, bool* in_line) {
   if (*var != nullptr) return BXML_FAIL(BXML_ERR_ATTR_REDEFINED);
   if (ps->p >= ps->limit) return BXML_FAIL(BXML_ERR_UNEXPECTED_END);
   const uint8_t b = *ps->p;
   const char* text = nullptr;
   uint8_t* next = nullptr;
+  std::size_t n = 0;
   if (const char* value = bxml_value_entry(*get_dictionary(), b); value != nullptr) {
     text = value;
+    // Its length matters only against a limit: nothing is rewritten in it.
+    n = len != 0 ? std::strlen(value) : 0;
     next = ps->p + 1;
+    *in_line = false;
   } else if (b == BXML_STR_I) {
     uint8_t* const start = ps->p + 1;
     const void* zero = std::memchr(start, 0, static_cast<std::size_t>(ps->limit - start));
     if (zero == nullptr) return BXML_FAIL(BXML_ERR_UNEXPECTED_END);
     text = reinterpret_cast<const char*>(start);
-    next = static_cast<uint8_t*>(const_cast<void*>(zero)) + 1;
+    n = static_cast<std::size_t>(static_cast<const uint8_t*>(zero) - start);
+    next = start + n + 1;
+    *in_line = true;
   } else {
     return BXML_FAIL(BXML_ERR_GET_STRING);
   }
-  if (len != 0 && std::strlen(text) > len) return BXML_FAIL(BXML_ERR_STRING_TOO_LONG);
+  if (len != 0 && n > len) return BXML_FAIL(BXML_ERR_STRING_TOO_LONG);
   *var = text;
+  *size = n;
   ps->p = next;
   return 0;
 }
 
+// Rewrites the characters parse_char changes; both have the top bit set,
+// so eight bytes at a time without it are passed over.
+void rewrite_shown_chars(uint8_t* text, std::size_t n) {
+  constexpr uint64_t kTopBits = 0x8080808080808080ull;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text + i, sizeof word);
+    if ((word & kTopBits) == 0) continue;
+    for (std::size_t k = i; k < i + 8; ++k) text[k] = parse_char(text[k]);
+  }
+  for (; i < n; ++i) text[i] = parse_char(text[i]);
+}
+
+}  // namespace
+
+int parse_string_simple(tml_parser_state* ps, const char** var, std::size_t len) {
+  std::size_t n = 0;
+  bool in_line = false;
+  return take_string_value(ps, var, len, &n, &in_line);
+}
+
 int parse_string(tml_parser_state* ps, const char** var, std::size_t len) {
-  uint8_t* const value = ps->p;
-  if (const int rc = parse_string_simple(ps, var, len); rc != 0) return BXML_FAIL(rc);
+  std::size_t n = 0;
+  bool in_line = false;
+  if (const int rc = take_string_value(ps, var, len, &n, &in_line); rc != 0) return BXML_FAIL(rc);
   // Dictionary strings hold none of the changed characters; only an inline
   // string, which lives in the document, is rewritten.
-  if (*value == BXML_STR_I) {
-    for (uint8_t* c = value + 1; *c != 0; ++c) *c = parse_char(*c);
-  }
+  if (in_line) rewrite_shown_chars(reinterpret_cast<uint8_t*>(const_cast<char*>(*var)), n);
   return 0;
 }
 

@@ -20,5 +20,11 @@ trans_rec* transrec_find(const char* servname);
 zuk::Result<uint32_t> transrec_used(const std::string& path);
 // The END byte of the root element at the used size, which stays.
 int transrec_put_end(const std::string& path, uint32_t used);
+// Adds the service's entry (when new), with a current file, created empty
+// when missing: -34616 for a name that is not a service id.
+zuk::Result<trans_rec*> transrec_addserv(const char* servname);
+// Rotates the current file, when there is one, to the next free "<id>NN"
+// with the END byte at its used size, then writes a new, empty current file.
+int transrec_addfile(trans_rec& rec);
 // Writes a new, empty record file.
 int transrec_new_file(const std::string& path);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <span>
 
 #include "browser/trans/trans_errors.h"
 #include "browser/trans/trans_rec.h"
@@ -53,8 +54,50 @@ trans_rec& add_entry(const std::string& id) {
   return trans_glob().services.back();
 }
 
-// The service's entry, with a current file.
-zuk::Result<trans_rec*> addserv(const char* servname) {
+// Writes `bytes` at `offset` of the open file; each write of the wrappers
+// reaches the disk before it returns.
+int put_at_rec(uint32_t fid, uint32_t offset, std::span<const uint8_t> bytes) {
+  if (FileOpFileSeek(fid, static_cast<int32_t>(offset), 1) < 0) return TRANS_ERR_UPDATE;
+  return FileOpFileWrite(fid, bytes.data(), static_cast<uint16_t>(bytes.size())) < 0 ? TRANS_ERR_UPDATE : 0;
+}
+
+// The used size read from the open file; as transrec_used.
+zuk::Result<uint32_t> used_of_open_rec(uint32_t fid) {
+  uint8_t head[4];
+  if (read_block(fid, head, sizeof head, 0) < 0) return zuk::Error{TRANS_ERR_READ};
+  const uint32_t used = zuk::le::read32(head);
+  // The END byte must still fit behind the records.
+  if (used < TRANS_FILE_EMPTY || used >= TRANS_FILE_SIZE) return zuk::Error{TRANS_ERR_READ};
+  return used;
+}
+
+// The record goes in place behind the used size, then the used size grows.
+// A cut while the record is written leaves the used size as it was, and the
+// bytes behind it count for nothing; the size, four bytes at the start of
+// the file, is written after the record is on the disk. Nothing is copied.
+int append_in_place(const std::string& path, std::span<const uint8_t> record, uint32_t* grown) {
+  const uint32_t fid = FileOpFileOpen(path.c_str(), "r+");
+  if (fid == 0) return TRANS_ERR_OPEN;
+  int rc = 0;
+  const auto used = used_of_open_rec(fid);
+  if (!used) {
+    rc = used.error();
+  } else if (*used > TRANS_ROTATE_ABOVE) {
+    rc = 1;  // a cut between an append and its rotation left a full file
+  } else {
+    *grown = *used + static_cast<uint32_t>(record.size());
+    uint8_t head[4];
+    zuk::le::write32(head, 0, *grown);
+    rc = put_at_rec(fid, *used, record);
+    if (rc == 0) rc = put_at_rec(fid, 0, head);
+  }
+  if (FileOpFileClose(fid) < 0 && rc == 0) rc = TRANS_ERR_UPDATE;
+  return rc;
+}
+
+}  // namespace
+
+zuk::Result<trans_rec*> transrec_addserv(const char* servname) {
   if (servname == nullptr || std::strlen(servname) != kIdSize || !is_id(servname))
     return zuk::Error{TRANS_ERR_SERVICE};
   const std::string path = transrec_path(servname);
@@ -67,8 +110,7 @@ zuk::Result<trans_rec*> addserv(const char* servname) {
   return &add_entry(servname);
 }
 
-// The current file takes the next rotated name; a new current file follows.
-int addfile(trans_rec& rec) {
+int transrec_addfile(trans_rec& rec) {
   const std::string current = transrec_path(rec.serv_name);
   if (current.empty()) return TRANS_ERR_STORE_NAME;
   if (FileOpFileExist(current.c_str()) == 1) {
@@ -92,8 +134,6 @@ int addfile(trans_rec& rec) {
   }
   return transrec_new_file(current);
 }
-
-}  // namespace
 
 std::string transrec_path(const std::string& name) {
   char path[FILEOP_MAX_NAME + 1];
@@ -128,8 +168,9 @@ zuk::Result<uint32_t> transrec_used(const std::string& path) {
 }
 
 int transrec_put_end(const std::string& path, uint32_t used) {
+  // Behind the used size: written in place, a cut leaves the records whole.
   const uint8_t end = BXML_END;
-  return rfile_update(path.c_str(), &end, 1, static_cast<int>(used), nullptr, 0) < 0 ? TRANS_ERR_UPDATE : 0;
+  return file_update(path.c_str(), &end, 1, static_cast<int>(used), nullptr, 0) < 0 ? TRANS_ERR_UPDATE : 0;
 }
 
 int transrec_new_file(const std::string& path) {
@@ -179,31 +220,30 @@ int transrec_addtrans(const char* servname, std::span<const uint8_t> record) {
   if (record.size() > TRANS_RECORD_MAX) return TRANS_ERR_TOO_LONG;
   trans_rec* rec = transrec_find(servname);
   if (rec == nullptr) {
-    auto added = addserv(servname);
+    auto added = transrec_addserv(servname);
     if (!added) return added.error();
     rec = *added;
   }
   if (record.empty()) return TRANS_ERR_NEW;
   const std::string path = transrec_path(rec->serv_name);
   if (path.empty()) return TRANS_ERR_STORE_NAME;
-  if (FileOpFileExist(path.c_str()) != 1 && FileOpFileExist((path + "bak").c_str()) != 1)
-    if (const int rc = transrec_new_file(path); rc < 0) return rc;
-  const auto read = transrec_used(path);
-  if (!read) return read.error();
-  uint32_t used = *read;
-  // A cut between an append and its rotation left a full file behind.
-  if (used > TRANS_ROTATE_ABOVE) {
-    if (const int rc = addfile(*rec); rc < 0) return rc;
-    used = TRANS_FILE_EMPTY;
+  if (FileOpFileExist(path.c_str()) != 1) {
+    // A cut inside a commit may have left only the backup: it comes back;
+    // without one the file starts empty.
+    if (const uint32_t fid = rfile_open_read(path.c_str()); fid != 0)
+      FileOpFileClose(fid);
+    else if (const int rc = transrec_new_file(path); rc < 0)
+      return rc;
   }
-  const uint32_t grown = used + static_cast<uint32_t>(record.size());
-  uint8_t head[4];
-  zuk::le::write32(head, 0, grown);
-  if (rfile_update(path.c_str(), record.data(), static_cast<uint16_t>(record.size()), static_cast<int>(used), head,
-                   sizeof head) < 0)
-    return TRANS_ERR_UPDATE;
+  uint32_t grown = 0;
+  int rc = append_in_place(path, record, &grown);
+  if (rc == 1) {
+    if (rc = transrec_addfile(*rec); rc < 0) return rc;
+    rc = append_in_place(path, record, &grown);
+  }
+  if (rc != 0) return rc;
   // The rotation only rotates: the reconciliation is the screens' to start.
-  return grown > TRANS_ROTATE_ABOVE ? addfile(*rec) : 0;
+  return grown > TRANS_ROTATE_ABOVE ? transrec_addfile(*rec) : 0;
 }
 
 int transrec_delserv(const char* servname) {

@@ -58,9 +58,18 @@ int append_to_trace_file(const char* line, bool first_of_run) {
   // The trace's own file work is not the work that a simulated power cut
   // is aimed at: it is neither counted nor cut.
   const zuk::terminal::CutPause not_the_work_under_test;
+  TraceFile& file = trace_file();
+  // A line to the open file costs its write alone: the name is formed only
+  // to open the file. A file that went away under its handle (the file
+  // system was reset, say) is opened again, once, for this line.
+  bool again = false;
+  if (!first_of_run && file.fid != 0) {
+    if (write_line(file.fid, line) == 0) return 0;
+    file.close();
+    again = true;
+  }
   char path[kPathSize];
   if (FileOpFileName(ST_TRACELOG, kTraceFileName, path, sizeof path) < 0) return -1;
-  TraceFile& file = trace_file();
   if (first_of_run) {
     file.close();
     FileOpFileRemove(path);
@@ -70,9 +79,7 @@ int append_to_trace_file(const char* line, bool first_of_run) {
   // hold one of for the whole run.
   if (file.fid == 0) file.fid = zuk::sim::psy_file_open_unlisted(path, "a");
   if (file.fid == 0) return 0;
-  if (write_line(file.fid, line) == 0) return 0;
-  // The file went away under its handle (the file system was reset, say):
-  // opened again, once, for this line.
+  if (write_line(file.fid, line) == 0 || again) return 0;
   file.close();
   file.fid = zuk::sim::psy_file_open_unlisted(path, "a");
   if (file.fid != 0) (void)write_line(file.fid, line);

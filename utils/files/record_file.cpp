@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "platforms/terminal/filemngt/file_op.h"
 #include "utils/common/c_free.h"
@@ -94,9 +95,9 @@ int file_record_bin_search(const char* filename, void* key_record, uint32_t reco
   return rc;
 }
 
-int file_record_memory_serial_search(const char* filename, void* key_record, uint32_t record_size,
-                                     uint16_t* index, void* user_data, record_cmp_func cmp) {
-  if (key_record == nullptr || cmp == nullptr || record_size == 0) return kBroken;
+int file_records_read(const char* filename, uint32_t record_size, std::vector<uint8_t>& out) {
+  out.clear();
+  if (record_size == 0) return kBroken;
   int rc = 0;
   const uint32_t fid = open_for_search(filename, &rc);
   if (fid == 0) return rc;
@@ -110,10 +111,31 @@ int file_record_memory_serial_search(const char* filename, void* key_record, uin
   if (rc == COMMON_ERR_MEMORY) return kNoMemory;
   if (rc < 0) return kBroken;
   if (size == 0) return kMissing;
-  const auto* records = static_cast<const uint8_t*>(data);
-  for (uint32_t at = 0; at < count; ++at) {
-    const uint8_t* record = records + static_cast<std::size_t>(at) * record_size;
-    if (cmp(key_record, record, user_data) == 0) return found(key_record, record, record_size, index, at);
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  try {
+    out.assign(bytes, bytes + static_cast<std::size_t>(count) * record_size);
+  } catch (const std::bad_alloc&) {
+    return kNoMemory;
+  }
+  return 0;
+}
+
+int record_memory_serial_search(std::span<const uint8_t> records, void* key_record, uint32_t record_size,
+                                uint16_t* index, void* user_data, record_cmp_func cmp) {
+  if (key_record == nullptr || cmp == nullptr || record_size == 0) return kBroken;
+  const std::size_t count = records.size() / record_size;
+  for (std::size_t at = 0; at < count; ++at) {
+    const uint8_t* record = records.data() + at * record_size;
+    if (cmp(key_record, record, user_data) == 0)
+      return found(key_record, record, record_size, index, static_cast<uint32_t>(at));
   }
   return kNotFound;
+}
+
+int file_record_memory_serial_search(const char* filename, void* key_record, uint32_t record_size,
+                                     uint16_t* index, void* user_data, record_cmp_func cmp) {
+  if (key_record == nullptr || cmp == nullptr || record_size == 0) return kBroken;
+  std::vector<uint8_t> records;
+  if (const int rc = file_records_read(filename, record_size, records); rc != 0) return rc;
+  return record_memory_serial_search(records, key_record, record_size, index, user_data, cmp);
 }

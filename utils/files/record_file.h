@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 // 0 when key and record are equal, negative when the key sorts before the
 // record, positive after.
@@ -28,3 +30,12 @@ int file_record_bin_search_fd(uint32_t fid, void* key_record, uint32_t record_si
 // one wins.
 int file_record_memory_serial_search(const char* filename, void* key_record, uint32_t record_size,
                                      uint16_t* index, void* user_data, record_cmp_func cmp);
+
+// The whole file's records, for searching them many times: 0, -1, -2 (also
+// when empty), -3, as the serial search.
+int file_records_read(const char* filename, uint32_t record_size, std::vector<uint8_t>& out);
+
+// The serial search over records read already: 0 or 1 (-3 for no key,
+// comparison or record size).
+int record_memory_serial_search(std::span<const uint8_t> records, void* key_record, uint32_t record_size,
+                                uint16_t* index, void* user_data, record_cmp_func cmp);

@@ -53,8 +53,12 @@ err_description_writer_fn tracelog_set_err_description_writer(err_description_wr
   return err_description_writer.install(fn);
 }
 
-char* tracelog_trace_string(char** trc, char* buffer, unsigned long severity, trace_module_list module,
-                            const char* fmt, va_list ap) {
+namespace {
+
+// The line into `buffer`, to the trace file and the standard error stream;
+// the message's offset, and with `printer_form` the printer form made of it.
+int trace_line_out(char* buffer, unsigned long severity, trace_module_list module, const char* fmt, va_list ap,
+                   bool printer_form) {
   const time_of_day t = local_time_of_day();
   const char* module_name = tracelog_module_name(module);
   const char* severity_text = tracelog_severity(severity);
@@ -66,20 +70,37 @@ char* tracelog_trace_string(char** trc, char* buffer, unsigned long severity, tr
   if (fmt != nullptr) {
     std::vsnprintf(buffer + prefix, TRACE_LINE_SIZE - static_cast<std::size_t>(prefix), fmt, ap);
   }
+  const std::size_t message_len = std::strlen(buffer + prefix);
+  const std::size_t line_len = static_cast<std::size_t>(prefix) + message_len;
 
   put_to_file(buffer);
-  std::fprintf(stderr, "%s\n", buffer);
+  // The line and its break in one write: the stream is unbuffered.
+  if (line_len + 1 < TRACE_LINE_SIZE) {
+    buffer[line_len] = '\n';
+    std::fwrite(buffer, 1, line_len + 1, stderr);
+    buffer[line_len] = '\0';
+  } else {
+    std::fprintf(stderr, "%s\n", buffer);
+  }
+  if (!printer_form) return prefix;
 
   // The printer form: no milliseconds, and the message on a line of its own.
   char head[TRACE_LINE_SIZE];
   const int head_len = std::snprintf(head, sizeof head, "%2.2d:%2.2d:%2.2d %6s %4s\n", t.hours, t.minutes,
                                      t.seconds, module_name, severity_text);
-  const std::size_t message_len = std::strlen(buffer + prefix);
   // The short head is 4 characters shorter than the prefix, so the message
   // only moves towards the start and always fits.
   std::memmove(buffer + head_len, buffer + prefix, message_len + 1);
   std::memcpy(buffer, head, static_cast<std::size_t>(head_len));
-  if (trc != nullptr) *trc = buffer + head_len;
+  return head_len;
+}
+
+}  // namespace
+
+char* tracelog_trace_string(char** trc, char* buffer, unsigned long severity, trace_module_list module,
+                            const char* fmt, va_list ap) {
+  const int message = trace_line_out(buffer, severity, module, fmt, ap, true);
+  if (trc != nullptr) *trc = buffer + message;
   return buffer;
 }
 
@@ -101,7 +122,8 @@ void __trace_impl(const char* fmt, ...) {
   char buffer[TRACE_LINE_SIZE];
   va_list ap;
   va_start(ap, fmt);
-  tracelog_trace_string(nullptr, buffer, TRACE_NO_SEVERITY, __trace_module, fmt, ap);
+  // Nobody reads this line's printer form.
+  (void)trace_line_out(buffer, TRACE_NO_SEVERITY, __trace_module, fmt, ap, false);
   va_end(ap);
 }
 

@@ -11,6 +11,7 @@
 #include "browser/parsers/icc/icc_hex.h"
 #include "browser/parsers/icc/icc_pan_check.h"
 #include "browser/parsers/icc/icc_records.h"
+#include "browser/parsers/icc/icc_table_reader.h"
 #include "browser/parsers/icc/icc_trace.h"
 #include "utils/common/errors.h"
 #include "utils/tracelog/tracelog.h"
@@ -23,21 +24,28 @@ bool has_rid(const amgElementAidCandidate_t& c, const std::uint8_t (&rid)[5]) {
 
 amgElementAidCandidate_t& candidate_at(_icc_parser_obj& p, int idx) { return p.selection_result.emv.tbAid[idx]; }
 
+// The terminal's tables as one selection reads them: once, however many
+// candidates it tries.
+struct selection_tables {
+  icc_table_reader applications{ICC_TABLE_APPLICATIONS};
+  icc_table_reader providers{ICC_TABLE_PROVIDERS};
+};
+
 // The application record of the candidate: exact AID first, then partial.
-int application_record_read(_icc_parser_obj& p, const amgElementAidCandidate_t& c) {
+int application_record_read(_icc_parser_obj& p, selection_tables& tables, const amgElementAidCandidate_t& c) {
   p.emvCardAppl = {};
   p.emvCardAppl.aid_length = std::min<std::uint8_t>(c.aidLength, sizeof c.aidName);
   std::copy_n(c.aidName, p.emvCardAppl.aid_length, p.emvCardAppl.aid);
   int partial = 0;
-  int rc = read_record(ICC_TABLE_APPLICATIONS, &p.emvCardAppl, &partial);
+  int rc = tables.applications.find(&p.emvCardAppl, &partial);
   if (rc == ICC_ERR_NO_APPLICATION) {
     partial = 1;
-    rc = read_record(ICC_TABLE_APPLICATIONS, &p.emvCardAppl, &partial);
+    rc = tables.applications.find(&p.emvCardAppl, &partial);
   }
   if (rc != 0) return rc;
   p.emvCardProvider = {};
   std::copy_n(p.emvCardAppl.provider_key, 2, p.emvCardProvider.key);
-  return read_record(ICC_TABLE_PROVIDERS, &p.emvCardProvider, nullptr);
+  return tables.providers.find(&p.emvCardProvider, nullptr);
 }
 
 int final_select_candidate(_icc_parser_obj& p, int idx) {
@@ -59,9 +67,9 @@ int final_select_candidate(_icc_parser_obj& p, int idx) {
   return code;
 }
 
-int g_context_init(_icc_parser_obj& p, int idx) {
+int g_context_init(_icc_parser_obj& p, selection_tables& tables, int idx) {
   const amgElementAidCandidate_t& c = candidate_at(p, idx);
-  int rc = application_record_read(p, c);
+  int rc = application_record_read(p, tables, c);
   if (rc != 0) return rc;
   std::uint8_t prop_count = 0;
   const std::uint8_t* prop = nullptr;
@@ -130,10 +138,10 @@ int transaction_preparation(_icc_parser_obj& p) {
 void candidate_disable(_icc_parser_obj& p, int idx) { candidate_at(p, idx).flagDesable = 1; }
 
 // Final selection, context and preparation of one candidate.
-int candidate_try(_icc_parser_obj& p, int idx) {
+int candidate_try(_icc_parser_obj& p, selection_tables& tables, int idx) {
   p.aid_index = static_cast<std::uint8_t>(idx);
   int rc = final_select_candidate(p, idx);
-  if (rc == 0) rc = g_context_init(p, idx);
+  if (rc == 0) rc = g_context_init(p, tables, idx);
   if (rc != 0) return rc;
   rc = transaction_preparation(p);
   if (rc == ICC_ERR_SELECTION_RETRY) {
@@ -143,7 +151,7 @@ int candidate_try(_icc_parser_obj& p, int idx) {
   return rc;
 }
 
-int emv_icc_app_select_auto(_icc_parser_obj& p) {
+int emv_icc_app_select_auto(_icc_parser_obj& p, selection_tables& tables) {
   amgEmvCandidateList_t& r = p.selection_result.emv;
   const int n = r.nbAid;
   std::array<int, AMG_MAX_AID> order{};
@@ -173,7 +181,7 @@ int emv_icc_app_select_auto(_icc_parser_obj& p) {
       chosen = idx;
     }
     if (chosen < 0) return needed_confirmation ? ICC_ERR_CONFIRMATION : ICC_ERR_NO_CANDIDATES;
-    const int rc = candidate_try(p, chosen);
+    const int rc = candidate_try(p, tables, chosen);
     if (rc != ICC_ERR_SELECTION_RETRY) return rc;
     candidate_disable(p, chosen);
   }
@@ -198,11 +206,11 @@ int candidate_by_label(const amgEmvCandidateList_t& r, std::string_view label) {
   return -1;
 }
 
-int emv_icc_app_select_manual(_icc_parser_obj& p, bool by_aid, std::string_view text) {
+int emv_icc_app_select_manual(_icc_parser_obj& p, selection_tables& tables, bool by_aid, std::string_view text) {
   const amgEmvCandidateList_t& r = p.selection_result.emv;
   const int idx = by_aid ? candidate_by_aid(r, text) : candidate_by_label(r, text);
   int rc = ICC_ERR_SELECTION_RETRY;
-  if (idx >= 0 && r.tbAid[idx].flagDesable == 0) rc = candidate_try(p, idx);
+  if (idx >= 0 && r.tbAid[idx].flagDesable == 0) rc = candidate_try(p, tables, idx);
   if (rc == ICC_ERR_SELECTION_RETRY) {
     if (idx >= 0) candidate_disable(p, idx);
     emv_app_list_build(nullptr);
@@ -272,10 +280,11 @@ int exec_icc_final_select(int, uint32_t*) {
   if (!app.empty() && !aid.empty()) return final_select_fail(ICC_ERR_NO_APP_TO_SELECT);
   if (cvbr_error_code == ICC_ERR_SELECTION_RETRY || cvbr_error_code == -4380) cvbr_error_code = 0;
   int rc = 0;
+  selection_tables tables;
   if (app.empty() && aid.empty() && p->final_select_manual == 0) {
-    rc = emv_icc_app_select_auto(*p);
+    rc = emv_icc_app_select_auto(*p, tables);
   } else {
-    rc = emv_icc_app_select_manual(*p, !aid.empty(), aid.empty() ? app : aid);
+    rc = emv_icc_app_select_manual(*p, tables, !aid.empty(), aid.empty() ? app : aid);
     p->final_select_manual = 1;
     if (rc == ICC_ERR_SELECTION_RETRY) {
       // The page offers the list again.

@@ -8,6 +8,7 @@
 #include "browser/cfgm/cfgm_files.h"
 #include "browser/cfgm/cfgm_object.h"
 #include "browser/parsers/icc/icc_error_codes.h"
+#include "browser/parsers/icc/icc_table_reader.h"
 #include "utils/files/record_file.h"
 
 namespace {
@@ -50,16 +51,20 @@ constexpr std::array<icc_card_table, 3> kTables{{
     {"ikb", sizeof(emv_rsa_key), cmp_rsa_key, ICC_ERR_NO_CA_KEY, ICC_ERR_KEY_TABLE_MISSING, ICC_ERR_KEY_TABLE_CORRUPTED},
 }};
 
-
 }  // namespace
 
-int read_record(int index, void* key_record, void* user_data) {
-  if (index < 0 || index >= static_cast<int>(kTables.size()) || key_record == nullptr) return ICC_ERR_INTERNAL;
-  const icc_card_table& t = kTables[static_cast<std::size_t>(index)];
-  char path[CFGM_PATH_SIZE] = {};
-  // An unresolved name stays empty: the search then finds no file.
-  (void)cfgm_file_name(t.filename, nullptr, path, sizeof path);
-  const int rc = file_record_memory_serial_search(path, key_record, t.record_size, nullptr, user_data, t.cmp_function);
+int icc_table_reader::find(void* key_record, void* user_data) {
+  if (index_ < 0 || index_ >= static_cast<int>(kTables.size()) || key_record == nullptr) return ICC_ERR_INTERNAL;
+  const icc_card_table& t = kTables[static_cast<std::size_t>(index_)];
+  if (!read_) {
+    read_ = true;
+    char path[CFGM_PATH_SIZE] = {};
+    // An unresolved name stays empty: the search then finds no file.
+    (void)cfgm_file_name(t.filename, nullptr, path, sizeof path);
+    status_ = file_records_read(path, t.record_size, records_);
+  }
+  const int rc =
+      status_ != 0 ? status_ : record_memory_serial_search(records_, key_record, t.record_size, nullptr, user_data, t.cmp_function);
   switch (rc) {
     case 0:
       return 0;
@@ -74,4 +79,9 @@ int read_record(int index, void* key_record, void* user_data) {
     default:
       return ICC_ERR_INTERNAL;
   }
+}
+
+int read_record(int index, void* key_record, void* user_data) {
+  icc_table_reader table(index);
+  return table.find(key_record, user_data);
 }

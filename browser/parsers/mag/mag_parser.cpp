@@ -6,6 +6,7 @@
 #include "browser/parsers/builtin_parsers.h"
 #include "browser/parsers/card_vars.h"
 #include "browser/parsers/card_verdict.h"
+#include "browser/parsers/mag/mag_card_tables.h"
 #include "browser/parsers/mag/mag_errors.h"
 #include "browser/parsers/mag/mag_iin.h"
 #include "browser/parsers/mag/mag_risk.h"
@@ -25,11 +26,14 @@ int bad_data(int code) {
   return MAG_ERR_BADDATA;
 }
 
+// Configuration arrived: the tables are new.
 int exec_mag_init(int, uint32_t*) {
+  mag_card_tables_forget();
   return mag_rsk_init();
 }
 
 int exec_mag_reset(int, uint32_t*) {
+  mag_card_tables_forget();
   return mag_rsk_reset();
 }
 
@@ -40,6 +44,7 @@ int exec_mag_risk_mgmt(int, uint32_t*) {
 int exec_mag_read_data(int timeout, uint32_t* mask) {
   if (const int rc = exec_parser_clean(timeout, mask); rc != 0) return rc;
   swiped_card = mag_card{};
+  mag_card_tables_forget();
   if (const int rc = mag_write_card(swiped_card, true); rc != 0) return rc;
   if (const int rc = card_var_int("cvbr.econn", 0); rc < 0) return rc;
   *mask |= ASYNC_MAGCARD;
@@ -51,10 +56,13 @@ int exec_mag_read_data_aux(int, uint32_t* mask) {
   return 0;
 }
 
+// The tables read here serve the card's risk step too.
 int check_with_tables(const std::string& pan, mag_card& card, ttl_row& layout) {
-  mag_tables tables;
-  if (const int rc = mag_tables_open(tables, false); rc != 0) return rc;
-  return mag_iin_check(pan, tables, card, layout);
+  auto tables = mag_card_tables(false);
+  if (!tables) return tables.error();
+  const int rc = mag_iin_check(pan, **tables, card, layout);
+  if (rc != 0 && !mag_iin_kept(rc)) mag_card_tables_forget();
+  return rc;
 }
 
 // A swipe announced: the card is taken as swiped and the sound played.

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "browser/parsers/card_vars.h"
+#include "browser/parsers/mag/mag_card_tables.h"
 #include "browser/parsers/mag/mag_errors.h"
 #include "browser/parsers/mag/mag_iin.h"
 #include "browser/parsers/mag/mag_rsk.h"
@@ -51,10 +52,15 @@ int keyed_card(mag_card& card) {
   const std::string_view text = pan ? *pan : std::string_view{};
   if (text.size() > CFGM_IIN_DIGITS) return MAG_ERR_PAN_LENGTH;
   card.pan = text;
-  mag_tables tables;
-  if (const int rc = mag_tables_open(tables, false); rc != 0) return rc;
+  // A card keyed in was never swiped: its tables are read here, once.
+  mag_card_tables_forget();
+  auto tables = mag_card_tables(false);
+  if (!tables) return tables.error();
   ttl_row layout;
-  if (const int rc = mag_iin_check(card.pan, tables, card, layout); rc != 0 && !mag_iin_kept(rc)) return rc;
+  if (const int rc = mag_iin_check(card.pan, **tables, card, layout); rc != 0 && !mag_iin_kept(rc)) {
+    mag_card_tables_forget();
+    return rc;
+  }
   card.expiry = date_var("card.expiry_date");
   card.effective = date_var("card.effective_date");
   return mag_write_card(card, false);
@@ -88,12 +94,17 @@ int mag_risk_verdict() {
     }
   }
 
-  mag_tables tables;
-  if (const int rc = mag_tables_open(tables, true); rc != 0) return rc;
+  // The tables the card's IIN check read, read once per card.
+  auto tables = mag_card_tables(true);
+  if (!tables) return tables.error();
   mag_card checked = card;
   ttl_row layout;
-  if (const int rc = mag_iin_check(checked.pan, tables, checked, layout); rc != 0) return rc;
-  if (const int rc = mag_run_checks({&card, &layout, &tables.verdicts, terminal_now(), connection}, verdict); rc != 0)
+  if (const int rc = mag_iin_check(checked.pan, **tables, checked, layout); rc != 0) {
+    if (!mag_iin_kept(rc)) mag_card_tables_forget();
+    return rc;
+  }
+  if (const int rc = mag_run_checks({&card, &layout, &(*tables)->verdicts, terminal_now(), connection}, verdict);
+      rc != 0)
     return rc;
 
   if (verdict == MAG_VERDICT_OFFLINE && rsk_write(totals) != 0) {

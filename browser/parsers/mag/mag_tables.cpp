@@ -71,8 +71,13 @@ int mag_tables_open(mag_tables& t, bool verdicts) {
     *out = std::move(*records);
   }
   t.verdicts.clear();
-  t.with_verdicts = verdicts;
-  if (!verdicts) return 0;
+  t.with_verdicts = false;
+  return verdicts ? mag_tables_add_verdicts(t) : 0;
+}
+
+int mag_tables_add_verdicts(mag_tables& t) {
+  t.verdicts.clear();
+  t.with_verdicts = true;
   auto records = mag_table_read(MAG_MRB);
   if (!records) return records.error();
   const std::span<const uint8_t> all(*records);

@@ -40,6 +40,8 @@ struct mag_tables {
 // Reads "mib", "mtb", "mcb" and, with `verdicts`, "mrb": 0 or the first
 // table's code.
 int mag_tables_open(mag_tables& t, bool verdicts);
+// Reads "mrb" into tables already open: 0 or its code.
+int mag_tables_add_verdicts(mag_tables& t);
 
 // The range holding the 19-digit key, from the ranges sorted by their lower
 // bound: 0, or MAG_ERR_IIN.

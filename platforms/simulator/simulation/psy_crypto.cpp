@@ -25,6 +25,19 @@ constexpr std::array<std::uint16_t, 256> kCrcTable = [] {
   return table;
 }();
 
+// Slicing by eight: kCrcSlices[k][x] is the CRC of byte x followed by k zero
+// bytes, so that eight bytes cost eight independent look-ups.
+constexpr std::array<std::array<std::uint16_t, 256>, 8> kCrcSlices = [] {
+  std::array<std::array<std::uint16_t, 256>, 8> slices{};
+  slices[0] = kCrcTable;
+  for (std::size_t k = 1; k < slices.size(); ++k)
+    for (std::size_t x = 0; x < 256; ++x) {
+      const std::uint16_t prev = slices[k - 1][x];
+      slices[k][x] = static_cast<std::uint16_t>((prev << 8) ^ kCrcTable[prev >> 8]);
+    }
+  return slices;
+}();
+
 }  // namespace
 
 std::int16_t psyCryCrcCalculate(const void* dataInPtr, std::uint32_t dataInLength, std::uint16_t initialValue,
@@ -33,7 +46,13 @@ std::int16_t psyCryCrcCalculate(const void* dataInPtr, std::uint32_t dataInLengt
   if (crcTable != nullptr) return -1;
   if (dataOutPtr == nullptr || (dataInPtr == nullptr && dataInLength != 0)) return ERR_INVALID_PARAMETER;
   std::uint16_t crc = initialValue;
-  for (const std::uint8_t byte : bytes(dataInPtr, dataInLength))
+  std::span<const std::uint8_t> in = bytes(dataInPtr, dataInLength);
+  for (; in.size() >= 8; in = in.subspan(8)) {
+    const auto& t = kCrcSlices;
+    crc = static_cast<std::uint16_t>(t[7][(crc >> 8) ^ in[0]] ^ t[6][(crc & 0xFF) ^ in[1]] ^ t[5][in[2]] ^
+                                     t[4][in[3]] ^ t[3][in[4]] ^ t[2][in[5]] ^ t[1][in[6]] ^ t[0][in[7]]);
+  }
+  for (const std::uint8_t byte : in)
     crc = static_cast<std::uint16_t>((crc << 8) ^ kCrcTable[((crc >> 8) ^ byte) & 0xFF]);
   *dataOutPtr = crc;
   return 0;

@@ -125,6 +125,8 @@ TEST_F(RiskTest, MissingOrDamagedTables) {
   tml_scope* scope = *VarlibGetScope(nullptr);
   ASSERT_EQ(0, swipe("", kTrack2));
   remove_table("mib");
+  // The tables change with configuration, which runs "init".
+  ASSERT_EQ(0, do_single_parser("mag", "init", 0));
   EXPECT_EQ(0, do_single_parser("mag", "risk_mgmt", 0));
   EXPECT_EQ(cvbr_strerror(-32745), text("card.parser.reject_reason"));
   EXPECT_EQ(0, read_int(scope, "cfgm.mag_id"));
@@ -132,6 +134,35 @@ TEST_F(RiskTest, MissingOrDamagedTables) {
   write_tables();
   put_table("mrb", Bytes(12));
   EXPECT_EQ(cvbr_strerror(-32752), risk("online", 0));
+}
+
+// The swipe reads the tables; its risk step reuses them, even when the files
+// went meanwhile, until configuration arrives ("init", which needs only the
+// card schemes) or another card is read.
+TEST_F(RiskTest, TheTablesAreReadOncePerCard) {
+  verdicts = {{1, 4}};
+  write_tables();
+  ASSERT_EQ(0, swipe("", kTrack2));
+  // The swipe read these; the risk step adds the verdicts.
+  for (const char* t : {"mib", "mtb"}) remove_table(t);
+  set_text("card.parser.proposed_verdict", "online");
+  set_number("payment.amount", 3000);
+  for (int again = 0; again < 2; ++again) {
+    EXPECT_EQ(0, do_single_parser("mag", "risk_mgmt", 0));
+    EXPECT_EQ("", text("card.parser.reject_reason"));
+    EXPECT_EQ("online", verdict());
+  }
+  ASSERT_EQ(0, do_single_parser("mag", "init", 0));
+  EXPECT_EQ(0, do_single_parser("mag", "risk_mgmt", 0));
+  EXPECT_EQ(cvbr_strerror(-32745), text("card.parser.reject_reason"));
+  // A card of another service is checked against that service's tables.
+  write_tables();
+  ASSERT_EQ(0, swipe("", kTrack2));
+  service_info* other = add_service("other");
+  ASSERT_NE(nullptr, other);
+  service_set_current_id(other->id.c_str());
+  EXPECT_EQ(0, do_single_parser("mag", "risk_mgmt", 0));
+  EXPECT_EQ(cvbr_strerror(-32745), text("card.parser.reject_reason"));
 }
 
 TEST_F(RiskTest, PanChecks) {

@@ -83,6 +83,38 @@ TEST_F(TransPowerCutTest, AnAppendThatRotates) {
   }
 }
 
+// The record is written where it goes and the used size after it: a cut at
+// any write leaves the file as it was or with the whole record, and nothing
+// is copied (two changing calls, no scratch copy or backup).
+TEST_F(TransPowerCutTest, AnAppendInPlace) {
+  const std::vector<Bytes> before{record(1), record(2, 40)};
+  const Bytes added = record(3, 250);
+  for (int n = 0;; ++n) {
+    empty_storage();
+    put("SRV1", record_file(before, false));
+    restart();
+    fileop_cut_after(n);
+    const int rc = transrec_addtrans("SRV1", added);
+    const bool cut = fileop_cut_happened();
+    const int changes = zuk::terminal::fileop_changes();
+    restart();
+    EXPECT_EQ(std::vector<std::string>{"SRV1"}, names()) << "cut after " << n;
+    const Bytes f = file("SRV1");
+    std::vector<Bytes> expect = before;
+    if (rc == 0 || used(f) != used(record_file(before, false))) expect.push_back(added);
+    EXPECT_EQ(expect, stored()) << "cut after " << n;
+    if (rc == 0) {
+      EXPECT_EQ(expect.size(), before.size() + 1) << "cut after " << n;
+    }
+    if (!cut) {
+      EXPECT_EQ(0, rc);
+      EXPECT_EQ(2, changes);
+      EXPECT_EQ(record_file(expect, false), f);
+      break;
+    }
+  }
+}
+
 TEST_F(TransPowerCutTest, ASendWalk) {
   const std::vector<Bytes> recs{record(1), record(2), record(3)};
   for (int n = 0;; ++n) {

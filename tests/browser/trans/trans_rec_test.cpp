@@ -21,7 +21,8 @@ TEST_F(TransRecTest, TheFirstRecordCreatesTheServicesFile) {
                          {0x00, 0x01, 0x07}, str("978"), {0x00, 0x01, 0x11}, str("2"), {0x00, 0x01, 0x08}, str("A1"),
                          {0x00, 0x01, 0x09}, str("0"), {0x00, 0x01, 0x0A}, str("ok"), {0x01}});
   EXPECT_EQ(record_file({rec}, false), file("SRV1"));
-  EXPECT_EQ((std::vector<std::string>{"SRV1", "SRV1bak"}), names());
+  // Appended in place: no backup or scratch copy beside it.
+  EXPECT_EQ((std::vector<std::string>{"SRV1"}), names());
 }
 
 TEST_F(TransRecTest, AFullFileIsRotatedAndANewOneStarted) {
@@ -41,6 +42,30 @@ TEST_F(TransRecTest, AFullFileIsRotatedAndANewOneStarted) {
   EXPECT_EQ(1, transrec_find("SRV1")->id_cur_file);
   EXPECT_EQ(TRANS_ERR_NEW, transrec_addtrans("SRV1", {}));
   EXPECT_EQ(TRANS_ERR_SERVICE, transrec_addtrans("SR/", record(1)));
+}
+
+TEST_F(TransRecTest, AServiceIsAddedWithItsFileAndItsFileRotated) {
+  EXPECT_EQ(TRANS_ERR_SERVICE, transrec_addserv("SRV").error());
+  EXPECT_EQ(TRANS_ERR_SERVICE, transrec_addserv("SR-1").error());
+  const auto added = transrec_addserv("SRV1");
+  ASSERT_TRUE(added);
+  EXPECT_EQ(transrec_find("SRV1"), *added);
+  EXPECT_EQ(0, (*added)->id_cur_file);
+  EXPECT_EQ(record_file({}, false), file("SRV1"));
+  // Known already: the same entry, the file as it is.
+  ASSERT_EQ(0, transrec_addtrans("SRV1", record(1)));
+  ASSERT_EQ(*added, *transrec_addserv("SRV1"));
+  EXPECT_EQ(record_file({record(1)}, false), file("SRV1"));
+
+  ASSERT_EQ(0, transrec_addfile(**added));
+  EXPECT_EQ(1, (*added)->id_cur_file);
+  EXPECT_EQ(record_file({record(1)}, true), file("SRV101"));
+  EXPECT_EQ(record_file({}, false), file("SRV1"));
+  // Without a current file only a new one is written.
+  std::filesystem::remove(trans_dir() / "SRV1");
+  ASSERT_EQ(0, transrec_addfile(**added));
+  EXPECT_EQ(1, (*added)->id_cur_file);
+  EXPECT_EQ(record_file({}, false), file("SRV1"));
 }
 
 TEST_F(TransRecTest, TheListIsRebuiltFromTheFileNames) {

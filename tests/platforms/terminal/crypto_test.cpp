@@ -13,6 +13,22 @@ TEST(Crypto, CrcIsCrc16Xmodem) {
   EXPECT_EQ(0, CryptoCrcCalculate("", 0));
 }
 
+// Every length against the CRC computed bit by bit: the long runs are taken
+// eight bytes at a time, the rest byte by byte.
+TEST(Crypto, CrcOfEveryLengthMatchesTheBitwiseCrc) {
+  std::array<uint8_t, 300> data{};
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 131 + 7);
+  for (std::size_t n = 0; n <= data.size(); ++n) {
+    uint16_t want = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      want = static_cast<uint16_t>(want ^ data[i] << 8);
+      for (int bit = 0; bit < 8; ++bit)
+        want = static_cast<uint16_t>((want & 0x8000) != 0 ? (want << 1) ^ 0x1021 : want << 1);
+    }
+    EXPECT_EQ(want, CryptoCrcCalculate(data.data(), static_cast<uint32_t>(n))) << n;
+  }
+}
+
 TEST(Crypto, ShaMatchesOpenSsl) {
   constexpr std::string_view data = "The quick brown fox jumps over the lazy dog";
   std::array<uint8_t, CRYPTO_SHA_SIZE> ours{};

@@ -15,6 +15,7 @@
 #include "browser/parsers/icc/icc_pan_check.h"
 #include "browser/parsers/icc/icc_records.h"
 #include "browser/parsers/icc/icc_selection.h"
+#include "browser/parsers/icc/icc_table_reader.h"
 #include "browser/parsers/icc/icc_version.h"
 #include "platforms/terminal/filemngt/file_op.h"
 #include "tests/browser/parsers/icc_data/icc_data_fixture.h"
@@ -90,6 +91,35 @@ TEST_F(IccRecordTest, PartialAidMatchOnlyWithTheSelectionFlag) {
   EXPECT_EQ(-32838, read_record(ICC_TABLE_APPLICATIONS, &key, nullptr));
   EXPECT_EQ(0, read_record(ICC_TABLE_APPLICATIONS, &key, &partial));
   EXPECT_EQ(2, key.priority_index);
+}
+
+// A selection's reader reads its table once: later searches find what the
+// file held then, and a missing file stays missing for it.
+TEST_F(IccRecordTest, ATableReaderReadsItsFileOnce) {
+  write_table("iab", std::vector<emv_card_appl>{application({0xA0, 0x00, 0x00, 0x00, 0x04, 0x10, 0x10}, 1, 3),
+                                                application({0xA0, 0x00, 0x00, 0x00, 0x03, 0x10}, 1, 2, 1)});
+  icc_table_reader applications(ICC_TABLE_APPLICATIONS);
+  emv_card_appl key = application(kVisaAid);
+  EXPECT_EQ(-32838, applications.find(&key, nullptr));
+  char path[CFGM_PATH_SIZE] = {};
+  ASSERT_EQ(0, cfgm_file_name("iab", nullptr, path, sizeof path));
+  ASSERT_EQ(0, FileOpFileRemove(path));
+  int partial = 1;
+  EXPECT_EQ(0, applications.find(&key, &partial));
+  EXPECT_EQ(2, key.priority_index);
+  key = application({0xA0, 0x00, 0x00, 0x00, 0x04, 0x10, 0x10});
+  EXPECT_EQ(0, applications.find(&key, nullptr));
+  EXPECT_EQ(3, key.priority_index);
+  EXPECT_EQ(-32831, read_record(ICC_TABLE_APPLICATIONS, &key, nullptr));
+
+  ASSERT_EQ(0, cfgm_update_id(&g_icc_autoconfig, 4, 5));
+  icc_table_reader missing(ICC_TABLE_APPLICATIONS);
+  EXPECT_EQ(-32831, missing.find(&key, nullptr));
+  EXPECT_EQ(0, scope_int("cfgm.icc_id"));
+  write_table("iab", std::vector<emv_card_appl>{application(kVisaAid)});
+  key = application(kVisaAid);
+  EXPECT_EQ(-32831, missing.find(&key, nullptr));
+  EXPECT_EQ(0, read_record(ICC_TABLE_APPLICATIONS, &key, nullptr));
 }
 
 TEST_F(IccRecordTest, CaKeyNeedsTheRidOfTheAid) {
