@@ -159,9 +159,13 @@ std::int16_t amgEmvTransactionCompletion(std::uint8_t CryptoType, const std::uin
                                          std::uint16_t Size_TLVtoAppli, std::uint8_t* TLVtoAppli) {
   const bool args = LastTransactionInfo != nullptr && DOL != nullptr && TLVtoEMV != nullptr &&
                     TLVtoAppli != nullptr && Size_TLVtoAppli >= 2;
-  // Declining needs no cryptogram asked before; approving does.
-  const int first = CryptoType == 0 ? zuk::sim::kEmvContext : zuk::sim::kEmvArqc;
+  // Declining needs no cryptogram asked before, only a selected
+  // application; approving needs the cryptogram.
+  const int first = CryptoType == 0 ? zuk::sim::kEmvNoPayment : zuk::sim::kEmvArqc;
   if (const std::int16_t rc = emv_step_check(args, first, zuk::sim::kEmvTc); rc != 0) return rc;
+  // Before selection no application is selected, whatever one a payment
+  // before left behind.
+  if (emv_state() < zuk::sim::kEmvSelected) return AMG_ERR_CARD_PROCESSING;
   if (emv_state() == zuk::sim::kEmvTc) {
     if (const std::int16_t rc = read_buffer(TLVtoEMV); rc != 0) return rc;
   } else {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platforms/simulator/gui/glue/sim_windows.h"
 #include "tests/platforms/simulator/simulation/emv_kernel_fixture.h"
 
@@ -262,6 +264,52 @@ TEST_F(EmvDecision, DeclinedWithoutCryptogramAsked) {
   ASSERT_EQ(complete(0, online_result(0)), 0);
   EXPECT_EQ(cid(), 0x00);
   EXPECT_EQ(state(), 11);
+}
+
+// A decline needs only a selected application: from selection up to an
+// offline approval it ends with an AAC.
+TEST_F(EmvDecision, DeclineFromSelectionOn) {
+  struct Case {
+    const char* name;
+    int steps;  // after selection: context, preparation, authentication, verification, validation
+    int state;
+  };
+  const Case cases[] = {{"selected", 0, 2}, {"context", 1, 3},  {"prepared", 2, 4},
+                        {"authenticated", 3, 4}, {"verified", 4, 6}, {"validated", 5, 7}};
+  for (const Case& c : cases) {
+    SetUp();
+    cvm_list(0, 0, {0x1F, 0x00});
+    ASSERT_EQ(select(), 0) << c.name;
+    const std::function<std::int16_t()> steps[] = {
+        [&] { return init_context(application_data(), tlvs({{0x5F2A, {0x09, 0x78}}})); },
+        [&] { return prepare(100); },
+        [&] { return authenticate(); },
+        [&] { return verify(CV_INITIAL); },
+        [&] { return validate(); },
+    };
+    for (int i = 0; i < c.steps; ++i) ASSERT_EQ(steps[i](), 0) << c.name << " step " << i;
+    ASSERT_EQ(state(), c.state) << c.name;
+    ASSERT_EQ(complete(0, online_result(0)), 0) << c.name;
+    EXPECT_EQ(cid(), 0x00) << c.name;
+    EXPECT_EQ(state(), 11) << c.name;
+  }
+}
+
+// Before selection there is no application to decline with, not even the
+// one a finished payment left behind.
+TEST_F(EmvDecision, NoDeclineBeforeSelection) {
+  EXPECT_EQ(complete(0, online_result(0)), AMG_ERR_CARD_PROCESSING);
+  ASSERT_EQ(amgInitPayment("DEFAULT", nullptr), 0);
+  EXPECT_EQ(complete(0, online_result(0)), AMG_ERR_CARD_PROCESSING);
+  ASSERT_EQ(amgEndPayment(), 0);
+  run_to_validation(100);
+  ASSERT_EQ(amgEmvCloseContext(), 0);
+  ASSERT_EQ(amgEndPayment(), 0);
+  EXPECT_EQ(complete(0, online_result(0)), AMG_ERR_CARD_PROCESSING);
+  EXPECT_EQ(state(), 0);
+  ASSERT_EQ(amgInitPayment("DEFAULT", nullptr), 0);
+  EXPECT_EQ(complete(0, online_result(0)), AMG_ERR_CARD_PROCESSING);
+  EXPECT_EQ(state(), 1);
 }
 
 TEST_F(EmvDecision, CryptogramsAreFresh) {
