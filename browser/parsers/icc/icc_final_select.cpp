@@ -59,42 +59,6 @@ int final_select_candidate(_icc_parser_obj& p, int idx) {
   return code;
 }
 
-int g_context_init(_icc_parser_obj& p, int idx) {
-  const amgElementAidCandidate_t& c = candidate_at(p, idx);
-  int rc = application_record_read(p, c);
-  if (rc != 0) return rc;
-  std::uint8_t prop_count = 0;
-  const std::uint8_t* prop = nullptr;
-  if (has_rid(c, MasterCardRID)) {
-    prop_count = 1;
-    prop = g_prop_tags_data_mc;
-  } else if (has_rid(c, JCBRID)) {
-    prop_count = 1;
-    prop = g_prop_tags_data_jcb;
-  }
-  // The card's presence rule belongs to the transaction, not to the data.
-  const auto presence = p.used_tags.MandatoryCardPresence;
-  p.used_tags = {};
-  p.used_tags.MandatoryCardPresence = presence;
-  std::memset(p.DObjListEMV, 0, sizeof p.DObjListEMV);
-  std::memset(p.TLVCollectionEMV, 0, sizeof p.TLVCollectionEMV);
-  std::memset(p.DObjListAppli, 0, sizeof p.DObjListAppli);
-  std::memset(p.TLVCollectionAppli, 0, sizeof p.TLVCollectionAppli);
-  if ((rc = card_answer_tlv_buffer_prepare()) != 0 || (rc = application_tlv_buffer_prepare(&c)) != 0 ||
-      (rc = transaction_tlv_buffer_prepare()) != 0)
-    return rc;
-  {
-    KernelCall call;
-    rc = EmvInitContext(p.card_answer_buf, p.appl_data_buffer, p.transaction_data_buf, prop_count,
-                        const_cast<std::uint8_t*>(prop), sizeof p.DObjListEMV, p.DObjListEMV);
-  }
-  if (rc != 0) {
-    icc_card_set_verdict(ICC_ERR_CONTEXT);
-    return ICC_ERR_CONTEXT;
-  }
-  return 0;
-}
-
 int transaction_preparation(_icc_parser_obj& p) {
   static constexpr std::uint16_t kAskBack[] = {0x50,   0x9F12, 0x9F11, 0x5F2D, 0x5F28, 0x57,   0x5A,
                                                0x82,   0x8F,   0x5F20, 0x5F24, 0x5F25, 0x5F34, 0x9F42,
@@ -260,6 +224,42 @@ int final_select_fail(int code) {
 }
 
 }  // namespace
+
+int g_context_init(_icc_parser_obj& p, int idx) {
+  const amgElementAidCandidate_t& c = candidate_at(p, idx);
+  int rc = application_record_read(p, c);
+  if (rc != 0) return rc;
+  std::uint8_t prop_count = 0;
+  const std::uint8_t* prop = nullptr;
+  if (has_rid(c, MasterCardRID)) {
+    prop_count = 1;
+    prop = g_prop_tags_data_mc;
+  } else if (has_rid(c, JCBRID)) {
+    prop_count = 1;
+    prop = g_prop_tags_data_jcb;
+  }
+  // The card's presence rule belongs to the transaction, not to the data.
+  const auto presence = p.used_tags.MandatoryCardPresence;
+  p.used_tags = {};
+  p.used_tags.MandatoryCardPresence = presence;
+  std::memset(p.DObjListEMV, 0, sizeof p.DObjListEMV);
+  std::memset(p.TLVCollectionEMV, 0, sizeof p.TLVCollectionEMV);
+  std::memset(p.DObjListAppli, 0, sizeof p.DObjListAppli);
+  std::memset(p.TLVCollectionAppli, 0, sizeof p.TLVCollectionAppli);
+  if ((rc = card_answer_tlv_buffer_prepare()) != 0 || (rc = application_tlv_buffer_prepare(&c)) != 0 ||
+      (rc = transaction_tlv_buffer_prepare()) != 0)
+    return rc;
+  {
+    KernelCall call;
+    rc = EmvInitContext(p.card_answer_buf, p.appl_data_buffer, p.transaction_data_buf, prop_count,
+                        const_cast<std::uint8_t*>(prop), sizeof p.DObjListEMV, p.DObjListEMV);
+  }
+  if (rc != 0) {
+    icc_card_set_verdict(ICC_ERR_CONTEXT);
+    return ICC_ERR_CONTEXT;
+  }
+  return 0;
+}
 
 int exec_icc_final_select(int, uint32_t*) {
   _icc_parser_obj* p = g_icc_parser;
