@@ -81,10 +81,13 @@ int add_link(tml_parser_state* ps, const char* href, uint8_t rev) {
   char resolved[URL_MAX_LENGTH + 1] = {};
   if (url_follow_link(ps->base_url, href, resolved) != 0) return BXML_FAIL(BXML_ERR_RUNTIME);
   if (char* hash = std::strchr(resolved, '#'); hash != nullptr) *hash = '\0';
+  // An address cut to the link's room would fetch another document.
+  const std::size_t length = std::strlen(resolved);
+  if (length >= sizeof tml_resource_struct::href) return BXML_FAIL(BXML_ERR_RUNTIME);
   list_head* head = &tml_priv(ps)->link_head;
   if (link_known(head, resolved)) return 0;
   auto* link = new tml_resource_struct{};
-  std::strncpy(link->href, resolved, sizeof link->href - 1);
+  std::memcpy(link->href, resolved, length + 1);
   link->rev = rev;
   list_add_tail(&link->list, head);
   return 0;

@@ -40,6 +40,10 @@ inline constexpr unsigned WD_SUNDAY = 64;
 
 bool is_leap_year(int year);
 
+// The year of a two-digit year as EMV dates (YYMMDD) carry it: 00-49 are
+// 2000-2049, 50-99 are 1950-1999.
+constexpr int emv_full_year(int yy) { return yy < 50 ? 2000 + yy : 1900 + yy; }
+
 // The weekday as one WD_* bit; 0 when the day is outside 1..31, the month
 // outside 1..12 or the year outside 1500..2499, the years the tables cover.
 unsigned day_of_week(int year, int month, int day);

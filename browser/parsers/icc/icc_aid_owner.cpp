@@ -6,6 +6,7 @@
 #include <string>
 
 #include "browser/parsers/icc/icc_error_codes.h"
+#include "browser/parsers/icc/icc_flow.h"
 #include "browser/parsers/icc/icc_hex.h"
 #include "browser/parsers/icc/icc_parser_obj.h"
 #include "browser/parsers/icc/icc_selection.h"
@@ -83,6 +84,17 @@ int icc_DoesThisAIDBelongToOneService(int length, const uint8_t* aid, amgElement
 
 void icc_bypass_selection() {
   if (g_icc_parser != nullptr) g_icc_parser->state = FIN_SEL_APP_STATE;
+}
+
+int context_init_withSelectionBypass(int amount, int candidate) {
+  if (g_icc_parser == nullptr) return ICC_ERR_INTERNAL;
+  const auto& list = g_icc_parser->selection_result.emv;
+  if (candidate < 0 || static_cast<std::size_t>(candidate) >= std::min<std::size_t>(list.nbAid, AMG_MAX_AID))
+    return ICC_ERR_INTERNAL;
+  // The context's transaction data are read from these.
+  if (const int rc = icc_write_int("payment.amount", amount); rc != 0) return rc;
+  if (const int rc = icc_write_text("payment.trans_type", "debit"); rc != 0) return rc;
+  return g_context_init(*g_icc_parser, candidate);
 }
 
 int icc_aids2gma(int) { return 0; }

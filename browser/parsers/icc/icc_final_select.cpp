@@ -67,7 +67,7 @@ int final_select_candidate(_icc_parser_obj& p, int idx) {
   return code;
 }
 
-int g_context_init(_icc_parser_obj& p, selection_tables& tables, int idx) {
+int context_init_over_tables(_icc_parser_obj& p, selection_tables& tables, int idx) {
   const amgElementAidCandidate_t& c = candidate_at(p, idx);
   int rc = application_record_read(p, tables, c);
   if (rc != 0) return rc;
@@ -141,7 +141,7 @@ void candidate_disable(_icc_parser_obj& p, int idx) { candidate_at(p, idx).flagD
 int candidate_try(_icc_parser_obj& p, selection_tables& tables, int idx) {
   p.aid_index = static_cast<std::uint8_t>(idx);
   int rc = final_select_candidate(p, idx);
-  if (rc == 0) rc = g_context_init(p, tables, idx);
+  if (rc == 0) rc = context_init_over_tables(p, tables, idx);
   if (rc != 0) return rc;
   rc = transaction_preparation(p);
   if (rc == ICC_ERR_SELECTION_RETRY) {
@@ -268,6 +268,11 @@ int final_select_fail(int code) {
 }
 
 }  // namespace
+
+int g_context_init(_icc_parser_obj& p, int idx) {
+  selection_tables tables;
+  return context_init_over_tables(p, tables, idx);
+}
 
 int exec_icc_final_select(int, uint32_t*) {
   _icc_parser_obj* p = g_icc_parser;

@@ -83,6 +83,12 @@ int update_variables(std::span<const uint16_t> tags);
 // The value of `tag` in a kernel data buffer (16-bit length, then objects).
 std::span<const uint8_t> kernel_answer_value(uint16_t tag, const uint8_t* buf, std::size_t size);
 
+// The kernel context of candidate `idx` of the selection result: its
+// application and provider records, the data gathered before dropped, the
+// three context buffers built. 0; a record's or buffer's code; -32818 with
+// the verdict "reject" when the kernel refuses.
+int g_context_init(_icc_parser_obj& p, int idx);
+
 // Shared by risk management, cancelling and a failed PAN check.
 int transaction_validation(bool with_floor_limit);
 int transaction_action_analysis();

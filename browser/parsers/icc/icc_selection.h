@@ -45,6 +45,12 @@ int icc_DoesThisAIDBelongToOneService(int length, const uint8_t* aid, amgElement
 // Selection done outside the kernel: the transaction goes on from final
 // selection.
 void icc_bypass_selection();
+// The context of a candidate selected outside the kernel's list: the
+// page's amount and "debit" as the transaction type written first, then the
+// context opened as after final selection. 0; -32839 without a parser or
+// for a candidate outside the selection result; -32855 when a variable
+// cannot be written; else the context's code.
+int context_init_withSelectionBypass(int amount, int candidate);
 // Nothing to hand over on this platform: 0.
 int icc_aids2gma(int logicalId);
 // The card's answer to a SELECT becomes the parser's card answer; the DF

@@ -256,8 +256,9 @@ std::int16_t amgEmvSetPinandVerify(std::uint8_t* PinCode, psyPid_t /*applPid*/) 
       args ? std::string_view(reinterpret_cast<const char*>(PinCode + 3), PinCode[2]) : std::string_view{};
   args = args && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
   const std::int16_t rc = zuk::sim::emv_step_check(args, zuk::sim::kEmvVerifying, zuk::sim::kEmvVerifying);
-  // Before verification or after it alike, a PIN is out of sequence.
-  if (rc == AMG_MANDATORY_FUNCTION_NOT_PERFORMED || rc == AMG_FUNCTION_ALREADY_PERFORMED) return AMG_ERR_CALLS_SEQUENCE;
+  // Too early is a missing step, as for every step; after verification a
+  // PIN is out of sequence.
+  if (rc == AMG_FUNCTION_ALREADY_PERFORMED) return AMG_ERR_CALLS_SEQUENCE;
   if (rc != 0) return rc;
   SetFullDebug();
   icc_app& app = emv_app();

@@ -2,6 +2,7 @@
 // data authentication, validation and completion.
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "platforms/simulator/simulation/api/amg.h"
 #include "platforms/simulator/simulation/emv_decision.h"
@@ -9,6 +10,7 @@
 #include "platforms/simulator/simulation/emv_tlv.h"
 #include "platforms/simulator/simulation/emv_trace.h"
 #include "platforms/simulator/simulation/icc_cards.h"
+#include "utils/common/calendar.h"
 
 namespace {
 
@@ -53,13 +55,13 @@ bool preparation_args(const std::uint8_t* DOL, const std::uint8_t* TLVtoEMV, std
          Size_TLVtoAppli >= 2 && Size_DObjListEMV >= kTransactionRequest.size();
 }
 
-// A YYMMDD date against another, byte by byte.
-int compare_dates(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-  }
-  return 0;
+// A BCD YYMMDD date as one number that orders dates, its two-digit year
+// read as EMV reads it (so 991231 lies before 000101); none for a date of
+// another length.
+std::optional<int> emv_date_key(std::span<const std::uint8_t> yymmdd) {
+  if (yymmdd.size() != 3) return std::nullopt;
+  const auto two_digits = [](std::uint8_t b) { return (b >> 4) * 10 + (b & 0x0F); };
+  return emv_full_year(two_digits(yymmdd[0])) * 10000 + two_digits(yymmdd[1]) * 100 + two_digits(yymmdd[2]);
 }
 
 }  // namespace
@@ -140,12 +142,14 @@ std::int16_t amgEmvTransactionValidation(const std::uint8_t* LastTransactionInfo
   if (const std::int16_t rc = read_buffer(LastTransactionInfo); rc != 0) return rc;
   if (const std::int16_t rc = read_buffer(TLVtoEMV); rc != 0) return rc;
   icc_app& app = emv_app();
-  const std::span<const std::uint8_t> today{app.txn.date};
+  const auto today = emv_date_key(app.txn.date);
   for (std::size_t i = 0; i < app.tags_num; ++i) {
     const tlv& item = app.tags[i];
-    const std::span<const std::uint8_t> date{item.value.get(), item.length};
-    if (item.tag == 0x5F24 && compare_dates(date, today) < 0) item_set_bits(app.tvr, 1, 0x40);  // expired
-    if (item.tag == 0x5F25 && compare_dates(date, today) > 0) item_set_bits(app.tvr, 1, 0x20);  // not yet effective
+    if (item.tag != 0x5F24 && item.tag != 0x5F25) continue;
+    const auto date = emv_date_key({item.value.get(), item.length});
+    if (!date || !today) continue;
+    if (item.tag == 0x5F24 && *date < *today) item_set_bits(app.tvr, 1, 0x40);  // expired
+    if (item.tag == 0x5F25 && *date > *today) item_set_bits(app.tvr, 1, 0x20);  // not yet effective
   }
   if (app.txn.found_in_hcl != 0) item_set_bits(app.tvr, 0, 0x10);  // card in the exception file
   emv_set_state(zuk::sim::kEmvValidated);
@@ -159,9 +163,13 @@ std::int16_t amgEmvTransactionCompletion(std::uint8_t CryptoType, const std::uin
                                          std::uint16_t Size_TLVtoAppli, std::uint8_t* TLVtoAppli) {
   const bool args = LastTransactionInfo != nullptr && DOL != nullptr && TLVtoEMV != nullptr &&
                     TLVtoAppli != nullptr && Size_TLVtoAppli >= 2;
-  // Declining needs no cryptogram asked before; approving does.
-  const int first = CryptoType == 0 ? zuk::sim::kEmvContext : zuk::sim::kEmvArqc;
+  // Declining needs no cryptogram asked before, only a selected
+  // application; approving needs the cryptogram.
+  const int first = CryptoType == 0 ? zuk::sim::kEmvNoPayment : zuk::sim::kEmvArqc;
   if (const std::int16_t rc = emv_step_check(args, first, zuk::sim::kEmvTc); rc != 0) return rc;
+  // Before selection no application is selected, whatever one a payment
+  // before left behind.
+  if (emv_state() < zuk::sim::kEmvSelected) return AMG_ERR_CARD_PROCESSING;
   if (emv_state() == zuk::sim::kEmvTc) {
     if (const std::int16_t rc = read_buffer(TLVtoEMV); rc != 0) return rc;
   } else {

@@ -8,10 +8,12 @@
 
 namespace {
 
+// At most N - 1 characters of `text` (which need not be terminated within
+// them), the rest of `out` zero.
 template <std::size_t N>
 void copy_text(char (&out)[N], const char* text) {
   std::memset(out, 0, N);
-  if (text != nullptr) std::strncpy(out, text, N - 1);
+  if (text != nullptr) std::memcpy(out, text, strnlen(text, N - 1));
 }
 
 std::uint32_t conn_to_of(const network_config& nc) { return (nc.retries + 1) * nc.conn_timeout; }
@@ -128,11 +130,6 @@ int socket_cfg_compare(const gcl_saved_config* s, const gcl_network_config* cfg)
 
 int none_cfg_copy(gcl_saved_config*, const gcl_network_config*) { return 0; }
 
-template <std::size_t N>
-void keep_text(char (&out)[N], const char* text, std::size_t n) {
-  std::strncpy(out, text, n);
-}
-
 int modem_cfg_copy(gcl_saved_config* s, const gcl_network_config* cfg) {
   std::memset(s, 0, sizeof *s);
   const gclPPP_t& p = cfg->cfg.ppp;
@@ -142,9 +139,9 @@ int modem_cfg_copy(gcl_saved_config* s, const gcl_network_config* cfg) {
   m.compression = p.dataCompression;
   m.min_bps = p.minBps;
   m.max_bps = p.maxBps;
-  keep_text(m.phone, p.phoneNumber, 32);
-  keep_text(m.login, p.loginName, 40);
-  keep_text(m.password, p.password, 40);
+  copy_text(m.phone, p.phoneNumber);
+  copy_text(m.login, p.loginName);
+  copy_text(m.password, p.password);
   m.retries = p.retries;
   m.connection_to = p.connectTimeout;
   return 0;
@@ -154,10 +151,10 @@ int com_cfg_copy(gcl_saved_config* s, const gcl_network_config* cfg) {
   std::memset(s, 0, sizeof *s);
   const gclPPPCom_t& p = cfg->cfg.com;
   auto& c = s->_com;
-  keep_text(c.name, p.deviceName, 10);
+  copy_text(c.name, p.deviceName);
   c.speed = p.speed;
-  keep_text(c.login, p.loginName, 40);
-  keep_text(c.password, p.password, 40);
+  copy_text(c.login, p.loginName);
+  copy_text(c.password, p.password);
   c.retries = p.retries;
   c.connection_to = p.connectTimeout;
   return 0;

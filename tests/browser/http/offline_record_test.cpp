@@ -86,12 +86,16 @@ TEST(OfflineRecord, ScanRefusesDamagedFiles) {
   ASSERT_EQ(2u, out.size());
   EXPECT_EQ(605u, out[1].offset);
 
-  Image zero = good;
-  zuk::le::write32(zero, 4, 0);
-  Image small = good;
-  zuk::le::write32(small, 4, 599);
+  // Sizes that cannot be, written by the format's own writer.
+  const auto sized = [](uint32_t size) {
+    offline_post_header h = sample();
+    h.size = size;
+    return record_of(h, "abcde");
+  };
+  const Image zero = sized(0);
+  const Image small = sized(599);
   Image version = good;
-  zuk::le::write16(version, 0, 2);
+  zuk::le::write16(version, offline_post_at::version, 2);
   const struct {
     const char* name;
     Image image;

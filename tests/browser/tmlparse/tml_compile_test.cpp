@@ -175,6 +175,18 @@ TEST_F(TmlCompileTest, LinksAreResolvedKeptOnceAndAppended) {
   EXPECT_EQ(expected, link_list());
 }
 
+// A link keeps its whole address or is refused: one cut short would fetch
+// another document.
+TEST_F(TmlCompileTest, LinkAddressesFitTheirRoomOrAreRefused) {
+  ASSERT_EQ(1, compile("link_longest"));
+  const auto kept = link_list();
+  ASSERT_EQ(1u, kept.size());
+  EXPECT_EQ(sizeof tml_resource_struct::href - 1, kept[0].first.size());
+  EXPECT_EQ("http://host/dir/aaa", kept[0].first.substr(0, 19));
+  EXPECT_EQ(-32319, compile("link_too_long"));
+  EXPECT_EQ(kept, link_list());
+}
+
 TEST_F(TmlCompileTest, HeadErrorGoesIntoScreensWithoutTheirOwn) {
   ASSERT_EQ(1, compile("default_error"));
   auto s1 = scr_read_screen_props(screens["s1"]);

@@ -7,6 +7,7 @@
 
 #include "browser/cfgm/cfgm_files.h"
 #include "browser/parsers/icc/icc_records.h"
+#include "browser/parsers/icc/icc_selection.h"
 #include "platforms/simulator/simulation/api/amg_emv.h"
 #include "platforms/simulator/simulation/eterm_layout.h"
 #include "platforms/simulator/simulation/hmi_hooks.h"
@@ -365,6 +366,40 @@ TEST_F(IccChainTest, KeypadPinReachesTheCardWithTheChannelClosed) {
     icc_emv_reset();
     icc_remove();
   }
+}
+
+// A candidate the card selected without the parser's final selection: the
+// page's amount and a debit go into the context's transaction data.
+TEST_F(IccChainTest, ContextOfACandidateSelectedOutsideTheList) {
+  terminal_aids({kVisa});
+  app(card(), kVisa, "VISA", 1);
+  ASSERT_EQ(0, insert()) << text("err.baddata_reason");
+  set("payment.trans_type", "cash");
+  for (const int outside : {-1, 1, static_cast<int>(AMG_MAX_AID)})
+    EXPECT_EQ(ICC_ERR_INTERNAL, context_init_withSelectionBypass(2500, outside));
+  EXPECT_EQ(integer("payment.amount"), 1000);
+  // The kernel has not selected it: no context.
+  EXPECT_EQ(ICC_ERR_CONTEXT, context_init_withSelectionBypass(2500, 0));
+  EXPECT_EQ(text("card.parser.verdict"), "reject");
+  {
+    KernelCall call;
+    amgElementAidCandidate_t chosen = obj().selection_result.emv.tbAid[0];
+    ASSERT_EQ(0, EmvFinalSelect(&chosen, &obj().selection_result, &obj().smc_card_answer,
+                                sizeof obj().smc_card_answer, obj().debug_buffer));
+  }
+  icc_bypass_selection();
+  set("payment.trans_type", "cash");
+  ASSERT_EQ(0, context_init_withSelectionBypass(2500, 0));
+  EXPECT_EQ(integer("payment.amount"), 2500);
+  EXPECT_EQ(text("payment.trans_type"), "debit");
+  const auto data = [](std::uint16_t tag) {
+    const auto v = kernel_answer_value(tag, obj().transaction_data_buf, sizeof obj().transaction_data_buf);
+    return std::vector<uint8_t>(v.begin(), v.end());
+  };
+  EXPECT_EQ(data(0x81), (std::vector<uint8_t>{0x00, 0x00, 0x09, 0xC4}));
+  EXPECT_EQ(data(0x9C), std::vector<uint8_t>{0x00});
+  EXPECT_EQ(zuk::sim::icc_reader().state, 3);  // the kernel's context is open
+  EXPECT_EQ(obj().state, FIN_SEL_APP_STATE);
 }
 
 }  // namespace

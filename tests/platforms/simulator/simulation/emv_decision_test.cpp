@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+
 #include "platforms/simulator/gui/glue/sim_windows.h"
 #include "tests/platforms/simulator/simulation/emv_kernel_fixture.h"
 
@@ -262,6 +265,85 @@ TEST_F(EmvDecision, DeclinedWithoutCryptogramAsked) {
   ASSERT_EQ(complete(0, online_result(0)), 0);
   EXPECT_EQ(cid(), 0x00);
   EXPECT_EQ(state(), 11);
+}
+
+// A decline needs only a selected application: from selection up to an
+// offline approval it ends with an AAC.
+TEST_F(EmvDecision, DeclineFromSelectionOn) {
+  struct Case {
+    const char* name;
+    int steps;  // after selection: context, preparation, authentication, verification, validation
+    int state;
+  };
+  const Case cases[] = {{"selected", 0, 2}, {"context", 1, 3},  {"prepared", 2, 4},
+                        {"authenticated", 3, 4}, {"verified", 4, 6}, {"validated", 5, 7}};
+  for (const Case& c : cases) {
+    SetUp();
+    cvm_list(0, 0, {0x1F, 0x00});
+    ASSERT_EQ(select(), 0) << c.name;
+    const std::function<std::int16_t()> steps[] = {
+        [&] { return init_context(application_data(), tlvs({{0x5F2A, {0x09, 0x78}}})); },
+        [&] { return prepare(100); },
+        [&] { return authenticate(); },
+        [&] { return verify(CV_INITIAL); },
+        [&] { return validate(); },
+    };
+    for (int i = 0; i < c.steps; ++i) ASSERT_EQ(steps[i](), 0) << c.name << " step " << i;
+    ASSERT_EQ(state(), c.state) << c.name;
+    ASSERT_EQ(complete(0, online_result(0)), 0) << c.name;
+    EXPECT_EQ(cid(), 0x00) << c.name;
+    EXPECT_EQ(state(), 11) << c.name;
+  }
+}
+
+// Before selection there is no application to decline with, not even the
+// one a finished payment left behind.
+TEST_F(EmvDecision, NoDeclineBeforeSelection) {
+  EXPECT_EQ(complete(0, online_result(0)), AMG_ERR_CARD_PROCESSING);
+  ASSERT_EQ(amgInitPayment("DEFAULT", nullptr), 0);
+  EXPECT_EQ(complete(0, online_result(0)), AMG_ERR_CARD_PROCESSING);
+  ASSERT_EQ(amgEndPayment(), 0);
+  run_to_validation(100);
+  ASSERT_EQ(amgEmvCloseContext(), 0);
+  ASSERT_EQ(amgEndPayment(), 0);
+  EXPECT_EQ(complete(0, online_result(0)), AMG_ERR_CARD_PROCESSING);
+  EXPECT_EQ(state(), 0);
+  ASSERT_EQ(amgInitPayment("DEFAULT", nullptr), 0);
+  EXPECT_EQ(complete(0, online_result(0)), AMG_ERR_CARD_PROCESSING);
+  EXPECT_EQ(state(), 1);
+}
+
+// Expiry and effective dates against the transaction date, the two-digit
+// years read as EMV reads them: 00-49 are 20YY, 50-99 are 19YY.
+TEST_F(EmvDecision, DatesAcrossTheCenturies) {
+  struct Case {
+    std::uint16_t tag;
+    std::array<std::uint8_t, 3> date, today;
+    std::uint8_t tvr2;
+  };
+  const Case cases[] = {
+      {0x5F24, {0x99, 0x12, 0x31}, {0x26, 0x12, 0x13}, 0x40},  // expired in 1999
+      {0x5F24, {0x49, 0x12, 0x31}, {0x26, 0x12, 0x13}, 0x00},  // good until 2049
+      {0x5F24, {0x50, 0x01, 0x01}, {0x26, 0x12, 0x13}, 0x40},  // 1950
+      {0x5F24, {0x49, 0x12, 0x31}, {0x50, 0x01, 0x01}, 0x00},  // 2049 after 1950
+      {0x5F24, {0x00, 0x01, 0x01}, {0x99, 0x12, 0x31}, 0x00},  // 2000 after 1999
+      {0x5F24, {0x99, 0x12, 0x31}, {0x00, 0x01, 0x01}, 0x40},  // 1999 before 2000
+      {0x5F24, {0x26, 0x12, 0x13}, {0x26, 0x12, 0x13}, 0x00},  // valid on its last day
+      {0x5F24, {0x26, 0x12, 0x12}, {0x26, 0x12, 0x13}, 0x40},
+      {0x5F25, {0x50, 0x01, 0x01}, {0x26, 0x12, 0x13}, 0x00},  // effective since 1950
+      {0x5F25, {0x27, 0x01, 0x01}, {0x26, 0x12, 0x13}, 0x20},
+      {0x5F25, {0x00, 0x01, 0x01}, {0x99, 0x12, 0x31}, 0x20},  // 2000 not yet in 1999
+      {0x5F25, {0x99, 0x12, 0x31}, {0x00, 0x01, 0x01}, 0x00},
+      {0x5F25, {0x49, 0x12, 0x31}, {0x50, 0x01, 0x01}, 0x20},  // 2049 not yet in 1950
+      {0x5F25, {0x26, 0x12, 0x13}, {0x26, 0x12, 0x13}, 0x00},  // effective from its first day
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    icc_test::add_item(*app, c.tag, {c.date[0], c.date[1], c.date[2]});
+    run_to_validation(100, {{0x9A, Bytes(c.today.begin(), c.today.end())}});
+    EXPECT_EQ(tvr(2) & 0x60, c.tvr2) << std::hex << c.tag << " " << int{c.date[0]} << " against "
+                                     << int{c.today[0]};
+  }
 }
 
 TEST_F(EmvDecision, CryptogramsAreFresh) {

@@ -35,7 +35,8 @@ TEST_F(EmvSession, StepsOutOfOrder) {
   EXPECT_EQ(init_context(application_data(), tlvs({{0x5F2A, {0x09, 0x78}}})), AMG_FUNCTION_ALREADY_PERFORMED);
   ASSERT_EQ(prepare(100), 0);
   EXPECT_EQ(verify(CV_OFFLINEPIN), AMG_ERR_CALLS_SEQUENCE);
-  EXPECT_EQ(give_pin("1234"), AMG_ERR_CALLS_SEQUENCE);
+  // A PIN before verification misses a step; one after it comes too late.
+  EXPECT_EQ(give_pin("1234"), AMG_MANDATORY_FUNCTION_NOT_PERFORMED);
 }
 
 TEST_F(EmvSession, ContextLoadsTheTerminalConfiguration) {

@@ -296,11 +296,12 @@ TEST_F(PinEntry, OfflinePinGoesToTheKernel) {
   EXPECT_EQ(Bytes(r.begin() + 2, r.begin() + 4), Bytes(2, 0));
   EXPECT_EQ(Bytes(r.begin() + 4, r.end()), Bytes(20, 0xEE));  // only status and length are written
 
-  // Without a kernel transaction the PIN is out of sequence.
+  // Without a kernel transaction verification has not begun: a step is
+  // missing.
   zuk::sim::test_hooks::ssa_set_pin_verifier(nullptr);
   pump.waits = 0;
   ASSERT_EQ(ssaSecEmvl2PinOfflineReq(0, 0xDF, &pid, &config), RET_RUNNING);
-  EXPECT_EQ(status(result()), -4403);
+  EXPECT_EQ(status(result()), -4396);
 }
 
 // A cancel from a key hook (the browser shutting down beneath the entry)
