@@ -8,7 +8,7 @@
 
 namespace {
 
-bool range_expired(const iin_row& row) {
+bool range_expired(const mag_iin_row& row) {
   if (row.range_expiry == 0) return false;
   uint64_t now = 0;
   (void)GetCurLocTime(&now);
@@ -28,7 +28,7 @@ std::array<char, IIN_DIGITS> mag_iin_key(const std::string& pan) {
 int mag_iin_check(const std::string& pan, mag_tables& tables, mag_card& card, ttl_row& layout) {
   if (pan.size() > IIN_DIGITS) return MAG_ERR_PAN;
   const auto key = mag_iin_key(pan);
-  iin_row row;
+  mag_iin_row row;
   int kept = 0;
   for (bool reloaded = false;; reloaded = true) {
     kept = 0;

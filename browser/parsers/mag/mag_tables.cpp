@@ -48,8 +48,8 @@ int find_by_key(std::span<const uint8_t> table, uint32_t size, int16_t key, Row 
 
 }  // namespace
 
-iin_row decode_iin(std::span<const uint8_t> r) {
-  iin_row row;
+mag_iin_row decode_iin(std::span<const uint8_t> r) {
+  mag_iin_row row;
   row.key = le_i16(r, 0);
   row.ttl_key = le_i16(r, 2);
   row.range_expiry = zuk::le::read32(r, 4);
@@ -127,7 +127,7 @@ int mag_tables_open(mag_tables& t, bool verdicts) {
   return 0;
 }
 
-int iin_find(std::span<const uint8_t> mib, const std::array<char, IIN_DIGITS>& key, iin_row& out) {
+int iin_find(std::span<const uint8_t> mib, const std::array<char, IIN_DIGITS>& key, mag_iin_row& out) {
   const std::size_t size = MAG_MIB.record_size;
   const std::size_t count = mib.size() / size;
   auto min_of = [&](std::size_t i) { return mib.data() + i * size + 10; };
@@ -143,7 +143,7 @@ int iin_find(std::span<const uint8_t> mib, const std::array<char, IIN_DIGITS>& k
       high = mid;
   }
   if (low == 0) return -32720;
-  const iin_row row = decode_iin(mib.subspan((low - 1) * size, size));
+  const mag_iin_row row = decode_iin(mib.subspan((low - 1) * size, size));
   if (std::memcmp(key.data(), row.range_max.data(), IIN_DIGITS) > 0) return -32720;
   out = row;
   return 0;

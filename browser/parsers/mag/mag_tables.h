@@ -13,7 +13,7 @@
 
 inline constexpr std::size_t IIN_DIGITS = 19;
 
-struct iin_row {
+struct mag_iin_row {
   int16_t key = 0;
   int16_t ttl_key = 0;
   uint32_t range_expiry = 0;
@@ -58,7 +58,7 @@ inline constexpr mag_table MAG_MTB{"mtb", -32747, -32748, 78};
 inline constexpr mag_table MAG_MCB{"mcb", -32749, -32750, 28};
 inline constexpr mag_table MAG_MRB{"mrb", -32751, -32752, 8};
 
-iin_row decode_iin(std::span<const uint8_t> r);
+mag_iin_row decode_iin(std::span<const uint8_t> r);
 ttl_row decode_ttl(std::span<const uint8_t> r);
 card_scheme_row decode_scheme(std::span<const uint8_t> r);
 verdict_row decode_verdict(std::span<const uint8_t> r);
@@ -81,7 +81,7 @@ int mag_tables_open(mag_tables& t, bool verdicts);
 
 // The range holding the 19-digit key, from the ranges sorted by their lower
 // bound: 0, or -32720.
-int iin_find(std::span<const uint8_t> mib, const std::array<char, IIN_DIGITS>& key, iin_row& out);
+int iin_find(std::span<const uint8_t> mib, const std::array<char, IIN_DIGITS>& key, mag_iin_row& out);
 // The row of that key: 0, or 1 when none.
 int scheme_find(std::span<const uint8_t> mcb, int16_t key, card_scheme_row& out);
 int ttl_find(std::span<const uint8_t> mtb, int16_t key, ttl_row& out);
