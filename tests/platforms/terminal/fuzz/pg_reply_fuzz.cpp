@@ -14,6 +14,7 @@
 
 #include "platforms/simulator/simulation/api/gma.h"
 #include "platforms/terminal/network/gcl_media.h"
+#include "tests/utils/tracelog/fuzz_quiet_trace.h"
 #include "utils/common/byte_order.h"
 #include "utils/common/module_state.h"
 #include "utils/common/pw_error_codes.h"
@@ -63,6 +64,7 @@ const PgChannelOps kFuzzPg{
 // refused name still lets the connect reply be read).
 void exchange_both(char (&name)[19], int& name_rc, int& connect_rc) {
   zuk::reset_all_state();
+  zuk_fuzz::quiet_trace();
   gcl_pg_set_channel(&kFuzzPg);
   std::memset(name, 0x55, sizeof name);
   name_rc = gcl_pg_name_get(name);
