@@ -14,8 +14,8 @@
 
 #include "browser/services/services.h"
 #include "platforms/simulator/simulation/psy_file_state.h"
+#include "tests/utils/tracelog/fuzz_quiet_trace.h"
 #include "utils/common/common_globals.h"
-#include "utils/tracelog/tracelog_state.h"
 #include "varlib/varlib.h"
 
 namespace zuk_fuzz {
@@ -44,15 +44,8 @@ inline tml_scope* start_store(const char* name) {
   fs::current_path(dir);
   zuk::sim::psy_file_reset();
   mainTaskID = 0;
-  TraceLog& trace = tracelog();
-  trace.reset();
-  // Every line is left out, as from another task: a line on the error
-  // stream for each input would slow the fuzzer down.
-  trace.task_id = [](uint32_t* id) {
-    *id = mainTaskID + 1;
-    return 0;
-  };
-  trace.print = [](const char*) { return 0; };
+  tracelog().reset();
+  quiet_trace();
   if (VarlibInit(0) != 0) return nullptr;
   service_set_current_id("svc");
   auto scope = VarlibCreateScope("svc");

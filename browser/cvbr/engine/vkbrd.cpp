@@ -104,10 +104,10 @@ int draw_title(const vkbrd_fpm_config& fpm, const char* title) {
 
 err_descr& vkbrd_err() { return vkbrd_st().err; }
 
-int vkbrd_record(int code, int line, int platform_code, std::source_location where) {
+int vkbrd_record(int code, int line, int platform_code, const char* file) {
   err_descr& e = vkbrd_st().err;
   e.code = code;
-  e.file = where.file_name();
+  e.file = file;
   e.line = line;
   e.platform_code = platform_code;
   return code;

@@ -2,8 +2,6 @@
 // record into.
 #pragma once
 
-#include <source_location>
-
 #include "utils/common/errors.h"
 
 inline constexpr int VKBRD_ERR_ALLOC = -33801;
@@ -19,8 +17,9 @@ inline constexpr int VKBRD_ERR_RUNTIME = -33810;
 
 // The keyboard's last recorded error.
 err_descr& vkbrd_err();
-// Records `code` at `line` of the calling file and returns it.
-int vkbrd_record(int code, int line, int platform_code = 0,
-                 std::source_location where = std::source_location::current());
+// Records `code` at `line` of the calling file and returns it. The file comes
+// from __builtin_FILE() rather than std::source_location, which clang 14 with
+// libstdc++ 12 (the fuzz build's compiler) does not provide.
+int vkbrd_record(int code, int line, int platform_code = 0, const char* file = __builtin_FILE());
 // Writes the recorded error to the log under the keyboard's module.
 void vkbrd_log();

@@ -1,5 +1,6 @@
 // The exchange with the platform's communication plug-in: its name, then a
 // connect or disconnect request.
+#include <algorithm>
 #include <cstring>
 
 #include "platforms/simulator/simulation/api/gma.h"
@@ -53,14 +54,21 @@ class PgChannel {
   PgChannel& operator=(const PgChannel&) = delete;
 
   bool ok() const { return ok_; }
-  // The reply to `message`, a record of `reply_size` bytes (the platform
-  // does not report the length); empty when the send or the receive failed.
-  std::span<const std::uint8_t> exchange(std::span<const std::uint8_t> message, std::size_t reply_size) {
+  // The reply to `message`: its header and the bytes the header announces,
+  // within `room` (the platform's record of that reply) and within the
+  // length the channel reports when it reports one (the simulated channel
+  // does not). Empty when the send or the receive failed, or when the header
+  // claims more than that: the bytes behind it are not the reply's.
+  std::span<const std::uint8_t> exchange(std::span<const std::uint8_t> message, std::size_t room) {
     if (pg_state().ops->send(handle_, message.data(), static_cast<std::uint16_t>(message.size())) != 0) return {};
     std::uint8_t* reply = nullptr;
     std::uint16_t length = 0;
     if (pg_state().ops->receive(&handle_, &reply, &length, kNoTimeLimit) != 0 || reply == nullptr) return {};
-    return {reply, reply_size};
+    if (length != 0) room = std::min<std::size_t>(room, length);
+    if (room < GMA_STRUCT_HEADER_SIZE) return {};
+    const std::size_t whole = GMA_STRUCT_HEADER_SIZE + zuk::le::read16(std::span{reply, GMA_STRUCT_HEADER_SIZE}, 4);
+    if (whole > room) return {};
+    return {reply, whole};
   }
 
  private:
@@ -84,12 +92,13 @@ int gcl_pg_name_get(char* name) {
   write_header(query, GMA_PG_NAME_REQUEST, static_cast<std::uint16_t>(kNameQuerySize - GMA_STRUCT_HEADER_SIZE));
   zuk::le::write32(query, GMA_STRUCT_HEADER_SIZE, 1);
   const auto reply = channel.exchange(query, GEN_PLUGIN_COMM_PG_NAME_SIZE);
-  if (reply.empty() || zuk::le::read32(reply, 0) != GMA_PG_NAME_REPLY ||
+  if (reply.size() <= kReplyStatusAt || zuk::le::read32(reply, 0) != GMA_PG_NAME_REPLY ||
       reply[kReplyStatusAt] != 0) {
     return PG_ERR_NOT_FOUND;
   }
-  std::memcpy(name, reply.data() + kReplyStatusAt + 1, kPgNameSize);
-  name[kPgNameSize - 1] = '\0';
+  // A shorter reply ends the name early; the rest stays zero.
+  const auto text = reply.subspan(kReplyStatusAt + 1);
+  std::memcpy(name, text.data(), std::min(text.size(), kPgNameSize - 1));
   return 0;
 }
 
@@ -102,7 +111,7 @@ int gcl_pg_request_send(const char* pg_name, std::uint32_t action, std::uint32_t
   zuk::le::write32(request, 8, action);
   zuk::le::write32(request, 12, timeout);
   const auto reply = channel.exchange(request, GMA_MSG_START_CONNECT_REPLY_SIZE);
-  if (reply.empty()) return PG_ERR_FAILED;
+  if (reply.size() < GMA_MSG_START_CONNECT_REPLY_SIZE) return PG_ERR_FAILED;
   switch (zuk::le::read32(reply, kReplyStatusAt)) {
     case 3:
       return PG_ERR_CONFIG;

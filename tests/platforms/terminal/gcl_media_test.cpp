@@ -15,6 +15,11 @@ namespace {
 struct FakePlugin {
   bool name_found = true;
   std::uint32_t status = 1;
+  // What the replies' headers announce after themselves, and the length the
+  // channel reports (0: none, as the simulated channel).
+  std::uint16_t name_length = 20;
+  std::uint16_t request_length = 4;
+  std::uint16_t reported = 0;
   int name_queries = 0;
   std::uint32_t last_id = 0;
   std::array<std::uint8_t, 28> name_reply{};
@@ -37,16 +42,20 @@ const PgChannelOps kFakePg{
       if (fp().last_id == 2000) ++fp().name_queries;
       return std::int16_t{0};
     },
-    [](std::uint32_t*, std::uint8_t** buff, std::uint16_t*, std::uint32_t) {
+    [](std::uint32_t*, std::uint8_t** buff, std::uint16_t* length, std::uint32_t) {
       auto& f = fp();
+      *length = f.reported;
       if (f.last_id == 2000) {
         f.name_reply = {};
         zuk::le::write32(f.name_reply, 0, 2001);
+        zuk::le::write16(f.name_reply, 4, f.name_length);
         f.name_reply[8] = f.name_found ? 0 : 1;
         std::memcpy(f.name_reply.data() + 9, "COMMPG", 6);
         *buff = f.name_reply.data();
       } else {
         f.request_reply = {};
+        zuk::le::write32(f.request_reply, 0, 2003);
+        zuk::le::write16(f.request_reply, 4, f.request_length);
         zuk::le::write32(f.request_reply, 8, f.status);
         *buff = f.request_reply.data();
       }
@@ -71,6 +80,44 @@ TEST_F(GclMediaTest, RequestReplyStatuses) {
     EXPECT_EQ(rc, gcl_pg_connect(100)) << status;
   }
   EXPECT_EQ(1, fp().name_queries);  // the name is asked once
+}
+
+// A reply is read as far as its header announces and no further than its
+// record or the length the channel reports: a header claiming more is
+// refused, a shorter name reply ends the name.
+TEST_F(GclMediaTest, RepliesAreBoundByTheirHeaders) {
+  struct Case {
+    std::uint16_t name_length, request_length, reported;
+    int rc;
+    const char* name;
+  };
+  const Case cases[] = {
+      {20, 4, 0, 0, "COMMPG"},          // as the platform's records
+      {21, 4, 0, -34622, ""},           // the name reply claims a byte past its record
+      {20, 5, 0, -34621, "COMMPG"},     // so does the connect reply
+      {20, 3, 0, -34621, "COMMPG"},     // a connect reply without its whole status
+      {0, 4, 0, -34622, ""},            // a name reply without its status
+      {4, 4, 0, 0, "COM"},              // a short name reply: the name ends with it
+      {20, 4, 12, -34622, ""},          // the channel reports less than the name reply claims
+      {4, 4, 12, 0, "COM"},             // and enough for both
+      {0xFFFF, 0xFFFF, 0, -34622, ""},  // the largest claim
+  };
+  for (const Case& c : cases) {
+    zuk::reset_all_state();
+    gcl_pg_set_channel(&kFakePg);
+    fp().name_length = c.name_length;
+    fp().request_length = c.request_length;
+    fp().reported = c.reported;
+    EXPECT_EQ(c.rc, gcl_pg_connect(100)) << c.name_length << " " << c.request_length << " " << c.reported;
+    char name[19] = {};
+    if (c.rc != -34622) {
+      EXPECT_EQ(0, gcl_pg_name_get(name));
+      EXPECT_STREQ(c.name, name);
+    } else {
+      EXPECT_EQ(-34622, gcl_pg_name_get(name));
+      EXPECT_STREQ("", name);
+    }
+  }
 }
 
 TEST_F(GclMediaTest, SocketPredialMapsPluginFailures) {

@@ -8,8 +8,10 @@
 
 #include "browser/http/cache_index.h"
 #include "browser/http/http_parser.h"
+#include "tests/utils/tracelog/fuzz_quiet_trace.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  zuk_fuzz::quiet_trace();
   // A copy of exactly the input's size, so that any overread is caught.
   std::vector<uint8_t> packet(data, data + size);
   for (int type : {request_get, request_post}) {

@@ -21,6 +21,7 @@
 #include "browser/rnm/CTrans.h"
 #include "browser/rnm/rnm.h"
 #include "browser/rnm/rnm_readers.h"
+#include "tests/utils/tracelog/fuzz_quiet_trace.h"
 
 using namespace zuk::rnm;
 
@@ -96,6 +97,7 @@ void check_valrefs(std::span<const uint8_t> image) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  zuk_fuzz::quiet_trace();
   if (size > SCR_MAX_IMAGE) return 0;
   g_data = data;
   g_size = size;

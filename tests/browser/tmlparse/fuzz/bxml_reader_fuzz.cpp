@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "browser/tmlparse/bxml_reader.h"
+#include "tests/utils/tracelog/fuzz_quiet_trace.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ int walk_element(tml_parser_state* ps, int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  zuk_fuzz::quiet_trace();
   // The reader rewrites inline strings in place, so it gets its own copy,
   // sized exactly so that the sanitizers see any read past the end.
   std::vector<uint8_t> doc(data, data + size);

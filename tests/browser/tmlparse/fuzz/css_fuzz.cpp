@@ -11,6 +11,7 @@
 #include "browser/tmlparse/css_palette.h"
 #include "browser/tmlparse/css_sheet.h"
 #include "browser/tmlparse/css_style.h"
+#include "tests/utils/tracelog/fuzz_quiet_trace.h"
 #include "utils/common/container_of.h"
 #include "platforms/terminal/terminfo/terminal_info.h"
 
@@ -65,6 +66,7 @@ void run(std::string_view text, bool true_colour) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  zuk_fuzz::quiet_trace();
   css_palette_reset(grey_palette);
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   run(text, false);

@@ -11,6 +11,7 @@
 
 #include "browser/http/cache_screens.h"
 #include "browser/tmlparse/iml_parse.h"
+#include "tests/utils/tracelog/fuzz_quiet_trace.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ bool start() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  zuk_fuzz::quiet_trace();
   static const bool ready = start();
   if (!ready) std::abort();
   // An exact-size copy, so that the sanitizers see any read past the end.

@@ -13,6 +13,7 @@
 #include "browser/tmlparse/tml_log_render.h"
 #include "browser/tmlparse/tml_post.h"
 #include "browser/tmlparse/tml_post_read.h"
+#include "tests/utils/tracelog/fuzz_quiet_trace.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ void read_piece(tml_log_ctx* display, const std::vector<uint8_t>& log, int from,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  zuk_fuzz::quiet_trace();
   if (size > 0x10000) return 0;
   const std::vector<uint8_t> log(data, data + size);
   const std::vector<uint8_t> layout = plain_layout();

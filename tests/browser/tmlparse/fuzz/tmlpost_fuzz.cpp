@@ -9,6 +9,7 @@
 
 #include "browser/tmlparse/tml_dictionary.h"
 #include "browser/tmlparse/tml_post_read.h"
+#include "tests/utils/tracelog/fuzz_quiet_trace.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ bool dictionary_text(const char* text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  zuk_fuzz::quiet_trace();
   if (size > 0x10000) return 0;
   std::vector<uint8_t> post(data, data + size);
   static const char uri[] = "http://gw/post";

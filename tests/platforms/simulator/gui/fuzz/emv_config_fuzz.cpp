@@ -9,8 +9,10 @@
 #include "platforms/simulator/gui/emv_config.h"
 #include "platforms/simulator/gui/xml_event_reader.h"
 #include "platforms/simulator/simulation/icc_cards.h"
+#include "tests/utils/tracelog/fuzz_quiet_trace.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  zuk_fuzz::quiet_trace();
   EmvConfigurationXmlHandler handler;
   const QByteArray file(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   if (zuk::sim::xml_walk(file, handler) != zuk::sim::XmlWalk::done) return 0;

@@ -8,8 +8,10 @@
 
 #include "platforms/simulator/gui/imager_config.h"
 #include "platforms/simulator/gui/xml_event_reader.h"
+#include "tests/utils/tracelog/fuzz_quiet_trace.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  zuk_fuzz::quiet_trace();
   BarcodeList barcodes;
   ImagerConfigurationXmlHandler handler(barcodes);
   zuk::sim::xml_walk(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), handler);

@@ -13,6 +13,7 @@
 
 #include "platforms/simulator/gui/mag_config.h"
 #include "platforms/simulator/simulation/mag_reader.h"
+#include "tests/utils/tracelog/fuzz_quiet_trace.h"
 #include "utils/common/module_state.h"
 
 namespace {
@@ -38,6 +39,7 @@ std::vector<std::string> names() {
 // result, or aborts when the written file does not read back the same.
 int round_trip(const std::uint8_t* data, std::size_t size) {
   zuk::reset_all_state();
+  zuk_fuzz::quiet_trace();
   const std::string input = scratch("in");
   const std::string saved = scratch("saved");
   if (!write_file(input, data, size)) return 0;
@@ -46,12 +48,14 @@ int round_trip(const std::uint8_t* data, std::size_t size) {
   mag_set_conf_name(saved.c_str());
   if (!zuk::sim::save_file()) std::abort();
   zuk::reset_all_state();
+  zuk_fuzz::quiet_trace();
   if (mag_parse_conf(saved.c_str()) != 0) std::abort();
   std::reverse(read.begin(), read.end());  // the writer puts the newest first
   if (names() != read) std::abort();
   std::remove(input.c_str());
   std::remove(saved.c_str());
   zuk::reset_all_state();
+  zuk_fuzz::quiet_trace();
   return rc;
 }
 
@@ -65,6 +69,7 @@ bool proven() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  zuk_fuzz::quiet_trace();
   static const bool ready = proven();
   static_cast<void>(ready);
   round_trip(data, size);

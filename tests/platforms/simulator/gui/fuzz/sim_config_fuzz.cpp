@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platforms/simulator/gui/dir_clean.h"
@@ -19,6 +21,7 @@
 #include "platforms/simulator/gui/xml_event_reader.h"
 #include "platforms/simulator/simulation/eterm_layout.h"
 #include "platforms/simulator/simulation/hmi_hooks.h"
+#include "tests/utils/tracelog/fuzz_quiet_trace.h"
 
 namespace {
 
@@ -27,8 +30,22 @@ bool record_entry(const char* path, void* context) {
   return true;
 }
 
+// The readers' file, in a scratch folder of the fuzzer's own under the
+// temporary folder (TMPDIR honoured), which goes at exit with what the
+// readers left beside the file (a settings file moved aside as ".bad").
 const std::string& scratch_file() {
-  static const std::string path = "/tmp/fuzz_sim_config_" + std::to_string(::getpid()) + ".xml";
+  static const std::string path = [] {
+    namespace fs = std::filesystem;
+    std::string dir = (fs::temp_directory_path() / "fuzz_sim_configXXXXXX").string();
+    if (::mkdtemp(dir.data()) == nullptr) std::abort();
+    static std::string made;
+    made = dir;
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(made, ec);
+    });
+    return (fs::path(dir) / "config.xml").string();
+  }();
   return path;
 }
 
@@ -42,6 +59,7 @@ bool write_scratch(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  zuk_fuzz::quiet_trace();
   if (size == 0) return 0;
   const std::uint8_t reader = data[0] % 4;
   ++data;
@@ -70,5 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     psettings = nullptr;
   }
   std::remove(path);
+  std::remove((std::string(path) + ".bad").c_str());
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "platforms/simulator/simulation/eterm_layout.h"
 #include "platforms/simulator/simulation/hmi_hooks.h"
 #include "tests/platforms/simulator/simulation/fuzz/fuzz_bytes.h"
+#include "tests/utils/tracelog/fuzz_quiet_trace.h"
 #include "utils/common/module_state.h"
 
 namespace {
@@ -103,6 +104,7 @@ void display(Input& in, std::uint32_t handle) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   zuk::reset_all_state();
+  zuk_fuzz::quiet_trace();
   Input in(data, size);
   Guarded one(64, 32, 2);
   Guarded eight(40, 30, 0);
@@ -131,5 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   eight.check();
   narrow.check();
   zuk::reset_all_state();
+  zuk_fuzz::quiet_trace();
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "platforms/simulator/simulation/hmi_hooks.h"
 #include "tests/platforms/simulator/simulation/fake_event_pump.h"
 #include "tests/platforms/simulator/simulation/fuzz/fuzz_bytes.h"
+#include "tests/utils/tracelog/fuzz_quiet_trace.h"
 #include "utils/common/module_state.h"
 
 namespace {
@@ -24,6 +25,7 @@ using Input = FuzzBytes;
 
 void start_terminal() {
   zuk::reset_all_state();
+  zuk_fuzz::quiet_trace();
   etl.model = 8550;
   if (init_hmi() != 0) std::abort();
 }
@@ -128,6 +130,7 @@ void prove_setup() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  zuk_fuzz::quiet_trace();
   static const bool proven = (prove_setup(), true);
   (void)proven;
   start_terminal();

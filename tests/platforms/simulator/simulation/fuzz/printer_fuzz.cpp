@@ -16,6 +16,7 @@
 #include "platforms/simulator/simulation/eterm_layout.h"
 #include "platforms/simulator/simulation/matr_std.h"
 #include "tests/platforms/simulator/simulation/fuzz/fuzz_bytes.h"
+#include "tests/utils/tracelog/fuzz_quiet_trace.h"
 #include "utils/common/module_state.h"
 
 namespace {
@@ -121,6 +122,7 @@ void step(Input& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   zuk::reset_all_state();
+  zuk_fuzz::quiet_trace();
   Paper paper;
   sim_set_windows(&paper);
   Input in(data, size);
@@ -129,5 +131,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::uint32_t handle = 0; handle < 3; ++handle) prnClose(handle);
   sim_set_windows(nullptr);
   zuk::reset_all_state();
+  zuk_fuzz::quiet_trace();
   return 0;
 }

@@ -1,0 +1,89 @@
+// Fuzz entry point of the stored record files read back for sending: the
+// first byte says which file the rest is, the service's current file "SVC1"
+// (bit 0 clear) or its rotated file "SVC101" (set). The storage is rebuilt
+// from the names, the service's files are sent as after a reconciliation
+// "failed" (the terminal posts offline, so nothing leaves and the files
+// stay), and a record is appended to what is left.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "browser/trans/trans_errors.h"
+#include "browser/trans/trans_rec.h"
+#include "browser/trans/trans_rec_file.h"
+#include "tests/varlib/fuzz_store.h"
+#include "utils/files/file_io.h"
+#include "varlib/varlib.h"
+
+namespace {
+
+using zuk_fuzz::expect;
+
+const std::vector<std::uint8_t> kTransRecord{0x00, 0x01, 0x86, 0x00, 0x00, 0x17, 0x03, '1', 0x00, 0x01};
+constexpr std::int32_t kUniqueId = 7;
+
+std::int32_t read_post_id() {
+  const auto v = VarlibRead(system_scope, "cvbr.post_id");
+  return v && *v != nullptr ? *static_cast<const std::int32_t*>(*v) : -1;
+}
+
+// Not a post id the store gives: the post id is set only once a document
+// was read for sending.
+constexpr std::int32_t kNoPost = -5;
+
+// Sends the files of a storage holding only `name` with `content`; the
+// result of the send.
+int send_stored(const char* name, const std::uint8_t* content, std::size_t size) {
+  std::error_code ec;
+  std::filesystem::remove_all("trans", ec);
+  expect(TransRecInit() == 0, "the storage is not made");
+  expect(file_write(transrec_path(name).c_str(), content, static_cast<std::uint32_t>(size)) == 0,
+         "a record file cannot be written");
+  expect(TransRecInit() == 0 && transrec_find("SVC1") != nullptr, "the storage is not rebuilt");
+  expect(VarlibWrite(system_scope, "cvbr.post_id", &kNoPost) >= 0, "the post id cannot be reset");
+  const int rc = TransRecStartRec("SVC1");
+  if (rc != 0 && rc != TRANS_ERR_OPEN && rc != TRANS_ERR_READ && rc != TRANS_ERR_UPDATE && rc != TRANS_ERR_MEMORY)
+    std::abort();
+  // Saved as the terminal saves it: the unique id refuses reads once too
+  // many went unsaved.
+  expect(VarlibCommit(system_scope) == 0, "the system scope cannot be saved");
+  return rc;
+}
+
+// A file as the terminal writes it, with one record, is read for sending.
+bool start() {
+  expect(zuk_fuzz::start_store("trans_rec_files") != nullptr, "the store does not start");
+  expect(VarlibAddToScope(system_scope, "cvbr.unique_id", TML_VAR_INT, &kUniqueId, TML_VAR_INT, 24, 256, nullptr) ==
+                 0 &&
+             VarlibAddToScope(system_scope, "cvbr.post_id", TML_VAR_INT, &kUniqueId, TML_VAR_INT, 24, 256,
+                              nullptr) == 0 &&
+             VarlibAddToScope(system_scope, "cvbr.submit_mode", TML_VAR_STRING, "offline", TML_VAR_STRING, 24, 256,
+                              nullptr) == 0,
+         "the post variables cannot be declared");
+  service_set_current_id("SVC1");
+  expect(TransRecInit() == 0 && transrec_addtrans("SVC1", kTransRecord) == 0, "no record file");
+  void* file = nullptr;
+  std::uint32_t size = 0;
+  expect(file_read(transrec_path("SVC1").c_str(), &file, &size) == 0, "the record file cannot be read");
+  const std::vector<std::uint8_t> sound(static_cast<std::uint8_t*>(file), static_cast<std::uint8_t*>(file) + size);
+  std::free(file);
+  for (const char* name : {"SVC1", "SVC101"})
+    expect(send_stored(name, sound.data(), sound.size()) == 0 && read_post_id() != kNoPost,
+           "a sound record file is not read for sending");
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool ready = start();
+  (void)ready;
+  if (size == 0) return 0;
+  const char* name = (data[0] & 1) != 0 ? "SVC101" : "SVC1";
+  (void)send_stored(name, data + 1, size - 1);
+  (void)transrec_addtrans("SVC1", kTransRecord);
+  return 0;
+}
