@@ -545,9 +545,17 @@ TEST_P(EjectDialog, OpensBesideTheTerminalAndThePaper) {
     }
   }
   ASSERT_NE(reader, 0u) << sim.trace();
+  // The dialog may take the first click for its activation: clicked again
+  // until the card is in.
   const QRect reader_area = x_.geometry(reader);
-  x_.click(reader_area.x() + 20 + 25, reader_area.bottom() + 1 - 40 + 15);
-  const xcb_window_t eject = window(sim, "ICC card eject");
+  xcb_window_t eject = 0;
+  for (int tries = 0; tries < 20 && eject == 0 && sim.running(); ++tries) {
+    if (x_.find("ICC card reader") != 0) x_.click(reader_area.x() + 20 + 25, reader_area.bottom() + 1 - 40 + 15);
+    for (int i = 0; i < 50 && eject == 0; ++i) {
+      eject = x_.find("ICC card eject");
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
   ASSERT_NE(eject, 0u) << sim.trace();
 
   const QRect dialog = x_.geometry(eject);
