@@ -211,7 +211,7 @@ TEST_F(Program, FailingConfigurationFilesAreNamedWithTheReason) {
       // The device files: their reader's own words first.
       {"common/emv.xml", "<emv><card",
        {"EmvConfigurationXmlHandler: Failed to parse EMV config\nThe file common/emv.xml cannot be used: "
-        "line 1, column 11: "}},
+        "line 1, column 10: Premature end of document."}},
       {"common/mag_cards.xml", "<mag><cards/></mag>",
        {"Failed to parse MAG config\nThe file common/mag_cards.xml cannot be used: Unexpected element <cards>."}},
       {"common/amg.xml", "<amg><screen/></amg>",

@@ -385,10 +385,16 @@ class ModelSwitch : public WindowSystem {
       return xcb_window_t{0};
     }();
     ASSERT_NE(dialog, 0u) << sim.trace();
-    x_.key(dialog, kHomeKeysym);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // On a loaded machine the key or the click may come before the dialog
+    // takes them: both again until the dialog closes or asks.
     const QRect area = x_.geometry(dialog);
-    x_.click(area.x() + 35, area.bottom() + 1 - 40 + 15);
+    const auto answered = [&] { return x_.find(kDialog) == 0 || x_.find(kQuestion) != 0; };
+    for (int tries = 0; tries < 20 && !answered() && sim.running(); ++tries) {
+      x_.key(dialog, kHomeKeysym);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      x_.click(area.x() + 35, area.bottom() + 1 - 40 + 15);
+      for (int i = 0; i < 50 && !answered(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
 
   static std::vector<fs::path> open_files(pid_t pid) {
