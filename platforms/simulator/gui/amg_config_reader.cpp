@@ -13,26 +13,19 @@ namespace zuk::sim {
 
 namespace {
 
-// Traces why the file is refused; false, which stops the reading.
-bool amg_fault(const QString& fault) {
-  TRACE(SIMUL, "Amg config file error: %s", fault.toUtf8().constData());
-  return false;
+QString unexpected(const QString& element, const char* inside) {
+  return QStringLiteral("Unexpected element in <%2>: %1").arg(element, QLatin1String(inside));
 }
 
-bool unexpected(const QString& element, const char* inside) {
-  return amg_fault(QStringLiteral("Unexpected element in <%2>: %1").arg(element, QLatin1String(inside)));
+QString unexpected_end(const QString& element, const char* inside) {
+  return QStringLiteral("Unexpected end element in <%2>: %1").arg(element, QLatin1String(inside));
 }
 
-bool unexpected_end(const QString& element, const char* inside) {
-  return amg_fault(QStringLiteral("Unexpected end element in <%2>: %1").arg(element, QLatin1String(inside)));
+QString missing(const char* attribute, const char* inside) {
+  return QStringLiteral("Expected attribute in <%2>: %1").arg(QLatin1String(attribute), QLatin1String(inside));
 }
 
-bool missing(const char* attribute, const char* inside) {
-  return amg_fault(
-      QStringLiteral("Expected attribute in <%2>: %1").arg(QLatin1String(attribute), QLatin1String(inside)));
-}
-
-bool undefined_state() { return amg_fault(QStringLiteral("Undefined state")); }
+QString undefined_state() { return QStringLiteral("Undefined state"); }
 
 QString local_name(const QString& qName) { return qName.section(QLatin1Char(':'), -1); }
 
@@ -65,6 +58,11 @@ std::optional<std::int32_t> c_integer(const QString& text) {
 
 }  // namespace
 
+bool AmgConfigurationXmlHandler::fail(const QString& fault) {
+  TRACE(SIMUL, "Amg config file error: %s", fault.toUtf8().constData());
+  return refuse(fault);
+}
+
 AmgConfigurationXmlHandler::AmgConfigurationXmlHandler(AmgScreens& messages) : theMessages(messages) {
   theMessages.clear();
 }
@@ -74,25 +72,25 @@ bool AmgConfigurationXmlHandler::startElement(const QString& qName, const QXmlSt
   switch (state_) {
     case FileBegin:
       if (element != QLatin1String("amg"))
-        return amg_fault(QStringLiteral("Unexpected element: %1").arg(element));
+        return fail(QStringLiteral("Unexpected element: %1").arg(element));
       state_ = InsideAmg;
       return true;
     case InsideAmg:
-      if (element != QLatin1String("screen")) return unexpected(element, "amg");
+      if (element != QLatin1String("screen")) return fail(unexpected(element, "amg"));
       state_ = InsideScreen;
-      if (!atts.hasAttribute(QLatin1String("name"))) return missing("name", "screen");
+      if (!atts.hasAttribute(QLatin1String("name"))) return fail(missing("name", "screen"));
       theScreenName = atts.value(QLatin1String("name")).toString();
       return true;
     case InsideScreen:
-      if (element != QLatin1String("message")) return unexpected(element, "screen");
+      if (element != QLatin1String("message")) return fail(unexpected(element, "screen"));
       state_ = InsideMessage;
-      if (!atts.hasAttribute(QLatin1String("timeout"))) return missing("timeout", "screen");
+      if (!atts.hasAttribute(QLatin1String("timeout"))) return fail(missing("timeout", "screen"));
       return parseMessage(atts.value(QLatin1String("timeout")).toString());
     case InsideMessage: {
-      if (element != QLatin1String("var")) return unexpected(element, "message");
+      if (element != QLatin1String("var")) return fail(unexpected(element, "message"));
       state_ = InsideVariable;
       for (const char* attribute : {"name", "type", "value"})
-        if (!atts.hasAttribute(QLatin1String(attribute))) return missing(attribute, "message");
+        if (!atts.hasAttribute(QLatin1String(attribute))) return fail(missing(attribute, "message"));
       return parseVar(atts.value(QLatin1String("name")).toString(), atts.value(QLatin1String("type")).toString(),
                       atts.value(QLatin1String("value")).toString());
     }
@@ -100,51 +98,51 @@ bool AmgConfigurationXmlHandler::startElement(const QString& qName, const QXmlSt
     case FileEnd:
       break;
   }
-  return undefined_state();
+  return fail(undefined_state());
 }
 
 bool AmgConfigurationXmlHandler::endElement(const QString& qName) {
   const QString element = local_name(qName);
   switch (state_) {
     case InsideAmg:
-      if (element != QLatin1String("amg")) return unexpected_end(element, "amg");
+      if (element != QLatin1String("amg")) return fail(unexpected_end(element, "amg"));
       state_ = FileEnd;
       return true;
     case InsideScreen:
-      if (element != QLatin1String("screen")) return unexpected_end(element, "screen");
+      if (element != QLatin1String("screen")) return fail(unexpected_end(element, "screen"));
       state_ = InsideAmg;
       return true;
     case InsideMessage:
-      if (element != QLatin1String("message")) return unexpected_end(element, "message");
+      if (element != QLatin1String("message")) return fail(unexpected_end(element, "message"));
       state_ = InsideScreen;
       theMessages[theScreenName].append(theMessage);
       return true;
     case InsideVariable:
-      if (element != QLatin1String("var")) return unexpected_end(element, "var");
+      if (element != QLatin1String("var")) return fail(unexpected_end(element, "var"));
       state_ = InsideMessage;
       return true;
     case FileBegin:
     case FileEnd:
       break;
   }
-  return undefined_state();
+  return fail(undefined_state());
 }
 
 bool AmgConfigurationXmlHandler::parseMessage(const QString& timeout) {
   const std::optional<std::int32_t> value = c_integer(timeout);
-  if (!value || *value < -1) return false;
+  if (!value || *value < -1) return refuse(QStringLiteral("Wrong message timeout: \"%1\"").arg(timeout));
   theMessage.timeout = *value;
   theMessage.variables.clear();
   return true;
 }
 
 bool AmgConfigurationXmlHandler::parseVar(const QString& name, const QString& type, const QString& value) {
-  if (name.isEmpty()) return false;
+  if (name.isEmpty()) return refuse(QStringLiteral("A var without a name"));
   const int number = AmgHandler::varTypeForName(type);
-  if (number < 0) return false;
+  if (number < 0) return refuse(QStringLiteral("Unknown type of var \"%1\": \"%2\"").arg(name, type));
   const Variable variable{name, static_cast<io_variable_type>(number), value};
   if (!AmgHandler::checkVarData(variable))
-    return amg_fault(QStringLiteral("Error in var \"%1\" value: \"%2\"").arg(name, value));
+    return fail(QStringLiteral("Error in var \"%1\" value: \"%2\"").arg(name, value));
   theMessage.variables.append(variable);
   return true;
 }

@@ -30,6 +30,9 @@ class AmgConfigurationXmlHandler : public XmlEventHandler {
   State state() const { return state_; }
 
  private:
+  // Traces why the file is refused and keeps it for the error box; false,
+  // which stops the reading.
+  bool fail(const QString& fault);
   bool parseMessage(const QString& timeout);
   bool parseVar(const QString& name, const QString& type, const QString& value);
 

@@ -121,9 +121,10 @@ bool AmgHandler::loadConfig(const QString& filename) {
     return true;
   }
   zuk::sim::AmgConfigurationXmlHandler handler(theMessageListForScreens);
-  if (zuk::sim::xml_walk_file(filename, handler) != zuk::sim::XmlWalk::done) {
+  QString problem;
+  if (zuk::sim::xml_walk_file(filename, handler, &problem) != zuk::sim::XmlWalk::done) {
     TRACE(SIMUL, "Failed to parse AMG config");
-    showError(QStringLiteral("Failed to parse AMG config"));
+    showFileError(QStringLiteral("Failed to parse AMG config"), filename, problem);
     return false;
   }
   TRACE(SIMUL, "Amg config loaded");

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <array>
+#include <cstdarg>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -246,6 +247,16 @@ const char* EmvConfigurationXmlHandler::card_name() const {
   return new_card != nullptr ? new_card->name.c_str() : "";
 }
 
+bool EmvConfigurationXmlHandler::fault(const char* format, ...) {
+  std::array<char, 512> why{};
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(why.data(), why.size(), format, args);
+  va_end(args);
+  TRACE(SIMUL, "EmvConfigurationXmlHandler: %s", why.data());
+  return refuse(QString::fromLocal8Bit(why.data()));
+}
+
 bool EmvConfigurationXmlHandler::startElement(const QString& qName, const QXmlStreamAttributes& atts) {
   try {
     if (state == parser_state::begin && qName == QLatin1String("emv")) {
@@ -264,8 +275,7 @@ bool EmvConfigurationXmlHandler::startElement(const QString& qName, const QXmlSt
       state = parser_state::inside_tlv;
       return start_tlv(atts);
     }
-    TRACE(SIMUL, "EmvConfigurationXmlHandler: Unexpected element: %s", bytes8(qName).constData());
-    return false;
+    return fault("Unexpected element: %s", bytes8(qName).constData());
   } catch (const std::bad_alloc&) {
     TRACE(SIMUL, "EmvConfigurationXmlHandler: No enough memory");
     return false;
@@ -313,29 +323,20 @@ bool EmvConfigurationXmlHandler::start_card(const QXmlStreamAttributes& atts) {
     } else if (n == QLatin1String("pse")) {
       pse = a.value().toString();
     } else {
-      TRACE(SIMUL, "EmvConfigurationXmlHandler: Unexpected attribute %s inside <card>", bytes8(n.toString()).constData());
-      return false;
+      return fault("Unexpected attribute %s inside <card>", bytes8(n.toString()).constData());
     }
   }
-  if (!name) {
-    TRACE(SIMUL, "EmvConfigurationXmlHandler: Name should be specified for the card");
-    return false;
-  }
+  if (!name)
+    return fault("Name should be specified for the card");
   const QByteArray card = bytes8(*name);
-  if (!mk) {
-    TRACE(SIMUL, "EmvConfigurationXmlHandler: ICC Master Key is not specified for the card %s", card.constData());
-    return false;
-  }
+  if (!mk)
+    return fault("ICC Master Key is not specified for the card %s", card.constData());
   const QByteArray key = bytes8(*mk);
-  if (key.size() != 32 || mk->size() != 32) {
-    TRACE(SIMUL, "EmvConfigurationXmlHandler: Wrong length of ICC Master Key for the card %s", card.constData());
-    return false;
-  }
+  if (key.size() != 32 || mk->size() != 32)
+    return fault("Wrong length of ICC Master Key for the card %s", card.constData());
   std::array<std::uint8_t, 16> master{};
-  if (!get_binary(std::string_view(key.constData(), 32), master.data(), 0)) {
-    TRACE(SIMUL, "EmvConfigurationXmlHandler: Incorrect ICC Master Key is specified for the card %s", card.constData());
-    return false;
-  }
+  if (!get_binary(std::string_view(key.constData(), 32), master.data(), 0))
+    return fault("Incorrect ICC Master Key is specified for the card %s", card.constData());
   new_card = new icc_card;
   new_card->next = cards;
   cards = new_card;
@@ -355,35 +356,22 @@ bool EmvConfigurationXmlHandler::start_app(const QXmlStreamAttributes& atts) {
     } else if (n == QLatin1String("status")) {
       status = a.value().toString();
     } else {
-      TRACE(SIMUL, "EmvConfigurationXmlHandler: Unexpected attribute %s inside <app> of card %s",
-            bytes8(n.toString()).constData(), card_name());
-      return false;
+      return fault("Unexpected attribute %s inside <app> of card %s", bytes8(n.toString()).constData(),
+                   card_name());
     }
   }
-  if (!policy) {
-    TRACE(SIMUL, "EmvConfigurationXmlHandler: Risk management policy is not specified for the card %s", card_name());
-    return false;
-  }
+  if (!policy)
+    return fault("Risk management policy is not specified for the card %s", card_name());
   const std::optional<int> policy_value = word_value(kPolicies, *policy);
   if (!policy_value) {
-    if (*policy == QLatin1String("emv")) {
-      TRACE(SIMUL, "EmvConfigurationXmlHandler: Policy \"emv\" is not supported yet");
-    } else {
-      TRACE(SIMUL, "EmvConfigurationXmlHandler: Unknown policy: %s is specified for the card %s",
-            bytes8(*policy).constData(), card_name());
-    }
-    return false;
+    if (*policy == QLatin1String("emv")) return fault("Policy \"emv\" is not supported yet");
+    return fault("Unknown policy: %s is specified for the card %s", bytes8(*policy).constData(), card_name());
   }
-  if (!status) {
-    TRACE(SIMUL, "EmvConfigurationXmlHandler: Application status is not specified for the card %s", card_name());
-    return false;
-  }
+  if (!status)
+    return fault("Application status is not specified for the card %s", card_name());
   const std::optional<int> status_value = word_value(kStatuses, *status);
-  if (!status_value) {
-    TRACE(SIMUL, "EmvConfigurationXmlHandler: Unknown status: %s is specified for the card %s",
-          bytes8(*status).constData(), card_name());
-    return false;
-  }
+  if (!status_value)
+    return fault("Unknown status: %s is specified for the card %s", bytes8(*status).constData(), card_name());
   new_app = &new_card->prepend_app();
   new_app->pin_tries_init = 3;
   new_app->policy = static_cast<icc_policy>(*policy_value);
@@ -400,49 +388,30 @@ bool EmvConfigurationXmlHandler::start_tlv(const QXmlStreamAttributes& atts) {
     } else if (n == QLatin1String("value")) {
       value = a.value().toString();
     } else {
-      TRACE(SIMUL, "EmvConfigurationXmlHandler: Unexpected attribute %s", bytes8(n.toString()).constData());
-      return false;
+      return fault("Unexpected attribute %s", bytes8(n.toString()).constData());
     }
   }
-  if (!tag_text) {
-    TRACE(SIMUL, "EmvConfigurationXmlHandler: Tag is not specified for the card %s", card_name());
-    return false;
-  }
+  if (!tag_text)
+    return fault("Tag is not specified for the card %s", card_name());
   const std::optional<std::uint16_t> tag = parse_tag(*tag_text);
-  if (!tag) {
-    TRACE(SIMUL, "EmvConfigurationXmlHandler: Incorrect tag is specified for the card %s", card_name());
-    return false;
-  }
-  if (!value) {
-    TRACE(SIMUL, "EmvConfigurationXmlHandler: Value is not specified for tag %X in the card %s", unsigned{*tag},
-          card_name());
-    return false;
-  }
-  if (new_app->find(*tag) != nullptr) {
-    TRACE(SIMUL, "EmvConfigurationXmlHandler: Tag %s is duplicated for the card %s", bytes8(*tag_text).constData(),
-          card_name());
-    return false;
-  }
+  if (!tag)
+    return fault("Incorrect tag is specified for the card %s", card_name());
+  if (!value)
+    return fault("Value is not specified for tag %X in the card %s", unsigned{*tag}, card_name());
+  if (new_app->find(*tag) != nullptr)
+    return fault("Tag %s is duplicated for the card %s", bytes8(*tag_text).constData(), card_name());
   return put_tlv(*tag, *value);
 }
 
 bool EmvConfigurationXmlHandler::put_tlv(std::uint16_t tag, const QString& value) {
   const TagRow* row = tag_row(tag);
-  if (row == nullptr) {
-    TRACE(SIMUL, "EmvConfigurationXmlHandler: Unsupported tag %X is specified for the card %s", unsigned{tag},
-          card_name());
-    return false;
-  }
+  if (row == nullptr)
+    return fault("Unsupported tag %X is specified for the card %s", unsigned{tag}, card_name());
   bool cvm_length = false;
   const std::optional<std::vector<std::uint8_t>> bytes = convert(*row, bytes8(value), cvm_length);
   if (!bytes) {
-    if (cvm_length) {
-      TRACE(SIMUL, "EmvConfigurationXmlHandler: Incorrect length of the CVM list");
-    } else {
-      TRACE(SIMUL, "EmvConfigurationXmlHandler: Incorrect value is specified for the tag %X (card %s)", unsigned{tag},
-            card_name());
-    }
-    return false;
+    if (cvm_length) return fault("Incorrect length of the CVM list");
+    return fault("Incorrect value is specified for the tag %X (card %s)", unsigned{tag}, card_name());
   }
   if (row->form == Form::pin_tries) {
     new_app->pin_tries_init = (*bytes)[0];
@@ -456,19 +425,15 @@ bool EmvConfigurationXmlHandler::put_tlv(std::uint16_t tag, const QString& value
 bool EmvConfigurationXmlHandler::append_item(std::uint16_t tag, std::span<const std::uint8_t> value,
                                              tlv* icc_app::*pointer) {
   tlv* item = new_app->append(tag, value);
-  if (item == nullptr) {
-    TRACE(SIMUL, "EmvConfigurationXmlHandler: Too many TLVs for the card %s", card_name());
-    return false;
-  }
+  if (item == nullptr)
+    return fault("Too many TLVs for the card %s", card_name());
   if (pointer != nullptr) new_app->*pointer = item;
   return true;
 }
 
 bool EmvConfigurationXmlHandler::fill_missing() {
-  if ((filled & kMandatory) != kMandatory) {
-    TRACE(SIMUL, "EmvConfigurationXmlHandler: Some mandatory TLV is missed for the card %s", card_name());
-    return false;
-  }
+  if ((filled & kMandatory) != kMandatory)
+    return fault("Some mandatory TLV is missed for the card %s", card_name());
   for (const std::uint16_t tag : kDefaulted) {
     const TagRow* row = tag_row(tag);
     if ((filled & row->flag) == 0 && !put_tlv(tag, QLatin1String(row->fallback))) return false;
@@ -493,9 +458,11 @@ int emv_parse_conf(const char* path) {
     return 0;
   }
   EmvConfigurationXmlHandler handler;
-  if (zuk::sim::xml_walk_file(QString::fromLocal8Bit(path), handler) != zuk::sim::XmlWalk::done) {
+  const QString file = QString::fromLocal8Bit(path);
+  QString problem;
+  if (zuk::sim::xml_walk_file(file, handler, &problem) != zuk::sim::XmlWalk::done) {
     TRACE(SIMUL, "EmvConfigurationXmlHandler: Failed to parse EMV config");
-    showError(QStringLiteral("EmvConfigurationXmlHandler: Failed to parse EMV config"));
+    showFileError(QStringLiteral("EmvConfigurationXmlHandler: Failed to parse EMV config"), file, problem);
     return -1;
   }
   zuk::sim::icc_set_cards(handler.take_cards());

@@ -49,6 +49,9 @@ class EmvConfigurationXmlHandler : public zuk::sim::XmlEventHandler {
   bool append_item(std::uint16_t tag, std::span<const std::uint8_t> value, tlv* icc_app::*pointer);
   bool fill_missing();
   const char* card_name() const;
+  // Traces why the file is refused, with the handler's name before it, and
+  // keeps it for the error box; false.
+  bool fault(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
   parser_state state = parser_state::begin;
   icc_card* cards = nullptr;

@@ -50,7 +50,11 @@ bool ImagerConfigurationXmlHandler::parseBarcode(const QXmlStreamAttributes& att
       return fail(QStringLiteral("Imager config file error: Expected attribute in <%2>: %1").arg(attribute, "barcode"));
     values[i] = atts.value(attribute).toString();
   }
-  return theBarcodes.add(values[0], {values[1], values[2], values[3]});
+  if (theBarcodes.find(values[0]) != nullptr)
+    return refuse(QStringLiteral("Barcode \"%1\" is given twice").arg(values[0]));
+  if (!theBarcodes.add(values[0], {values[1], values[2], values[3]}))
+    return refuse(QStringLiteral("Barcode \"%1\" has an empty attribute").arg(values[0]));
+  return true;
 }
 
 bool ImagerConfigurationXmlHandler::startElement(const QString& qName, const QXmlStreamAttributes& atts) {
@@ -100,7 +104,7 @@ bool load_imager_config(const QString& path, BarcodeList& barcodes) {
   if (zuk::sim::xml_walk_file(path, handler, &problem) != zuk::sim::XmlWalk::done) {
     const QString failed = QStringLiteral("Failed to parse Imager config");
     trace_text(failed);
-    showFileError(path, problem.isEmpty() ? failed : problem);
+    showFileError(failed, path, problem);
     return false;
   }
   TRACE(SIMUL, "Imager config loaded");

@@ -34,16 +34,14 @@ class MagConfigurationXmlHandler : public zuk::sim::XmlEventHandler {
         return true;
       }
       TRACE(SIMUL, "MagConfigurationXmlHandler: Two <mag> elements appear in the configuration file\n");
-      showError(in_file(QStringLiteral("Two <mag> elements.")));
-      return false;
+      return file_fault(QStringLiteral("Two <mag> elements."));
     }
     if (name == u"card" && inside_mag) {
       read_card(atts);
       return true;
     }
     TRACE(SIMUL, "MagConfigurationXmlHandler: Unexpected element: %s\n", name.toUtf8().constData());
-    showError(in_file(QStringLiteral("Unexpected element <%1>.").arg(name)));
-    return false;
+    return file_fault(QStringLiteral("Unexpected element <%1>.").arg(name));
   }
 
   bool endElement(const QString& qName) override {
@@ -52,6 +50,13 @@ class MagConfigurationXmlHandler : public zuk::sim::XmlEventHandler {
   }
 
  private:
+  // A fault of the whole file: its own box, and the reason kept for the
+  // final one; false.
+  bool file_fault(const QString& what) {
+    showError(in_file(what));
+    return refuse(what);
+  }
+
   // The card's name and tracks in document order; the first offending
   // attribute skips the card.
   void read_card(const QXmlStreamAttributes& atts) {
@@ -114,8 +119,9 @@ int mag_parse_conf(const char* filename) {
     return 0;
   }
   MagConfigurationXmlHandler handler;
-  if (zuk::sim::xml_walk_file(file, handler) == zuk::sim::XmlWalk::done) return 0;
+  QString problem;
+  if (zuk::sim::xml_walk_file(file, handler, &problem) == zuk::sim::XmlWalk::done) return 0;
   TRACE(SIMUL, "%s", kParseFailed);
-  showError(QString::fromLatin1(kParseFailed));
+  showFileError(QString::fromLatin1(kParseFailed), file, problem);
   return -1;
 }

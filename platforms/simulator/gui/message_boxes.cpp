@@ -32,6 +32,18 @@ void showWarning(const QString& message) {
   QMessageBox::warning(nullptr, title, message, QMessageBox::Ok);
 }
 
-void showFileError(const QString& file, const QString& reason) {
-  showError(QObject::tr("The file %1 cannot be used: %2\nCorrect it, or remove it for the default.").arg(file, reason));
+namespace {
+
+QString file_error_text(const QString& file, const QString& reason) {
+  // A reader that stopped without saying why still names the file.
+  const QString why = reason.isEmpty() ? QObject::tr("its content is refused") : reason;
+  return QObject::tr("The file %1 cannot be used: %2\nCorrect it, or remove it for the default.").arg(file, why);
+}
+
+}  // namespace
+
+void showFileError(const QString& file, const QString& reason) { showError(file_error_text(file, reason)); }
+
+void showFileError(const QString& headline, const QString& file, const QString& reason) {
+  showError(headline + QLatin1Char('\n') + file_error_text(file, reason));
 }

@@ -2,10 +2,13 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <array>
 
+#include "platforms/simulator/gui/dialog_placement.h"
 #include "platforms/simulator/gui/glue/sim_glue.h"
 #include "platforms/simulator/gui/skin_image.h"
 #include "platforms/simulator/gui/skinned_widget.h"
+#include "platforms/simulator/gui/window_globals.h"
 #include "platforms/simulator/gui/window_helpers.h"
 #include "platforms/simulator/simulation/eterm_layout.h"
 #include "utils/common/container_of.h"
@@ -59,7 +62,16 @@ void SkinnedDialog::setSettings(const QDomElement& settings) {
   layout_off_y = y();
   default_off_x = kDialogDefaultX;
   default_off_y = kDialogDefaultY;
-  move(GetSavedX(), GetSavedY());
+  QPoint place(GetSavedX(), GetSavedY());
+  if (!m_settings.isNull()) {
+    // A dialog that stays up beside the terminal (the card's eject) must not
+    // hide its keys, display or paper, nor be hidden by the terminal window,
+    // which is raised to keep the keys.
+    const SimulatorWindowAreas areas = simulator_window_areas();
+    const std::array<QRect, 2> keep_free{areas.terminal, areas.printer};
+    place = place_clear_of(QRect(place, size()), keep_free, QRect(0, 0, sinfo.smaxx, sinfo.smaxy));
+  }
+  move(place);
 }
 
 void SkinnedDialog::mousePressEvent(QMouseEvent* e) {

@@ -1,6 +1,7 @@
 // A device dialog built from its entry of the layout (found by title):
 // skinned and frameless in skinned mode, framed otherwise; dragged by its
-// surface; placed by its saved position or centred over its parent.
+// surface; placed by its saved position (moved beside the terminal and
+// printer windows where that would cover them) or centred over its parent.
 #pragma once
 
 #include <QDialog>
@@ -21,7 +22,8 @@ class SkinnedDialog : public QDialog, public WidgetSettings {
   bool initSkin(const QString& pixmapFileName);
 
   // Attaches a settings element (a null one keeps the present one) and
-  // places the dialog.
+  // places the dialog; with an element, never over the terminal or printer
+  // window nor off the desktop where a place beside them is free.
   void setSettings(const QDomElement& settings);
 
  protected:

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QMessageBox>
+#include <algorithm>
 
 #include "platforms/simulator/gui/glue/sim_glue.h"
 #include "platforms/simulator/gui/sdbuttons.h"
@@ -53,6 +54,8 @@ void SwitchModelHandler::switchSim() {
     const sim_models* model = ZUK_CONTAINER_OF(p, sim_models, joint);
     list->addItem(QString::fromLatin1(model->model.value_or(std::string()).c_str()));
   }
+  // The running model comes up chosen, so that OK alone changes nothing.
+  list->setCurrentIndex(std::max(0, list->findText(QString::number(etl.model))));
   list->setFocus();
 
   const bool all = attach_dialog_buttons(dialog, {{"SwitchModelOk", [this] { switchmodel_ok(); }},

@@ -15,6 +15,9 @@ void showWarning(const QString& message);
 // The error box of a configuration file that stops the start-up: the file
 // (as its path reads from the program's directory) and why.
 void showFileError(const QString& file, const QString& reason);
+// The same below the reader's own headline (such as "Failed to parse MAG
+// config").
+void showFileError(const QString& headline, const QString& file, const QString& reason);
 
 // Removes a directory: alone (it must be empty), or with everything in it
 // (pDirName absolute). The first entry that cannot be removed stops the walk.

@@ -208,11 +208,21 @@ TEST_F(Program, FailingConfigurationFilesAreNamedWithTheReason) {
         "invalid)"}},
       {"common/terminal.xml", kBrokenTerminal,
        {"The file common/terminal.xml cannot be used: line 1, column 41: "}},
+      // The device files: their reader's own words first.
+      {"common/emv.xml", "<emv><card",
+       {"EmvConfigurationXmlHandler: Failed to parse EMV config\nThe file common/emv.xml cannot be used: "
+        "line 1, column 10: Premature end of document."}},
+      {"common/mag_cards.xml", "<mag><cards/></mag>",
+       {"Failed to parse MAG config\nThe file common/mag_cards.xml cannot be used: Unexpected element <cards>."}},
+      {"common/amg.xml", "<amg><screen/></amg>",
+       {"Failed to parse AMG config\nThe file common/amg.xml cannot be used: Expected attribute in <screen>: name"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     sim_->write("common/cv.xml", "<cv><model value=\"8550\"/></cv>");
     sim_->write("common/terminal.xml", identity);
+    for (const char* device : {"common/emv.xml", "common/mag_cards.xml", "common/amg.xml"})
+      std::filesystem::remove(sim_->dir() / device);
     sim_->write(c.file, c.text);
     EXPECT_EQ(sim_->run(), 1);
     const std::string trace = sim_->trace();

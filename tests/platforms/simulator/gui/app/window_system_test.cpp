@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -339,6 +340,7 @@ class ModelSwitch : public WindowSystem {
   static constexpr char kDialog[] = "Switch simulator model";
   static constexpr char kQuestion[] = "Warning";
   static constexpr std::uint32_t kEscapeKeysym = 0xff1b;
+  static constexpr std::uint32_t kHomeKeysym = 0xff50;
   inline static const std::string kIdentity[][2] = {
       {"serial", "855000000001"}, {"manufacturer_id", "ZUK"},   {"reference_id", "ZUK-SIM"},
       {"manufacturing_date", "2612"}, {"prk_name", "ZUKPRK"}, {"app_name", "ZUKBROWSER"},
@@ -365,8 +367,9 @@ class ModelSwitch : public WindowSystem {
   }
 
   // Clicks MODEL in the function row (45 x 30, 35 above the body's bottom
-  // edge, at 200) and then the dialog's "ok" (50 x 30 at 10, 40 above its
-  // bottom edge), with the list on its first entry.
+  // edge, at 200), moves the list, which opens on the running model, to its
+  // first entry, and clicks the dialog's "ok" (50 x 30 at 10, 40 above its
+  // bottom edge).
   void choose_first_model(ProgramRunner& sim, xcb_window_t terminal) {
     const QRect body = x_.geometry(terminal);
     const xcb_window_t dialog = [&] {
@@ -382,8 +385,16 @@ class ModelSwitch : public WindowSystem {
       return xcb_window_t{0};
     }();
     ASSERT_NE(dialog, 0u) << sim.trace();
+    // On a loaded machine the key or the click may come before the dialog
+    // takes them: both again until the dialog closes or asks.
     const QRect area = x_.geometry(dialog);
-    x_.click(area.x() + 35, area.bottom() + 1 - 40 + 15);
+    const auto answered = [&] { return x_.find(kDialog) == 0 || x_.find(kQuestion) != 0; };
+    for (int tries = 0; tries < 20 && !answered() && sim.running(); ++tries) {
+      x_.key(dialog, kHomeKeysym);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      x_.click(area.x() + 35, area.bottom() + 1 - 40 + 15);
+      for (int i = 0; i < 50 && !answered(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
 
   static std::vector<fs::path> open_files(pid_t pid) {
@@ -505,5 +516,68 @@ TEST_F(ModelSwitch, YesRestartsTheSameProcessAsTheChosenModel) {
   EXPECT_EQ(settings.documentElement().firstChildElement("model").attribute("value"), "5100");
   close_ends_the_program(sim, restarted);
 }
+
+// The chip card's eject dialog as a user meets it on the 8550 and the 6780:
+// INSERT, the reader dialog's "insert", and the dialog that stays up while
+// the card is in, whose saved place lies over the paper (8550) or the keys
+// (6780), opens where it hides nothing and nothing hides it.
+class EjectDialog : public ModelSwitch, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EjectDialog, OpensBesideTheTerminalAndThePaper) {
+  const int model = GetParam();
+  ProgramRunner sim(ZUKSIM_PROGRAM, root_);
+  offer(sim, {std::to_string(model)});
+  const char* saved = model == 8550 ? "x=\"600\" y=\"250\"" : "x=\"300\" y=\"400\"";
+  sim.write("common/cv.xml", "<cv><widgets><Terminal x=\"200\" y=\"50\"/><Printer/><EMV_Cards_Eject " +
+                                 std::string(saved) + "/></widgets><model value=\"" + std::to_string(model) +
+                                 "\"/></cv>");
+  std::ifstream cards(fs::path(ZUK_PROGRAM_DIR) / "common" / "emv.xml", std::ios::binary);
+  sim.write("common/emv.xml", std::string(std::istreambuf_iterator<char>(cards), {}));
+  sim.start({}, {"QT_QPA_PLATFORM=xcb", kLeaks});
+  ASSERT_TRUE(sim.wait_trace("AppMainFunc")) << sim.trace();
+  const xcb_window_t w = terminal_window(sim);
+  ASSERT_NE(w, 0u) << sim.trace();
+  const QRect body = x_.geometry(w);
+
+  // INSERT (45 x 30 at 53, 35 above the body's bottom edge), clicked until
+  // the reader opens; then its "insert" (50 x 30 at 20, 40 above its
+  // bottom edge).
+  xcb_window_t reader = 0;
+  for (int tries = 0; tries < 20 && reader == 0 && sim.running(); ++tries) {
+    x_.click(body.x() + 53 + 22, body.bottom() + 1 - 35 + 15);
+    for (int i = 0; i < 50 && reader == 0; ++i) {
+      reader = x_.find("ICC card reader");
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ASSERT_NE(reader, 0u) << sim.trace();
+  // The dialog may take the first click for its activation: clicked again
+  // until the card is in.
+  const QRect reader_area = x_.geometry(reader);
+  xcb_window_t eject = 0;
+  for (int tries = 0; tries < 20 && eject == 0 && sim.running(); ++tries) {
+    if (x_.find("ICC card reader") != 0) x_.click(reader_area.x() + 20 + 25, reader_area.bottom() + 1 - 40 + 15);
+    for (int i = 0; i < 50 && eject == 0; ++i) {
+      eject = x_.find("ICC card eject");
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ASSERT_NE(eject, 0u) << sim.trace();
+
+  const QRect dialog = x_.geometry(eject);
+  EXPECT_TRUE(QRect(0, 0, 1280, 1024).contains(dialog));
+  EXPECT_FALSE(dialog.intersects(x_.geometry(w))) << dialog.x() << "," << dialog.y();
+  QRect taken = dialog.united(x_.geometry(w));
+  if (const xcb_window_t printer = x_.find("CV simulator printer output")) {
+    EXPECT_FALSE(dialog.intersects(x_.geometry(printer))) << dialog.x() << "," << dialog.y();
+    taken = taken.united(x_.geometry(printer));
+  }
+  // What the user sees, for a look when the place is in doubt.
+  if (const char* shots = std::getenv("ZUK_SCREENSHOT_DIR"))
+    x_.grab(taken).save(QString::fromLatin1("%1/eject_%2.png").arg(QLatin1String(shots)).arg(model));
+  close_ends_the_program(sim, w);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, EjectDialog, ::testing::Values(8550, 6780));
 
 }  // namespace

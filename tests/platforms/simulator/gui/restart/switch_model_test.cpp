@@ -139,6 +139,24 @@ TEST_F(SwitchModel, DialogListsTheModelsInFileOrder) {
   EXPECT_EQ(items, (QStringList{"8550", "5100", "6780"}));
 }
 
+TEST_F(SwitchModel, TheListOpensOnTheRunningModel) {
+  const struct {
+    int running;
+    const char* chosen;
+  } cases[] = {{8550, "8550"}, {6780, "6780"}, {5100, "5100"}, {7910, "8550"}};  // 7910: not offered
+  for (const auto& c : cases) {
+    etl.model = c.running;
+    SwitchModelHandler handler;
+    QString chosen;
+    when_modal<SkinnedDialog>([&chosen](SkinnedDialog* dialog) {
+      chosen = dialog->findChild<QComboBox*>()->currentText();
+      button_labelled(dialog, QStringLiteral("cancel"))->click();
+    });
+    handler.switchSim();
+    EXPECT_EQ(chosen, QString::fromLatin1(c.chosen)) << c.running;
+  }
+}
+
 TEST_F(SwitchModel, RunningModelClosesTheDialogWithoutAQuestion) {
   SwitchModelHandler handler;
   bool asked = false;

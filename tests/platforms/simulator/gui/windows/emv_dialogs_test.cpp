@@ -19,6 +19,7 @@
 #include "tests/platforms/simulator/simulation/icc_test_cards.h"
 #include "tests/platforms/simulator/gui/windows/approved_picture.h"
 #include "utils/common/container_of.h"
+#include "utils/common/list.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ TEST_F(EmvDialogs, TheEjectDialogComesBackWhereItWasLeft) {
   click("ICCInsert");
   SkinnedDialog* eject = dialog("ICC card eject");
   ASSERT_NE(eject, nullptr);
-  eject->move(321, 234);
+  eject->move(321, 600);  // clear of the terminal and the paper
   delete psettings;  // saves the position
   psettings = nullptr;
 
@@ -151,7 +152,66 @@ TEST_F(EmvDialogs, TheEjectDialogComesBackWhereItWasLeft) {
   click("ICCInsert");
   eject = dialog("ICC card eject");
   ASSERT_NE(eject, nullptr);
-  EXPECT_EQ(eject->pos(), QPoint(321, 234));
+  EXPECT_EQ(eject->pos(), QPoint(321, 600));
+}
+
+// A layout may give a dialog button twice: each entry becomes a button that
+// does the same, and none toggles a window left in its entry.
+TEST_F(EmvDialogs, EveryLayoutEntryOfAButtonIsAttached) {
+  icc_test::use_cards({"Visa"});
+  QWidget stray;
+  stray.show();
+  const auto extra = [&stray](term_button& entry, const char* function) {
+    entry.off_x = 150;
+    entry.off_y = 40;
+    entry.sx = 50;
+    entry.sy = 30;
+    entry.texton = "again";
+    entry.function = function;
+    entry.trigwidget = &stray;
+  };
+  term_button extra_insert;
+  term_button extra_remove;
+  extra(extra_insert, "ICCInsert");
+  extra(extra_remove, "ICCRemove");
+  list_add_tail(&extra_insert.joint, &etl.sim_sdbutton_lh);
+  list_add_tail(&extra_remove.joint, &etl.sim_sdbutton_lh);
+  struct Unlink {
+    term_button& a;
+    term_button& b;
+    ~Unlink() {
+      list_del(&a.joint);
+      list_del(&b.joint);
+    }
+  } unlink{extra_insert, extra_remove};
+
+  handler->insert();
+  pump();
+  SkinnedDialog* reader = dialog("ICC card reader");
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->findChildren<QAbstractButton*>().size(), 3);
+  EXPECT_EQ(extra_insert.trigwidget, nullptr);
+  auto* again = static_cast<QAbstractButton*>(extra_insert.widget);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->parent(), reader);
+  EXPECT_EQ(again->text(), QStringLiteral("again"));
+  again->click();
+  pump();
+  EXPECT_STREQ(card_in(), "Visa");
+  EXPECT_TRUE(stray.isVisible());
+
+  SkinnedDialog* eject = dialog("ICC card eject");
+  ASSERT_NE(eject, nullptr);
+  EXPECT_EQ(eject->findChildren<QAbstractButton*>().size(), 2);
+  EXPECT_EQ(extra_remove.trigwidget, nullptr);
+  auto* second_remove = static_cast<QAbstractButton*>(extra_remove.widget);
+  ASSERT_NE(second_remove, nullptr);
+  EXPECT_EQ(second_remove->parent(), eject);
+  second_remove->click();
+  pump();
+  EXPECT_STREQ(card_in(), "");
+  EXPECT_FALSE(eject->isVisible());
+  EXPECT_TRUE(stray.isVisible());
 }
 
 class EmvDialogsDeath : public EmvDialogs {
