@@ -30,10 +30,12 @@ bool screen_has_nextsc() {
 }
 
 // Menu or cancel: the scope is undone first when the screen asks for it,
-// the focus reset, and the link followed.
+// the focus reset, and the link followed. A screen without the link (the
+// compiler writes an empty one for a page without defaults) leaves the key
+// unused: the screen stays as it is.
 int system_link(const char* which, const valref& ref) {
   rnm_cx* rnm = cvbr_context.rnm;
-  if (!VarlibIsValrefSpecified(&ref)) return 0;
+  if (!cvbr_has_link(ref)) return 0;
   if (RnmReqNavMode(rnm, WITH_INPUTS) != 0 && rnm->pntScope != nullptr) {
     if (const int rc = VarlibUndo(rnm->pntScope); rc < 0) {
       cvbr_exception_reason(CVBR_ERR_VARLIB, rc, __LINE__);
