@@ -155,7 +155,16 @@ int keyboard_widget(async_res* res) {
       cvbr_exception(rc, __LINE__);
       return rc;
     }
-    if (rc == 0) set_state(CVBR_ST_SCR_REFRESH);
+    if (rc == 0) {
+      // The keyboard is closed: the field is the keypad's again, ready for
+      // its digits, C and OK, as before the keyboard opened.
+      cvbr_focus* focus = cvbr_context.focus;
+      if (const int arc = cvbr_focus_activate(focus, cvbr_focus_get_rnm_focus(focus), 0); arc < 0) {
+        cvbr_exception(arc, __LINE__);
+        return arc;
+      }
+      set_state(CVBR_ST_SCR_REFRESH);
+    }
   }
   return 0;
 }
