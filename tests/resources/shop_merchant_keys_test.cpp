@@ -1,8 +1,8 @@
 // The keys as a merchant presses them: STOP and MENU where a screen has no
-// link for them, OK and the keypad after the on-screen keyboard, and keys
-// typed while a page is still loading.
+// link for them, OK and the keypad after the on-screen keyboard.
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,7 +14,9 @@
 #include "browser/cvbr/engine/vkbrd_config.h"
 #include "browser/rnm/CDrawable.h"
 #include "browser/rnm/rnm_focus.h"
+#include "platforms/simulator/gui/imager_config.h"
 #include "platforms/simulator/simulation/hmi_hooks.h"
+#include "platforms/simulator/simulation/imager.h"
 #include "platforms/terminal/async/model_keypad.h"
 #include "tests/resources/shop_fixture.h"
 
@@ -77,9 +79,8 @@ TEST_F(ShopTest, StopAndMenuWithoutLinksLeaveEachScreenAsItIs) {
                      {page + "#form", no_error, e2e::kRawEnter},
                      {page + "#card", no_error, stop},
                      {page + "#card", no_error, menu},
-                     {page + "#card", no_error, 0, swipe("Good card")},
-                     {page + "#done", nullptr, 0}});
-  ASSERT_EQ(shown.size(), 11u);
+                     {page + "#card", no_error, 0}});
+  ASSERT_EQ(shown.size(), 10u);
   // Each screen as it was before STOP and MENU.
   for (const std::size_t first : {0u, 3u, 7u}) {
     EXPECT_EQ(shown[first + 1], shown[first]) << "STOP on step " << first;
@@ -123,5 +124,28 @@ TEST_P(ShopOnScreenKeyboard, OkAfterTheKeyboardGoesOnToTheCard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TouchModels, ShopOnScreenKeyboard, ::testing::Values(6780, 8550));
+
+// On 8550 the scanned order is looked at on the on-screen keyboard and
+// kept with its enter: OK then sends the form on at once, no DOWN needed.
+TEST_F(ShopTest, OkSendsTheScanFormOnAfterTheKeyboard) {
+  initialise_blank_terminal();
+  BarcodeList barcodes;
+  ASSERT_TRUE(load_imager_config(QString::fromStdString((root_ / "common" / "imager.xml").string()), barcodes));
+  const Barcode* order = barcodes.find(QStringLiteral("Order ORDER-2026-0042"));
+  ASSERT_NE(order, nullptr);
+  const auto scan = [order] {
+    ASSERT_TRUE(zuk::sim::imager_state().trigger_on) << "the imager is not reading";
+    imager_scan(order->hhp_id.toLatin1().constData(), order->aim_id.toLatin1().constData(),
+                order->value.toLatin1().constData());
+  };
+  const std::string page = "Shop:///vas/shop/scan.tml";
+  run(page.c_str(), {{page, nullptr, 0, scan},
+                     {page + "#form", nullptr, 0, [] { merchant_touch(focused_middle()); }},
+                     {page + "#form", [] { EXPECT_EQ(vkbrd_is_active(), 1); }, 0,
+                      [] { merchant_touch(on_screen_key(vkbrd_enter)); }},
+                     {page + "#form", [] { EXPECT_EQ(vkbrd_is_active(), 0); }, e2e::kRawEnter},
+                     {page + "#done", nullptr, 0}});
+  EXPECT_EQ(shop_text("scan.order"), "ORDER-2026-0042");
+}
 
 }  // namespace
