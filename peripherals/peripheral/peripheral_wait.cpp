@@ -77,6 +77,8 @@ int peripheral_init(int disp) {
 int peripheral_wait(std::uint32_t mask, std::uint32_t timeout, async_res* result) {
   std::memset(result, 0, sizeof *result);
   result->type = ASYNC_RES_NONE;
+  // Keys typed while nobody listened for them come first, in their order.
+  if ((mask & ASYNC_KEYBOARD) != 0 && async_take_held_key(result)) return 0;
   if (const int rc = request_all(mask); rc != 0) return rc;
   const std::int32_t r = AsyncResWait(mask, timeout);
   if (r < 0) return fail(mask, PERIPHERAL_ERR_INTERNAL);

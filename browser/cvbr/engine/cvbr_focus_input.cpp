@@ -152,7 +152,12 @@ class vkbrd_ops final : public cvbr_focus_op {
     }
     return 0;
   }
-  int finalize(cvbr_focus* f, int mode) const override { return finish_input(f, mode); }
+  // The keyboard closes here: from now on the keypad edits the field.
+  int finalize(cvbr_focus* f, int mode) const override {
+    const int rc = finish_input(f, mode);
+    f->op = &inp_op;
+    return rc;
+  }
   int key_proc(cvbr_focus* f, int key) const override {
     if (key != CVBR_KEY_CLEAR && key != kInputKey00 && key != kKeyDoubleStop) return 0;
     return feed(f, key + kVkbrdKey, true);
@@ -175,6 +180,9 @@ class vkbrd_widget_ops final : public cvbr_focus_op {
       return record(CVBR_ERR_VKBRD, rc, __LINE__);
     if (const int rc = FpmInput(fpm, 0, text, 0); rc < 0) return record(CVBR_ERR_FPM, rc, __LINE__);
     f->st = INPUT_ST_CHANGED;
+    // The widget has closed: the keypad edits on and OK checks and submits.
+    f->op = &inp_op;
+    timer_on(&cvbr_context.blink_timer, kBlinkKeep);
     set_state(CVBR_ST_SCR_REFRESH);
     return 0;
   }

@@ -58,8 +58,11 @@ cvbr::Step process_tform() {
     case FPM_TFORM_KEY: {
       const int key = key_sys_get();
       if (rnm == nullptr) return cvbr::Outcome::proceed;
-      if (key == CVBR_KEY_MENU) return cvbr::step_of(cvbr_follow_link("menu", 0));
-      if (key == CVBR_KEY_STOP) return cvbr::step_of(cvbr_follow_link("cancel", 0));
+      // Without its link MENU or STOP is an unused key: the form waits on.
+      if (key == CVBR_KEY_MENU)
+        return cvbr::step_of(cvbr_has_link(rnm->menu) ? cvbr_follow_link("menu", 0) : 0);
+      if (key == CVBR_KEY_STOP)
+        return cvbr::step_of(cvbr_has_link(rnm->cancel) ? cvbr_follow_link("cancel", 0) : 0);
       const valref* target = VarlibVariantByKey(rnm->nextsc.variants, key);
       return cvbr::step_of(target != nullptr ? follow_valref_link(target) : 0);
     }

@@ -37,6 +37,11 @@ int screen_link(const valref* ref, std::string& out) {
     cvbr_exception_reason(CVBR_ERR_VARLIB, text.error(), __LINE__);
     return CVBR_ERR_VARLIB;
   }
+  // A link that names nothing is no link.
+  if (text->size() == 0) {
+    cvbr_exception(CVBR_ERR_WRONG_LINK, __LINE__);
+    return CVBR_ERR_WRONG_LINK;
+  }
   out = std::string(text->view().substr(0, CVBR_URI_MAX));
   return 0;
 }

@@ -30,10 +30,12 @@ bool screen_has_nextsc() {
 }
 
 // Menu or cancel: the scope is undone first when the screen asks for it,
-// the focus reset, and the link followed.
+// the focus reset, and the link followed. A screen without the link (the
+// compiler writes an empty one for a page without defaults) leaves the key
+// unused: the screen stays as it is.
 int system_link(const char* which, const valref& ref) {
   rnm_cx* rnm = cvbr_context.rnm;
-  if (!VarlibIsValrefSpecified(&ref)) return 0;
+  if (!cvbr_has_link(ref)) return 0;
   if (RnmReqNavMode(rnm, WITH_INPUTS) != 0 && rnm->pntScope != nullptr) {
     if (const int rc = VarlibUndo(rnm->pntScope); rc < 0) {
       cvbr_exception_reason(CVBR_ERR_VARLIB, rc, __LINE__);
@@ -153,7 +155,16 @@ int keyboard_widget(async_res* res) {
       cvbr_exception(rc, __LINE__);
       return rc;
     }
-    if (rc == 0) set_state(CVBR_ST_SCR_REFRESH);
+    if (rc == 0) {
+      // The keyboard is closed: the field is the keypad's again, ready for
+      // its digits, C and OK, as before the keyboard opened.
+      cvbr_focus* focus = cvbr_context.focus;
+      if (const int arc = cvbr_focus_activate(focus, cvbr_focus_get_rnm_focus(focus), 0); arc < 0) {
+        cvbr_exception(arc, __LINE__);
+        return arc;
+      }
+      set_state(CVBR_ST_SCR_REFRESH);
+    }
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 
 #include "platforms/terminal/async/async_per.h"
 #include "platforms/terminal/terminfo/terminal_info.h"
@@ -11,6 +12,8 @@ struct kbrd_priv_data {
   bool opened = false;
   KeyMappingMode map_mode = kmapNONE;
   int last_key = 0;
+  // Keys kept for the next wait on the keyboard (async_hold_key).
+  std::deque<std::uint8_t> held;
 };
 
 struct tch_priv_data {

@@ -1,4 +1,6 @@
 // The keyboard channel and the blocking key wait.
+#include <cstddef>
+
 #include "platforms/simulator/simulation/api/hmi.h"
 #include "platforms/terminal/async/async_channels.h"
 #include "utils/common/byte_order.h"
@@ -7,7 +9,26 @@ namespace {
 
 bool has_keypad() { return terminal_info.keymap != kmapNONE; }
 
+// More keys than anyone types ahead of a page; beyond them the oldest go.
+constexpr std::size_t kHeldKeysMax = 32;
+
 }  // namespace
+
+void async_hold_key(std::uint8_t key) {
+  auto& held = keyboard_priv().held;
+  if (held.size() == kHeldKeysMax) held.pop_front();
+  held.push_back(key);
+}
+
+bool async_take_held_key(async_res* res) {
+  auto& held = keyboard_priv().held;
+  if (held.empty()) return false;
+  res->type = ASYNC_RES_KEY;
+  res->data.key_codes[0] = held.front();
+  res->data.key_codes[1] = held.front();
+  held.pop_front();
+  return true;
+}
 
 int kbrd_open(async_per_obj*) {
   auto& kb = keyboard_priv();

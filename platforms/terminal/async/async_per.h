@@ -102,6 +102,13 @@ async_per_obj* GetAsyncPerObjByMask(std::uint32_t type);
 // for ever, 0xFFFFFFFF checks once.
 std::int32_t AsyncResWait(std::uint32_t mask, std::uint32_t timeout);
 
+// Keys that a wait watching only for its cancel key (the network's key
+// wait) took from the keypad are kept, in order, for the next wait on the
+// keyboard rather than lost: one kept (as the browser knows it), and the
+// oldest handed out as a key result (false when none is kept).
+void async_hold_key(std::uint8_t key);
+bool async_take_held_key(async_res* res);
+
 // One key outside the channels: the mapped key, or an error.
 int KeyWait(int timeout);
 int ConvertKeyCode(int key);

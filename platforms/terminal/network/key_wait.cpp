@@ -25,6 +25,8 @@ void keypad_request() {
 }
 
 // The browser code of a key waiting on the keypad, or 0; never waits.
+// Any key but STOP is kept for the browser's next wait: a user typing
+// ahead while a page loads loses nothing.
 int keypad_poll() {
   async_per_obj* kb = keypad();
   if (!keyboard_priv().opened) return 0;
@@ -34,7 +36,11 @@ int keypad_poll() {
   async_res res{};
   if (kb->get(kb, &res) != ASYNC_GET_RESULT) return 0;
   kb->need_req = 1;
-  return res.data.key_codes[0];
+  const int key = res.data.key_codes[0];
+  if (key != kKeyStop && key != 0) async_hold_key(static_cast<std::uint8_t>(key));
+  // Asked again at once: a request discards the keys typed before it.
+  keypad_request();
+  return key;
 }
 
 bool on_main_task() {
@@ -85,7 +91,11 @@ int key_wait_check(nt_progress_fn callback) {
 }
 
 void key_wait_stop() {
-  if (keypad()->need_req == 0) keypad()->cancel(keypad());
+  if (keypad()->need_req == 0) {
+    // The cancel discards a key typed since the last look: kept first.
+    if (on_main_task()) (void)keypad_poll();
+    keypad()->cancel(keypad());
+  }
   gcl_manager().kw_running = 0;
 }
 

@@ -184,16 +184,33 @@ TEST_F(FocusTest, VirtualKeyboardTakesCharacters) {
   EXPECT_EQ(cvbr_context.state_wanted, CVBR_ST_KBRD_WIDGET);
 }
 
-TEST_F(FocusTest, KeyboardWidgetFillsTheInput) {
+// The widget runs at once and closes: its text is in the input, which the
+// keypad then edits and OK checks and submits.
+TEST_F(FocusTest, KeyboardWidgetFillsTheInputAndHandsItToTheKeypad) {
   declare("f.v", TML_VAR_STRING, "");
   cvbr_focus_set_widget_ready(widget_ready);
   rnm_focus_element e = input_element(INP_TEXT);
   ASSERT_EQ(cvbr_focus_activate(focus(), &e, 1), 0);
-  EXPECT_EQ(focus()->op, &vkbrd_widget_op);
+  EXPECT_EQ(focus()->op, &inp_op);
   EXPECT_EQ(focus()->st, INPUT_ST_CHANGED);
   EXPECT_EQ(cvbr_context.state_wanted, CVBR_ST_SCR_REFRESH);
-  EXPECT_EQ(cvbr_focus_finalize(focus(), CVBR_FIN_SUBMIT), 0);
-  EXPECT_EQ(text("f.v"), "123456890");
+  EXPECT_EQ(cvbr_focus_key_proc(focus(), CVBR_KEY_CLEAR), 0);
+  EXPECT_STREQ(cvbr_context.fpm->input_buf, "12345689");
+  EXPECT_EQ(cvbr_focus_key_proc(focus(), CVBR_KEY_ENTER), 1);
+  EXPECT_EQ(text("f.v"), "12345689");
+}
+
+// Once the full keyboard closes, whether by its enter or by leaving the
+// field, the keypad's operations act on the field again.
+TEST_F(FocusTest, TheClosedKeyboardLeavesTheFieldToTheKeypad) {
+  declare("f.v", TML_VAR_STRING, "");
+  rnm_focus_element e = input_element(INP_TEXT);
+  for (const int mode : {CVBR_FIN_SUBMIT, CVBR_FIN_RESET}) {
+    ASSERT_EQ(cvbr_focus_activate(focus(), &e, 1), 0);
+    ASSERT_EQ(focus()->op, &vkbrd_op);
+    EXPECT_EQ(cvbr_focus_finalize(focus(), mode), 0) << mode;
+    EXPECT_EQ(focus()->op, &inp_op) << mode;
+  }
 }
 
 TEST_F(FocusTest, CheckBoxes) {

@@ -1,0 +1,80 @@
+// Keys typed while the network's key wait watches the keypad (a page or a
+// post on its way) are not lost: STOP cancels the wait, any other key comes
+// to the next wait on the keyboard, in the order typed.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platforms/simulator/simulation/hmi_hooks.h"
+#include "platforms/terminal/network/gcl_connection.h"
+#include "platforms/terminal/task_ident.h"
+#include "tests/peripherals/peripheral/periph_fixture.h"
+#include "utils/common/common_globals.h"
+
+namespace {
+
+// kmap15's raw codes: digits as they are, its STOP key.
+constexpr int kHeldRawStop = 61;
+constexpr int kHeldStop = 137;
+
+class HeldKeysTest : public PeripheralTest {
+ protected:
+  void SetUp() override {
+    PeripheralTest::SetUp();
+    terminal(kmap15, false);
+    ASSERT_EQ(peripheral_init(1), 0);
+    // The key wait polls the keypad only on the browser's own task.
+    PsyTaskIdentThis(&mainTaskID);
+  }
+  void TearDown() override {
+    key_wait_stop();
+    PeripheralTest::TearDown();
+  }
+
+  // The keys the next waits on the keyboard give, until one times out.
+  std::vector<int> keys_waited() {
+    std::vector<int> keys;
+    for (;;) {
+      const async_res res = wait(ASYNC_KEYBOARD, 5);
+      if (res.type != ASYNC_RES_KEY) return keys;
+      keys.push_back(res.data.key_codes[0]);
+      EXPECT_EQ(res.data.key_codes[1], res.data.key_codes[0]);
+    }
+  }
+};
+
+TEST_F(HeldKeysTest, KeysTypedDuringTheKeyWaitComeToTheNextWaitInOrder) {
+  ASSERT_EQ(key_wait_start(0), 0);
+  for (const int raw : {'1', '2', '3'}) {
+    sim_key_pressed(0, raw);
+    EXPECT_EQ(key_wait_check(nullptr), 0);
+  }
+  key_wait_stop();
+  EXPECT_EQ(keys_waited(), (std::vector<int>{'1', '2', '3'}));
+  EXPECT_EQ(keys_waited(), std::vector<int>{});
+}
+
+TEST_F(HeldKeysTest, StopCancelsTheKeyWaitAndIsNotKept) {
+  ASSERT_EQ(key_wait_start(0), 0);
+  sim_key_pressed(0, '4');
+  EXPECT_EQ(key_wait_check(nullptr), 0);
+  sim_key_pressed(0, kHeldRawStop);
+  EXPECT_EQ(key_wait_check(nullptr), 1);
+  key_wait_stop();
+  const std::vector<int> keys = keys_waited();
+  EXPECT_EQ(keys, std::vector<int>{'4'});
+  for (const int key : keys) EXPECT_NE(key, kHeldStop);
+}
+
+// A wait that does not listen to the keyboard leaves the kept keys for one
+// that does.
+TEST_F(HeldKeysTest, OnlyAWaitOnTheKeyboardTakesThem) {
+  ASSERT_EQ(key_wait_start(0), 0);
+  sim_key_pressed(0, '5');
+  EXPECT_EQ(key_wait_check(nullptr), 0);
+  key_wait_stop();
+  EXPECT_EQ(wait(ASYNC_TIMERS, 5).type, ASYNC_RES_TIMEOUT);
+  EXPECT_EQ(keys_waited(), std::vector<int>{'5'});
+}
+
+}  // namespace
