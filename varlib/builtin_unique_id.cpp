@@ -17,10 +17,17 @@ namespace {
 constexpr uint32_t kSaveSoon = 200;
 constexpr uint32_t kGap = 250;
 
-void mark_for_saving(tml_scope* scope) {
+// The counter is stored at the next commit in the class its declaration
+// gave it: a volatile one too, which a commit would otherwise never write.
+void mark_for_saving(tml_scope* scope, const tml_var* counter) {
   if (scope == nullptr) return;
   scope->modified = true;
   scope->need_sync = true;
+  if (counter == nullptr) {
+    const auto found = scope->vars.find(std::string_view{"cvbr.unique_id"});
+    if (found != scope->vars.end()) counter = found->second.get();
+  }
+  if (counter != nullptr) scope->classes_due |= counter->var_class();
 }
 
 int unique_id_read(tml_var* var, const void** value) {
@@ -34,7 +41,7 @@ int unique_id_read(tml_var* var, const void** value) {
   if (n > saved + kGap) return VARLIB_ERR_UNIQUE_ID;
   tml_scope* scope = var->scope != nullptr ? var->scope : system_scope;
   TRACE(VARLIB, "Modified Scope %s var=%s", VarlibGetService(scope), var->name.c_str());
-  mark_for_saving(scope);
+  mark_for_saving(scope, var);
   return 0;
 }
 
@@ -53,7 +60,7 @@ int unique_id_load(tml_var* var, std::span<const uint8_t> in) {
   if (builtin_state.unique_id == 0) {
     builtin_state.unique_id = zuk::le::read32(in) + kGap;
     builtin_state.unique_id_saved = builtin_state.unique_id;
-    mark_for_saving(var->scope);
+    mark_for_saving(var->scope, var);
   }
   return 4;
 }
@@ -65,5 +72,5 @@ constinit const tml_var_op builtin_unique_id_ops{unique_id_read,  builtin_take_n
                                                  unique_id_load,  var_generic_free};
 
 void VarlibUniqueIdReset() {
-  mark_for_saving(system_scope);
+  mark_for_saving(system_scope, nullptr);
 }

@@ -85,6 +85,10 @@ struct tml_scope {
   bool just_created : 1 = false;   // a variable was added or retyped: write all classes
   bool save_all_vars : 1 = false;  // a variable changed class: next save writes all files
   bool parked : 1 = false;         // closed, waiting in the parked queue
+  // Classes the next commit writes whatever changed: those of a counter that
+  // asked to be stored, in whichever class the page declared it. An undo
+  // keeps them, since the numbers the counter handed out stay handed out.
+  uint16_t classes_due = 0;
 
   tml_scope() = default;
   tml_scope(const tml_scope&) = delete;

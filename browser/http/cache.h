@@ -17,10 +17,12 @@ inline constexpr int CACHE_MAX_OPEN_FILES = 5;
 // Erases the cache directory but for "posts" and "postsbak", makes it again
 // and writes a fresh index. 0 or HTTP_ERR_CACHE_DIR.
 int cache_init();
-// Loads the index into the slots. 0 or HTTP_ERR_CACHE_UPDATE.
+// Loads the index into the slots. 0 or HTTP_ERR_CACHE_UPDATE, traced unless
+// there is no index at all (a blank terminal's).
 int cache_load();
 // Reads the index (from its working copy when damaged, telling the engine).
-// 0, HTTP_ERR_CACHE_VERSION, HTTP_ERR_CACHE_FATAL or HTTP_ERR_MEMORY.
+// 0, HTTP_ERR_CACHE_VERSION, HTTP_ERR_CACHE_FATAL or HTTP_ERR_MEMORY;
+// FILEOP_ERR_FILE_NOT_FOUND when neither the index nor its copy exists.
 int cache_file_load();
 // Writes an index of free slots. 0 or a file code.
 int cache_file_create();

@@ -51,6 +51,8 @@ int cache_file_load() {
   char path[FILEOP_MAX_NAME + 1];
   if (!index_path(path, sizeof path)) return HTTP_ERR_CACHE_FATAL;
   const uint32_t fid = rfile_open_read(path);
+  // A blank or cleaned terminal has no index yet: nothing is lost.
+  if (fid == 0 && !rfile_exists(path)) return FILEOP_ERR_FILE_NOT_FOUND;
   int rc = fid != 0 ? load_from(fid) : HTTP_ERR_CACHE_FATAL;
   if (rc == 0 || rc == HTTP_ERR_MEMORY) return rc;
   // The working copy, once: when it is sound the engine hears of the recovery.
@@ -87,6 +89,7 @@ int cache_desc_write(int slot) {
 
 int cache_load() {
   const int rc = cache_file_load();
+  if (rc == FILEOP_ERR_FILE_NOT_FOUND) return HTTP_ERR_CACHE_UPDATE;  // a new cache starts quietly
   if (rc != 0) {
     TRACE(CACHE, "%s: %s", CACHE_INDEX_FILE, cvbr_strerror(rc));
     return HTTP_ERR_CACHE_UPDATE;

@@ -4,6 +4,7 @@
 #include "browser/tmlparse/bxml_trace.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -121,4 +122,54 @@ int eat_elem(tml_parser_state* ps) {
       }
     }
   }
+}
+
+namespace {
+
+// One step of the walk to an element: over an END (closing the innermost
+// open element), a text, an opaque, a page switch or a whole start tag.
+// False when the document ends inside the step.
+bool enclosing_walk_step(tml_parser_state* walk, std::vector<uint16_t>& open) {
+  const uint8_t b = *walk->p;
+  if (b == BXML_END) {
+    if (!open.empty()) open.pop_back();
+    ++walk->p;
+    return true;
+  }
+  if (b == BXML_STR_I) return skip_inline_string(walk);
+  if (b == BXML_OPAQUE) return skip_opaque(walk);
+  if (b == BXML_SWITCH_PAGE) {
+    if (walk->limit - walk->p < 3) return false;
+    parse_set_codepage(walk->p[1]);
+    walk->p += 2;
+    return true;
+  }
+  const auto code = static_cast<uint16_t>((parse_get_codepage() << 8) | (b & BXML_TAG_CODE));
+  bool has_content = false;
+  if (skip_tag_and_attrs(walk, &has_content) != 0) return false;
+  if (has_content) open.push_back(code);
+  return true;
+}
+
+}  // namespace
+
+uint16_t bxml_enclosing_element(const tml_parser_state* ps, const uint8_t* from, uint32_t offset) {
+  constexpr uint16_t kNone = 65535;
+  if (ps == nullptr || ps->content == nullptr || from < ps->content || from > ps->limit) return kNone;
+  const uint8_t page = parse_get_codepage();
+  parse_set_codepage(0);
+  tml_parser_state walk = *ps;
+  walk.p = const_cast<uint8_t*>(from);
+  std::vector<uint16_t> open;
+  uint16_t found = kNone;
+  while (walk.p < walk.limit) {
+    const auto at = static_cast<uint32_t>(walk.p - walk.content);
+    if (at >= offset) {
+      if (at == offset && !open.empty()) found = open.back();
+      break;
+    }
+    if (!enclosing_walk_step(&walk, open)) break;
+  }
+  parse_set_codepage(page);
+  return found;
 }

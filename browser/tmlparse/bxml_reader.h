@@ -100,6 +100,12 @@ int eat_attr(tml_parser_state* ps);
 // With `p` on a tag byte, steps over the whole element.
 int eat_elem(tml_parser_state* ps);
 
+// The code of the element whose content holds the element that starts at
+// `offset` (its page switch or its tag byte), found by walking the document
+// from `from`; 65535 when it lies at the top or the walk cannot reach it.
+// The read position and the code page are left as they were.
+uint16_t bxml_enclosing_element(const tml_parser_state* ps, const uint8_t* from, uint32_t offset);
+
 // With `p` on an attribute value, points *var at its text (a dictionary
 // string, or the inline string inside the document) and steps over it. *var
 // must be null on entry; `len`, when not 0, is the longest text accepted.

@@ -29,6 +29,26 @@ const zuk::StateReset reset_compile_failure{"tml_compile_failure", [] { last_com
 constexpr std::size_t kMinPage = 5;
 constexpr std::size_t kMaxPage = 0x10000;
 
+// An element's name for the user's failure line: the dictionary's, or for
+// the elements it leaves unnamed, the name the page was written with.
+const char* failure_element_name(uint16_t code) {
+  struct named {
+    uint16_t code;
+    const char* name;
+  };
+  static constexpr named kUnnamed[] = {
+      {element_strtemplate, "strtemplate"},     {element_submit_log, "submit_log"},
+      {element_trans_new, "trans_new"},         {element_trans_submit, "trans_submit"},
+      {element_trans_confirm, "trans_confirm"}, {element_trans_rec, "trans_rec"},
+      {element_call, "call"},                   {element_interface, "interface"},
+      {element_retval, "retval"},               {element_condition, "condition"},
+      {element_param, "param"},                 {element_arg, "arg"},
+  };
+  for (const named& n : kUnnamed)
+    if (n.code == code) return n.name;
+  return get_element_name(code);
+}
+
 // The `tml` root: its one attribute and content. 1 cache allowed, 0 denied.
 int parse_root(tml_parser_state* ps) {
   const int code = get_elem(ps);
@@ -149,8 +169,18 @@ int error_report(tml_parser_state* ps, int err, const char* uri) {
                    static_cast<int>(ps->p - ps->content), get_element_name(ps->elem_last),
                    static_cast<int>(ps->elem_off), get_attribute_name(ps->attr_last));
   char line[256];
-  std::snprintf(line, sizeof line, "%s (%d) at <%s> attribute %s", cvbr_errlow(err), err,
-                get_element_name(ps->elem_last), get_attribute_name(ps->attr_last));
+  const uint16_t enclosing = err == BXML_ERR_UNKNOWN_ELEMENT && ps->content != nullptr
+                                 ? bxml_enclosing_element(ps, ps->content + sizeof bxml_header, ps->elem_off)
+                                 : uint16_t{65535};
+  if (enclosing != 65535) {
+    // An element out of place: what matters is where it stands, not an
+    // attribute.
+    std::snprintf(line, sizeof line, "%s (%d) at <%s> in <%s>", cvbr_errlow(err), err,
+                  failure_element_name(ps->elem_last), failure_element_name(enclosing));
+  } else {
+    std::snprintf(line, sizeof line, "%s (%d) at <%s> attribute %s", cvbr_errlow(err), err,
+                  get_element_name(ps->elem_last), get_attribute_name(ps->attr_last));
+  }
   last_compile_failure = {err, uri != nullptr ? uri : "", line};
   return err;
 }

@@ -172,6 +172,7 @@ TEST_F(EndToEnd, BlankTerminalInitialisesAndReportsItsCapabilities) {
   set_setting("cvbr.pin_init", "1234");
   run(CVBR_EMBEDDED_URI, {{"emb://embedded.tml", nullptr, key('1')},
                           {"emb://e_menu.tml", nullptr, key('6')},
+                          {"emb://e_menu.tml#init_done", nullptr, kRawEnter},
                           {"emb://embedded.tml", nullptr, 0}});
   EXPECT_EQ(text("terminal.password"), "pw");
   // The gateway of the second item of each list: the first of

@@ -96,6 +96,7 @@ class ShopTest : public e2e::EndToEnd {
     e2e::set_setting("cvbr.pin_init", "1234");
     run(CVBR_EMBEDDED_URI, {{"emb://embedded.tml", nullptr, e2e::key('1')},
                             {"emb://e_menu.tml", nullptr, e2e::key('6')},
+                            {"emb://e_menu.tml#init_done", nullptr, e2e::kRawEnter},
                             {"emb://embedded.tml", nullptr, 0}});
     ASSERT_EQ(text("terminal.password"), "pw");
     shown.clear();

@@ -67,6 +67,11 @@ uint32_t rfile_open_read(const char* filename) {
   return FileOpFileOpen(filename, "r");
 }
 
+bool rfile_exists(const char* filename) {
+  if (filename == nullptr) return false;
+  return FileOpFileExist(filename) == 1 || exists(backup_of(filename));
+}
+
 uint32_t rfile_try_backup(const char* filename) {
   if (filename == nullptr) return 0;
   const std::string backup = backup_of(filename);

@@ -20,6 +20,10 @@
 // backup. The handle, or 0 (the reason from FileOpFileErrnoGet).
 uint32_t rfile_open_read(const char* filename);
 
+// Whether the file or its backup is there: false for a file never written
+// (or removed with rfile_remove).
+bool rfile_exists(const char* filename);
+
 // For a caller that found the file's content bad: removes the file, puts
 // the backup in its place and opens it for reading. 0 when there is no
 // backup (the file is then left as it is).

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QObject>
+#include <QStringList>
 
 #include "platforms/simulator/gui/window_helpers.h"
 #include "utils/tracelog/tracelog.h"
@@ -14,8 +15,24 @@ bool widgets_available() {
          qEnvironmentVariableIsEmpty("ZUK_SIM_UNATTENDED");
 }
 
+// A trace line holds TRACE_LINE_SIZE bytes with its time and module in
+// front: a longer text goes on in further lines, cut between its own lines,
+// so that the end of a box (its advice) is not lost.
 void trace_box(const QString& title, const QString& message) {
-  TRACE(SIMUL, "%s: %s", title.toLocal8Bit().constData(), message.toLocal8Bit().constData());
+  constexpr qsizetype kRoom = static_cast<qsizetype>(TRACE_LINE_SIZE) - 33;
+  const QStringList lines = message.split(QLatin1Char('\n'));
+  QByteArray chunk = (title + QStringLiteral(": ") + lines.front()).toLocal8Bit();
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QByteArray line = lines[i].toLocal8Bit();
+    if (chunk.size() + 1 + line.size() > kRoom) {
+      TRACE(SIMUL, "%s", chunk.constData());
+      chunk = line;
+    } else {
+      chunk += '\n';
+      chunk += line;
+    }
+  }
+  TRACE(SIMUL, "%s", chunk.constData());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platforms/simulator/gui/amg_handler.h"
 #include "platforms/simulator/gui/config_paths.h"
@@ -96,6 +97,14 @@ bool release_version(std::string_view text) {
   return version_field(text, value) && text.empty() && value == 0;
 }
 
+// Where the program directory keeps an embedded page: "emb://x.tml" is the
+// file "emb/x.tml"; any other address is named as it stands.
+std::string page_file_of(const std::string& page) {
+  constexpr std::string_view kEmbedded = "emb://";
+  if (page.starts_with(kEmbedded)) return "emb/" + page.substr(kEmbedded.size());
+  return page;
+}
+
 // A browser that cannot start shows no page at all: the box is all the user
 // gets, with what the trace says too.
 void report_failed_start(const SimBrowserEnd& end) {
@@ -104,10 +113,15 @@ void report_failed_start(const SimBrowserEnd& end) {
                      .arg(end.code);
   if (end.reason != 0)
     text += QObject::tr("\nReason: %1 (%2)").arg(QString::fromLocal8Bit(cvbr_strerror(end.reason))).arg(end.reason);
-  if (!end.page.empty())
+  if (!end.page.empty()) {
     text += QObject::tr("\nPage: %1\n%2")
                 .arg(QString::fromLocal8Bit(end.page.c_str()), QString::fromLocal8Bit(end.detail.c_str()));
-  text += QObject::tr("\nSee the trace for details; \"-clean\" as the last argument starts a blank terminal.");
+    // A clean start installs the same pages again: only the page can mend it.
+    text += QObject::tr("\nCorrect the page, or remove it (%1 in the program's directory), then start again.")
+                .arg(QString::fromLocal8Bit(page_file_of(end.page).c_str()));
+  } else {
+    text += QObject::tr("\nSee the trace for details; \"-clean\" as the last argument starts a blank terminal.");
+  }
   showError(text);
 }
 

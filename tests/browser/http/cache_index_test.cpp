@@ -3,6 +3,11 @@
 #include "browser/http/cache_index.h"
 #include "tests/browser/http/cache_fixture.h"
 #include "utils/common/byte_order.h"
+#include "utils/tracelog/tracelog_state.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -82,6 +87,47 @@ TEST_F(IndexTest, UnknownVersionIsRefusedAndTheCacheStartsAnew) {
     EXPECT_TRUE(element_set().empty());
     EXPECT_EQ(bytes_of(path_of(CACHE_INDEX_FILE))[1], 0x03);
   }
+}
+
+std::vector<std::string>& lines_of_index_test() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+// The trace lines written from now on.
+std::vector<std::string>& index_test_trace() {
+  std::vector<std::string>& lines = lines_of_index_test();
+  lines.clear();
+  tracelog().file = [](const char* line, bool) {
+    lines_of_index_test().push_back(line);
+    return 0;
+  };
+  return lines;
+}
+
+// A blank or cleaned terminal has no index at all: an empty cache starts
+// without a word. A damaged index without a sound copy is still told.
+TEST_F(IndexTest, MissingIndexStartsAnEmptyCacheQuietlyAndADamagedOneIsTold) {
+  stored("/a.css", "SRV1");
+  for (const char* name : {CACHE_INDEX_FILE, "cache.binbak"}) std::filesystem::remove(path_of(name));
+  cache_glob().reset();
+  std::vector<std::string>& lines = index_test_trace();
+  EXPECT_EQ(cache_file_load(), FILEOP_ERR_FILE_NOT_FOUND);
+  ASSERT_EQ(0, http_init(0));
+  for (const std::string& line : lines) EXPECT_EQ(line.find("Fatal HTTP cache error"), std::string::npos) << line;
+  EXPECT_TRUE(element_set().empty());
+  EXPECT_EQ(bytes_of(path_of(CACHE_INDEX_FILE)).size(), 43298u);
+
+  write_bytes(path_of(CACHE_INDEX_FILE), {1, 2, 3});
+  std::filesystem::remove(path_of("cache.binbak"));
+  cache_glob().reset();
+  lines.clear();
+  ASSERT_EQ(0, http_init(0));
+  const bool told = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.find("cache.bin: Fatal HTTP cache error. All data is lost") != std::string::npos;
+  });
+  EXPECT_TRUE(told);
+  tracelog().file = nullptr;
 }
 
 TEST_F(IndexTest, DescriptorOutOfPlaceIsDamage) {

@@ -181,9 +181,28 @@ TEST_F(Program, UncompilableEmbeddedPageIsNamedInTheFailedStart) {
     EXPECT_EQ(sim_->run(), 1);
     const std::string trace = sim_->trace();
     for (const std::string& said : {std::string("ZUK Simulator: error: The browser could not start: "),
-                                    "\nPage: emb://" + page + "\n", std::string(" at <input> attribute name")})
+                                    "\nPage: emb://" + page + "\n", std::string(" at <input> attribute name"),
+                                    "Correct the page, or remove it (emb/" + page + " in the program's directory), then start again."})
       EXPECT_NE(trace.find(said), std::string::npos) << said << "\n" << trace;
+    // Starting blank installs the same page again: no use advising it.
+    EXPECT_EQ(trace.find("\"-clean\" as the last argument"), std::string::npos) << trace;
   }
+}
+
+// An element out of place is named with the element it stands in.
+TEST_F(Program, MisplacedElementOfAnEmbeddedPageIsNamedWhereItStands) {
+  constexpr char kMisplacedBaddata[] =
+      "<tml><screen id=\"s\" next=\"#s\"><baddata max=\"1\"/><display><p>x</p></display></screen></tml>";
+  sim_->lay_out_like(ZUK_PROGRAM_DIR);
+  ASSERT_TRUE(sim_->encode_page(ZUK_TMLC, "e_extra.tml", kMisplacedBaddata));
+  EXPECT_EQ(sim_->run(), 1);
+  const std::string trace = sim_->trace();
+  for (const std::string& said :
+       {std::string("\nPage: emb://e_extra.tml\n"),
+        std::string("Unknown element or element is not allowed here (-32314) at <baddata> in <screen>"),
+        std::string("Correct the page, or remove it (emb/e_extra.tml in the program's directory), then start again.")})
+    EXPECT_NE(trace.find(said), std::string::npos) << said << "\n" << trace;
+  EXPECT_EQ(trace.find("attribute unknown"), std::string::npos) << trace;
 }
 
 // Every configuration file that stops the start-up is named in its box, with
