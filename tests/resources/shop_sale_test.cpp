@@ -107,6 +107,41 @@ TEST_F(ShopTest, WithoutTheGatewayTheSaleFailsAndTheNextOneGoesThrough) {
   EXPECT_EQ(totals(), (Totals{1, 500}));
 }
 
+// Without a touch screen (5100) a swiped sale prints the same receipt, with
+// its line for the signature, and the merchant is asked to check it.
+TEST_F(ShopTest, OnAModelWithoutTouchScreenASwipeIsSignedOnTheReceipt) {
+  initialise_blank_terminal();
+  power_cycle_terminal(5100);
+  const std::size_t paper_before = paper.lines.size();
+  sell("1234");
+  EXPECT_EQ(shop_text("shop.cvm"), "paper");
+  EXPECT_EQ(totals(), (Totals{1, 1234}));
+  ASSERT_GT(paper.lines.size(), paper_before);
+  EXPECT_TRUE(e2e::same_as_approved(e2e::paper_picture(paper, paper_before), "shop_swipe_receipt"));
+}
+
+// Without a printer (6780) a swiped card is signed on the touch screen, as
+// a chip card is, and posted with the signature; the receipt shows on the
+// display until a key.
+TEST_F(ShopTest, OnAModelWithoutPrinterASwipeIsSignedOnTheDisplay) {
+  initialise_blank_terminal();
+  power_cycle_terminal(6780);
+  const std::string sign = "Shop:///vas/shop/chip.tml#sign";
+  const int enter = raw_key(CVBR_KEY_ENTER);
+  run(shop::kSaleUri, then(amount_typed("1234"), {{sale_at("card"), nullptr, 0, swipe("Good card")},
+                                                  {sign, nullptr, enter},
+                                                  {sign, nullptr, raw_key(CVBR_KEY_DOWN)},
+                                                  {sign, nullptr, enter},
+                                                  {sale_at("approved"), nullptr, enter},
+                                                  {sale_at("receipt_shown"), nullptr, enter},
+                                                  {shop::kStartMenu, nullptr, 0}}));
+  EXPECT_EQ(shop_text("shop.cvm"), "signature");
+  EXPECT_EQ(posts_to("/vas/txn"), 1u);
+  EXPECT_NE(gateway_log().find("shop.signature"), std::string::npos);
+  EXPECT_TRUE(paper.lines.empty());
+  EXPECT_EQ(totals(), (Totals{1, 1234}));
+}
+
 // STOP leaves the sale for the shop's start page from the amount and from
 // the card screen, with nothing posted; MENU opens the terminal's menu.
 TEST_F(ShopTest, StopGoesBackToTheStartPageAndMenuToTheTerminalsMenu) {
