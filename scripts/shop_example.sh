@@ -11,7 +11,11 @@
 # would remove the seeded address): 1 (the menu), then 6 initialises the
 # terminal. Close the simulator's window and start it again: it opens on the
 # shop's start page, served by the gateway: DOWN and OK open the sale, the
-# barcode scan, the loyalty call or the end of day.
+# barcode scan, the loyalty call or the end of day; each ends back there.
+#
+# Usage: scripts/shop_example.sh [MODEL]. A model of "common/terminal.xml"
+# (8550, 6780, 5100, ...) is written into "common/cv.xml" for the
+# simulator to run as; without one, the model there stays.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -29,7 +33,7 @@ cmake --build "$shop" --target zuksim test_gateway shop_gateway_data e2e_pages s
 pages=$shop/shop-gateway
 rm -rf "$pages"
 mkdir -p "$pages/vas/shop" "$pages/vas/services"
-for page in sale chip eod scan call; do
+for page in start sale chip eod scan call; do
   cp "$shop/tests/resources/e2e_pages/$page.bin" "$pages/vas/shop/$page.tml"
 done
 "$shop/tools/tmlc" encode tests/resources/shop_example/idle.tml "$pages/vas/services/idle.tml"
@@ -40,6 +44,10 @@ for entry in $(sed -n 's/.*<direntry value="\([^"]*\)".*/\1/p' "$prog/common/kil
   rm -rf "${prog:?}/$entry"
 done
 cp tests/resources/simulator/common/*.xml "$prog/common/"
+if [ $# -ge 1 ]; then
+  grep -q "<model value=\"$1\"" "$prog/common/terminal.xml" || { echo "no model $1 in $prog/common/terminal.xml" >&2; exit 2; }
+  sed -i "s|<model value=\"[^\"]*\"/>|<model value=\"$1\"/>|" "$prog/common/cv.xml"
+fi
 
 work=$(mktemp -d /tmp/shop_gateway.XXXXXX)
 trap 'kill "$gateway" 2>/dev/null; rm -rf "$work"' EXIT

@@ -38,7 +38,22 @@ class ChipSale : public shop::ShopTest {
     ShopTest::TearDown();
   }
 
+  // Switched off and on as `model`, with the simulator's chip cards again.
+  void power_cycle_as(int model) {
+    power_cycle_terminal(model);
+    ASSERT_EQ(init_icc_reader(), 0);
+  }
+
   static std::string chip_at(const char* screen) { return std::string(kChipUri) + "#" + screen; }
+  static void remove_card() { icc_remove(); }
+  // The PIN `digits` typed on the secure keypad on the screen `at`, then
+  // its ENTER.
+  static std::vector<e2e::Step> pin_typed(const std::string& at, const std::string& digits) {
+    std::vector<e2e::Step> steps;
+    for (const char d : digits) steps.push_back({at, nullptr, e2e::key(d)});
+    steps.push_back({at, nullptr, HMI_KEY_ENTER});
+    return steps;
+  }
   static std::function<void()> insert(const char* card) {
     return [card] { icc_insert(card); };
   }
@@ -48,7 +63,8 @@ class ChipSale : public shop::ShopTest {
 // The PIN card asks for its PIN offline: typed on the terminal's keypad
 // (its green ENTER key ends the entry) while the display shows the prompt
 // and the echo, checked by the card; the sale is then submitted, completed
-// online by the card, confirmed on a key and printed with "PIN verified".
+// online by the card, confirmed on a key and printed with "PIN verified";
+// the card is asked back until it is out, then the shop's start page.
 TEST_F(ChipSale, ChipAndPin) {
   initialise_blank_terminal();
   const std::size_t paper_before = paper.lines.size();
@@ -62,10 +78,12 @@ TEST_F(ChipSale, ChipAndPin) {
                                   {pin, nullptr, e2e::key('4')},
                                   {pin, nullptr, HMI_KEY_ENTER},
                                   {sale_at("approved"), [&] { cvm = shop_text("shop.cvm"); }, e2e::key('1')},
-                                  {sale_at("start"), nullptr, 0}}));
+                                  {chip_at("remove"), [] { EXPECT_NE(zuk::sim::icc_reader().cur_card, nullptr); }, 0,
+                                   remove_card},
+                                  {shop::kStartMenu, nullptr, 0}}));
   EXPECT_EQ(cvm, "pin");
   // The secure entry's prompt, then its echo of the first digit.
-  ASSERT_EQ(shown.size(), 13u);
+  ASSERT_EQ(shown.size(), 14u);
   EXPECT_GT(inked(shown[6]), 100u);
   EXPECT_NE(shown[7], shown[6]);
   EXPECT_EQ(text("card.parser.verdict"), "offline");  // the card approved the issuer's answer
@@ -77,18 +95,18 @@ TEST_F(ChipSale, ChipAndPin) {
 }
 
 // A wrong PIN: the card refuses it with tries left, and the page asks for
-// the PIN again; the right one then pays.
-TEST_F(ChipSale, AWrongPinIsAskedForAgain) {
+// the PIN again saying "Wrong PIN"; the right one then pays.
+TEST_F(ChipSale, AWrongPinIsToldAndAskedForAgain) {
   initialise_blank_terminal();
-  const std::string pin = chip_at("pin");
-  std::vector<e2e::Step> steps{{sale_at("card"), nullptr, 0, insert("Shop PIN card")}};
   std::string cvr;
-  for (const char* digits : {"9999", "1234"}) {
-    for (const char* d = digits; *d != '\0'; ++d) steps.push_back({pin, nullptr, e2e::key(*d)});
-    steps.push_back({pin, nullptr, HMI_KEY_ENTER});
-  }
-  // Before the second entry, the card's answer to the first.
-  steps[6].check = [&] { cvr = text("card.parser.cvr"); };
+  std::vector<e2e::Step> steps{{sale_at("card"), nullptr, 0, insert("Shop PIN card")}};
+  steps = then(steps, pin_typed(chip_at("pin"), "9999"));
+  steps = then(steps, pin_typed(chip_at("pin_again"), "1234"));
+  // Before the second entry: the card's answer to the first, and the prompt.
+  steps[6].check = [&] {
+    cvr = text("card.parser.cvr");
+    EXPECT_TRUE(display_is("shop_pin_wrong"));
+  };
   steps.push_back({sale_at("approved"), nullptr, 0});
   run(shop::kSaleUri, then(amount_typed("700"), steps));
   EXPECT_EQ(cvr, "failed");
@@ -96,14 +114,57 @@ TEST_F(ChipSale, AWrongPinIsAskedForAgain) {
   EXPECT_EQ(shop_text("shop.cvm"), "pin");
 }
 
+// Three wrong PINs: the third is asked for as the last try, as the card
+// tells; then the card is refused, and the refusal names the PIN. The card
+// is asked back, and nothing is posted.
+TEST_F(ChipSale, TheLastTryIsToldAndARefusalForThePinNamesIt) {
+  initialise_blank_terminal();
+  std::string last_attempt;
+  std::vector<e2e::Step> steps{{sale_at("card"), nullptr, 0, insert("Shop PIN card")}};
+  steps = then(steps, pin_typed(chip_at("pin"), "9999"));
+  steps = then(steps, pin_typed(chip_at("pin_again"), "9999"));
+  steps = then(steps, pin_typed(chip_at("pin_again_last"), "9999"));
+  steps[11].check = [&] {
+    last_attempt = text("card.emv.last_attempt");
+    EXPECT_TRUE(display_is("shop_pin_last_try"));
+  };
+  steps = then(steps, {{sale_at("refused"), [&] { EXPECT_TRUE(display_is("shop_refused_for_pin")); }, e2e::key('1')},
+                       {chip_at("remove"), nullptr, 0, remove_card},
+                       {shop::kStartMenu, nullptr, 0}});
+  run(shop::kSaleUri, then(amount_typed("700"), steps));
+  EXPECT_EQ(last_attempt, "1");
+  EXPECT_EQ(text("card.parser.cvr"), "pin_tries");
+  EXPECT_EQ(shop_text("shop.refusal").rfind("Not Authorized", 0), 0u) << shop_text("shop.refusal");
+  EXPECT_EQ(shop_text("shop.pin_note"), "Wrong PIN: no tries left");
+  EXPECT_EQ(posts_to("/vas/txn"), 0u);
+  EXPECT_EQ(totals(), Totals{});
+}
+
+// STOP on the signature screen cancels the card's payment, asks the card
+// back, and goes to the shop's start page with nothing posted.
+TEST_F(ChipSale, StopOnTheSignatureScreenAsksTheCardBack) {
+  initialise_blank_terminal();
+  run(shop::kSaleUri, then(amount_typed("700"), {{sale_at("card"), nullptr, 0, insert("Shop signature card")},
+                                                 {chip_at("sign"), nullptr, raw_key(CVBR_KEY_STOP)},
+                                                 {chip_at("remove"), nullptr, 0, remove_card},
+                                                 {shop::kStartMenu, nullptr, 0}}));
+  EXPECT_EQ(posts_to("/vas/txn"), 0u);
+  EXPECT_EQ(totals(), Totals{});
+  // The next sale pays.
+  run(shop::kSaleUri, then(amount_typed("700"),
+                           then({{sale_at("card"), nullptr, 0, insert("Shop PIN card")}},
+                                then(pin_typed(chip_at("pin"), "1234"), {{sale_at("approved"), nullptr, 0}}))));
+}
+
 // A card that declines: the kernel's cryptogram refuses the sale at risk
-// management, the page asks for the card back and shows why; nothing is
+// management, the page shows why and asks for the card back; nothing is
 // posted.
 TEST_F(ChipSale, ADecliningCardIsRefused) {
   initialise_blank_terminal();
   run(shop::kSaleUri, then(amount_typed("900"), {{sale_at("card"), nullptr, 0, insert("Shop declined card")},
-                                                 {chip_at("refuse"), nullptr, 0, [] { icc_remove(); }},
-                                                 {sale_at("refused"), nullptr, 0}}));
+                                                 {sale_at("refused"), nullptr, e2e::key('1')},
+                                                 {chip_at("remove"), nullptr, 0, remove_card},
+                                                 {shop::kStartMenu, nullptr, 0}}));
   EXPECT_EQ(text("card.parser.verdict"), "reject");
   EXPECT_EQ(shop_text("shop.refusal").rfind("Not Authorized", 0), 0u) << shop_text("shop.refusal");
   EXPECT_EQ(posts_to("/vas/txn"), 0u);
@@ -160,7 +221,8 @@ TEST_F(ChipSale, ChipAndSignature) {
                                   {sign, nullptr, e2e::kRawDown},
                                   {sign, nullptr, HMI_KEY_ENTER},
                                   {sale_at("approved"), [&] { cvm = shop_text("shop.cvm"); }, e2e::key('1')},
-                                  {sale_at("start"), nullptr, 0}}));
+                                  {chip_at("remove"), nullptr, 0, remove_card},
+                                  {shop::kStartMenu, nullptr, 0}}));
   EXPECT_EQ(cvm, "signature");
   // Inked in the box the channel was opened on.
   ASSERT_FALSE(ink.lines.empty());
@@ -204,6 +266,43 @@ TEST_F(ChipSale, ChipAndSignature) {
   const auto field = log.find("shop.signature", post);
   ASSERT_NE(field, std::string::npos);
   EXPECT_NE(log.find(posted, field), std::string::npos);
+}
+
+// Without a touch screen (5100) the signature card's cardholder signs the
+// paper receipt: it prints a line for the signature and the merchant is
+// asked to check it; the card is then asked back.
+TEST_F(ChipSale, OnAModelWithoutTouchScreenTheSignatureGoesOnTheReceipt) {
+  initialise_blank_terminal();
+  power_cycle_as(5100);
+  const std::size_t paper_before = paper.lines.size();
+  run(shop::kSaleUri,
+      then(amount_typed("2500"), {{sale_at("card"), nullptr, 0, insert("Shop signature card")},
+                                  {sale_at("approved"), nullptr, raw_key(CVBR_KEY_ENTER)},
+                                  {sale_at("check_signature"), nullptr, raw_key(CVBR_KEY_ENTER)},
+                                  {chip_at("remove"), nullptr, 0, remove_card},
+                                  {shop::kStartMenu, nullptr, 0}}));
+  EXPECT_EQ(shop_text("shop.cvm"), "paper");
+  EXPECT_EQ(posts_to("/vas/txn"), 1u) << gateway_log();
+  EXPECT_EQ(totals(), (Totals{1, 2500}));
+  ASSERT_GT(paper.lines.size(), paper_before);
+  EXPECT_TRUE(e2e::same_as_approved(e2e::paper_picture(paper, paper_before), "shop_chip_paper_signature_receipt"));
+}
+
+// Without a printer (6780) the receipt is shown on the display until a key;
+// then the card is asked back.
+TEST_F(ChipSale, OnAModelWithoutPrinterTheReceiptIsShown) {
+  initialise_blank_terminal();
+  power_cycle_as(6780);
+  std::vector<e2e::Step> steps{{sale_at("card"), nullptr, 0, insert("Shop PIN card")}};
+  steps = then(steps, pin_typed(chip_at("pin"), "1234"));
+  steps = then(steps, {{sale_at("approved"), nullptr, raw_key(CVBR_KEY_ENTER)},
+                       {sale_at("receipt_shown"), [&] { EXPECT_TRUE(display_is("shop_receipt_shown_6780")); },
+                        raw_key(CVBR_KEY_ENTER)},
+                       {chip_at("remove"), nullptr, 0, remove_card},
+                       {shop::kStartMenu, nullptr, 0}});
+  run(shop::kSaleUri, then(amount_typed("1234"), steps));
+  EXPECT_TRUE(paper.lines.empty());
+  EXPECT_EQ(totals(), (Totals{1, 1234}));
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,8 +24,14 @@ constexpr const char* kEodUri = "Shop:///vas/shop/eod.tml";
 
 class ShopEndOfDay : public ShopTest {
  protected:
-  // The end of day, from its page to the screen that follows it.
-  void end_of_day() { run(kEodUri, {{std::string(kEodUri) + "#done", nullptr, 0}}); }
+  // The end of day, from its page: the day's totals shown until a key,
+  // printed, sent, and the screen that says so until a key; then the shop's
+  // start page. `shown_totals` sees the totals' screen.
+  void end_of_day(const std::function<void()>& shown_totals = nullptr) {
+    run(kEodUri, {{kEodUri, shown_totals, e2e::key('1')},
+                  {std::string(kEodUri) + "#done", nullptr, e2e::key('1')},
+                  {shop::kStartMenu, nullptr, 0}});
+  }
 
   // The shop's stored transaction record files, their backups aside.
   std::vector<e2e::fs::path> record_files() const {
@@ -71,6 +80,45 @@ TEST_F(ShopEndOfDay, TheTotalsAreReconciledAndTheRecordsSentOnlyWhenTheGatewaySa
   EXPECT_TRUE(record_files().empty());
   EXPECT_EQ(totals(), Totals{});
   EXPECT_EQ(shop_int("transaction.recon.txncount"), 0);
+}
+
+// The end of day shows the day's count and amount and prints them before
+// they are cleared; each stored transaction carries the date of its sale.
+TEST_F(ShopEndOfDay, TheDaysTotalsAreShownAndPrintedAndTheRecordsDated) {
+  initialise_blank_terminal();
+  const std::time_t before = std::time(nullptr);
+  sell("1234");
+  sell("500");
+  const std::time_t after = std::time(nullptr);
+  EXPECT_EQ(shop_int("shop.day_count"), 2);
+  EXPECT_EQ(shop_int("shop.day_amount"), 1734);
+  // The record file holds both sales, each with the date of the day it was
+  // made (the terminal's clock, in local time or GMT).
+  const auto files = record_files();
+  ASSERT_EQ(files.size(), 1u);
+  const std::string document = record_document(files[0]);
+  EXPECT_EQ(document.find("00000000000000"), std::string::npos);
+  std::set<std::string> days;
+  for (const std::time_t t : {before, after}) {
+    std::tm tm{};
+    char day[9];
+    std::strftime(day, sizeof day, "%Y%m%d", localtime_r(&t, &tm));
+    days.insert(day);
+    std::strftime(day, sizeof day, "%Y%m%d", gmtime_r(&t, &tm));
+    days.insert(day);
+  }
+  std::size_t dated = 0;
+  for (const std::string& day : days)
+    for (auto at = document.find(day); at != std::string::npos; at = document.find(day, at + 1)) ++dated;
+  EXPECT_EQ(dated, 2u) << document;
+
+  const std::size_t paper_before = paper.lines.size();
+  end_of_day([&] { EXPECT_TRUE(display_is("shop_eod_totals")); });
+  ASSERT_GT(paper.lines.size(), paper_before);
+  EXPECT_TRUE(e2e::same_as_approved(e2e::paper_picture(paper, paper_before), "shop_eod_printout"));
+  EXPECT_EQ(shop_int("shop.day_count"), 0);
+  EXPECT_EQ(shop_int("shop.day_amount"), 0);
+  EXPECT_EQ(totals(), Totals{});
 }
 
 }  // namespace

@@ -16,11 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "browser/cvbr/engine/cvbr_keys.h"
 #include "browser/cvbr/engine/cvbr_vars.h"
 #include "browser/services/manager/service_manager.h"
 #include "browser/trans/trans_steps.h"
 #include "platforms/simulator/gui/mag_config.h"
 #include "platforms/simulator/simulation/mag_reader.h"
+#include "platforms/terminal/async/model_keypad.h"
+#include "tests/browser/rnm/golden_screen.h"
 #include "tests/network/media/gateway/gateway_process.h"
 #include "tests/resources/e2e_fixture.h"
 #include "tests/resources/shop_pages.h"
@@ -32,12 +35,15 @@ namespace shop {
 
 using e2e::fs::path;
 
-// Where the gateway serves the shop's pages, and its start page, the sale,
+// Where the gateway serves the shop's pages, its start page and the sale,
 // as the browser addresses a page of the service "Shop" (which the
 // gateway's list names; the store's scope goes by its id).
 inline constexpr const char* kShopDir = "vas/shop";
+inline constexpr const char* kStartUri = "Shop:///vas/shop/start.tml";
 inline constexpr const char* kSaleUri = "Shop:///vas/shop/sale.tml";
 inline constexpr const char* kService = "Shop";
+// The start page's menu, where every flow of the shop ends.
+inline const std::string kStartMenu = std::string(kStartUri) + "#menu";
 
 class ShopTest : public e2e::EndToEnd {
  protected:
@@ -102,21 +108,32 @@ class ShopTest : public e2e::EndToEnd {
     shown.clear();
   }
 
-  // The terminal switched off and on again, its disk kept: powered on with
-  // the simulator's cards and the test's network settings.
-  void power_cycle_terminal() {
-    restart_as(8550);
+  // The terminal switched off and on again, its disk kept: powered on as
+  // `model` with the simulator's cards and the test's network settings.
+  void power_cycle_terminal(int model = 8550) {
+    model_ = model;
+    restart_as(model);
     ASSERT_EQ(init_mag_reader(), 0);
     ASSERT_EQ(CvbrPowerOn(), 0);
     e2e::configure_network();
   }
 
+  // The raw code of the running model's key for the browser's key
+  // `browser_key` (CVBR_KEY_ENTER, CVBR_KEY_STOP, ...).
+  int raw_key(int browser_key) const {
+    const KeyMappingMode mode = model_keymap(std::to_string(model_));
+    for (int raw = 1; raw < 256; ++raw)
+      if (keymap_key(mode, raw) == browser_key) return raw;
+    ADD_FAILURE() << "no key " << browser_key << " on " << model_;
+    return 0;
+  }
+
   // The sale's first steps: the amount typed on the keypad in cents, then
   // ENTER; the card screen follows.
-  static std::vector<e2e::Step> amount_typed(const std::string& cents) {
+  std::vector<e2e::Step> amount_typed(const std::string& cents) const {
     std::vector<e2e::Step> steps;
     for (const char digit : cents) steps.push_back({kSaleUri, nullptr, e2e::key(digit)});
-    steps.push_back({kSaleUri, nullptr, e2e::kRawEnter});
+    steps.push_back({kSaleUri, nullptr, raw_key(CVBR_KEY_ENTER)});
     return steps;
   }
   // The steps after them, one list.
@@ -131,12 +148,14 @@ class ShopTest : public e2e::EndToEnd {
   static std::function<void()> swipe(const char* card) {
     return [card] { mag_card_swipe(card); };
   }
-  // One sale of `cents` swiped with `card` and approved: confirmed on a key,
-  // printed, back at the sale's start.
+  // One sale of `cents` swiped with `card` and approved on a model with a
+  // printer: confirmed on a key, printed with a line for the cardholder's
+  // signature, which the merchant checks; back at the shop's start page.
   void sell(const std::string& cents, const char* card = "Good card") {
     run(kSaleUri, then(amount_typed(cents), {{sale_at("card"), nullptr, 0, swipe(card)},
                                              {sale_at("approved"), nullptr, e2e::key('1')},
-                                             {sale_at("start"), nullptr, 0}}));
+                                             {sale_at("check_signature"), nullptr, e2e::key('1')},
+                                             {kStartMenu, nullptr, 0}}));
   }
 
   // The shop's totals of sales in euro, as the transactions keep them in
@@ -179,6 +198,13 @@ class ShopTest : public e2e::EndToEnd {
     return value ? *value : "<error>";
   }
 
+  // The display as it shows now, against its approved picture.
+  ::testing::AssertionResult display_is(const std::string& name) {
+    const Canvas* current = zuk::sim::hmi_state().channels[0].config.wcanvas;
+    return zuk_test::matches_approved_in(ZUK_E2E_GOLDEN_DIR,
+                                         zuk_test::display_picture_rgb(current != nullptr ? *current : screen()), name);
+  }
+
   // The posts the gateway received to `path`, whatever host their address
   // names.
   std::size_t posts_to(const std::string& path) const {
@@ -197,6 +223,8 @@ class ShopTest : public e2e::EndToEnd {
   std::string gateway_log() const { return gateway_->log(); }
 
   std::unique_ptr<GatewayProcess> gateway_;
+  // The model the terminal runs as (the end-to-end fixture starts as 8550).
+  int model_ = 8550;
 };
 
 }  // namespace shop

@@ -9,7 +9,7 @@
 
 namespace shop {
 
-inline constexpr std::string_view kPages[] = {"sale", "chip", "eod", "scan", "call"};
+inline constexpr std::string_view kPages[] = {"start", "sale", "chip", "eod", "scan", "call"};
 
 inline bool is_shop_page(std::string_view name) {
   return std::find(std::begin(kPages), std::end(kPages), name) != std::end(kPages);

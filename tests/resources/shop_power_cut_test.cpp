@@ -36,7 +36,7 @@ std::map<std::string, std::string> files_under(const e2e::fs::path& dir) {
 // What the child tells the parent through its pipe.
 constexpr char kOnApproved = 'A';
 
-TEST_F(ShopTest, APowerCutBeforeTheConfirmLosesNothingConfirmed) {
+TEST_F(ShopTest, APowerCutBeforeTheConfirmLosesNothingConfirmedAndIsTold) {
   int pipe_fds[2];
   ASSERT_EQ(::pipe(pipe_fds), 0);
   const pid_t child = ::fork();
@@ -79,12 +79,31 @@ TEST_F(ShopTest, APowerCutBeforeTheConfirmLosesNothingConfirmed) {
   EXPECT_EQ(shop_int("transaction.recon.txncount"), 1);
   EXPECT_EQ(files_under(root_ / "trans"), transactions);
 
-  // Switched off and on once more, the terminal runs its pages again, and
-  // the next sale goes through.
+  // Switched off and on once more, the terminal runs its pages again: the
+  // shop's start page tells of the interrupted sale, its id and amount, until
+  // a key acknowledges it; it is not counted. The next sale goes through.
   power_cycle_terminal();
+  const std::int32_t interrupted = shop_int("shop.pending_id");
+  EXPECT_GT(interrupted, 0);
+  // The id the gateway was sent as the post's transaction-id (element 43,
+  // an inline string).
+  std::string posted_id = "\x6b\x03" + std::to_string(interrupted);
+  posted_id.push_back('\0');
+  EXPECT_NE(gateway_log().find(posted_id), std::string::npos) << interrupted;
+  EXPECT_EQ(shop_int("shop.pending_amount"), 700);
+  run(shop::kStartUri, {{std::string(shop::kStartUri) + "#interrupted", [&] { EXPECT_GT(inked(pixels()), 500u); },
+                         e2e::key('1')},
+                        {shop::kStartMenu, nullptr, 0}});
+  EXPECT_EQ(shop_int("shop.pending_id"), 0);
+  EXPECT_EQ(totals(), (Totals{1, 1234}));
+  EXPECT_EQ(shop_int("shop.day_count"), 1);
+  // Not told again.
+  run(shop::kStartUri, {{shop::kStartMenu, nullptr, 0}});
   sell("250");
   EXPECT_EQ(totals(), (Totals{2, 1484}));
   EXPECT_EQ(shop_int("transaction.recon.txncount"), 2);
+  EXPECT_EQ(shop_int("shop.day_count"), 2);
+  EXPECT_EQ(shop_int("shop.day_amount"), 1484);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // gateway initialises and configures.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "browser/services/manager/service_manager.h"
 #include "platforms/simulator/simulation/mag_reader.h"
@@ -16,17 +18,17 @@ using shop::ShopTest;
 
 // The blank terminal takes its password, then its configuration: the
 // service list into the store at once, the shop's card tables into the
-// configuration storage "c:/cfgm" with the shop's first page, which is the
-// sale.
-TEST_F(ShopTest, BlankTerminalTakesItsConfigurationAndShowsTheSale) {
+// configuration storage "c:/cfgm" with the shop's first page, its start
+// page with the shop's menu.
+TEST_F(ShopTest, BlankTerminalTakesItsConfigurationAndShowsTheShopsMenu) {
   initialise_blank_terminal();
-  // The shop as the service list names it: its start page is the sale.
+  // The shop as the service list names it, with its start page.
   auto service = ServiceNameGetInfo(shop::kService);
   ASSERT_TRUE(service);
-  EXPECT_EQ((*service)->uri, "/vas/shop/sale.tml");
+  EXPECT_EQ((*service)->uri, "/vas/shop/start.tml");
   const std::string start = std::string(shop::kService) + "://" + (*service)->uri;
-  EXPECT_EQ(start, shop::kSaleUri);
-  run(start.c_str(), {{shop::kSaleUri, nullptr, 0}});
+  EXPECT_EQ(start, shop::kStartUri);
+  run(start.c_str(), {{shop::kStartMenu, nullptr, 0}});
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_GT(e2e::EndToEnd::inked(shown[0]), 200u);
   // The service list as the store keeps it, naming the shop.
@@ -50,8 +52,9 @@ TEST_F(ShopTest, BlankTerminalTakesItsConfigurationAndShowsTheSale) {
 }
 
 // The good card pays: swiped, checked, posted, approved, confirmed on a key,
-// printed; the totals grow by the sale. The post and the receipt show the
-// card number masked; the receipt the amount in euro.
+// printed with a line for the cardholder's signature, which the merchant is
+// asked to check; the totals grow by the sale. The post and the receipt show
+// the card number masked; the receipt the amount in euro.
 TEST_F(ShopTest, TheGoodCardPaysBySwipe) {
   initialise_blank_terminal();
   const std::size_t paper_before = paper.lines.size();
@@ -102,6 +105,82 @@ TEST_F(ShopTest, WithoutTheGatewayTheSaleFailsAndTheNextOneGoesThrough) {
   sell("500");
   EXPECT_EQ(posts_to("/vas/txn"), 1u);
   EXPECT_EQ(totals(), (Totals{1, 500}));
+}
+
+// Without a touch screen (5100) a swiped sale prints the same receipt, with
+// its line for the signature, and the merchant is asked to check it.
+TEST_F(ShopTest, OnAModelWithoutTouchScreenASwipeIsSignedOnTheReceipt) {
+  initialise_blank_terminal();
+  power_cycle_terminal(5100);
+  const std::size_t paper_before = paper.lines.size();
+  sell("1234");
+  EXPECT_EQ(shop_text("shop.cvm"), "paper");
+  EXPECT_EQ(totals(), (Totals{1, 1234}));
+  ASSERT_GT(paper.lines.size(), paper_before);
+  EXPECT_TRUE(e2e::same_as_approved(e2e::paper_picture(paper, paper_before), "shop_swipe_receipt"));
+}
+
+// Without a printer (6780) a swiped card is signed on the touch screen, as
+// a chip card is, and posted with the signature; the receipt shows on the
+// display until a key.
+TEST_F(ShopTest, OnAModelWithoutPrinterASwipeIsSignedOnTheDisplay) {
+  initialise_blank_terminal();
+  power_cycle_terminal(6780);
+  const std::string sign = "Shop:///vas/shop/chip.tml#sign";
+  const int enter = raw_key(CVBR_KEY_ENTER);
+  run(shop::kSaleUri, then(amount_typed("1234"), {{sale_at("card"), nullptr, 0, swipe("Good card")},
+                                                  {sign, nullptr, enter},
+                                                  {sign, nullptr, raw_key(CVBR_KEY_DOWN)},
+                                                  {sign, nullptr, enter},
+                                                  {sale_at("approved"), nullptr, enter},
+                                                  {sale_at("receipt_shown"), nullptr, enter},
+                                                  {shop::kStartMenu, nullptr, 0}}));
+  EXPECT_EQ(shop_text("shop.cvm"), "signature");
+  EXPECT_EQ(posts_to("/vas/txn"), 1u);
+  EXPECT_NE(gateway_log().find("shop.signature"), std::string::npos);
+  EXPECT_TRUE(paper.lines.empty());
+  EXPECT_EQ(totals(), (Totals{1, 1234}));
+}
+
+// STOP leaves the sale for the shop's start page from the amount and from
+// the card screen, with nothing posted; MENU opens the terminal's menu.
+TEST_F(ShopTest, StopGoesBackToTheStartPageAndMenuToTheTerminalsMenu) {
+  initialise_blank_terminal();
+  const int stop = raw_key(CVBR_KEY_STOP);
+  run(shop::kSaleUri, {{shop::kSaleUri, nullptr, e2e::key('5')}, {shop::kSaleUri, nullptr, stop}, {shop::kStartMenu, nullptr, 0}});
+  run(shop::kSaleUri, then(amount_typed("500"), {{sale_at("card"), nullptr, stop}, {shop::kStartMenu, nullptr, 0}}));
+  run(shop::kSaleUri, {{shop::kSaleUri, nullptr, raw_key(CVBR_KEY_MENU)}, {"emb://e_menu.tml", nullptr, 0}});
+  EXPECT_EQ(posts_to("/vas/txn"), 0u) << gateway_log();
+  EXPECT_EQ(totals(), Totals{});
+  // The next sale starts afresh and goes through.
+  sell("500");
+  EXPECT_EQ(posts_to("/vas/txn"), 1u);
+  EXPECT_EQ(totals(), (Totals{1, 500}));
+}
+
+// The amount shows as money while it is typed; an empty or zero amount is
+// refused with the bad-data block's message, then the field is back.
+TEST_F(ShopTest, TheAmountShowsAsMoneyAndAZeroAmountIsRefused) {
+  initialise_blank_terminal();
+  const int enter = raw_key(CVBR_KEY_ENTER);
+  std::vector<std::vector<std::uint8_t>> messages;
+  run(shop::kSaleUri, {{shop::kSaleUri, nullptr, enter},  // nothing typed
+                       {shop::kSaleUri, [&] { messages.push_back(pixels()); }, enter},
+                       {shop::kSaleUri, nullptr, e2e::key('0')},
+                       {shop::kSaleUri, nullptr, enter},
+                       {shop::kSaleUri, [&] {
+                          messages.push_back(pixels());
+                          EXPECT_TRUE(display_is("shop_amount_refused"));
+                        }, enter},
+                       {shop::kSaleUri, nullptr, e2e::key('1')},
+                       {shop::kSaleUri, nullptr, e2e::key('2')},
+                       {shop::kSaleUri, nullptr, e2e::key('3')},
+                       {shop::kSaleUri, nullptr, e2e::key('4')},
+                       {shop::kSaleUri, [&] { EXPECT_TRUE(display_is("shop_amount_typed")); }, enter},
+                       {sale_at("card"), nullptr, 0}});
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0], messages[1]);  // the same message for both
+  EXPECT_EQ(shop_int("shop.amount"), 1234);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -69,35 +70,63 @@ TEST_F(ShopScanCall, AScannedBarcodeFillsTheFormsField) {
   std::string in_field;
   run(kScanUri, {{page, nullptr, 0, [&] { scan(barcodes, "Order ORDER-2026-0042"); }},
                  {page + "#form", [&] { in_field = shop_text("scan.order"); }, e2e::kRawEnter},
-                 {page + "#done", nullptr, 0}});
+                 {page + "#done", nullptr, e2e::key('1')},
+                 {shop::kStartMenu, nullptr, 0}});
   EXPECT_EQ(in_field, "ORDER-2026-0042");
   EXPECT_EQ(shop_text("imager.code_id"), "j");
   EXPECT_EQ(shop_text("imager.aim_id"), "]C");
   EXPECT_EQ(shop_text("imager.aim_modifier"), "0");
   // The form sent the field on with its value.
   EXPECT_EQ(shop_text("scan.order"), "ORDER-2026-0042");
-  ASSERT_EQ(shown.size(), 3u);
+  ASSERT_EQ(shown.size(), 4u);
   EXPECT_NE(shown[1], shown[0]);
 }
 
-TEST_F(ShopScanCall, TheCalledApplicationsAnswerIsShown) {
+// The loyalty call asks the application twice, on two screens (the
+// customer, then the amount), and shows its answers; the merchant makes it
+// again from the shop's start page in the same run, and it is answered
+// again.
+TEST_F(ShopScanCall, TheCalledApplicationAnswersEveryCall) {
   start_message_service();
   const std::string page = kCallUri;
-  run(kCallUri, {{page, nullptr, e2e::kRawEnter}, {page + "#answer", nullptr, 0}});
-  EXPECT_EQ(shop_text("call.greeting"), "Welcome back, 4711");
-  EXPECT_EQ(shop_int("call.points"), 250);
-  ASSERT_EQ(shown.size(), 2u);
+  const int down = raw_key(CVBR_KEY_DOWN);
+  const int enter = raw_key(CVBR_KEY_ENTER);
+  std::vector<std::string> greetings;
+  std::vector<std::int32_t> points;
+  const auto answered = [&] {
+    greetings.push_back(shop_text("call.greeting"));
+    points.push_back(shop_int("call.points"));
+    // Ready for the next call to set them again.
+    ASSERT_EQ(cvbr_var_set_text(shop_scope(), "call.greeting", "No answer yet"), 0);
+  };
+  run(kCallUri, {{page, nullptr, enter},
+                 {page + "#answer", answered, enter},
+                 {shop::kStartMenu, nullptr, down},  // to "Scan an order"
+                 {shop::kStartMenu, nullptr, down},  // to "Loyalty"
+                 {shop::kStartMenu, nullptr, enter},
+                 {page, nullptr, enter},
+                 {page + "#answer", answered, enter},
+                 {shop::kStartMenu, nullptr, 0}});
+  EXPECT_EQ(greetings, (std::vector<std::string>{"Welcome back, 4711", "Welcome back, 4711"}));
+  EXPECT_EQ(points, (std::vector<std::int32_t>{250, 250}));
   EXPECT_NE(shown[1], shown[0]);
   // The monitor shows the page's variables going to the application, and
-  // the answer coming back.
-  ASSERT_EQ(monitor_.size(), 1u);
-  const std::string sent = monitor_[0].sent.toStdString();
-  for (const char* line : {"amgSend to loyalty:", "\"call.customer\":string = \"4711\"",
-                           "\"call.amount\":integer = \"1234\""})
-    EXPECT_NE(sent.find(line), std::string::npos) << sent;
-  const std::string answer = monitor_[0].answer.toStdString();
-  for (const char* line : {"\"call.points\":integer = \"250\"", "\"call.greeting\":string = \"Welcome back, 4711\""})
-    EXPECT_NE(answer.find(line), std::string::npos) << answer;
+  // the answer coming back, for each of the two exchanges of each call.
+  ASSERT_EQ(monitor_.size(), 4u);
+  for (std::size_t call = 0; call < 2; ++call) {
+    SCOPED_TRACE(call);
+    const std::string asked = monitor_[2 * call].sent.toStdString();
+    for (const char* line : {"amgSend to loyalty:", "\"call.customer\":string = \"4711\""})
+      EXPECT_NE(asked.find(line), std::string::npos) << asked;
+    EXPECT_EQ(asked.find("call.amount"), std::string::npos) << asked;
+    const std::string greeting = monitor_[2 * call].answer.toStdString();
+    EXPECT_NE(greeting.find("\"call.greeting\":string = \"Welcome back, 4711\""), std::string::npos) << greeting;
+    const std::string credited = monitor_[2 * call + 1].sent.toStdString();
+    for (const char* line : {"\"call.customer\":string = \"4711\"", "\"call.amount\":integer = \"1234\""})
+      EXPECT_NE(credited.find(line), std::string::npos) << credited;
+    const std::string credit = monitor_[2 * call + 1].answer.toStdString();
+    EXPECT_NE(credit.find("\"call.points\":integer = \"250\""), std::string::npos) << credit;
+  }
 }
 
 }  // namespace
