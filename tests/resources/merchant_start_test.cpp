@@ -50,7 +50,8 @@ TEST_F(MerchantStart, ABlankStartAndAPinEntryWriteNoErrorLine) {
                                                   {pin, nullptr, e2e::key('4')},
                                                   {pin, nullptr, HMI_KEY_ENTER},
                                                   {sale_at("approved"), nullptr, e2e::key('1')},
-                                                  {sale_at("start"), nullptr, 0}}));
+                                                  {"Shop:///vas/shop/chip.tml#remove", nullptr, 0, [] { icc_remove(); }},
+                                                  {shop::kStartMenu, nullptr, 0}}));
   EXPECT_EQ(text("card.pin.first_key_to"), "15");
   EXPECT_EQ(text("card.pin.inter_key_to"), "15");
   const std::string lines = trace();
