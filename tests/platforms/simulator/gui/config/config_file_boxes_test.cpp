@@ -31,13 +31,13 @@ class ConfigFileBoxes : public InTempDir {
 // Reads `file` with its reader; true when the reader took it.
 using Reader = std::function<bool(const char* file)>;
 
-bool read_imager(const char* file) {
+bool boxes_read_imager(const char* file) {
   BarcodeList list;
   return load_imager_config(QString::fromLatin1(file), list);
 }
-bool read_emv(const char* file) { return emv_parse_conf(file) == 0; }
-bool read_mag(const char* file) { return mag_parse_conf(file) == 0; }
-bool read_amg(const char* file) {
+bool boxes_read_emv(const char* file) { return emv_parse_conf(file) == 0; }
+bool boxes_read_mag(const char* file) { return mag_parse_conf(file) == 0; }
+bool boxes_read_amg(const char* file) {
   AmgHandler handler;
   return handler.loadConfig(QString::fromLatin1(file));
 }
@@ -53,34 +53,34 @@ struct BoxCase {
 TEST_F(ConfigFileBoxes, HeadlineThenFileReasonAndPlace) {
   const std::string tail = "\nCorrect it, or remove it for the default.\n";
   const BoxCase cases[] = {
-      {"imager: same name twice", read_imager, "imager.xml",
+      {"imager: same name twice", boxes_read_imager, "imager.xml",
        R"(<imager><barcode name="A" hhp_id="d" aim_id="]E0" value="1"/>)"
        R"(<barcode name="A" hhp_id="j" aim_id="]C0" value="2"/></imager>)",
        "Failed to parse Imager config\nThe file imager.xml cannot be used: Barcode \"A\" is given twice"},
-      {"imager: unexpected element", read_imager, "imager.xml", "<imager><code/></imager>",
+      {"imager: unexpected element", boxes_read_imager, "imager.xml", "<imager><code/></imager>",
        "Failed to parse Imager config\nThe file imager.xml cannot be used: "
        "Imager config file error: Unexpected element in <imager>: code"},
-      {"imager: malformed", read_imager, "imager.xml", "<imager>\n\n</imagr>",
+      {"imager: malformed", boxes_read_imager, "imager.xml", "<imager>\n\n</imagr>",
        "Failed to parse Imager config\nThe file imager.xml cannot be used: "
        "line 3, column 8: Opening and ending tag mismatch."},
-      {"emv: unknown policy", read_emv, "emv.xml",
+      {"emv: unknown policy", boxes_read_emv, "emv.xml",
        R"(<emv><card name="Visa" mk="00112233445566778899AABBCCDDEEFF"><app policy="maybe" status="ok"/>)"
        R"(</card></emv>)",
        "EmvConfigurationXmlHandler: Failed to parse EMV config\nThe file emv.xml cannot be used: "
        "Unknown policy: maybe is specified for the card Visa"},
-      {"emv: malformed", read_emv, "emv.xml", "<emv>\n<card",
+      {"emv: malformed", boxes_read_emv, "emv.xml", "<emv>\n<card",
        "EmvConfigurationXmlHandler: Failed to parse EMV config\nThe file emv.xml cannot be used: "
        "line 2, column 5: Premature end of document."},
-      {"mag: two roots", read_mag, "mag_cards.xml", "<mag><mag/></mag>",
+      {"mag: two roots", boxes_read_mag, "mag_cards.xml", "<mag><mag/></mag>",
        "Failed to parse MAG config\nThe file mag_cards.xml cannot be used: Two <mag> elements."},
-      {"mag: empty", read_mag, "mag_cards.xml", "",
+      {"mag: empty", boxes_read_mag, "mag_cards.xml", "",
        "Failed to parse MAG config\nThe file mag_cards.xml cannot be used: "
        "line 1, column 0: Premature end of document."},
-      {"amg: bad timeout", read_amg, "amg.xml", "<amg><screen name='s'><message timeout='-2'/></screen></amg>",
+      {"amg: bad timeout", boxes_read_amg, "amg.xml", "<amg><screen name='s'><message timeout='-2'/></screen></amg>",
        "Failed to parse AMG config\nThe file amg.xml cannot be used: Wrong message timeout: \"-2\""},
-      {"amg: missing attribute", read_amg, "amg.xml", "<amg><screen/></amg>",
+      {"amg: missing attribute", boxes_read_amg, "amg.xml", "<amg><screen/></amg>",
        "Failed to parse AMG config\nThe file amg.xml cannot be used: Expected attribute in <screen>: name"},
-      {"amg: malformed", read_amg, "amg.xml", "<amg>\n  <screen name='s'>\n</amg>",
+      {"amg: malformed", boxes_read_amg, "amg.xml", "<amg>\n  <screen name='s'>\n</amg>",
        "Failed to parse AMG config\nThe file amg.xml cannot be used: "
        "line 3, column 6: Opening and ending tag mismatch."},
   };
