@@ -7,29 +7,16 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <time.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "bench/bench_cpu_clock.h"
 #include "browser/cfgm/cfgm_iin.h"
 
 namespace {
-
-// The thread's CPU time: on a machine shared with other work, the pairs
-// timed here are not stretched by the time the thread waits.
-struct bench_cpu_clock {
-  using duration = std::chrono::nanoseconds;
-  using time_point = std::chrono::time_point<bench_cpu_clock>;
-  static time_point now() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
-  }
-};
 
 std::array<char, CFGM_IIN_DIGITS> bench_bound(uint64_t n) {
   std::array<char, CFGM_IIN_DIGITS> b;

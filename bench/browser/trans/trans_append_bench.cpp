@@ -8,8 +8,6 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <time.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,22 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_cpu_clock.h"
 #include "browser/trans/trans_rec.h"
 #include "platforms/simulator/simulation/psy_file_state.h"
 
 namespace {
-
-// The thread's CPU time: on a machine shared with other work, the pairs
-// timed here are not stretched by the time the thread waits.
-struct bench_cpu_clock {
-  using duration = std::chrono::nanoseconds;
-  using time_point = std::chrono::time_point<bench_cpu_clock>;
-  static time_point now() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
-  }
-};
 
 namespace fs = std::filesystem;
 
