@@ -9,6 +9,7 @@
 #include "varlib/builtin_ops.h"
 #include "varlib/builtin_vars.h"
 #include "varlib/varlib.h"
+#include "varlib/varlib_glob.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ int unique_id_read(tml_var* var, const void** value) {
   if (n < saved + kSaveSoon) return 0;
   if (n > saved + kGap) return VARLIB_ERR_UNIQUE_ID;
   tml_scope* scope = var->scope != nullptr ? var->scope : system_scope;
-  TRACE(VARLIB, "Modified Scope %s var=%s", VarlibGetService(scope), var->name.c_str());
+  TRACE(VARLIB, "Modified Scope %s var=%s", varlib_scope_trace_name(scope), var->name.c_str());
   mark_for_saving(scope, var);
   return 0;
 }

@@ -155,12 +155,17 @@ const char* VarlibGetService(const tml_scope* scope) {
   return scope->item_serv->name.c_str();
 }
 
+const char* varlib_scope_trace_name(const tml_scope* scope) {
+  const char* name = VarlibGetService(scope);
+  return name != nullptr ? name : "(no service)";
+}
+
 int VarlibCloseScope(const char* serv_name) {
   auto found = VarlibGetScope(serv_name);
   if (!found) return found.error() == VARLIB_ERR_NO_OPEN_SCOPE ? 0 : found.error();
   tml_scope* scope = *found;
   if (const int rc = VarlibCommit(scope); rc < 0) return rc;
-  TRACE(VARLIB, "Close Scope %s", VarlibGetService(scope));
+  TRACE(VARLIB, "Close Scope %s", varlib_scope_trace_name(scope));
   if (scope == system_scope) return 0;
 
   if (!scope->parked) {

@@ -26,12 +26,12 @@ int undo_scope(tml_scope* scope) {
   scope->modified = false;
   scope->need_sync = false;
   scope->just_created = false;
-  TRACE(VARLIB, "Undo Scope %s", VarlibGetService(scope));
+  TRACE(VARLIB, "Undo Scope %s", varlib_scope_trace_name(scope));
   return rc;
 }
 
 int save(tml_scope* scope, int mask) {
-  TRACE(VARLIB, "Save Scope %s (v:%d)", VarlibGetService(scope), mask);
+  TRACE(VARLIB, "Save Scope %s (v:%d)", varlib_scope_trace_name(scope), mask);
   return SaveScope(scope, mask);
 }
 

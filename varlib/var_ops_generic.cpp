@@ -5,6 +5,7 @@
 #include "utils/tracelog/tracelog.h"
 #include "varlib/var_ops.h"
 #include "varlib/varlib.h"
+#include "varlib/varlib_glob.h"
 
 ValueBuffer var_alloc(std::size_t size) { return ValueBuffer(std::calloc(1, size == 0 ? 1 : size)); }
 
@@ -33,7 +34,7 @@ int var_generic_write(tml_var* var, ValueBuffer& value, bool changed) {
     var->scope->modified = true;
     if (var->var_class() != VAR_CLASS_VOLATILE) {
       var->scope->need_sync = true;
-      TRACE(VARLIB, "Modified nonvltl var service:%s var=%s", VarlibGetService(var->scope),
+      TRACE(VARLIB, "Modified nonvltl var service:%s var=%s", varlib_scope_trace_name(var->scope),
             var->name.c_str());
     }
   }

@@ -43,6 +43,10 @@ zuk::Result<tml_scope*> varlib_current_service_scope();
 // Frees every variable of a scope.
 void varlib_scope_clear(tml_scope* scope);
 
+// The scope's service name for a trace line: never null, since a scope
+// may have no service yet.
+const char* varlib_scope_trace_name(const tml_scope* scope);
+
 // Installs a fully built variable into its scope's index; false when the name
 // is already there (nothing is inserted then).
 bool varlib_index_insert(tml_scope* scope, std::unique_ptr<tml_var>& var);

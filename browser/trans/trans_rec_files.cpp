@@ -142,7 +142,7 @@ std::string transrec_path(const std::string& name) {
 }
 
 std::string transrec_rotated(const std::string& id, int nn) {
-  char suffix[8];
+  char suffix[sizeof "FFFFFFFF"];
   std::snprintf(suffix, sizeof suffix, "%02X", static_cast<unsigned>(nn));
   return id + suffix;
 }
