@@ -6,6 +6,15 @@ if(ZUK_WERROR)
   add_compile_options(-Werror)
 endif()
 
+# g++ 12 optimising reports out-of-bounds and overlapping copies inside its
+# own standard library (std::string and std::vector code inlined into the
+# caller) on paths that cannot run. These four stay on in Debug builds,
+# which CI checks with warnings as errors, and are off in that compiler's
+# optimised builds only.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options("$<$<NOT:$<CONFIG:Debug>>:-Wno-array-bounds;-Wno-restrict;-Wno-stringop-overflow;-Wno-stringop-overread>")
+endif()
+
 # A compiler cache, when the machine has one, makes rebuilds of an unchanged
 # tree nearly free.
 find_program(ZUK_CCACHE ccache)

@@ -15,7 +15,7 @@ struct ModelGuard {
   explicit ModelGuard(const char* model) {
     std::memcpy(saved, terminal_info.model_number, sizeof saved);
     std::memset(terminal_info.model_number, 0, sizeof terminal_info.model_number);
-    std::strncpy(terminal_info.model_number, model, sizeof terminal_info.model_number - 1);
+    std::memcpy(terminal_info.model_number, model, strnlen(model, sizeof terminal_info.model_number - 1));
   }
   ~ModelGuard() {
     vkbrd_close();
