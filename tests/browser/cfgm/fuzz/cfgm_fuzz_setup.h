@@ -9,9 +9,9 @@
 
 #include "browser/cfgm/cfgm_object.h"
 #include "browser/cfgm/cfgm_response.h"
-#include "browser/services/manager/service_manager.h"
 #include "platforms/terminal/filemngt/file_op.h"
 #include "tests/browser/cfgm/cfgm_docs.h"
+#include "tests/browser/services/manager/fuzz/fuzz_shop_service.h"
 #include "tests/varlib/fuzz_store.h"
 
 namespace cfgm_fuzz {
@@ -26,14 +26,7 @@ inline int apply(const autoconfig_object& object, const std::uint8_t* data, std:
 
 inline bool start(const char* name, const autoconfig_object& object, const char* proof) {
   using zuk_fuzz::expect;
-  expect(zuk_fuzz::start_store(name) != nullptr, "the store does not start");
-  expect(ServiceManagerInit(1) == 0 && ServiceManagerCommit(1) == 0, "the service manager does not start");
-  expect(ServiceProcessCommand("Shop", SRV_OP_SUBSCRIBE, 7, 0, 0) == 0 &&
-             ServiceProcessCommand("Shop", SRV_OP_ENABLE, 7, 0, 0) == 0,
-         "no service can be registered");
-  auto shop = ServiceNameGetInfo("Shop");
-  expect(shop.ok(), "the service is not registered");
-  service_set_current_id((*shop)->id.c_str());
+  zuk_fuzz::start_shop_service(name);
   expect(FileOpFileMkDir("c:/cfgm") == 0, "no configuration directory");
   const std::vector<std::uint8_t> good = cfgm_test::doc(proof);
   expect(apply(object, good.data(), good.size()) == 0, "a document of the tests is refused");

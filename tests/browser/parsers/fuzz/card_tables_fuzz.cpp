@@ -16,8 +16,8 @@
 #include "browser/parsers/mag/mag_iin.h"
 #include "browser/parsers/mag/mag_risk.h"
 #include "browser/parsers/mag/mag_rsk.h"
-#include "browser/services/manager/service_manager.h"
 #include "platforms/terminal/filemngt/file_op.h"
+#include "tests/browser/services/manager/fuzz/fuzz_shop_service.h"
 #include "tests/varlib/fuzz_store.h"
 #include "utils/files/file_io.h"
 #include "utils/files/rfile.h"
@@ -95,14 +95,7 @@ void put(int which, const std::uint8_t* data, std::size_t size) {
 }
 
 bool start() {
-  expect(zuk_fuzz::start_store("card_tables") != nullptr, "the store does not start");
-  expect(ServiceManagerInit(1) == 0 && ServiceManagerCommit(1) == 0, "the service manager does not start");
-  expect(ServiceProcessCommand("Shop", SRV_OP_SUBSCRIBE, 7, 0, 0) == 0 &&
-             ServiceProcessCommand("Shop", SRV_OP_ENABLE, 7, 0, 0) == 0,
-         "no service can be registered");
-  auto shop = ServiceNameGetInfo("Shop");
-  expect(shop.ok(), "the service is not registered");
-  service_set_current_id((*shop)->id.c_str());
+  zuk_fuzz::start_shop_service("card_tables");
   expect(FileOpFileMkDir("c:/cfgm") == 0 && path_init("c:/parser") == 0, "no directories");
   for (int i = 0; i < 6; ++i) put(i, sound(i).data(), sound(i).size());
   mag_tables tables;

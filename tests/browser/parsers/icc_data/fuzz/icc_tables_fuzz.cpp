@@ -14,8 +14,8 @@
 #include "browser/parsers/icc/icc_error_codes.h"
 #include "browser/parsers/icc/icc_records.h"
 #include "browser/parsers/icc/icc_selection.h"
-#include "browser/services/manager/service_manager.h"
 #include "platforms/terminal/filemngt/file_op.h"
+#include "tests/browser/services/manager/fuzz/fuzz_shop_service.h"
 #include "tests/varlib/fuzz_store.h"
 #include "utils/files/file_io.h"
 
@@ -129,14 +129,7 @@ bool read_tables() {
 }
 
 bool start() {
-  expect(zuk_fuzz::start_store("icc_tables") != nullptr, "the store does not start");
-  expect(ServiceManagerInit(1) == 0 && ServiceManagerCommit(1) == 0, "the service manager does not start");
-  expect(ServiceProcessCommand("Shop", SRV_OP_SUBSCRIBE, 7, 0, 0) == 0 &&
-             ServiceProcessCommand("Shop", SRV_OP_ENABLE, 7, 0, 0) == 0,
-         "no service can be registered");
-  auto shop = ServiceNameGetInfo("Shop");
-  expect(shop.ok(), "the service is not registered");
-  service_set_current_id((*shop)->id.c_str());
+  zuk_fuzz::start_shop_service("icc_tables");
   expect(FileOpFileMkDir("c:/cfgm") == 0, "no directory");
   for (int i = 0; i < 3; ++i) put_table(i, sound_table(i).data(), sound_table(i).size());
   expect(read_tables(), "the sound tables are not read");
