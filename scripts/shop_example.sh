@@ -36,7 +36,7 @@ mkdir -p "$pages/vas/shop" "$pages/vas/services"
 for page in start sale chip eod scan call; do
   cp "$shop/tests/resources/e2e_pages/$page.bin" "$pages/vas/shop/$page.tml"
 done
-"$shop/tools/tmlc" encode tests/resources/shop_example/idle.tml "$pages/vas/services/idle.tml"
+cp "$shop/tests/resources/e2e_pages/idle.bin" "$pages/vas/services/idle.tml"
 
 # A blank terminal with the shop's simulator files.
 prog=$shop/simulator
@@ -57,6 +57,10 @@ trap 'exit 130' INT TERM
 gateway=$!
 for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
 port=$(cat "$work/port")
-(cd "$prog" && "$root/$shop/tests/resources/shop_seed" "$port" >/dev/null)
+# The store's trace goes to the seed's own log, shown only when it fails.
+(cd "$prog" && "$root/$shop/tests/resources/shop_seed" "$port" >"$work/seed.log" 2>&1) || {
+  cat "$work/seed.log" >&2
+  exit 1
+}
 echo "shop gateway on 127.0.0.1:$port (log: $work/log); start the simulator with ./run.sh; Ctrl-C ends the gateway"
 wait "$gateway"

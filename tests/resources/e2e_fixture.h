@@ -102,7 +102,7 @@ class EndToEnd : public HmiWrapperTest {
     for (const char* dir : {"emb", "font", "images"})
       fs::copy(fs::path(ZUK_PROGRAM_DIR) / dir, root_ / dir, fs::copy_options::recursive);
     for (const tml_case_doc& c : tml_case_docs)
-      if (!shop::is_shop_page(c.name))
+      if (!shop::is_gateway_page(c.name))
         write_host(root_ / "emb" / (std::string(c.name) + ".tml"), std::string(c.bytes, c.bytes + c.size));
   }
 

@@ -224,6 +224,8 @@ TEST_F(ChipSale, ChipAndSignature) {
                                   {chip_at("remove"), nullptr, 0, remove_card},
                                   {shop::kStartMenu, nullptr, 0}}));
   EXPECT_EQ(cvm, "signature");
+  // The receipt asks for no second signature on paper.
+  EXPECT_EQ(shop_text("shop.cvm_line"), "Signed on the terminal");
   // Inked in the box the channel was opened on.
   ASSERT_FALSE(ink.lines.empty());
   for (const sim_ink_box& b : ink.boxes) {

@@ -83,10 +83,14 @@ class ShopTest : public e2e::EndToEnd {
       e2e::fs::copy(from, root_ / "common",
                     e2e::fs::copy_options::recursive | e2e::fs::copy_options::overwrite_existing);
     const path pages = root_ / "gateway" / kShopDir;
+    const path services = root_ / "gateway" / "vas" / "services";
     e2e::fs::create_directories(pages);
-    for (const tml_case_doc& c : tml_case_docs)
-      if (is_shop_page(c.name))
-        write_host(pages / (std::string(c.name) + ".tml"), std::string(c.bytes, c.bytes + c.size));
+    e2e::fs::create_directories(services);
+    for (const tml_case_doc& c : tml_case_docs) {
+      const std::string bytes(c.bytes, c.bytes + c.size);
+      if (is_shop_page(c.name)) write_host(pages / (std::string(c.name) + ".tml"), bytes);
+      if (c.name == kGatewayStartPage) write_host(services / "idle.tml", bytes);
+    }
   }
 
   // A blank terminal initialises from its menu, as a merchant starts one:

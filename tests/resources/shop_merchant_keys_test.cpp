@@ -139,7 +139,7 @@ TEST_F(ShopTest, OkSendsTheScanFormOnAfterTheKeyboard) {
                 order->value.toLatin1().constData());
   };
   const std::string page = "Shop:///vas/shop/scan.tml";
-  run(page.c_str(), {{page, nullptr, 0, scan},
+  run(page.c_str(), {{page + "#read", nullptr, 0, scan},
                      {page + "#form", nullptr, 0, [] { merchant_touch(focused_middle()); }},
                      {page + "#form", [] { EXPECT_EQ(vkbrd_is_active(), 1); }, 0,
                       [] { merchant_touch(on_screen_key(vkbrd_enter)); }},

@@ -1,6 +1,7 @@
 // The shop example's pages: cases of the test pages (tml/shop_*.tml) that the
-// test gateway serves under "/vas/shop/" as "<case>.tml", never installed as
-// the terminal's own embedded pages.
+// test gateway serves under "/vas/shop/" as "<case>.tml", and the gateway's
+// own start page "/vas/services/idle.tml" that opens them; never installed
+// as the terminal's own embedded pages.
 #pragma once
 
 #include <algorithm>
@@ -11,8 +12,14 @@ namespace shop {
 
 inline constexpr std::string_view kPages[] = {"start", "sale", "chip", "eod", "scan", "call"};
 
+inline constexpr std::string_view kGatewayStartPage = "idle";
+
 inline bool is_shop_page(std::string_view name) {
   return std::find(std::begin(kPages), std::end(kPages), name) != std::end(kPages);
+}
+// Served by the gateway: a shop page or its start page.
+inline bool is_gateway_page(std::string_view name) {
+  return is_shop_page(name) || name == kGatewayStartPage;
 }
 
 }  // namespace shop

@@ -70,34 +70,41 @@ TEST_F(ShopTest, APowerCutBeforeTheConfirmLosesNothingConfirmedAndIsTold) {
   // Powered on again: the crash is noticed, so the run starts on the
   // terminal's start page with its news; the store and the record files
   // load, and hold what was confirmed before the cut, the second sale not.
+  // The terminal starts on the gateway's start page, so 3 goes on there:
+  // the shop's start page tells of the interrupted sale, its id and amount,
+  // until a key acknowledges it; it is not counted.
   ASSERT_EQ(CvbrPowerOn(), 0);
   e2e::configure_network();
+  e2e::set_setting("cvbr.run_on_startup", "yes");
   EXPECT_EQ(text("err.check_crash"), "1");
-  run(shop::kSaleUri, {{CVBR_EMBEDDED_URI, nullptr, 0}});
-  EXPECT_EQ(text("terminal.password"), "pw");
-  EXPECT_EQ(totals(), (Totals{1, 1234}));
-  EXPECT_EQ(shop_int("transaction.recon.txncount"), 1);
-  EXPECT_EQ(files_under(root_ / "trans"), transactions);
-
-  // Switched off and on once more, the terminal runs its pages again: the
-  // shop's start page tells of the interrupted sale, its id and amount, until
-  // a key acknowledges it; it is not counted. The next sale goes through.
-  power_cycle_terminal();
-  const std::int32_t interrupted = shop_int("shop.pending_id");
+  std::int32_t interrupted = 0;
+  run(shop::kSaleUri, {{CVBR_EMBEDDED_URI,
+                        [&] {
+                          EXPECT_EQ(text("terminal.password"), "pw");
+                          EXPECT_EQ(totals(), (Totals{1, 1234}));
+                          EXPECT_EQ(shop_int("transaction.recon.txncount"), 1);
+                          EXPECT_EQ(files_under(root_ / "trans"), transactions);
+                        },
+                        e2e::key('3')},
+                       {std::string(shop::kStartUri) + "#interrupted",
+                        [&] {
+                          EXPECT_GT(inked(pixels()), 500u);
+                          interrupted = shop_int("shop.pending_id");
+                          EXPECT_EQ(shop_int("shop.pending_amount"), 700);
+                        },
+                        e2e::key('1')},
+                       {shop::kStartMenu, nullptr, 0}});
   EXPECT_GT(interrupted, 0);
   // The id the gateway was sent as the post's transaction-id (element 43,
   // an inline string).
   std::string posted_id = "\x6b\x03" + std::to_string(interrupted);
   posted_id.push_back('\0');
   EXPECT_NE(gateway_log().find(posted_id), std::string::npos) << interrupted;
-  EXPECT_EQ(shop_int("shop.pending_amount"), 700);
-  run(shop::kStartUri, {{std::string(shop::kStartUri) + "#interrupted", [&] { EXPECT_GT(inked(pixels()), 500u); },
-                         e2e::key('1')},
-                        {shop::kStartMenu, nullptr, 0}});
   EXPECT_EQ(shop_int("shop.pending_id"), 0);
   EXPECT_EQ(totals(), (Totals{1, 1234}));
   EXPECT_EQ(shop_int("shop.day_count"), 1);
-  // Not told again.
+  // Not told again, after the next start either.
+  power_cycle_terminal();
   run(shop::kStartUri, {{shop::kStartMenu, nullptr, 0}});
   sell("250");
   EXPECT_EQ(totals(), (Totals{2, 1484}));

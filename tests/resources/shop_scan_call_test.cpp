@@ -68,7 +68,7 @@ TEST_F(ShopScanCall, AScannedBarcodeFillsTheFormsField) {
   ASSERT_TRUE(load_imager_config(QString::fromStdString(common_file("imager.xml")), barcodes));
   const std::string page = kScanUri;
   std::string in_field;
-  run(kScanUri, {{page, nullptr, 0, [&] { scan(barcodes, "Order ORDER-2026-0042"); }},
+  run(kScanUri, {{page + "#read", nullptr, 0, [&] { scan(barcodes, "Order ORDER-2026-0042"); }},
                  {page + "#form", [&] { in_field = shop_text("scan.order"); }, e2e::kRawEnter},
                  {page + "#done", nullptr, e2e::key('1')},
                  {shop::kStartMenu, nullptr, 0}});
@@ -80,6 +80,19 @@ TEST_F(ShopScanCall, AScannedBarcodeFillsTheFormsField) {
   EXPECT_EQ(shop_text("scan.order"), "ORDER-2026-0042");
   ASSERT_EQ(shown.size(), 4u);
   EXPECT_NE(shown[1], shown[0]);
+}
+
+// Without a barcode reader (6780) the scan page opens its form at once, and
+// the merchant types the order on the keypad.
+TEST_F(ShopScanCall, WithoutABarcodeReaderTheOrderIsTyped) {
+  power_cycle_terminal(6780);
+  const std::string page = kScanUri;
+  run(kScanUri, {{page + "#form", [] { EXPECT_FALSE(zuk::sim::imager_state().trigger_on); }, e2e::key('4')},
+                 {page + "#form", nullptr, e2e::key('2')},
+                 {page + "#form", nullptr, raw_key(CVBR_KEY_ENTER)},
+                 {page + "#done", nullptr, e2e::key('1')},
+                 {shop::kStartMenu, nullptr, 0}});
+  EXPECT_EQ(shop_text("scan.order"), "42");
 }
 
 // The loyalty call asks the application twice, on two screens (the
