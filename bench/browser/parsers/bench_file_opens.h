@@ -2,6 +2,9 @@
 // sees them (inotify), so that a benchmark can tell how often a payment
 // reads a table without touching the code it times. The events queue up in
 // the kernel while the work runs; `take` drains them outside the timing.
+// Closes are watched too, though not counted: the kernel merges an event
+// into the same one queued just before it, so two opens of one file in a
+// row would count once.
 #pragma once
 
 #include <sys/inotify.h>
@@ -17,7 +20,7 @@ class BenchFileOpens {
  public:
   explicit BenchFileOpens(const std::filesystem::path& dir) {
     fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ < 0 || inotify_add_watch(fd_, dir.c_str(), IN_OPEN) < 0) std::abort();
+    if (fd_ < 0 || inotify_add_watch(fd_, dir.c_str(), IN_OPEN | IN_CLOSE) < 0) std::abort();
   }
   ~BenchFileOpens() { ::close(fd_); }
   BenchFileOpens(const BenchFileOpens&) = delete;
@@ -35,7 +38,7 @@ class BenchFileOpens {
       for (ssize_t at = 0; at < got;) {
         const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
         if ((event->mask & IN_Q_OVERFLOW) != 0) std::abort();
-        if (event->len > 0) ++opens[event->name];
+        if ((event->mask & IN_OPEN) != 0 && event->len > 0) ++opens[event->name];
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       }
     }

@@ -5,11 +5,13 @@
 // verification) and "risk_mgmt" (the first generate-AC: "online"). The card
 // and the terminal share 1, 4 or 16 applications; all but the last by
 // priority answer the final SELECT as blocked, so final selection tries
-// every candidate in turn. The floor, timed in the same iteration: one read
-// of the terminal's application table "iab" (one row per shared
-// application), what final selection must do once.
+// every candidate in turn, and the terminal's rows select by the AID's
+// start, so that the chosen one is found by the second search of the table
+// (exact, then partial). The floor, timed in the same iteration: one read of
+// the terminal's application table "iab" (one row per shared application)
+// with that search, what final selection must do once.
 // "payment_over_table_read" is the time ratio. Goals: final selection reads
-// the table once whatever the number of candidates
+// the table once whatever the candidates and searches
 // ("app_table_reads_per_selection", the opens of "iab" during final
 // selection as the host sees them, is 1 at every size; the whole payment's
 // are "app_table_reads_per_payment"), and the ratio grows far slower than
@@ -39,9 +41,17 @@ namespace {
 
 using BenchAid = std::vector<uint8_t>;
 
-// The application `i` the card and the terminal share: A000000003 1010 i.
-BenchAid bench_shared_aid(int i) {
-  return {0xA0, 0x00, 0x00, 0x00, 0x03, 0x10, 0x10, static_cast<uint8_t>(i)};
+// The terminal's row `i`: A000000003 20 i, for selection by its start.
+BenchAid bench_terminal_aid(int i) {
+  return {0xA0, 0x00, 0x00, 0x00, 0x03, 0x20, static_cast<uint8_t>(i)};
+}
+
+// The card's application under row `i`: the row's AID and one byte more,
+// so that final selection finds its row only by the second, partial search.
+BenchAid bench_card_aid(int i) {
+  BenchAid aid = bench_terminal_aid(i);
+  aid.push_back(0x01);
+  return aid;
 }
 
 // The tests' chip-card set-up, run by hand: a fresh store, the parser open
@@ -120,14 +130,15 @@ class BenchEmvPayment : public IccParserTest {
 
  private:
   // The terminal's application table of the shared applications, all of
-  // provider 1.
+  // provider 1, each selected by its start.
   void terminal_tables(int shared) {
     std::vector<emv_card_appl> rows;
     for (int i = 0; i < shared; ++i) {
-      const BenchAid aid = bench_shared_aid(i);
+      const BenchAid aid = bench_terminal_aid(i);
       emv_card_appl a{};
       a.provider_key[0] = 1;
       a.live_flag = 1;
+      a.selection_appli_flag = 1;
       a.aid_length = static_cast<uint8_t>(aid.size());
       std::memcpy(a.aid, aid.data(), aid.size());
       a.priority_index = 1;
@@ -164,7 +175,7 @@ class BenchEmvPayment : public IccParserTest {
     c->pse = 1;
     for (int i = 0; i < shared; ++i) {
       icc_app& a = icc_test::add_visa_app(*c);
-      const BenchAid aid = bench_shared_aid(i);
+      const BenchAid aid = bench_card_aid(i);
       replace(a.aid, aid);
       const bool last = i == shared - 1;
       a.prior->value[0] = last ? 2 : 1;
@@ -208,7 +219,8 @@ void BM_EmvPaymentOverTableRead(benchmark::State& state) {
     const auto t0 = clock::now();
     icc_table_reader applications(ICC_TABLE_APPLICATIONS);
     emv_card_appl found = key;
-    const int floor_rc = applications.find(&found, nullptr);
+    int partial = 1;
+    const int floor_rc = applications.find(&found, &partial);
     benchmark::DoNotOptimize(found);
     const auto t1 = clock::now();
     (void)bench_iab_opens(opens);
@@ -217,7 +229,10 @@ void BM_EmvPaymentOverTableRead(benchmark::State& state) {
       break;
     }
     if (rc != 0 || floor_rc != 0) {
-      state.SkipWithError(("the payment or the table read failed at " + std::to_string(rc)).c_str());
+      // Kept: the message is reported after the run.
+      static std::string why;
+      why = "the payment failed at its step " + std::to_string(rc) + ", or the table read";
+      state.SkipWithError(why.c_str());
       break;
     }
     pay += took;
