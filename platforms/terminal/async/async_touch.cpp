@@ -6,7 +6,11 @@
 
 namespace {
 
+// Kinds of event that are no touch of their own: kind 2, and a release,
+// which ends the touch its press already reported. A release taken for a
+// touch would tap the next screen at the corner.
 constexpr std::uint16_t kTouchEventNotResult = 2;
+bool is_touch_result(std::uint16_t kind) { return kind != kTouchEventNotResult && kind != HMI_TOUCH_EV_UP; }
 
 bool has_touchscreen() { return (terminal_info.capabilities & HW_TOUCHSCREEN) != 0; }
 
@@ -48,7 +52,7 @@ int tch_get(async_per_obj* self, async_res* res) {
   const int rc = zuk::terminal::touch_platform().result_get(get_display_channel(), HMI_TOUCH_COORD_RESULT_SIZE, result);
   if (rc == RET_RUNNING) return ASYNC_PENDING;
   if (rc != 0) return ASYNC_ERR;
-  if (zuk::le::read16(result, 4) == kTouchEventNotResult) return ASYNC_GET_CONSUMED;
+  if (!is_touch_result(zuk::le::read16(result, 4))) return ASYNC_GET_CONSUMED;
   res->type = ASYNC_RES_TOUCH;
   res->data.coord.x = static_cast<std::int16_t>(zuk::le::read16(result, 6));
   res->data.coord.y = static_cast<std::int16_t>(zuk::le::read16(result, 8));

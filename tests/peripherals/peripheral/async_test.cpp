@@ -7,6 +7,7 @@
 #include "platforms/simulator/simulation/api/mag.h"
 #include "platforms/simulator/simulation/smc_reader.h"
 #include "platforms/simulator/simulation/test_hooks.h"
+#include "platforms/terminal/async/async_channels.h"
 #include "tests/peripherals/peripheral/periph_fixture.h"
 #include "tests/platforms/simulator/simulation/icc_test_cards.h"
 
@@ -86,6 +87,30 @@ TEST_F(PeripheralTest, KeyDuringKeyboardAndTouchWaitCancelsTheTouchRequest) {
   const async_res touch = wait(ASYNC_KEYBOARD | ASYNC_TOUCHSCREEN, 100);
   EXPECT_EQ(touch.type, ASYNC_RES_TOUCH);
   EXPECT_EQ(GetAsyncPerObjByMask(ASYNC_KEYBOARD)->need_req, 1u);
+}
+
+// A click is one touch: its press, where it was. The release that follows
+// is no touch of its own, so that the screen the press leads to does not
+// take it for a tap at the corner, even while the coordinates are asked
+// for without end, as a signature capture leaves them.
+TEST_F(PeripheralTest, AClickIsOneTouch) {
+  terminal(kmap15_2function_1scroll, true);
+  ASSERT_EQ(peripheral_init(1), 0);
+  ASSERT_EQ(hmiTouchAutoCoordReq(get_display_channel()), RET_RUNNING);
+  pump.during_wait = [base = pump.waits](int w) {
+    if (w != base + 1) return;
+    sim_touch_scr_event(0, 10, 20, 1);
+    sim_touch_scr_event(0, 10, 20, 0);
+  };
+  const async_res touch = wait(ASYNC_TOUCHSCREEN, 100);
+  EXPECT_EQ(touch.type, ASYNC_RES_TOUCH);
+  EXPECT_EQ(touch.data.coord.x, 10);
+  EXPECT_EQ(touch.data.coord.y, 20);
+  pump.during_wait = nullptr;
+  // The release is taken off the channel as nothing; then nothing is left.
+  EXPECT_EQ(wait(ASYNC_TOUCHSCREEN, 10).type, ASYNC_RES_NONE);
+  EXPECT_EQ(wait(ASYNC_TOUCHSCREEN, 10).type, ASYNC_RES_TIMEOUT);
+  hmiTouchAutoCoordStop(get_display_channel());
 }
 
 TEST_F(PeripheralTest, NothingBeforeTheTimeGivesATimeoutResult) {
