@@ -156,6 +156,38 @@ TEST_F(ChipSale, StopOnTheSignatureScreenAsksTheCardBack) {
                                 then(pin_typed(chip_at("pin"), "1234"), {{sale_at("approved"), nullptr, 0}}))));
 }
 
+// Done tapped right after signing, as a finger does it: pressed and
+// released. The press sends the form; the release, still queued while the
+// signature capture keeps asking for coordinates, taps nothing, so the
+// approval waits for its key.
+TEST_F(ChipSale, DoneTappedOnceWaitsOnTheApproval) {
+  initialise_blank_terminal();
+  rnm_input box{};
+  const auto signing = [&] {
+    const rnm_focus_element* f = cvbr_focus_get_rnm_focus(cvbr_context.focus);
+    ASSERT_NE(f, nullptr);
+    box = f->focusElements.input;
+  };
+  const auto tap = [](int x, int y) {
+    sim_touch_scr_event(0, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 1);
+    sim_touch_scr_event(0, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+  };
+  // A line across the box, then at once a tap on Done, the button below it.
+  const auto sign_and_tap_done = [&] {
+    const auto y = static_cast<std::int16_t>(box.y + box.h / 2);
+    sim_touch_scr_event(0, static_cast<std::int16_t>(box.x + 10), y, 1);
+    sim_touch_scr_event(0, static_cast<std::int16_t>(box.x + box.w - 10), y, 2);
+    sim_touch_scr_event(0, static_cast<std::int16_t>(box.x + box.w - 10), y, 0);
+    tap(box.x + 10, box.y + box.h + 10);
+  };
+  run(shop::kSaleUri, then(amount_typed("2500"), {{sale_at("card"), nullptr, 0, insert("Shop signature card")},
+                                                  {chip_at("sign"), signing, 0, sign_and_tap_done},
+                                                  {sale_at("approved"), nullptr, e2e::key('1')},
+                                                  {chip_at("remove"), nullptr, 0, remove_card},
+                                                  {shop::kStartMenu, nullptr, 0}}));
+  EXPECT_EQ(posts_to("/vas/txn"), 1u);
+}
+
 // A card that declines: the kernel's cryptogram refuses the sale at risk
 // management, the page shows why and asks for the card back; nothing is
 // posted.
