@@ -11,6 +11,7 @@ int TransInit();
 // 0 with the address to follow in `uri` (129 bytes), or a negative code.
 // `scope` is the active service's.
 int TransRun(tml_scope* scope, TransScrProps* prop, char* uri);
+// Closes the record file kept open between appends; always 0.
 int TransExit();
 // Erases the record files' directory.
 int TransFullDestroy();

@@ -71,28 +71,43 @@ zuk::Result<uint32_t> used_of_open_rec(uint32_t fid) {
   return used;
 }
 
+// Opens the service's current file for appends, with its used size, unless
+// it is open already. Another service's kept file is closed first.
+int keep_rec_open(trans_rec& rec, const std::string& path) {
+  if (rec.kept_fid != 0) return 0;
+  trans_glob().close_kept();
+  const uint32_t fid = FileOpFileOpen(path.c_str(), "r+");
+  if (fid == 0) return TRANS_ERR_OPEN;
+  const auto used = used_of_open_rec(fid);
+  if (!used) {
+    FileOpFileClose(fid);
+    return used.error();
+  }
+  rec.kept_fid = fid;
+  rec.kept_used = *used;
+  return 0;
+}
+
 // The record goes in place behind the used size, then the used size grows.
 // A cut while the record is written leaves the used size as it was, and the
 // bytes behind it count for nothing; the size, four bytes at the start of
 // the file, is written after the record is on the disk. Nothing is copied.
-int append_in_place(const std::string& path, std::span<const uint8_t> record, uint32_t* grown) {
-  const uint32_t fid = FileOpFileOpen(path.c_str(), "r+");
-  if (fid == 0) return TRANS_ERR_OPEN;
-  int rc = 0;
-  const auto used = used_of_open_rec(fid);
-  if (!used) {
-    rc = used.error();
-  } else if (*used > TRANS_ROTATE_ABOVE) {
-    rc = 1;  // a cut between an append and its rotation left a full file
-  } else {
-    *grown = *used + static_cast<uint32_t>(record.size());
-    uint8_t head[4];
-    zuk::le::write32(head, 0, *grown);
-    rc = put_at_rec(fid, *used, record);
-    if (rc == 0) rc = put_at_rec(fid, 0, head);
+// On a failed write the file is closed and its size forgotten: the next
+// append reads it again from the disk.
+int append_in_place(trans_rec& rec, const std::string& path, std::span<const uint8_t> record, uint32_t* grown) {
+  if (const int rc = keep_rec_open(rec, path); rc != 0) return rc;
+  if (rec.kept_used > TRANS_ROTATE_ABOVE) return 1;  // a cut between an append and its rotation left a full file
+  *grown = rec.kept_used + static_cast<uint32_t>(record.size());
+  uint8_t head[4];
+  zuk::le::write32(head, 0, *grown);
+  int rc = put_at_rec(rec.kept_fid, rec.kept_used, record);
+  if (rc == 0) rc = put_at_rec(rec.kept_fid, 0, head);
+  if (rc != 0) {
+    trans_glob().close_kept();
+    return rc;
   }
-  if (FileOpFileClose(fid) < 0 && rc == 0) rc = TRANS_ERR_UPDATE;
-  return rc;
+  rec.kept_used = *grown;
+  return 0;
 }
 
 }  // namespace
@@ -111,6 +126,7 @@ zuk::Result<trans_rec*> transrec_addserv(const char* servname) {
 }
 
 int transrec_addfile(trans_rec& rec) {
+  trans_glob().close_kept();
   const std::string current = transrec_path(rec.serv_name);
   if (current.empty()) return TRANS_ERR_STORE_NAME;
   if (FileOpFileExist(current.c_str()) == 1) {
@@ -188,6 +204,7 @@ int transrec_new_file(const std::string& path) {
 
 int TransRecInit() {
   trans_state& st = trans_glob();
+  st.close_kept();
   st.services.clear();
   st.send_after_reply.clear();
   char dir[FILEOP_MAX_NAME + 1];
@@ -227,7 +244,7 @@ int transrec_addtrans(const char* servname, std::span<const uint8_t> record) {
   if (record.empty()) return TRANS_ERR_NEW;
   const std::string path = transrec_path(rec->serv_name);
   if (path.empty()) return TRANS_ERR_STORE_NAME;
-  if (FileOpFileExist(path.c_str()) != 1) {
+  if (rec->kept_fid == 0 && FileOpFileExist(path.c_str()) != 1) {
     // A cut inside a commit may have left only the backup: it comes back;
     // without one the file starts empty.
     if (const uint32_t fid = rfile_open_read(path.c_str()); fid != 0)
@@ -236,10 +253,10 @@ int transrec_addtrans(const char* servname, std::span<const uint8_t> record) {
       return rc;
   }
   uint32_t grown = 0;
-  int rc = append_in_place(path, record, &grown);
+  int rc = append_in_place(*rec, path, record, &grown);
   if (rc == 1) {
     if (rc = transrec_addfile(*rec); rc < 0) return rc;
-    rc = append_in_place(path, record, &grown);
+    rc = append_in_place(*rec, path, record, &grown);
   }
   if (rc != 0) return rc;
   // The rotation only rotates: the reconciliation is the screens' to start.
@@ -251,6 +268,7 @@ int transrec_delserv(const char* servname) {
   const auto it =
       std::find_if(list.begin(), list.end(), [servname](const trans_rec& r) { return servname != nullptr && r.serv_name == servname; });
   if (it == list.end()) return TRANS_ERR_SERVICE;
+  trans_glob().close_kept();
   int rc = 0;
   for (const std::string& name : directory_names()) {
     if (name.size() < kIdSize || name.compare(0, kIdSize, it->serv_name) != 0) continue;
@@ -261,6 +279,7 @@ int transrec_delserv(const char* servname) {
 }
 
 int transrec_destroy() {
+  trans_glob().close_kept();
   trans_glob().services.clear();
   char dir[FILEOP_MAX_NAME + 1];
   if (FileOpDirPath(ST_TRANS, dir, sizeof dir) < 0) return TRANS_ERR_INIT;

@@ -71,6 +71,8 @@ int send_and_remove(const std::string& path) {
 int TransRecStartRec(const char* servname) {
   trans_rec* rec = transrec_find(servname);
   if (rec == nullptr) return 0;
+  // The current file gets its END byte and goes: not behind a kept handle.
+  trans_glob().close_kept();
   for (; rec->id_cur_file > 0; --rec->id_cur_file) {
     const std::string path = transrec_path(transrec_rotated(rec->serv_name, rec->id_cur_file));
     if (path.empty()) return TRANS_ERR_STORE_NAME;

@@ -92,6 +92,7 @@ int TransRun(tml_scope* scope, TransScrProps* prop, char* uri) {
 }
 
 int TransExit() {
+  trans_glob().close_kept();
   return 0;
 }
 

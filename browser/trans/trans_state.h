@@ -2,6 +2,7 @@
 // that have record files.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,19 @@
 struct trans_rec {
   std::string serv_name;  // the service id, 4 characters
   int id_cur_file = 0;    // rotated files "<id>01" .. "<id>NN"; 0 when none
+  // The current file, kept open between appends with its used size known,
+  // so that an append is one in-place update: the record written behind the
+  // size, then the size. 0 when not open; then kept_used means nothing.
+  uint32_t kept_fid = 0;
+  uint32_t kept_used = 0;
 };
 
+// The module's global record. At most one service keeps its current file
+// open (the terminal allows few open files). Whatever renames, removes,
+// truncates, rotates or rewrites a record file, or writes it through another
+// handle, calls close_kept() first: the kept size would be stale after it.
+// Every write to the kept file reaches the disk before the append returns,
+// so readers that open the file on their own see it whole.
 struct trans_state {
   // Type of the last step run; -1 when none ran since TransInit.
   int last_step = -1;
@@ -20,7 +32,9 @@ struct trans_state {
   // sent once the reconciliation's connection is closed.
   std::string send_after_reply;
 
-  void reset() { *this = trans_state{}; }
+  // Closes the kept record file, if any, and forgets its size.
+  void close_kept();
+  void reset();
 };
 
 trans_state& trans_glob();

@@ -2,9 +2,11 @@
 // holds 10, 100 or 1,000 stored ones (the larger in rotated files), against
 // a plain append and flush of the same bytes to an open host file in the
 // same iteration: "append_over_floor" is the time ratio (goal: at most 5,
-// flat across the sizes). The benchmark's time is the append's alone; after
-// each append the current file's used size is set back, so that the files
-// stay as they were.
+// flat across the sizes). The benchmark's time is the append's alone. The
+// service keeps its current file open between appends, as the floor does;
+// before the file would rotate its used size is set back, outside the
+// timing: the kept file closed first, as for any write by another handle,
+// and opened again by an untimed append.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 
 #include "bench/bench_cpu_clock.h"
 #include "browser/trans/trans_rec.h"
+#include "browser/trans/trans_state.h"
 #include "platforms/simulator/simulation/psy_file_state.h"
 
 namespace {
@@ -97,11 +100,14 @@ void BM_TransAppendOverFlush(benchmark::State& state) {
   for (int i = 0; i < stored; ++i)
     if (transrec_addtrans("BNCH", bench_record(i)) != 0) std::abort();
   uint32_t used = bench_used_size(disk.current_file());
-  // Room for the appended record without a rotation.
-  if (used + record.size() > TRANS_ROTATE_ABOVE) {
+  // Room for the untimed append and a timed one without a rotation.
+  if (used + 2 * record.size() > TRANS_ROTATE_ABOVE) {
     bench_set_used_size(disk.current_file(), TRANS_FILE_EMPTY);
     used = TRANS_FILE_EMPTY;
   }
+  // Opened and its size read before the timing starts.
+  if (transrec_addtrans("BNCH", record) != 0) std::abort();
+  uint32_t now = used + static_cast<uint32_t>(record.size());
   clock::duration append{};
   clock::duration floor{};
   for (auto _ : state) {
@@ -114,7 +120,13 @@ void BM_TransAppendOverFlush(benchmark::State& state) {
     append += t1 - t0;
     floor += t2 - t1;
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    bench_set_used_size(disk.current_file(), used);
+    now += static_cast<uint32_t>(record.size());
+    if (now + record.size() > TRANS_ROTATE_ABOVE) {
+      trans_glob().close_kept();
+      bench_set_used_size(disk.current_file(), used);
+      if (transrec_addtrans("BNCH", record) != 0) std::abort();
+      now = used + static_cast<uint32_t>(record.size());
+    }
   }
   state.counters["append_over_floor"] =
       floor.count() > 0 ? static_cast<double>(append.count()) / static_cast<double>(floor.count()) : 0.0;

@@ -148,7 +148,7 @@ int cvbr_exit() {
   (void)icc_emv_reset();           // closes any payment: always 0
   (void)IdleModeSet(1);            // only tells the platform: always 0
   cvbr_remove_marker("isrunning");
-  (void)TransExit();  // ends nothing: always 0
+  (void)TransExit();  // closes the kept record file: always 0
   CallsCancel();
   cvbr_context.browser_init = 0;
   return 0;

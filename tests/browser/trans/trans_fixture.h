@@ -46,6 +46,12 @@ class TransTest : public http_test::PipelineTest {
                                   nullptr));
     ASSERT_EQ(0, TransInit());
   }
+  // The kept record file is closed before the simulated disk goes: its
+  // handle could name another file in the next test.
+  void TearDown() override {
+    trans_glob().reset();
+    PipelineTest::TearDown();
+  }
 
   static void set_int(const char* name, int32_t value) { ASSERT_LE(0, VarlibWrite(scope, name, &value)); }
   static void set_text(const char* name, const char* value) { ASSERT_LE(0, VarlibWrite(scope, name, value)); }

@@ -115,6 +115,51 @@ TEST_F(TransPowerCutTest, AnAppendInPlace) {
   }
 }
 
+// The same on a file kept open by the append before: a cut at either write
+// leaves the file as it was or with the whole record, whether the power
+// comes back with RAM lost (a restart) or kept (the write failed alone);
+// after a failed write the next append finds the used size on the disk.
+TEST_F(TransPowerCutTest, AnAppendOnAKeptFile) {
+  const std::vector<Bytes> before{record(1), record(2, 40)};
+  const Bytes first = record(3, 12);
+  const Bytes added = record(4, 250);
+  const Bytes next = record(5, 7);
+  for (const bool restarted : {true, false}) {
+    for (int n = 0;; ++n) {
+      SCOPED_TRACE(testing::Message() << (restarted ? "restarted" : "not restarted") << ", cut after " << n);
+      empty_storage();
+      put("SRV1", record_file(before, false));
+      restart();
+      ASSERT_EQ(0, transrec_addtrans("SRV1", first));
+      const uint32_t kept = used(file("SRV1"));
+      zuk::terminal::fileop_cut_clear();
+      fileop_cut_after(n);
+      const int rc = transrec_addtrans("SRV1", added);
+      const bool cut = fileop_cut_happened();
+      const int changes = zuk::terminal::fileop_changes();
+      if (restarted)
+        restart();
+      else
+        fileop_cut_clear();
+      std::vector<Bytes> expect = before;
+      expect.push_back(first);
+      if (rc == 0 || used(file("SRV1")) != kept) expect.push_back(added);
+      EXPECT_EQ(expect, stored());
+      ASSERT_EQ(0, transrec_addtrans("SRV1", next));
+      expect.push_back(next);
+      restart();
+      EXPECT_EQ(std::vector<std::string>{"SRV1"}, names());
+      EXPECT_EQ(expect, stored());
+      if (!cut) {
+        EXPECT_EQ(0, rc);
+        EXPECT_EQ(2, changes);
+        EXPECT_EQ(record_file(expect, false), file("SRV1"));
+        break;
+      }
+    }
+  }
+}
+
 TEST_F(TransPowerCutTest, ASendWalk) {
   const std::vector<Bytes> recs{record(1), record(2), record(3)};
   for (int n = 0;; ++n) {

@@ -1,4 +1,6 @@
 // The record files: creation, records, rotation and the rebuild at start.
+#include <functional>
+
 #include "tests/browser/trans/trans_fixture.h"
 
 namespace {
@@ -105,6 +107,63 @@ TEST_F(TransRecTest, ADroppedServiceLeavesNoFile) {
   EXPECT_EQ(0, transrec_delserv("SRV1"));
   EXPECT_EQ((std::vector<std::string>{"SRV2"}), names());
   EXPECT_EQ(TRANS_ERR_SERVICE, transrec_delserv("SRV1"));
+}
+
+// The current file stays open between appends with its used size in RAM:
+// whatever changes the files in between, the next append lands where the
+// file on the disk says.
+TEST_F(TransRecTest, AKeptFileIsNeverLeftStale) {
+  peer().replies[TRANS_RECON_URI] = reply("text/xml", "");
+  const Bytes before = record(1);
+  const Bytes after = record(2, 30);
+  const Bytes apart = record(9, 12);
+  struct Case {
+    const char* what;
+    std::function<void()> between;
+    std::vector<Bytes> current;  // SRV1 after the second append
+    std::vector<std::string> files;
+  };
+  const std::vector<Case> cases{
+      {"a second append", [] {}, {before, after}, {"SRV1"}},
+      {"a rotation", [] { ASSERT_EQ(0, transrec_addfile(*transrec_find("SRV1"))); }, {after}, {"SRV1", "SRV101"}},
+      {"a reconciliation's drop", [] { ASSERT_EQ(0, transrec_delserv("SRV1")); }, {after}, {"SRV1"}},
+      {"a send walk", [] { ASSERT_EQ(0, TransRecStartRec("SRV1")); }, {after}, {"SRV1"}},
+      {"a full reset", [] { ASSERT_EQ(0, TransFullDestroy()); }, {after}, {"SRV1"}},
+      {"another service's append", [&] { ASSERT_EQ(0, transrec_addtrans("SRV2", apart)); }, {before, after},
+       {"SRV1", "SRV2"}},
+      {"a rebuild at start after a write apart",
+       [&] {
+         put("SRV1", record_file({apart}, false));
+         ASSERT_EQ(0, TransRecInit());
+       },
+       {apart, after},
+       {"SRV1"}},
+      {"an exit and a write apart",
+       [&] {
+         ASSERT_EQ(0, TransExit());
+         put("SRV1", record_file({apart, apart}, false));
+       },
+       {apart, apart, after},
+       {"SRV1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(0, TransFullDestroy());
+    ASSERT_EQ(0, transrec_addtrans("SRV1", before));
+    // The appended record reads back at once through another handle.
+    EXPECT_EQ(record_file({before}, false), file("SRV1"));
+    c.between();
+    ASSERT_EQ(0, transrec_addtrans("SRV1", after));
+    EXPECT_EQ(record_file(c.current, false), file("SRV1"));
+    EXPECT_EQ(c.files, names());
+    // A rotated file holds what was appended before its rotation.
+    if (has_file("SRV101")) {
+      EXPECT_EQ(record_file({before}, true), file("SRV101"));
+    }
+    if (has_file("SRV2")) {
+      EXPECT_EQ(record_file({apart}, false), file("SRV2"));
+    }
+  }
 }
 
 }  // namespace
