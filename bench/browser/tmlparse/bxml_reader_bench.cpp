@@ -110,16 +110,21 @@ int walk(tml_parser_state* ps, int64_t* tokens) {
   return 0;
 }
 
+// Walks the page once, from its root.
+bool walk_page(std::vector<uint8_t>& doc, int64_t* tokens) {
+  tml_parser_state ps{};
+  parser_init(&ps, doc.data(), doc.size(), nullptr);
+  ps.p += sizeof bxml_header;
+  const bool ok = walk(&ps, tokens) == 0;
+  benchmark::DoNotOptimize(ps.p);
+  return ok;
+}
+
 void BM_ReaderWalk(benchmark::State& state) {
   std::vector<uint8_t> doc = page();
   int64_t tokens = 0;
-  for (auto _ : state) {
-    tml_parser_state ps{};
-    parser_init(&ps, doc.data(), doc.size(), nullptr);
-    ps.p += sizeof bxml_header;
-    if (walk(&ps, &tokens) != 0) state.SkipWithError("walk failed");
-    benchmark::DoNotOptimize(ps.p);
-  }
+  for (auto _ : state)
+    if (!walk_page(doc, &tokens)) state.SkipWithError("walk failed");
   state.SetItemsProcessed(tokens);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
   state.SetLabel("items = tokens");
@@ -143,33 +148,31 @@ void BM_ByteScan(benchmark::State& state) {
 BENCHMARK(BM_ByteScan);
 
 // The walk and the scan of the same page, back to back in each iteration.
-// The scan runs several passes per timing so that reading the clock, which
-// costs as much as a fair part of one pass, does not flatter the ratio.
+// Each is timed over several passes: reading the thread's clock is a system
+// call here (over a microsecond, a tenth of one scan), and the first walk
+// after one runs markedly slower than the walks that follow it.
 void BM_ReaderWalkOverScan(benchmark::State& state) {
   using clock = bench_cpu_clock;
-  constexpr int kScanPasses = 4;
+  constexpr int kPasses = 4;
   std::vector<uint8_t> doc = page();
   int64_t tokens = 0;
   clock::duration walking{};
   clock::duration scanning{};
   for (auto _ : state) {
     const auto t0 = clock::now();
-    tml_parser_state ps{};
-    parser_init(&ps, doc.data(), doc.size(), nullptr);
-    ps.p += sizeof bxml_header;
-    if (walk(&ps, &tokens) != 0) state.SkipWithError("walk failed");
-    benchmark::DoNotOptimize(ps.p);
+    for (int pass = 0; pass < kPasses; ++pass)
+      if (!walk_page(doc, &tokens)) state.SkipWithError("walk failed");
     const auto t1 = clock::now();
-    for (int pass = 0; pass < kScanPasses; ++pass) {
+    for (int pass = 0; pass < kPasses; ++pass) {
       benchmark::DoNotOptimize(count_ends(doc));
       benchmark::ClobberMemory();
     }
     const auto t2 = clock::now();
-    walking += t1 - t0;
-    scanning += (t2 - t1) / kScanPasses;
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    walking += (t1 - t0) / kPasses;
+    scanning += (t2 - t1) / kPasses;
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count() / kPasses);
   }
-  state.SetItemsProcessed(tokens);
+  state.SetItemsProcessed(tokens / kPasses);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
   state.counters["walk_over_scan"] =
       walking.count() > 0 ? static_cast<double>(scanning.count()) / static_cast<double>(walking.count()) : 0.0;
