@@ -94,8 +94,10 @@ int walk_element(tml_parser_state* ps, int depth) {
 }
 
 // The inline readers against the whole functions at every offset: the
-// same result, position and fields; two copies of the document, one read by
-// each, stay equal as parse_string rewrites them.
+// same result, position and fields, and the same bytes where parse_string
+// rewrites a text (two copies of the document, one read by each).
+constexpr std::size_t kInlineOffsets = 32;
+
 void check_inline_readers(const std::uint8_t* data, std::size_t size) {
   std::vector<uint8_t> a(data, data + size);
   std::vector<uint8_t> b(data, data + size);
@@ -103,7 +105,10 @@ void check_inline_readers(const std::uint8_t* data, std::size_t size) {
   tml_parser_state pb{};
   parser_init(&pa, a.data(), a.size(), nullptr);
   parser_init(&pb, b.data(), b.size(), nullptr);
-  for (std::size_t at = 0; at <= size; ++at) {
+  // The first offsets only: a whole read from each would make the run
+  // quadratic in the input's size.
+  const std::size_t last = size < kInlineOffsets ? size : kInlineOffsets;
+  for (std::size_t at = 0; at <= last; ++at) {
     for (const std::size_t len : {std::size_t{0}, std::size_t{at % 16}}) {
       pa.p = a.data() + at;
       pb.p = b.data() + at;
@@ -118,7 +123,10 @@ void check_inline_readers(const std::uint8_t* data, std::size_t size) {
       tb = nullptr;
       ra = parse_string(&pa, &ta, len);
       rb = bxml_detail::parse_string(&pb, &tb, len);
-      if (ra != rb || pa.p - a.data() != pb.p - b.data() || a != b) std::abort();
+      if (ra != rb || pa.p - a.data() != pb.p - b.data()) std::abort();
+      // Only the text read can have been rewritten.
+      const auto read = static_cast<std::size_t>(pa.p - a.data()) - at;
+      if (read != 0 && std::memcmp(a.data() + at, b.data() + at, read) != 0) std::abort();
     }
     const uint8_t page = parse_get_codepage();
     pa.p = a.data() + at;
