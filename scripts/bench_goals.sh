@@ -19,6 +19,7 @@ run platforms/simulator/simulation/bench_simulation 'FillOverMemset|PsyOverStdRa
 run platforms/terminal/bench_terminal 'PrintBandFillOverMemset|TraceLineOverFprintf'
 run varlib/bench_varlib 'ScopeSave|ScopeLoad'
 run browser/http/bench_http 'ReplyParse'
+run browser/tmlparse/bench_tmlparse 'ReaderWalkOverScan'
 run browser/cfgm/bench_cfgm 'IinRanges'
 run browser/trans/bench_trans 'TransAppend'
 run browser/parsers/bench_mag_swipe 'SwipeWithRisk'

@@ -32,8 +32,23 @@ constexpr bxml_dictionary bxml_make_dictionary(std::span<const char* const> elem
           static_cast<int32_t>(attrs.size())};
 }
 
+// Entry `index` of a name table of `count` entries, or nullptr.
+inline const char* bxml_table_entry(const char* const* table, int32_t count, unsigned index) {
+  if (table == nullptr || index >= static_cast<uint32_t>(count < 0 ? 0 : count)) return nullptr;
+  return table[index];
+}
+
 // The entries of `dict` by code, or nullptr when the table has none. Element
-// and attribute codes are taken on 16 bits as get_element_name does.
-const char* bxml_element_entry(const bxml_dictionary& dict, unsigned code);
-const char* bxml_attr_entry(const bxml_dictionary& dict, unsigned code);
-const char* bxml_value_entry(const bxml_dictionary& dict, unsigned token);
+// and attribute codes are taken on 16 bits as get_element_name does: codes
+// below 5 wrap to huge indexes and find nothing. Inline, since the reader
+// looks a value token up for each one it reads.
+inline const char* bxml_element_entry(const bxml_dictionary& dict, unsigned code) {
+  return bxml_table_entry(dict.element2name, dict.element_count, static_cast<uint16_t>(code - BXML_FIRST_CODE));
+}
+inline const char* bxml_attr_entry(const bxml_dictionary& dict, unsigned code) {
+  return bxml_table_entry(dict.attr2name, dict.attr_count, static_cast<uint16_t>(code - BXML_FIRST_CODE));
+}
+inline const char* bxml_value_entry(const bxml_dictionary& dict, unsigned token) {
+  if (token < BXML_FIRST_VALUE_TOKEN) return nullptr;
+  return bxml_table_entry(dict.attrvalue2str, dict.attrvalue_count, token - BXML_FIRST_VALUE_TOKEN);
+}

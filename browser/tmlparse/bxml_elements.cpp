@@ -47,7 +47,8 @@ int skip_tag_and_attrs(tml_parser_state* ps, bool* has_content) {
 
 }  // namespace
 
-int get_elem(tml_parser_state* ps) {
+// The whole get_elem, for what its inline common case hands over.
+int bxml_detail::get_elem(tml_parser_state* ps) {
   uint8_t* at = ps->p;
   if (at >= ps->limit) return BXML_FAIL(BXML_ERR_UNEXPECTED_END);
   if (*at == BXML_END) return BXML_ELEM_END;

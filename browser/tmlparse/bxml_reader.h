@@ -11,8 +11,10 @@
 // and `attr_last` tell where reading stopped.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "browser/tmlparse/bxml_dictionary.h"
 #include "utils/common/url.h"
@@ -72,10 +74,21 @@ struct tml_parser_state {
 // An address whose base does not fit leaves the base empty.
 void parser_init(tml_parser_state* ps, uint8_t* data, std::size_t len, const char* uri);
 
+// The reader's process-wide state: the active dictionary and the code page
+// in force (bxml_module.cpp). Declared here so that the per-token readers
+// below read it inline; change it only through the functions below.
+struct bxml_module {
+  const bxml_dictionary* dict;
+  uint8_t code_page;
+};
+extern bxml_module bxml_glob;
+
 // Makes `dict` the dictionary of every following look-up and value token.
 void set_dictionary(const bxml_dictionary* dict);
 // The active dictionary (the TML dictionary until one is set).
-const bxml_dictionary* get_dictionary();
+inline const bxml_dictionary* get_dictionary() {
+  return bxml_glob.dict;
+}
 
 // Name of an element or attribute code in the active dictionary; "unknown"
 // when the table has no entry for it.
@@ -83,9 +96,13 @@ const char* get_element_name(uint16_t code);
 const char* get_attribute_name(uint16_t code);
 
 // Sets the code page of the following tags.
-void parse_set_codepage(uint8_t val);
+inline void parse_set_codepage(uint8_t val) {
+  bxml_glob.code_page = val;
+}
 // The code page in force, so that a look-ahead walk can put it back.
-uint8_t parse_get_codepage();
+inline uint8_t parse_get_codepage() {
+  return bxml_glob.code_page;
+}
 
 // Puts the dictionary and code page back to their start values (for tests).
 void bxml_reset();
@@ -93,7 +110,7 @@ void bxml_reset();
 // Peeks the next element: BXML_ELEM_END when the byte at `p` is END (nothing
 // moves); otherwise steps over a page switch, records the element and returns
 // its code (page << 8 | tag & 0x3F) with `p` left on the tag byte.
-int get_elem(tml_parser_state* ps);
+inline int get_elem(tml_parser_state* ps);
 
 // With `p` on an attribute start byte, steps over it and its one value.
 int eat_attr(tml_parser_state* ps);
@@ -109,10 +126,10 @@ uint16_t bxml_enclosing_element(const tml_parser_state* ps, const uint8_t* from,
 // With `p` on an attribute value, points *var at its text (a dictionary
 // string, or the inline string inside the document) and steps over it. *var
 // must be null on entry; `len`, when not 0, is the longest text accepted.
-int parse_string_simple(tml_parser_state* ps, const char** var, std::size_t len);
+inline int parse_string_simple(tml_parser_state* ps, const char** var, std::size_t len);
 // As parse_string_simple, and turns 0xA0 into a space and 0x80 into 0x1F in
 // an inline string, in place.
-int parse_string(tml_parser_state* ps, const char** var, std::size_t len);
+inline int parse_string(tml_parser_state* ps, const char** var, std::size_t len);
 
 // With `p` on an attribute start byte, reads its value as an unsigned decimal
 // number of at most 32 bits.
@@ -124,3 +141,92 @@ int parse_length_str(const char* str, uint16_t* len, int pat_mask);
 
 // Reads a multi-byte unsigned integer at `p` (at most 32 bits).
 int parse_uintvar(tml_parser_state* ps, uint32_t* pval);
+
+// The per-token readers run once for each token of every document, so their
+// common case is inline here: a tag on the current page, an inline string
+// that ends within a few words and holds nothing to rewrite, a value token of
+// the dictionary. Anything else (the document's end, a page switch, a fault,
+// a long text, a limit on the length) goes to the whole function of the same
+// name in bxml_detail, which checks and traces as before; the inline part
+// changes nothing before it hands over.
+namespace bxml_detail {
+
+int get_elem(tml_parser_state* ps);
+int parse_string_simple(tml_parser_state* ps, const char** var, std::size_t len);
+int parse_string(tml_parser_state* ps, const char** var, std::size_t len);
+
+// parse_string's and parse_string_simple's common case, or false (nothing
+// changed) when the whole function must decide. An inline string is taken
+// here when 64 bytes of the document follow its STR_I (so that it is read
+// eight bytes at a time with no other bound), its 0 byte lies among them
+// and, if `plain`, no byte before that has its top bit set (nothing that
+// parse_string rewrites).
+inline bool take_short_string(tml_parser_state* ps, const char** var, std::size_t len, bool plain) {
+  constexpr std::ptrdiff_t kShortText = 64;
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kTops = 0x8080808080808080ull;
+  uint8_t* const at = ps->p;
+  if (*var != nullptr || at >= ps->limit) return false;
+  if (*at == BXML_STR_I) {
+    if constexpr (std::endian::native != std::endian::little) return false;
+    uint8_t* const text = at + 1;
+    if (ps->limit - text < kShortText) return false;
+    // Not unrolled: every caller of parse_string gets this loop.
+#pragma GCC unroll 1
+    for (const uint8_t* word_at = text; word_at < text + kShortText; word_at += 8) {
+      uint64_t word;
+      std::memcpy(&word, word_at, sizeof word);
+      const uint64_t tops = word & kTops;
+      // The lowest bit set marks the first 0 byte exactly (a borrow can
+      // only mark bytes after it).
+      const uint64_t zeros = (word - kOnes) & (tops ^ kTops);
+      if (zeros != 0) {
+        // The top bits up to the first 0 byte, whose own is clear.
+        if (plain && (tops & (zeros ^ (zeros - 1))) != 0) return false;
+        const uint8_t* const zero = word_at + static_cast<unsigned>(std::countr_zero(zeros)) / 8;
+        if (len != 0 && static_cast<std::size_t>(zero - text) > len) return false;
+        *var = reinterpret_cast<const char*>(text);
+        ps->p = const_cast<uint8_t*>(zero) + 1;
+        return true;
+      }
+      if (plain && tops != 0) return false;
+    }
+    return false;
+  }
+  if (len != 0) return false;
+  const char* const value = bxml_value_entry(*bxml_glob.dict, *at);
+  if (value == nullptr) return false;
+  *var = value;
+  ps->p = at + 1;
+  return true;
+}
+
+}  // namespace bxml_detail
+
+inline int get_elem(tml_parser_state* ps) {
+  uint8_t* const at = ps->p;
+  if (at < ps->limit) {
+    const uint8_t b = *at;
+    if (b == BXML_END) return BXML_ELEM_END;
+    if (b != BXML_SWITCH_PAGE) {
+      const auto code = static_cast<uint16_t>((bxml_glob.code_page << 8) | (b & BXML_TAG_CODE));
+      if (code != BXML_ELEM_END) {
+        ps->elem_last = code;
+        ps->elem_off = static_cast<uint32_t>(at - ps->content);
+        ps->attr_last = 255;
+        return code;
+      }
+    }
+  }
+  return bxml_detail::get_elem(ps);
+}
+
+inline int parse_string_simple(tml_parser_state* ps, const char** var, std::size_t len) {
+  if (bxml_detail::take_short_string(ps, var, len, false)) return 0;
+  return bxml_detail::parse_string_simple(ps, var, len);
+}
+
+inline int parse_string(tml_parser_state* ps, const char** var, std::size_t len) {
+  if (bxml_detail::take_short_string(ps, var, len, true)) return 0;
+  return bxml_detail::parse_string(ps, var, len);
+}

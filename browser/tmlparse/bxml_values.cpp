@@ -90,13 +90,15 @@ void rewrite_shown_chars(uint8_t* text, std::size_t n) {
 
 }  // namespace
 
-int parse_string_simple(tml_parser_state* ps, const char** var, std::size_t len) {
+// The whole parse_string_simple and parse_string, for what their inline
+// common case hands over.
+int bxml_detail::parse_string_simple(tml_parser_state* ps, const char** var, std::size_t len) {
   std::size_t n = 0;
   bool in_line = false;
   return take_string_value(ps, var, len, &n, &in_line);
 }
 
-int parse_string(tml_parser_state* ps, const char** var, std::size_t len) {
+int bxml_detail::parse_string(tml_parser_state* ps, const char** var, std::size_t len) {
   std::size_t n = 0;
   bool in_line = false;
   if (const int rc = take_string_value(ps, var, len, &n, &in_line); rc != 0) return BXML_FAIL(rc);

@@ -1,12 +1,19 @@
 // The reader's speed over a 64 KiB page, in tokens per second, beside a
 // plain scan of the same bytes as the floor of what any reader can do.
+//
+// Goal: the walk at least 0.3 of the scan's speed. BM_ReaderWalkOverScan
+// times both in the same iteration on the thread's CPU clock and reports
+// "walk_over_scan" (scan time / walk time: the walk's fraction of the
+// scan's speed); its own time and bytes per second are the walk's.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
 #include <vector>
 
+#include "bench/bench_cpu_clock.h"
 #include "browser/tmlparse/bxml_reader.h"
 #include "browser/tmlparse/tml_dictionary.h"
 
@@ -103,34 +110,74 @@ int walk(tml_parser_state* ps, int64_t* tokens) {
   return 0;
 }
 
+// Walks the page once, from its root.
+bool walk_page(std::vector<uint8_t>& doc, int64_t* tokens) {
+  tml_parser_state ps{};
+  parser_init(&ps, doc.data(), doc.size(), nullptr);
+  ps.p += sizeof bxml_header;
+  const bool ok = walk(&ps, tokens) == 0;
+  benchmark::DoNotOptimize(ps.p);
+  return ok;
+}
+
 void BM_ReaderWalk(benchmark::State& state) {
   std::vector<uint8_t> doc = page();
   int64_t tokens = 0;
-  for (auto _ : state) {
-    tml_parser_state ps{};
-    parser_init(&ps, doc.data(), doc.size(), nullptr);
-    ps.p += sizeof bxml_header;
-    if (walk(&ps, &tokens) != 0) state.SkipWithError("walk failed");
-    benchmark::DoNotOptimize(ps.p);
-  }
+  for (auto _ : state)
+    if (!walk_page(doc, &tokens)) state.SkipWithError("walk failed");
   state.SetItemsProcessed(tokens);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
   state.SetLabel("items = tokens");
 }
 BENCHMARK(BM_ReaderWalk);
 
+// Counts the END tokens' bytes: one compare per byte, nothing skipped.
+std::size_t count_ends(const std::vector<uint8_t>& doc) {
+  std::size_t ends = 0;
+  for (const uint8_t b : doc) ends += b == BXML_END;
+  return ends;
+}
+
 void BM_ByteScan(benchmark::State& state) {
   const std::vector<uint8_t> doc = page();
-  for (auto _ : state) {
-    // Counts the END tokens' bytes: one compare per byte, nothing skipped.
-    std::size_t ends = 0;
-    for (const uint8_t b : doc) ends += b == BXML_END;
-    benchmark::DoNotOptimize(ends);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(count_ends(doc));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
   state.SetLabel("items = bytes");
 }
 BENCHMARK(BM_ByteScan);
+
+// The walk and the scan of the same page, back to back in each iteration.
+// Each is timed over several passes: reading the thread's clock is a system
+// call here (over a microsecond, a tenth of one scan), and the first walk
+// after one runs markedly slower than the walks that follow it.
+void BM_ReaderWalkOverScan(benchmark::State& state) {
+  using clock = bench_cpu_clock;
+  constexpr int kPasses = 4;
+  std::vector<uint8_t> doc = page();
+  int64_t tokens = 0;
+  clock::duration walking{};
+  clock::duration scanning{};
+  for (auto _ : state) {
+    const auto t0 = clock::now();
+    for (int pass = 0; pass < kPasses; ++pass)
+      if (!walk_page(doc, &tokens)) state.SkipWithError("walk failed");
+    const auto t1 = clock::now();
+    for (int pass = 0; pass < kPasses; ++pass) {
+      benchmark::DoNotOptimize(count_ends(doc));
+      benchmark::ClobberMemory();
+    }
+    const auto t2 = clock::now();
+    walking += (t1 - t0) / kPasses;
+    scanning += (t2 - t1) / kPasses;
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count() / kPasses);
+  }
+  state.SetItemsProcessed(tokens / kPasses);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+  state.counters["walk_over_scan"] =
+      walking.count() > 0 ? static_cast<double>(scanning.count()) / static_cast<double>(walking.count()) : 0.0;
+  state.SetLabel("items = tokens");
+}
+BENCHMARK(BM_ReaderWalkOverScan)->UseManualTime();
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Fuzz entry point of the WBXML reader: walks any bytes as a document the way
 // the compilers do (peek, tag bits, attribute list, content), reading each
 // attribute with a different reader, and skips the same document whole.
+// Then, at every offset, the inline common case of get_elem and of the
+// string readers must leave what the whole functions leave.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -91,6 +93,54 @@ int walk_element(tml_parser_state* ps, int depth) {
   }
 }
 
+// The inline readers against the whole functions at every offset: the
+// same result, position and fields, and the same bytes where parse_string
+// rewrites a text (two copies of the document, one read by each).
+constexpr std::size_t kInlineOffsets = 32;
+
+void check_inline_readers(const std::uint8_t* data, std::size_t size) {
+  std::vector<uint8_t> a(data, data + size);
+  std::vector<uint8_t> b(data, data + size);
+  tml_parser_state pa{};
+  tml_parser_state pb{};
+  parser_init(&pa, a.data(), a.size(), nullptr);
+  parser_init(&pb, b.data(), b.size(), nullptr);
+  // The first offsets only: a whole read from each would make the run
+  // quadratic in the input's size.
+  const std::size_t last = size < kInlineOffsets ? size : kInlineOffsets;
+  for (std::size_t at = 0; at <= last; ++at) {
+    for (const std::size_t len : {std::size_t{0}, std::size_t{at % 16}}) {
+      pa.p = a.data() + at;
+      pb.p = b.data() + at;
+      const char* ta = nullptr;
+      const char* tb = nullptr;
+      int ra = parse_string_simple(&pa, &ta, len);
+      int rb = bxml_detail::parse_string_simple(&pb, &tb, len);
+      if (ra != rb || pa.p - a.data() != pb.p - b.data()) std::abort();
+      pa.p = a.data() + at;
+      pb.p = b.data() + at;
+      ta = nullptr;
+      tb = nullptr;
+      ra = parse_string(&pa, &ta, len);
+      rb = bxml_detail::parse_string(&pb, &tb, len);
+      if (ra != rb || pa.p - a.data() != pb.p - b.data()) std::abort();
+      // Only the text read can have been rewritten.
+      const auto read = static_cast<std::size_t>(pa.p - a.data()) - at;
+      if (read != 0 && std::memcmp(a.data() + at, b.data() + at, read) != 0) std::abort();
+    }
+    const uint8_t page = parse_get_codepage();
+    pa.p = a.data() + at;
+    pb.p = b.data() + at;
+    const int ea = get_elem(&pa);
+    const uint8_t page_a = parse_get_codepage();
+    parse_set_codepage(page);
+    const int eb = bxml_detail::get_elem(&pb);
+    if (ea != eb || page_a != parse_get_codepage() || pa.p - a.data() != pb.p - b.data() ||
+        pa.elem_last != pb.elem_last || pa.elem_off != pb.elem_off || pa.attr_last != pb.attr_last)
+      std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -118,5 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ps.p += body;
   while (ps.p < ps.limit && eat_elem(&ps) == 0) check_bounds(ps);
   check_bounds(ps);
+
+  bxml_reset();
+  check_inline_readers(data, size);
   return 0;
 }
