@@ -48,10 +48,17 @@ struct Step {
   std::function<void()> act = nullptr;
 };
 
-// The printer window's paper: every printed raster line.
+// The printer window's paper: every printed raster line. A test may act
+// while the browser waits on the network (keys typed while a post is on
+// its way), as the socket waiter keeps the windows alive then.
 class PaperWindows : public BeepWindows {
  public:
   void print_line(unsigned char* line) override { lines.emplace_back(line, line + 48); }
+  int select(int n, fd_set* readfds, fd_set* writefds, fd_set* exceptfds, timeval* timeout) override {
+    if (during_select) during_select();
+    return BeepWindows::select(n, readfds, writefds, exceptfds, timeout);
+  }
+  std::function<void()> during_select;
   // Lines with any dot printed.
   std::size_t inked_lines() const {
     return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [](const auto& line) {
@@ -106,6 +113,14 @@ class EndToEnd : public HmiWrapperTest {
         write_host(root_ / "emb" / (std::string(c.name) + ".tml"), std::string(c.bytes, c.bytes + c.size));
   }
 
+  // Whether the browser waits for the user on a screen it has drawn: a key
+  // pressed earlier (while the page loads, a post or a card step runs)
+  // answers no screen, as a person's would not.
+  static bool waits_for_user() {
+    const auto s = cvbr_context.state;
+    return s == CVBR_ST_KEY_WAIT || s == CVBR_ST_KBRD_WIDGET || s == CVBR_ST_FORM;
+  }
+
   // Runs the browser from `uri` through the steps; each step's screen must be
   // the one shown when the browser next waits for a key.
   void run(const char* uri, std::vector<Step> steps) {
@@ -115,7 +130,7 @@ class EndToEnd : public HmiWrapperTest {
       const std::string now = text("cvbr.current_uri");
       if (next == steps.size()) throw RunStopped{};
       // Still on its way; a run that never gets there is stopped.
-      if (now != steps[next].uri) {
+      if (now != steps[next].uri || !waits_for_user()) {
         if (++idle > 2000) throw RunStopped{};
         return;
       }

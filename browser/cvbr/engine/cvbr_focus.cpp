@@ -80,11 +80,14 @@ void cvbr_focus_reset(cvbr_focus* focus) {
   if (focus == nullptr) return;
   focus->focus = nullptr;
   focus->op = &generic_op;
+  focus->validated = 0;
 }
 
 int cvbr_focus_activate(cvbr_focus* focus, rnm_focus_element* element, int touch_flag) {
   if (focus == nullptr) return 0;
   focus->op = &cvbr_focus_choose(element, touch_flag);
+  // A check vouches for the value of the input it ran on.
+  if (focus->focus != element) focus->validated = 0;
   focus->focus = element;
   focus->st = INPUT_ST_OFF;
   return focus->op->activate(focus, touch_flag);

@@ -21,7 +21,9 @@ struct cvbr_focus {
   const cvbr_focus_op* op = nullptr;
   // The form input is not prepared again on activation.
   int8_t dont_init_fpm = 0;
-  // The current input passed its check.
+  // The value now in the focused input passed its check on this screen:
+  // cleared by an edit, a reset, another element and a new screen, so that
+  // OK on an untouched field checks what the field holds.
   int8_t validated = 0;
 };
 

@@ -45,7 +45,10 @@ bool input_key(int key) {
 // One code into the form input, shown on the screen or in the keyboard.
 int feed(cvbr_focus* f, int code, bool in_keyboard) {
   if (f->st == INPUT_ST_OFF) return 0;
-  if (code != kBlinkCode) f->st = INPUT_ST_CHANGED;
+  if (code != kBlinkCode) {
+    f->st = INPUT_ST_CHANGED;
+    f->validated = 0;
+  }
   timer_on(&cvbr_context.blink_timer, kBlinkKeep);
   fpm_cx* fpm = cvbr_context.fpm;
   if (const int rc = FpmInput(fpm, code, nullptr, 1); rc < 0) {
@@ -82,7 +85,9 @@ int finish_input(cvbr_focus* f, int mode) {
       return 2;
     }
     if (rc < 0) return record(CVBR_ERR_FPM, rc, __LINE__);
-    f->validated = 1;
+    // Only a check that ran and passed vouches for the value; a reset puts
+    // back the variable's, which this screen has not checked.
+    f->validated = mode == CVBR_FIN_SUBMIT ? 1 : 0;
   }
   f->st = INPUT_ST_OFF;
   return 0;

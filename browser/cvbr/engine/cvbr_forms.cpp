@@ -103,6 +103,9 @@ int process_baddata() {
     cvbr_exception_reason(CVBR_ERR_RNM, rc, __LINE__);
     return CVBR_ERR_RNM;
   }
+  // The refusal is read before it is answered: a key typed after the one
+  // that was refused does not dismiss it unseen.
+  async_discard_keys();
   if (RnmIsEmpty(cvbr_context.rnm) != 0) {
     cvbr_context.baddata_flag = 0;
     return stop_baddata();

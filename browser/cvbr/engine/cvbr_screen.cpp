@@ -89,6 +89,10 @@ bool cvbr_has_link(const valref& ref) {
 }
 
 int screen_init(int skip_rnm_init, int light_init) {
+  // A key counts only on the screen shown when it was pressed: keys typed
+  // while the page loaded, a post or a card step ran, or after the key
+  // that ended the last screen, answer none of this one's questions.
+  async_discard_keys();
   if (skip_rnm_init == 0) {
     cvbr_context.rnm = cvbr_open_screen(cvbr_context.uri);
     if (cvbr_context.rnm == nullptr) return rnm_failed(__LINE__);

@@ -154,7 +154,9 @@ std::int16_t hmiKeyReq(std::uint32_t handle) {
   hmi_handle* h = nullptr;
   if (const std::int16_t rc = input_handle(handle, HMI_CH_KEYBOARD, h); rc != 0) return rc;
   if (h->reqType != zuk::sim::NoReq) return RET_RUNNING;
-  channel_of(*h).keys.clear();
+  // Keys typed since the last result stay queued for this request: a
+  // caller that wants them gone cancels the request (hmiCancel empties the
+  // queue), as the browser does when it shows a new screen.
   h->reqType = zuk::sim::KbdKeyReq;
   return RET_RUNNING;
 }

@@ -30,6 +30,15 @@ bool async_take_held_key(async_res* res) {
   return true;
 }
 
+void async_discard_keys() {
+  auto& kb = keyboard_priv();
+  kb.held.clear();
+  if (!kb.opened) return;
+  // A request, then its cancel: the cancel empties the keypad's queue.
+  if (hmiKeyReq(kb.handle) == RET_RUNNING) (void)hmiCancel(kb.handle);
+  if (async_per_obj* ch = GetAsyncPerObjByMask(ASYNC_KEYBOARD)) ch->need_req = 1;
+}
+
 int kbrd_open(async_per_obj*) {
   auto& kb = keyboard_priv();
   if (kb.opened) return 0;

@@ -104,10 +104,13 @@ std::int32_t AsyncResWait(std::uint32_t mask, std::uint32_t timeout);
 
 // Keys that a wait watching only for its cancel key (the network's key
 // wait) took from the keypad are kept, in order, for the next wait on the
-// keyboard rather than lost: one kept (as the browser knows it), and the
-// oldest handed out as a key result (false when none is kept).
+// keyboard of the screen that is shown: one kept (as the browser knows it),
+// and the oldest handed out as a key result (false when none is kept).
 void async_hold_key(std::uint8_t key);
 bool async_take_held_key(async_res* res);
+// Every key typed so far, kept or still queued on the keypad, is dropped:
+// a new screen takes only the keys typed while it is shown.
+void async_discard_keys();
 
 // One key outside the channels: the mapped key, or an error.
 int KeyWait(int timeout);

@@ -25,8 +25,9 @@ void keypad_request() {
 }
 
 // The browser code of a key waiting on the keypad, or 0; never waits.
-// Any key but STOP is kept for the browser's next wait: a user typing
-// ahead while a page loads loses nothing.
+// Any key but STOP is kept for the browser's next wait on the screen that
+// is shown; a new screen drops them (async_discard_keys), as it counts
+// only the keys typed while it is shown.
 int keypad_poll() {
   async_per_obj* kb = keypad();
   if (!keyboard_priv().opened) return 0;
@@ -38,7 +39,6 @@ int keypad_poll() {
   kb->need_req = 1;
   const int key = res.data.key_codes[0];
   if (key != kKeyStop && key != 0) async_hold_key(static_cast<std::uint8_t>(key));
-  // Asked again at once: a request discards the keys typed before it.
   keypad_request();
   return key;
 }
@@ -92,8 +92,11 @@ int key_wait_check(nt_progress_fn callback) {
 
 void key_wait_stop() {
   if (keypad()->need_req == 0) {
-    // The cancel discards a key typed since the last look: kept first.
-    if (on_main_task()) (void)keypad_poll();
+    // The cancel empties the keypad's queue: the keys typed since the last
+    // look are kept first.
+    if (on_main_task())
+      while (keypad_poll() != 0) {
+      }
     keypad()->cancel(keypad());
   }
   gcl_manager().kw_running = 0;

@@ -1,6 +1,7 @@
-// Keys typed while the network's key wait watches the keypad (a page or a
-// post on its way) are not lost: STOP cancels the wait, any other key comes
-// to the next wait on the keyboard, in the order typed.
+// Keys typed while the network's key wait watches the keypad: STOP cancels
+// the wait; any other key comes to the next wait on the keyboard, in the
+// order typed, unless a new screen is shown first, which drops every key
+// typed before it (the page's load, a post).
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -52,6 +53,28 @@ TEST_F(HeldKeysTest, KeysTypedDuringTheKeyWaitComeToTheNextWaitInOrder) {
   key_wait_stop();
   EXPECT_EQ(keys_waited(), (std::vector<int>{'1', '2', '3'}));
   EXPECT_EQ(keys_waited(), std::vector<int>{});
+}
+
+// Keys typed faster than the wait looks are all kept when it stops.
+TEST_F(HeldKeysTest, KeysTypedSinceTheLastLookAreKeptWhenTheWaitStops) {
+  ASSERT_EQ(key_wait_start(0), 0);
+  for (const int raw : {'1', '2', '3'}) sim_key_pressed(0, raw);
+  key_wait_stop();
+  EXPECT_EQ(keys_waited(), (std::vector<int>{'1', '2', '3'}));
+}
+
+// A new screen drops what was typed before it: the keys the wait kept and
+// those still queued on the keypad; a key typed after it counts.
+TEST_F(HeldKeysTest, ANewScreenDropsEveryKeyTypedBeforeIt) {
+  ASSERT_EQ(key_wait_start(0), 0);
+  sim_key_pressed(0, '1');
+  EXPECT_EQ(key_wait_check(nullptr), 0);
+  key_wait_stop();
+  sim_key_pressed(0, '2');
+  async_discard_keys();
+  EXPECT_EQ(keys_waited(), std::vector<int>{});
+  sim_key_pressed(0, '3');
+  EXPECT_EQ(keys_waited(), std::vector<int>{'3'});
 }
 
 TEST_F(HeldKeysTest, StopCancelsTheKeyWaitAndIsNotKept) {

@@ -6,6 +6,7 @@
 #include "browser/cvbr/engine/cvbr_focus_ops.h"
 #include "browser/cvbr/engine/cvbr_keys.h"
 #include "browser/cvbr/engine/cvbr_screen.h"
+#include "browser/cvbr/engine/cvbr_vars.h"
 #include "browser/cvbr/engine/fpm.h"
 #include "platforms/terminal/async/sign_capt.h"
 #include "tests/browser/cvbr/engine/engine_fixture.h"
@@ -156,6 +157,32 @@ TEST_F(FocusTest, StopOnAChangedInputRestoresIt) {
   EXPECT_STREQ(cvbr_context.fpm->input_buf, "keep");
   EXPECT_EQ(focus()->st, INPUT_ST_ON);
   EXPECT_EQ(text("f.v"), "keep");
+}
+
+// OK on an untouched input checks the value it holds, unless that value
+// passed the check on this screen: a STOP that put the variable's value
+// back, or a new screen, does not vouch for it.
+TEST_F(FocusTest, OkChecksAnUntouchedInputUnlessItsValuePassedOnThisScreen) {
+  declare("f.v", TML_VAR_STRING, "");
+  rnm_focus_element e = input_element(INP_TEXT);
+  const int32_t min = 1;
+  VarlibValrefSet(&e.focusElements.input.input_min, VALREF_INT, &min, 0);
+  ASSERT_EQ(cvbr_focus_activate(focus(), &e, 0), 0);
+  ASSERT_EQ(cvbr_focus_key_proc(focus(), '5'), 0);
+  ASSERT_EQ(cvbr_focus_key_proc(focus(), 0x88), 0);  // STOP: empty again
+  EXPECT_EQ(cvbr_focus_key_proc(focus(), 0x8A), 2);
+  EXPECT_EQ(text("err.baddata_reason"), "Too short");
+
+  ASSERT_EQ(cvbr_focus_key_proc(focus(), '7'), 0);
+  ASSERT_EQ(cvbr_focus_key_proc(focus(), 0x8A), 1);
+  ASSERT_EQ(cvbr_focus_activate(focus(), &e, 0), 0);  // the same field again
+  EXPECT_EQ(cvbr_focus_key_proc(focus(), 0x8A), 1);   // "7" passed here
+
+  // The next screen's field starts from the variable, emptied meanwhile.
+  cvbr_focus_reset(focus());
+  ASSERT_EQ(cvbr_var_set_text(system_scope, "f.v", ""), 0);
+  ASSERT_EQ(cvbr_focus_activate(focus(), &e, 0), 0);
+  EXPECT_EQ(cvbr_focus_key_proc(focus(), 0x8A), 2);
 }
 
 TEST_F(FocusTest, BlinkTicksThroughTheInput) {

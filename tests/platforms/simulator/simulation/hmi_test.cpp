@@ -360,11 +360,15 @@ TEST_F(Hmi, KeysAreQueuedOnlyForAnOpenKeyboard) {
   sim_key_pressed(0, '1');
   const std::uint32_t h = open();
   EXPECT_TRUE(zuk::sim::hmi_state().channels[0].keys.empty());
+  // A cancelled request empties the queue.
   sim_key_pressed(0, '2');
-  ASSERT_EQ(hmiKeyReq(h), RET_RUNNING);  // drops '2'
+  ASSERT_EQ(hmiKeyReq(h), RET_RUNNING);
+  ASSERT_EQ(hmiCancel(h), 0);
+  EXPECT_TRUE(zuk::sim::hmi_state().channels[0].keys.empty());
+  ASSERT_EQ(hmiKeyReq(h), RET_RUNNING);
   EXPECT_EQ(hmiResultCheck(h), RET_RUNNING);
   sim_key_pressed(0, '3');
-  ASSERT_EQ(hmiKeyReq(h), RET_RUNNING);  // pending: keeps '3'
+  ASSERT_EQ(hmiKeyReq(h), RET_RUNNING);  // pending: nothing changes
   EXPECT_EQ(hmiResultCheck(h), 0);
   std::array<std::uint8_t, 6> out{};
   EXPECT_EQ(hmiResultGet(h, 5, out.data()), ERR_INSUFFICIENT_OUT_BUFFER);
@@ -374,6 +378,20 @@ TEST_F(Hmi, KeysAreQueuedOnlyForAnOpenKeyboard) {
   EXPECT_EQ(get_hmi_code("HMI_KEY_ENTER"), 0x3A);
   EXPECT_EQ(get_hmi_code("5"), 0x35);
   EXPECT_EQ(get_hmi_code("hmi_key_enter"), 0);
+}
+
+// Keys typed faster than they are asked for wait for the next requests, in
+// the order typed: a request takes the oldest and leaves the others queued.
+TEST_F(Hmi, KeysTypedBetweenRequestsWaitForTheNextOnes) {
+  start(8550);
+  const std::uint32_t h = open();
+  ASSERT_EQ(hmiKeyReq(h), RET_RUNNING);
+  for (const int key : {'1', '2', '3', '4'}) sim_key_pressed(0, key);
+  std::string typed;
+  std::array<std::uint8_t, 6> out{};
+  while (hmiKeyReq(h) == RET_RUNNING && hmiResultGet(h, 6, out.data()) == 0) typed += static_cast<char>(out[4]);
+  EXPECT_EQ(typed, "1234");
+  EXPECT_EQ(hmiCancel(h), 0);
 }
 
 TEST_F(Hmi, ClickGivesDownThenUp) {
