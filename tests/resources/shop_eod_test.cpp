@@ -119,6 +119,8 @@ TEST_F(ShopEndOfDay, TheDaysTotalsAreShownAndPrintedAndTheRecordsDated) {
   EXPECT_EQ(shop_int("shop.day_count"), 0);
   EXPECT_EQ(shop_int("shop.day_amount"), 0);
   EXPECT_EQ(totals(), Totals{});
+  // A day without sales shows its amount as money too.
+  end_of_day([&] { EXPECT_EQ(shop_text("shop.amount_text"), "0.00"); });
 }
 
 }  // namespace

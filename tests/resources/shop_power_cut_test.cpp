@@ -91,6 +91,7 @@ TEST_F(ShopTest, APowerCutBeforeTheConfirmLosesNothingConfirmedAndIsTold) {
                           EXPECT_GT(inked(pixels()), 500u);
                           interrupted = shop_int("shop.pending_id");
                           EXPECT_EQ(shop_int("shop.pending_amount"), 700);
+                          EXPECT_EQ(shop_text("shop.amount_text"), "7.00");
                         },
                         e2e::key('1')},
                        {shop::kStartMenu, nullptr, 0}});

@@ -183,4 +183,39 @@ TEST_F(ShopTest, TheAmountShowsAsMoneyAndAZeroAmountIsRefused) {
   EXPECT_EQ(shop_int("shop.amount"), 1234);
 }
 
+class ShopAmountOnModels : public shop::ShopTest, public ::testing::WithParamInterface<int> {};
+
+// The amount as a merchant reads it, on every model: an empty amount is
+// refused with words that name the range; 5 shows as 0.05; the largest
+// amount, 999999.99, shows whole and a ninth digit is not taken; the sale
+// goes on with it.
+TEST_P(ShopAmountOnModels, TheAmountReadsAsMoneyUpToItsLimit) {
+  const int model = GetParam();
+  initialise_blank_terminal();
+  if (model != 8550) power_cycle_terminal(model);
+  const std::string name = "shop_amount_" + std::to_string(model);
+  std::vector<e2e::Step> steps = {
+      {shop::kSaleUri, nullptr, raw_key(CVBR_KEY_ENTER)},
+      {shop::kSaleUri, [&] { EXPECT_TRUE(display_is(name + "_refused")); }, raw_key(CVBR_KEY_ENTER)},
+      {shop::kSaleUri, nullptr, e2e::key('5')},
+      {shop::kSaleUri, [&] { EXPECT_TRUE(display_is(name + "_cents")); }, raw_key(CVBR_KEY_CLEAR)}};
+  for (const char digit : std::string("123456789")) steps.push_back({shop::kSaleUri, nullptr, e2e::key(digit)});
+  steps.push_back({shop::kSaleUri, [&] { EXPECT_TRUE(display_is(name + "_largest")); }, raw_key(CVBR_KEY_ENTER)});
+  steps.push_back({sale_at("card"), nullptr, 0});
+  run(shop::kSaleUri, steps);
+  EXPECT_EQ(shop_int("shop.amount"), 12345678);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ShopAmountOnModels, ::testing::Values(8550, 6780, 5100));
+
+// A few cents print as money on the receipt: 0.05, not ".5".
+TEST_F(ShopTest, AFewCentsPrintAsMoney) {
+  initialise_blank_terminal();
+  const std::size_t paper_before = paper.lines.size();
+  sell("5");
+  EXPECT_EQ(shop_text("shop.amount_text"), "0.05");
+  EXPECT_EQ(totals(), (Totals{1, 5}));
+  EXPECT_TRUE(e2e::same_as_approved(e2e::paper_picture(paper, paper_before), "shop_cents_receipt"));
+}
+
 }  // namespace

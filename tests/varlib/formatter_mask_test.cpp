@@ -226,6 +226,13 @@ TEST_F(FormatterMask, TextBeingTyped) {
       {TML_VAR_STRING, "n*-c", "1", 0, 0, nullptr, VARLIB_ERR_INVALID_FORMATTER},
       {TML_VAR_INT, "-0*", "42", 0, 0, "42", FRMT_NEXT_DIGIT},
       {TML_VAR_INT, "0000", "12", 0, 0, "12--", FRMT_NEXT_DIGIT},
+      // Empty positions that can only lead the digits are zeros: a "-"
+      // there reads as a minus sign.
+      {TML_VAR_INT, "^0000", "12", 0, 0, "0012", FRMT_NEXT_DIGIT},
+      {TML_VAR_INT, "^*0.00", "5", 0, 0, "0.05", FRMT_NEXT_DIGIT},
+      {TML_VAR_INT, "^*0.00", "", 0, 0, "0.00", FRMT_NEXT_DIGIT},
+      {TML_VAR_INT, "-0*", "", 0, 0, "0", FRMT_NEXT_DIGIT},
+      {TML_VAR_INT, "0*0", "5", 0, 0, "5-", FRMT_NEXT_DIGIT},
       {TML_VAR_INT, "^*0.00", "12345", 0, 0, "123.45", FRMT_NEXT_DIGIT},
       {TML_VAR_INT, "0*", "2147483648", 0, 0, nullptr, FRMT_INT_OVERFLOW},
       {TML_VAR_DATE, nullptr, "", 0, 0, nullptr, FRMT_NEXT_FULL},  // no formatter: nothing to do
