@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QShortcut>
+#include <QShortcutEvent>
 
 #include "platforms/simulator/gui/glue/sim_glue.h"
 #include "platforms/simulator/gui/plain_palette.h"
@@ -38,10 +39,27 @@ SkinnedButton::SkinnedButton(QWidget* parent, const QRect& geometry, QString ico
     if (!second.isEmpty()) {
       theShortcut2 = new QShortcut(second, this);
       theShortcut2->setContext(Qt::WindowShortcut);
-      connect(theShortcut2, &QShortcut::activated, this, &QAbstractButton::animateClick);
+      connect(theShortcut2, &QShortcut::activated, this, &SkinnedButton::typed);
     }
   }
+  connect(this, &QAbstractButton::released, this, [this] { theTypedDown = false; });
   flush_window_system();
+}
+
+bool SkinnedButton::event(QEvent* e) {
+  if (e->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(e)->isAmbiguous() && isEnabled()) {
+    typed();
+    return true;
+  }
+  return QPushButton::event(e);
+}
+
+void SkinnedButton::typed() {
+  // The toolkit's animated click, asked again before it lets go, only
+  // stretches itself: the key typed again would be lost.
+  if (theTypedDown) emit pressed();
+  theTypedDown = true;
+  animateClick();
 }
 
 bool SkinnedButton::initSkin(const QRect& geometry, QString icon, QString icon_down, QString /*color*/,

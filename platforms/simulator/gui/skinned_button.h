@@ -27,8 +27,15 @@ class SkinnedButton : public QPushButton {
 
  protected:
   void paintEvent(QPaintEvent* e) override;
+  bool event(QEvent* e) override;
 
  private:
+  // A shortcut typed: an animated click, and a press of its own even while
+  // the last typed click still shows the button down.
+  void typed();
+
   QShortcut* theShortcut2 = nullptr;
   bool theNoSkin;
+  // An animated click of a shortcut is under way (until it lets go).
+  bool theTypedDown = false;
 };

@@ -90,6 +90,23 @@ TEST_F(Keypad, ReturnOrEnterSendsTheOkKeyOnce) {
   }
 }
 
+// A key typed again before the last animated click has let go of the
+// button is a press of its own: "1000" typed quickly gives its three zeros,
+// on either of a button's shortcuts.
+TEST_F(Keypad, AKeyTypedAgainQuicklyCountsEachTime) {
+  const struct {
+    Qt::Key typed;
+    std::uint8_t key;
+  } cases[] = {{Qt::Key_0, '0'}, {Qt::Key_Return, 58}, {Qt::Key_Enter, 58}};
+  for (const auto& c : cases) {
+    keys().clear();
+    for (int i = 0; i < 3; ++i) QTest::keyClick(window_.get(), c.typed);
+    wait_released(key(c.key));
+    pump();
+    EXPECT_EQ(keys(), std::deque<std::uint8_t>(3, c.key)) << c.typed;
+  }
+}
+
 TEST_F(Keypad, HeldKeySendsOnceAndTheRightButtonNothing) {
   TerminalButton* five = key('5');
   ASSERT_NE(five, nullptr);
