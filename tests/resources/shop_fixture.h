@@ -61,17 +61,17 @@ class ShopTest : public e2e::EndToEnd {
 
   // The gateway over TLS, in `mode`: "blank" initialises the terminal on
   // its first connection, "normal" serves one it initialised before.
-  void start_gateway(const char* mode) {
-    gateway_ = std::make_unique<GatewayProcess>(
-        ZUK_TEST_GATEWAY,
-        std::vector<std::string>{"--id", "any", "--mode", mode, "--pages", (root_ / "gateway").string(),
-                                 "--replies", ZUK_SHOP_GATEWAY_DATA},
-        true);
+  // `extra`: more of the gateway's options (a delayed answer).
+  void start_gateway(const char* mode, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args{"--id", "any", "--mode", mode, "--pages", (root_ / "gateway").string(),
+                                  "--replies", ZUK_SHOP_GATEWAY_DATA};
+    args.insert(args.end(), extra.begin(), extra.end());
+    gateway_ = std::make_unique<GatewayProcess>(ZUK_TEST_GATEWAY, args, true);
     ASSERT_NE(gateway_->port(), 0);
   }
   // The gateway back after it was gone, at the port the terminal is told.
-  void restart_gateway() {
-    start_gateway("normal");
+  void restart_gateway(const std::vector<std::string>& extra = {}) {
+    start_gateway("normal", extra);
     e2e::set_setting("cvgw.port", std::to_string(gateway_->port()));
   }
 

@@ -4,6 +4,8 @@
 // before it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,20 +74,27 @@ TEST_P(ShopKeysOnModels, DigitsTypedFasterThanTheyAreHandledAllCount) {
   EXPECT_EQ(shop_int("shop.amount"), 1000);
 }
 
-// OK pressed twice while the sale is on its way to the gateway answers no
-// later screen: "Approved - press a key" waits for its own key. A double
-// OK there ends only the approval: the signature check still waits for its
-// own key. One sale is posted and counted.
+// OK pressed twice while the gateway takes its time to authorise the sale
+// answers no later screen: "Approved - press a key" waits for its own key.
+// A double OK there ends only the approval: the signature check still
+// waits for its own key. One sale is posted and counted.
 TEST_P(ShopKeysOnModels, OkTypedBeforeAScreenIsShownAnswersNone) {
+  gateway_.reset();
+  restart_gateway({"--delay-post", "/vas/txn", "400"});
   const int enter = raw_key(CVBR_KEY_ENTER);
   const auto twice_ok = [enter] {
     sim_key_pressed(0, enter);
     sim_key_pressed(0, enter);
   };
+  // Typed once the post has waited a while for its answer.
+  using clock = std::chrono::steady_clock;
+  std::optional<clock::time_point> posting;
   bool typed_during_post = false;
   paper.during_select = [&] {
     if (typed_during_post || cvbr_context.state != CVBR_ST_SCR_REFRESH || text("cvbr.current_uri") != sale_at("post"))
       return;
+    if (!posting) posting = clock::now();
+    if (clock::now() - *posting < std::chrono::milliseconds(200)) return;
     typed_during_post = true;
     twice_ok();
   };

@@ -12,6 +12,9 @@ bool has_keypad() { return terminal_info.keymap != kmapNONE; }
 // More keys than anyone types ahead of a page; beyond them the oldest go.
 constexpr std::size_t kHeldKeysMax = 32;
 
+// AsyncResWait's time-out that looks once without waiting.
+constexpr std::uint32_t kCheckOnce = 0xFFFFFFFF;
+
 }  // namespace
 
 void async_hold_key(std::uint8_t key) {
@@ -34,8 +37,13 @@ void async_discard_keys() {
   auto& kb = keyboard_priv();
   kb.held.clear();
   if (!kb.opened) return;
-  // A request, then its cancel: the cancel empties the keypad's queue.
-  if (hmiKeyReq(kb.handle) == RET_RUNNING) (void)hmiCancel(kb.handle);
+  // A request, a look at the keypad so that every key pressed by now is
+  // queued (the simulator queues keys only when it looks), then the
+  // request's cancel, which empties the queue.
+  if (hmiKeyReq(kb.handle) == RET_RUNNING) {
+    (void)AsyncResWait(ASYNC_KEYBOARD, kCheckOnce);
+    (void)hmiCancel(kb.handle);
+  }
   if (async_per_obj* ch = GetAsyncPerObjByMask(ASYNC_KEYBOARD)) ch->need_req = 1;
 }
 

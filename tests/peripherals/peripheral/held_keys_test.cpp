@@ -77,6 +77,20 @@ TEST_F(HeldKeysTest, ANewScreenDropsEveryKeyTypedBeforeIt) {
   EXPECT_EQ(keys_waited(), std::vector<int>{'3'});
 }
 
+// A key pressed before the screen, but not yet handed from the window
+// system to the keypad, is dropped with the others.
+TEST_F(HeldKeysTest, ANewScreenDropsAKeyTheWindowsHaveNotHandedOnYet) {
+  bool pressed = false;
+  pump.during_process = [&pressed] {
+    if (!pressed) sim_key_pressed(0, '4');
+    pressed = true;
+  };
+  async_discard_keys();
+  EXPECT_TRUE(pressed);
+  EXPECT_EQ(keys_waited(), std::vector<int>{});
+  pump.during_process = nullptr;
+}
+
 TEST_F(HeldKeysTest, StopCancelsTheKeyWaitAndIsNotKept) {
   ASSERT_EQ(key_wait_start(0), 0);
   sim_key_pressed(0, '4');

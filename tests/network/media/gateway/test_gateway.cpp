@@ -20,7 +20,9 @@
 // first name of that directory that occurs in the post (a configuration
 // request names its object), else "reply"; its n-th such post takes
 // "<name>.<n>" when that file exists, so a gateway can answer "failed" once
-// and "ok" after. A post without a document is answered with 204.
+// and "ok" after. A post without a document is answered with 204. Told a
+// path and a delay, it answers the posts to that path after the delay, as
+// a slow authorisation does.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
@@ -31,6 +33,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -39,6 +42,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "network/media/istp.h"
@@ -53,6 +57,9 @@ struct options {
   // that knows only the password takes it from the login frame.
   bool any_id = false;
   bool compress = false;
+  // Posts to this path are answered after delay_ms.
+  std::string delayed_path;
+  int delay_ms = 0;
 };
 
 // One connection, plain or under TLS.
@@ -266,6 +273,8 @@ std::optional<std::vector<std::uint8_t>> http_answer(const options& o, const Buf
     data.buffer.assign(payload.buffer.begin() + static_cast<std::ptrdiff_t>(r.data_at), payload.buffer.end());
     record(o, "post " + r.uri, data);
     if (r.no_answer) return std::nullopt;
+    if (!o.delayed_path.empty() && path_of(r.uri) == o.delayed_path)
+      std::this_thread::sleep_for(std::chrono::milliseconds(o.delay_ms));
     if (auto document = post_reply(o, path_of(r.uri), data.buffer)) return ok_reply("text/xml", *document);
     return std::vector<std::uint8_t>{0x04, 0x24, 0x00};
   }
@@ -352,6 +361,10 @@ bool parse(int argc, char** argv, options& o) {
     else if (a == "--pages") o.pages = next();
     else if (a == "--replies") o.replies = next();
     else if (a == "--compress") o.compress = true;
+    else if (a == "--delay-post") {
+      o.delayed_path = next();
+      o.delay_ms = std::stoi(next());
+    }
     else return false;
   }
   return !o.port_file.empty();
@@ -363,7 +376,7 @@ int main(int argc, char** argv) {
   options o;
   if (!parse(argc, argv, o)) {
     std::fprintf(stderr, "usage: test_gateway --port-file F [--tls CERT KEY] --itid T --id N|any --password P "
-                         "[--mode normal|stall|reset|garbage|init|init-close|init-empty|refuse|blank] [--compress] [--log F] [--pages DIR [--replies DIR]]\n");
+                         "[--mode normal|stall|reset|garbage|init|init-close|init-empty|refuse|blank] [--compress] [--log F] [--pages DIR [--replies DIR]] [--delay-post PATH MS]\n");
     return 2;
   }
   SSL_CTX* ctx = nullptr;

@@ -15,7 +15,10 @@ class FakeEventPump : public SimEventPump {
   FakeEventPump(const FakeEventPump&) = delete;
   FakeEventPump& operator=(const FakeEventPump&) = delete;
 
-  void process_pending() override { ++processed; }
+  void process_pending() override {
+    ++processed;
+    if (during_process) during_process();
+  }
 
   void wait_for_events(int timeout_ms) override {
     ++waits;
@@ -29,6 +32,8 @@ class FakeEventPump : public SimEventPump {
   int waits = 0;      // blocking waits
   std::int64_t now = 0;
   std::function<void(int wait)> during_wait;
+  // Run as the window hooks would run on pending events.
+  std::function<void()> during_process;
 
  private:
   SimEventPump* previous_;
