@@ -14,6 +14,9 @@ struct builtin_state_t {
   // cvbr.unique_id: the counter N and its value S when last saved.
   uint32_t unique_id = 0;
   uint32_t unique_id_saved = 0;
+  // The highest value stored or loaded in this run, once there is one.
+  uint32_t unique_id_top = 0;
+  bool unique_id_known = false;
   // terminal.os .. terminal.model, read from the platform once.
   std::array<std::optional<std::string>, 5> terminal_texts;
   // terminal.datetime: the record its read hands out.

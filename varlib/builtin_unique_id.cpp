@@ -2,6 +2,12 @@
 // saved with its scope. Saves are rare, so a load starts 250 above the value
 // saved last: numbers handed out after that save and lost with the power are
 // never handed out again. Past 250 reads without a save, reads fail.
+//
+// Whatever class its declaration gives it, the counter is stored in the
+// scope's persistent file alone (scope_file.cpp), so that storing it writes
+// no volatile or transaction-data value. Files written before may hold it in
+// another class's file as well: a load takes the highest value stored.
+#include <algorithm>
 #include <cstring>
 
 #include "utils/common/byte_order.h"
@@ -18,17 +24,18 @@ namespace {
 constexpr uint32_t kSaveSoon = 200;
 constexpr uint32_t kGap = 250;
 
-// The counter is stored at the next commit in the class its declaration
-// gave it: a volatile one too, which a commit would otherwise never write.
-void mark_for_saving(tml_scope* scope, const tml_var* counter) {
+void mark_for_saving(tml_scope* scope) {
   if (scope == nullptr) return;
   scope->modified = true;
   scope->need_sync = true;
-  if (counter == nullptr) {
-    const auto found = scope->vars.find(std::string_view{"cvbr.unique_id"});
-    if (found != scope->vars.end()) counter = found->second.get();
-  }
-  if (counter != nullptr) scope->classes_due |= counter->var_class();
+  scope->counter_due = true;
+}
+
+// A value stored or loaded in this run.
+void note_stored(uint32_t value) {
+  builtin_state_t& st = builtin_state;
+  if (!st.unique_id_known || value > st.unique_id_top) st.unique_id_top = value;
+  st.unique_id_known = true;
 }
 
 int unique_id_read(tml_var* var, const void** value) {
@@ -42,7 +49,7 @@ int unique_id_read(tml_var* var, const void** value) {
   if (n > saved + kGap) return VARLIB_ERR_UNIQUE_ID;
   tml_scope* scope = var->scope != nullptr ? var->scope : system_scope;
   TRACE(VARLIB, "Modified Scope %s var=%s", varlib_scope_trace_name(scope), var->name.c_str());
-  mark_for_saving(scope, var);
+  mark_for_saving(scope);
   return 0;
 }
 
@@ -51,18 +58,23 @@ int unique_id_save(tml_var*, std::span<uint8_t> out) {
     if (out.size() < 4) return VARLIB_ERR_FILE_WRITE;
     zuk::le::write32(out, 0, builtin_state.unique_id);
     builtin_state.unique_id_saved = builtin_state.unique_id;
+    note_stored(builtin_state.unique_id);
   }
   return 4;
 }
 
 int unique_id_load(tml_var* var, std::span<const uint8_t> in) {
   if (in.size() < 4) return VARLIB_ERR_FILE_READ;
-  // Only the first load of a run: later ones find a counter ahead of the file.
-  if (builtin_state.unique_id == 0) {
-    builtin_state.unique_id = zuk::le::read32(in) + kGap;
-    builtin_state.unique_id_saved = builtin_state.unique_id;
-    mark_for_saving(var->scope, var);
-  }
+  builtin_state_t& st = builtin_state;
+  const uint32_t stored = zuk::le::read32(in);
+  // A value this run stored or loaded already lies behind the counter: a
+  // store opened again within a run goes on where it was. A higher one, of
+  // an earlier run, moves the counter past the ids handed out after it.
+  if (st.unique_id_known && stored <= st.unique_id_top) return 4;
+  note_stored(stored);
+  st.unique_id = std::max(st.unique_id, stored + kGap);
+  st.unique_id_saved = st.unique_id;
+  mark_for_saving(var->scope);
   return 4;
 }
 
@@ -73,5 +85,5 @@ constinit const tml_var_op builtin_unique_id_ops{unique_id_read,  builtin_take_n
                                                  unique_id_load,  var_generic_free};
 
 void VarlibUniqueIdReset() {
-  mark_for_saving(system_scope, nullptr);
+  mark_for_saving(system_scope);
 }

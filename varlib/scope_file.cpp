@@ -7,6 +7,7 @@
 #include "platforms/terminal/filemngt/file_op.h"
 #include "utils/files/file_io.h"
 #include "utils/files/rfile.h"
+#include "varlib/builtin_ops.h"
 #include "varlib/builtin_vars.h"
 #include "varlib/var_db_file.h"
 #include "varlib/var_file_format.h"
@@ -32,6 +33,14 @@ constexpr class_file kClassFiles[] = {
     {VAR_CLASS_TXN, 't'},
 };
 
+// The class whose file holds the variable: its own, but the unique-id
+// counter's is always the persistent file, so that storing the counter,
+// which happens about every 200 ids, writes no volatile or transaction-data
+// value (card data among them) to the disk.
+uint16_t file_class(const tml_var& var) {
+  return var.op == &builtin_unique_id_ops ? VAR_CLASS_PERSISTENT : var.var_class();
+}
+
 std::string_view formatter_of(const tml_var& var) {
   return var.formatter ? std::string_view{*var.formatter} : std::string_view{};
 }
@@ -40,7 +49,7 @@ std::string_view formatter_of(const tml_var& var) {
 int class_file_size(tml_scope* scope, uint16_t var_class) {
   std::size_t size = kFirstRecordOffset;
   for (auto& [name, var] : scope->vars) {
-    if (var->var_class() != var_class) continue;
+    if (file_class(*var) != var_class) continue;
     const int value_size = var->op->var_save(var.get(), {});
     if (value_size < 0) return value_size;
     size += kRecordFixed + var->name.size() + 1 + formatter_of(*var).size() + 1 + value_size;
@@ -64,7 +73,7 @@ zuk::Result<std::vector<uint8_t>> build_class_file(tml_scope* scope, uint16_t va
   uint16_t count = 0;
   std::size_t last_record = 0;
   for (auto& [name, var] : scope->vars) {
-    if (var->var_class() != var_class) continue;
+    if (file_class(*var) != var_class) continue;
     const std::size_t record = out.pos();
     if (!out.skip(kNextSize) || !out.put8(static_cast<uint8_t>(var->type)) || !out.put16(var->attr) ||
         !out.put_text(var->name) || !out.put_text(formatter_of(*var)))

@@ -36,16 +36,14 @@ int save(tml_scope* scope, int mask) {
 }
 
 // Makes the scope's changes final: written when a non-volatile variable
-// changed (every class when a variable was added or retyped), together with
-// the classes due to be stored whatever changed, and no undo copy left
+// changed or the unique-id counter asked to be stored (the persistent file,
+// every class when a variable was added or retyped), and no undo copy left
 // behind, so that a later undo cannot bring back an older value.
 int commit_one(tml_scope* scope) {
-  if (scope->need_sync || scope->classes_due != 0) {
-    int mask = scope->need_sync ? VAR_CLASS_PERSISTENT : 0;
-    if (scope->just_created) mask = VAR_CLASS_ALL;
-    mask |= scope->classes_due;
+  if (scope->need_sync || scope->counter_due) {
+    const int mask = scope->just_created ? VAR_CLASS_ALL : VAR_CLASS_PERSISTENT;
     if (const int rc = save(scope, mask); rc < 0) return rc;
-    scope->classes_due = 0;
+    scope->counter_due = false;
   }
   if (scope->need_sync || scope->modified) {
     if (const int rc = for_each_var(scope, &tml_var_op::var_commit); rc < 0) return rc;

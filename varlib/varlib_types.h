@@ -85,10 +85,11 @@ struct tml_scope {
   bool just_created : 1 = false;   // a variable was added or retyped: write all classes
   bool save_all_vars : 1 = false;  // a variable changed class: next save writes all files
   bool parked : 1 = false;         // closed, waiting in the parked queue
-  // Classes the next commit writes whatever changed: those of a counter that
-  // asked to be stored, in whichever class the page declared it. An undo
-  // keeps them, since the numbers the counter handed out stay handed out.
-  uint16_t classes_due = 0;
+  // The unique-id counter asked to be stored: the next commit writes the
+  // persistent file, which holds the counter whatever its class, and only
+  // that file unless a whole rewrite is due. An undo keeps it, since the
+  // numbers the counter handed out stay handed out.
+  bool counter_due : 1 = false;
 
   tml_scope() = default;
   tml_scope(const tml_scope&) = delete;

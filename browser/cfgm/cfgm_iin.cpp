@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "browser/cfgm/cfgm_errors.h"
+#include "utils/common/errors.h"
+#include "utils/tracelog/tracelog.h"
 
 namespace {
 
@@ -64,6 +66,16 @@ void close_iin_range(std::vector<iin_row>& out, const iin_open_range& r) {
   if (!r.spent) put_iin_piece(out, r.row, r.rest, r.row.rangeMax);
 }
 
+// Refuses the document for two of its rows, which the trace names: among
+// thousands of ranges the operator has to find them.
+int refuse_iin_pair(const iin_row& outer, const iin_row& inner) {
+  constexpr int n = static_cast<int>(CFGM_IIN_DIGITS);
+  TRACE(CFGM, "%s: key = %d (%.*s..%.*s) overlaps key = %d (%.*s..%.*s)", cvbr_strerror(CFGM_ERR_IIN_RANGE),
+        outer.key, n, outer.rangeMin.data(), n, outer.rangeMax.data(), inner.key, n, inner.rangeMin.data(), n,
+        inner.rangeMax.data());
+  return CFGM_ERR_IIN_RANGE;
+}
+
 }  // namespace
 
 int cfgm_iin_divide(std::span<const iin_row> given, std::vector<iin_row>& out) {
@@ -91,7 +103,7 @@ int cfgm_iin_divide(std::span<const iin_row> given, std::vector<iin_row>& out) {
       continue;
     }
     iin_open_range& outer = open.back();
-    if (outer.spent || bound_less(outer.row.rangeMax, row->rangeMax)) return CFGM_ERR_IIN_RANGE;
+    if (outer.spent || bound_less(outer.row.rangeMax, row->rangeMax)) return refuse_iin_pair(outer.row, *row);
     if (outer.rest == row->rangeMin && outer.row.rangeMax == row->rangeMax) {
       // The range is the whole rest of its outer one: an inactive one leaves
       // the rest to it.
@@ -100,14 +112,14 @@ int cfgm_iin_divide(std::span<const iin_row> given, std::vector<iin_row>& out) {
     } else {
       if (outer.rest != row->rangeMin) {
         iin_bound below = row->rangeMin;
-        if (!step_bound(below, false)) return CFGM_ERR_IIN_RANGE;
+        if (!step_bound(below, false)) return refuse_iin_pair(outer.row, *row);
         put_iin_piece(out, outer.row, outer.rest, below);
       }
       if (outer.row.rangeMax == row->rangeMax) {
         outer.spent = true;
       } else {
         outer.rest = row->rangeMax;
-        if (!step_bound(outer.rest, true)) return CFGM_ERR_IIN_RANGE;
+        if (!step_bound(outer.rest, true)) return refuse_iin_pair(outer.row, *row);
       }
     }
     open.push_back({*row, row->rangeMin});

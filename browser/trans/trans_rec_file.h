@@ -1,7 +1,9 @@
 // Paths and single-file work of the record files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,18 @@ std::string transrec_rotated(const std::string& id, int nn);
 // The service's entry, or null.
 trans_rec* transrec_find(const char* servname);
 // The used size of a record file: -34611 when it cannot be opened, -34612
-// when it cannot be read or holds a size out of place.
+// when it cannot be read. A size that is not where the records behind the
+// header end (a cut tore it, or came between a record and its size) is
+// mended: written again as that end. Not for the kept file: it writes
+// through a handle of its own.
 zuk::Result<uint32_t> transrec_used(const std::string& path);
+// The length of the whole record that `bytes` begin with, or 0 when they do
+// not begin with one: 00 01 86, attributes 00 page token each with its value
+// 03 text 00, then 01; at most 320 bytes.
+std::size_t transrec_record_length(std::span<const uint8_t> bytes);
+// Where the unbroken run of whole records from offset 9 of a record file
+// ends (9 without any), leaving room for the END byte.
+uint32_t transrec_records_end(std::span<const uint8_t> file);
 // The END byte of the root element at the used size, which stays.
 int transrec_put_end(const std::string& path, uint32_t used);
 // Adds the service's entry (when new), with a current file, created empty

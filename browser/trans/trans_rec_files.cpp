@@ -15,6 +15,7 @@
 #include "utils/common/byte_order.h"
 #include "utils/files/file_io.h"
 #include "utils/files/rfile.h"
+#include "utils/tracelog/tracelog.h"
 
 namespace {
 
@@ -61,14 +62,44 @@ int put_at_rec(uint32_t fid, uint32_t offset, std::span<const uint8_t> bytes) {
   return FileOpFileWrite(fid, bytes.data(), static_cast<uint16_t>(bytes.size())) < 0 ? TRANS_ERR_UPDATE : 0;
 }
 
-// The used size read from the open file; as transrec_used.
-zuk::Result<uint32_t> used_of_open_rec(uint32_t fid) {
+// Opens a record file for update, a missing one brought back from its
+// backup; 0 when it cannot be opened.
+uint32_t open_rec(const std::string& path) {
+  if (FileOpFileExist(path.c_str()) != 1) {
+    const uint32_t fid = rfile_open_read(path.c_str());
+    if (fid == 0) return 0;
+    FileOpFileClose(fid);
+  }
+  return FileOpFileOpen(path.c_str(), "r+");
+}
+
+// The used size of the open file, checked against the records behind the
+// header. The size is written after its record, so a cut may leave it short
+// of the records (the record whole, the size not yet written) or torn (244
+// growing to 300 reads 44 when only its first byte reached the disk): any
+// size that is not the end of the last whole record is mended to that end
+// and written again, so that no stored record is written over or left out
+// of the document sent.
+zuk::Result<uint32_t> used_of_open_rec(uint32_t fid, const std::string& path) {
+  const int size = FileOpFileSeek(fid, 0, 3);
+  if (size < 4) return zuk::Error{TRANS_ERR_READ};
+  std::vector<uint8_t> file;
+  try {
+    file.resize(std::min<std::size_t>(static_cast<std::size_t>(size), TRANS_FILE_SIZE));
+  } catch (const std::bad_alloc&) {
+    return zuk::Error{TRANS_ERR_MEMORY};
+  }
+  if (read_block(fid, file.data(), static_cast<uint32_t>(file.size()), 0) < 0)
+    return zuk::Error{TRANS_ERR_READ};
+  const uint32_t used = zuk::le::read32(file);
+  const uint32_t end = transrec_records_end(file);
+  if (used == end) return used;
+  TRACE(TRANS, "Record file %s: used size %lu mended to %lu", path.c_str(), static_cast<unsigned long>(used),
+        static_cast<unsigned long>(end));
   uint8_t head[4];
-  if (read_block(fid, head, sizeof head, 0) < 0) return zuk::Error{TRANS_ERR_READ};
-  const uint32_t used = zuk::le::read32(head);
-  // The END byte must still fit behind the records.
-  if (used < TRANS_FILE_EMPTY || used >= TRANS_FILE_SIZE) return zuk::Error{TRANS_ERR_READ};
-  return used;
+  zuk::le::write32(head, 0, end);
+  if (const int rc = put_at_rec(fid, 0, head); rc < 0) return zuk::Error{rc};
+  return end;
 }
 
 // Opens the service's current file for appends, with its used size, unless
@@ -76,9 +107,9 @@ zuk::Result<uint32_t> used_of_open_rec(uint32_t fid) {
 int keep_rec_open(trans_rec& rec, const std::string& path) {
   if (rec.kept_fid != 0) return 0;
   trans_glob().close_kept();
-  const uint32_t fid = FileOpFileOpen(path.c_str(), "r+");
+  const uint32_t fid = open_rec(path);
   if (fid == 0) return TRANS_ERR_OPEN;
-  const auto used = used_of_open_rec(fid);
+  const auto used = used_of_open_rec(fid, path);
   if (!used) {
     FileOpFileClose(fid);
     return used.error();
@@ -171,15 +202,10 @@ trans_rec* transrec_find(const char* servname) {
 }
 
 zuk::Result<uint32_t> transrec_used(const std::string& path) {
-  const uint32_t fid = rfile_open_read(path.c_str());
+  const uint32_t fid = open_rec(path);
   if (fid == 0) return zuk::Error{TRANS_ERR_OPEN};
-  uint8_t head[4];
-  const int rc = read_block(fid, head, sizeof head, 0);
+  const auto used = used_of_open_rec(fid, path);
   FileOpFileClose(fid);
-  if (rc < 0) return zuk::Error{TRANS_ERR_READ};
-  const uint32_t used = zuk::le::read32(head);
-  // The END byte must still fit behind the records.
-  if (used < TRANS_FILE_EMPTY || used >= TRANS_FILE_SIZE) return zuk::Error{TRANS_ERR_READ};
   return used;
 }
 
@@ -241,7 +267,8 @@ int transrec_addtrans(const char* servname, std::span<const uint8_t> record) {
     if (!added) return added.error();
     rec = *added;
   }
-  if (record.empty()) return TRANS_ERR_NEW;
+  // Only whole records go in: the walk at open finds where they end.
+  if (record.empty() || transrec_record_length(record) != record.size()) return TRANS_ERR_NEW;
   const std::string path = transrec_path(rec->serv_name);
   if (path.empty()) return TRANS_ERR_STORE_NAME;
   if (rec->kept_fid == 0 && FileOpFileExist(path.c_str()) != 1) {

@@ -1,10 +1,15 @@
 // The unique-id counter declared as the built-in start page declares it (an
 // integer with no class given, so volatile): every id handed out stays above
 // every id handed out before, over normal closes, kills and busy runs.
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "tests/support/power_cycle.h"
+#include "tests/varlib/file_image.h"
 #include "tests/varlib/varlib_fixture.h"
 
 namespace {
@@ -47,8 +52,115 @@ class UniqueIdStore : public VarlibTest {
     ids_.push_back(id);
   }
 
+  // Every file of the store's directory (backups and scratch copies too).
+  std::map<std::string, std::vector<uint8_t>> store_files() const {
+    std::map<std::string, std::vector<uint8_t>> out;
+    for (const auto& e : std::filesystem::directory_iterator(store_file("")))
+      out[e.path().filename().string()] = file_bytes(e.path().filename().string());
+    return out;
+  }
+
   std::vector<int64_t> ids_;
 };
+
+bool holds(const std::vector<uint8_t>& file, std::string_view text) {
+  return std::search(file.begin(), file.end(), text.begin(), text.end()) != file.end();
+}
+
+// The gateway declares the card variables without a class, so volatile; a
+// card read puts its track in one. Storing the counter every 200 ids writes
+// the persistent file alone: over three power-ons, the second ended by a
+// kill, no file of the store gets a track or a transaction-data value, the
+// other files stay as the declarations' whole rewrite left them, nothing
+// of a card comes back at power-on, and the ids keep rising.
+TEST_F(UniqueIdStore, ACounterSaveWritesNoCardDataToTheStore) {
+  power_on();
+  ASSERT_EQ(0, declare_string(system_scope, "card.mag.iso2_track", "", 24, 512));
+  ASSERT_EQ(0, declare_string(system_scope, "card.mag.cvv", "", 24, 512));
+  ASSERT_EQ(0, declare_string(system_scope, "transaction.authcode", "", 24, 1024));
+  ASSERT_EQ(0, VarlibCommit(system_scope));  // declared: the whole scope is written
+  const auto rewritten = store_files();
+
+  for (int run = 1; run <= 3; ++run) {
+    SCOPED_TRACE(testing::Message() << "run " << run);
+    const std::string track = "400012341234123" + std::to_string(run) + "=25121010000012300000";
+    const std::string cvv = "CVV-731" + std::to_string(run);
+    const std::string authcode = "AUTH-051" + std::to_string(run);
+    ASSERT_EQ(0, VarlibWrite(system_scope, "card.mag.iso2_track", track.c_str()));
+    ASSERT_EQ(0, VarlibWrite(system_scope, "card.mag.cvv", cvv.c_str()));
+    ASSERT_EQ(0, VarlibWrite(system_scope, "transaction.authcode", authcode.c_str()));
+    const auto before = store_files();
+    for (int i = 0; i < 200; ++i) take(screen());
+    // The kill comes amid a screen whose reads are never committed.
+    if (run == 2) take(read_int(system_scope, kCounter));
+
+    const auto after = store_files();
+    for (const auto& [name, bytes] : after) {
+      EXPECT_FALSE(holds(bytes, track)) << name;
+      EXPECT_FALSE(holds(bytes, cvv)) << name;
+      EXPECT_FALSE(holds(bytes, authcode)) << name;
+      if (name.rfind("xn", 0) != 0) {
+        EXPECT_EQ(rewritten.at(name), bytes) << name;
+      }
+    }
+    EXPECT_NE(before.at("xn0000000"), after.at("xn0000000")) << "the counter was not stored";
+
+    zuk_test::power_cycle();
+    power_on();
+    EXPECT_EQ("", read_string(system_scope, "card.mag.iso2_track"));
+    EXPECT_EQ("", read_string(system_scope, "card.mag.cvv"));
+    EXPECT_EQ("", read_string(system_scope, "transaction.authcode"));
+  }
+  take(screen());
+  EXPECT_EQ(602U, ids_.size());
+}
+
+// A store written before the counter kept to the persistent file may hold
+// it in the volatile file as well, the one value older than the other: a
+// power-on goes on above both, and the older record, which stays until the
+// scope is written whole, never brings the counter back.
+TEST_F(UniqueIdStore, ACounterFoundInTwoFilesGoesOnAboveTheHigher) {
+  const auto le32 = [](uint32_t v) {
+    return varlib_test::Bytes{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                              static_cast<uint8_t>(v >> 24)};
+  };
+  // The volatile file with the counter alone; the persistent one with the
+  // counter and the integers every power-on makes sure of, so that nothing
+  // is added and the scope is not written whole.
+  const auto volatile_file = [&](uint32_t counter) {
+    varlib_test::FileImage f;
+    f.u16(1);
+    f.record(0, 0x218, kCounter, "-0*", le32(counter), true);
+    return f.file(0x0302);
+  };
+  const auto persistent_file = [&](uint32_t counter) {
+    varlib_test::FileImage f;
+    f.u16(4);
+    f.record(0, 0x118, "cvbr.bank_id", "-0*", le32(0), false);
+    f.record(0, 0x118, "cvbr.sarea_id", "-0*", le32(0), false);
+    f.record(0, 0x218, kCounter, "-0*", le32(counter), false);
+    f.record(0, 0x118, "cvbr.us_number", "-0*", le32(0), true);
+    return f.file(0x0302);
+  };
+  for (const auto& [in_volatile, in_persistent] : {std::pair{1000U, 400U}, std::pair{400U, 1000U}}) {
+    SCOPED_TRACE(testing::Message() << "volatile " << in_volatile << ", persistent " << in_persistent);
+    ids_.clear();
+    zuk_test::power_cycle();
+    std::filesystem::create_directories(store_file(""));
+    put_file("xv0000000", volatile_file(in_volatile));
+    put_file("xn0000000", persistent_file(in_persistent));
+    power_on();
+    take(screen());
+    EXPECT_GT(ids_.back(), 1000 + 250);
+    for (int i = 0; i < 3; ++i) {
+      zuk_test::power_cycle();
+      power_on();
+      take(screen());
+    }
+    EXPECT_EQ(volatile_file(in_volatile), file_bytes("xv0000000"));
+    std::filesystem::remove_all(store_file(""));
+  }
+}
 
 TEST_F(UniqueIdStore, IdsIncreaseOverPowerOnsEndedByACloseAndByAKill) {
   power_on();

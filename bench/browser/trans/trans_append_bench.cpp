@@ -4,9 +4,9 @@
 // same iteration: "append_over_floor" is the time ratio (goal: at most 5,
 // flat across the sizes). The benchmark's time is the append's alone. The
 // service keeps its current file open between appends, as the floor does;
-// before the file would rotate its used size is set back, outside the
-// timing: the kept file closed first, as for any write by another handle,
-// and opened again by an untimed append.
+// before the file would rotate its used size is set back and the records
+// behind it cleared, outside the timing: the kept file closed first, as for
+// any write by another handle, and opened again by an untimed append.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -83,11 +83,16 @@ uint32_t bench_used_size(const fs::path& file) {
   return static_cast<uint32_t>(head[0] | head[1] << 8 | head[2] << 16 | head[3] << 24);
 }
 
+// Takes the file back to `used`: the size, and zeros behind it, since an
+// opening takes the records it finds there as stored.
 void bench_set_used_size(const fs::path& file, uint32_t used) {
   std::FILE* f = std::fopen(file.c_str(), "r+b");
   const uint8_t head[4] = {static_cast<uint8_t>(used), static_cast<uint8_t>(used >> 8),
                            static_cast<uint8_t>(used >> 16), static_cast<uint8_t>(used >> 24)};
-  if (f == nullptr || std::fwrite(head, 1, 4, f) != 4) std::abort();
+  const std::vector<uint8_t> zeros(TRANS_FILE_SIZE - used, 0);
+  if (f == nullptr || std::fwrite(head, 1, 4, f) != 4 || std::fseek(f, static_cast<long>(used), SEEK_SET) != 0 ||
+      std::fwrite(zeros.data(), 1, zeros.size(), f) != zeros.size())
+    std::abort();
   std::fclose(f);
 }
 

@@ -70,8 +70,8 @@ int write_through_seam(uint32_t fid, const void* buffer, Length length) {
     case CutVerdict::pass:
       return convert(psyFileWrite32(fid, buffer, length));
     case CutVerdict::tear:
-      // Half the bytes reach the disk before the power goes.
-      psyFileWrite32(fid, buffer, length / 2);
+      // Some of the bytes reach the disk before the power goes.
+      psyFileWrite32(fid, buffer, zuk::terminal::fileop_torn_length(length));
       break;
     case CutVerdict::refuse:
       break;

@@ -11,6 +11,7 @@ struct CutState {
   bool cut = false;
   int changes = 0;
   int paused = 0;  // CutPause depth; kept across plans
+  int kept = kTearHalf;  // bytes of the cut write that reach the disk
 };
 
 CutState& cut_state() {
@@ -18,12 +19,13 @@ CutState& cut_state() {
   return state;
 }
 
-void plan(int count, bool once) {
+void plan(int count, bool once, int kept = kTearHalf) {
   const int paused = cut_state().paused;
   cut_state() = CutState{};
   cut_state().paused = paused;
   cut_state().remaining = count;
   cut_state().once = once;
+  cut_state().kept = kept;
 }
 
 // Power back, as fileop_cut_clear; a CutPause still alive keeps its depth.
@@ -31,8 +33,8 @@ const StateReset reset_file_cut{"fileop_cut", [] { plan(-1, false); }};
 
 }  // namespace
 
-void fileop_cut_after(int count) {
-  plan(count < 0 ? 0 : count, false);
+void fileop_cut_after(int count, int kept) {
+  plan(count < 0 ? 0 : count, false, kept);
 }
 
 void fileop_fail_once_after(int count) {
@@ -63,6 +65,12 @@ CutVerdict fileop_cut_check() {
   }
   st.cut = true;
   return st.once ? CutVerdict::refuse : CutVerdict::tear;
+}
+
+uint32_t fileop_torn_length(uint32_t length) {
+  const int kept = cut_state().kept;
+  if (kept < 0) return length / 2;
+  return static_cast<uint32_t>(kept) < length ? static_cast<uint32_t>(kept) : length;
 }
 
 CutPause::CutPause() {

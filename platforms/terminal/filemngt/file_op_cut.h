@@ -4,15 +4,21 @@
 // Changing calls are file creation, opening with "w" or "a", writing, size
 // changes, renaming, removal and directory creation and removal. After
 // fileop_cut_after(n), n changing calls work; the next one is cut (a write
-// puts only the first half of its bytes on disk, any other call does
-// nothing) and fails with -34500, and so does every changing call after it,
-// without touching the disk, until fileop_cut_clear(). Reads keep working.
-// After fileop_fail_once_after(n) only that one call fails, doing nothing.
+// puts only its first `kept` bytes on disk, half of them unless given, any
+// other call does nothing) and fails with -34500, and so does every changing
+// call after it, without touching the disk, until fileop_cut_clear(). Reads
+// keep working. After fileop_fail_once_after(n) only that one call fails,
+// doing nothing.
 #pragma once
+
+#include <cstdint>
 
 namespace zuk::terminal {
 
-void fileop_cut_after(int count);
+// A cut write puts half its bytes on disk.
+inline constexpr int kTearHalf = -1;
+
+void fileop_cut_after(int count, int kept = kTearHalf);
 void fileop_fail_once_after(int count);
 // Power back: every call works again; the count of changing calls restarts.
 void fileop_cut_clear();
@@ -36,5 +42,7 @@ class CutPause {
 
 // Called by each changing wrapper before it acts.
 CutVerdict fileop_cut_check();
+// How many of the `length` bytes of a write that was torn reach the disk.
+uint32_t fileop_torn_length(uint32_t length);
 
 }  // namespace zuk::terminal

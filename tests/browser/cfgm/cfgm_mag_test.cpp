@@ -113,6 +113,27 @@ TEST_F(MagTables, RefusedDocuments) {
   for (const Case& c : cases) EXPECT_EQ(c.code, parse(g_mag_autoconfig, c.doc)) << c.doc;
 }
 
+// Among thousands of ranges the operator finds the two that overlap: the
+// trace names both, with their keys and bounds, not the range around them.
+TEST_F(MagTables, AnOverlapIsTracedWithBothRows) {
+  const struct Case {
+    const char* doc;
+    const char* line;
+  } cases[] = {
+      {"mag_iin_overlap",
+       "Incorrect IIN range: key = 1 (4000000000000000000..4599999999999999999) overlaps key = 2 "
+       "(4300000000000000000..4999999999999999999)"},
+      {"mag_iin_overlap_nested",
+       "Incorrect IIN range: key = 2 (4100000000000000000..4299999999999999999) overlaps key = 3 "
+       "(4200000000000000000..4399999999999999999)"},
+  };
+  for (const Case& c : cases) {
+    traced.clear();
+    EXPECT_EQ(-32123, parse(g_mag_autoconfig, c.doc)) << c.doc;
+    EXPECT_TRUE(traced_with(c.line)) << c.doc;
+  }
+}
+
 TEST_F(MagTables, AFailedDocumentLeavesTheTablesAsTheyWere) {
   ASSERT_EQ(0, apply(g_mag_autoconfig, "mag_iin_one"));
   const Bytes before = table("mib");

@@ -1,6 +1,7 @@
 // A power cut at every changing file call of an append (with its rotation)
-// and of a send walk: after the restart each file reads whole and every
-// record not yet sent whose append answered 0 is stored exactly once.
+// and of a send walk, a write torn after half its bytes or after each byte of
+// the used size: after the restart each file reads whole and every record
+// not yet sent whose append answered 0 is stored exactly once.
 #include "platforms/terminal/filemngt/file_op_cut.h"
 #include "tests/browser/trans/trans_fixture.h"
 
@@ -10,6 +11,11 @@ using namespace http_test;
 using zuk::terminal::fileop_cut_after;
 using zuk::terminal::fileop_cut_clear;
 using zuk::terminal::fileop_cut_happened;
+using zuk::terminal::kTearHalf;
+
+// Bytes of a cut write that reach the disk: half of them, or the first one,
+// two or three, which tears the four bytes of a used size in each place.
+constexpr int kTears[] = {kTearHalf, 1, 2, 3};
 
 class TransPowerCutTest : public TransTest {
  protected:
@@ -29,8 +35,9 @@ class TransPowerCutTest : public TransTest {
     ASSERT_EQ(0, TransRecInit());
   }
 
-  // Every record of the service's files as the rebuilt list sees them; each
-  // file must read whole.
+  // Every record of the service's files as the rebuilt list sees them, each
+  // file opened as the terminal opens it (which mends a used size that
+  // disagrees with its records); each file must read whole.
   static std::vector<Bytes> stored() {
     std::vector<Bytes> out;
     const trans_rec* rec = transrec_find("SRV1");
@@ -39,6 +46,7 @@ class TransPowerCutTest : public TransTest {
     for (int nn = 1; nn <= rec->id_cur_file; ++nn) files.push_back(transrec_rotated("SRV1", nn));
     for (const std::string& name : files) {
       if (!has_file(name)) continue;
+      EXPECT_TRUE(transrec_used(transrec_path(name))) << name;
       const Bytes f = file(name);
       EXPECT_EQ(TRANS_FILE_SIZE, f.size()) << name;
       EXPECT_TRUE(used(f) >= TRANS_FILE_EMPTY && used(f) < TRANS_FILE_SIZE) << name;
@@ -60,26 +68,30 @@ TEST_F(TransPowerCutTest, AnAppendThatRotates) {
   for (int i = 0; TRANS_FILE_EMPTY + (full.size() + 1) * TRANS_RECORD_MAX <= TRANS_ROTATE_ABOVE; ++i)
     full.push_back(record(100 + i, 305 - 2));
   const Bytes last = record(7, 305);  // brings the file past its rotation
-  for (int n = 0;; ++n) {
-    empty_storage();
-    put("SRV1", record_file(full, false));
-    restart();
-    fileop_cut_after(n);
-    const int rc = transrec_addtrans("SRV1", last);
-    const bool cut = fileop_cut_happened();
-    restart();
-    std::vector<Bytes> all = stored();
-    for (const Bytes& r : full) EXPECT_EQ(1, count(all, r)) << "cut after " << n;
-    if (rc == 0)
-      EXPECT_EQ(1, count(all, last)) << "cut after " << n;
-    else
-      EXPECT_GE(1, count(all, last)) << "cut after " << n;
-    // Work goes on after the restart.
-    const Bytes next = record(8);
-    EXPECT_EQ(0, transrec_addtrans("SRV1", next)) << "cut after " << n;
-    all = stored();
-    EXPECT_EQ(1, count(all, next)) << "cut after " << n;
-    if (!cut) break;
+  for (const int tear : kTears) {
+    for (int n = 0;; ++n) {
+      SCOPED_TRACE(testing::Message() << "cut after " << n << ", torn at " << tear);
+      empty_storage();
+      put("SRV1", record_file(full, false));
+      restart();
+      fileop_cut_after(n, tear);
+      const int rc = transrec_addtrans("SRV1", last);
+      const bool cut = fileop_cut_happened();
+      restart();
+      std::vector<Bytes> all = stored();
+      for (const Bytes& r : full) EXPECT_EQ(1, count(all, r));
+      if (rc == 0)
+        EXPECT_EQ(1, count(all, last));
+      else
+        EXPECT_GE(1, count(all, last));
+      // Work goes on after the restart.
+      const Bytes next = record(8);
+      EXPECT_EQ(0, transrec_addtrans("SRV1", next));
+      all = stored();
+      EXPECT_EQ(1, count(all, next));
+      for (const Bytes& r : full) EXPECT_EQ(1, count(all, r));
+      if (!cut) break;
+    }
   }
 }
 
@@ -89,28 +101,32 @@ TEST_F(TransPowerCutTest, AnAppendThatRotates) {
 TEST_F(TransPowerCutTest, AnAppendInPlace) {
   const std::vector<Bytes> before{record(1), record(2, 40)};
   const Bytes added = record(3, 250);
-  for (int n = 0;; ++n) {
-    empty_storage();
-    put("SRV1", record_file(before, false));
-    restart();
-    fileop_cut_after(n);
-    const int rc = transrec_addtrans("SRV1", added);
-    const bool cut = fileop_cut_happened();
-    const int changes = zuk::terminal::fileop_changes();
-    restart();
-    EXPECT_EQ(std::vector<std::string>{"SRV1"}, names()) << "cut after " << n;
-    const Bytes f = file("SRV1");
-    std::vector<Bytes> expect = before;
-    if (rc == 0 || used(f) != used(record_file(before, false))) expect.push_back(added);
-    EXPECT_EQ(expect, stored()) << "cut after " << n;
-    if (rc == 0) {
-      EXPECT_EQ(expect.size(), before.size() + 1) << "cut after " << n;
-    }
-    if (!cut) {
-      EXPECT_EQ(0, rc);
-      EXPECT_EQ(2, changes);
-      EXPECT_EQ(record_file(expect, false), f);
-      break;
+  for (const int tear : kTears) {
+    for (int n = 0;; ++n) {
+      SCOPED_TRACE(testing::Message() << "cut after " << n << ", torn at " << tear);
+      empty_storage();
+      put("SRV1", record_file(before, false));
+      restart();
+      fileop_cut_after(n, tear);
+      const int rc = transrec_addtrans("SRV1", added);
+      const bool cut = fileop_cut_happened();
+      const int changes = zuk::terminal::fileop_changes();
+      restart();
+      EXPECT_EQ(std::vector<std::string>{"SRV1"}, names());
+      const std::vector<Bytes> all = stored();
+      const Bytes f = file("SRV1");
+      std::vector<Bytes> expect = before;
+      if (rc == 0 || used(f) != used(record_file(before, false))) expect.push_back(added);
+      EXPECT_EQ(expect, all);
+      if (rc == 0) {
+        EXPECT_EQ(expect.size(), before.size() + 1);
+      }
+      if (!cut) {
+        EXPECT_EQ(0, rc);
+        EXPECT_EQ(2, changes);
+        EXPECT_EQ(record_file(expect, false), f);
+        break;
+      }
     }
   }
 }
@@ -125,36 +141,86 @@ TEST_F(TransPowerCutTest, AnAppendOnAKeptFile) {
   const Bytes added = record(4, 250);
   const Bytes next = record(5, 7);
   for (const bool restarted : {true, false}) {
-    for (int n = 0;; ++n) {
-      SCOPED_TRACE(testing::Message() << (restarted ? "restarted" : "not restarted") << ", cut after " << n);
-      empty_storage();
-      put("SRV1", record_file(before, false));
-      restart();
-      ASSERT_EQ(0, transrec_addtrans("SRV1", first));
-      const uint32_t kept = used(file("SRV1"));
-      zuk::terminal::fileop_cut_clear();
-      fileop_cut_after(n);
-      const int rc = transrec_addtrans("SRV1", added);
-      const bool cut = fileop_cut_happened();
-      const int changes = zuk::terminal::fileop_changes();
-      if (restarted)
+    for (const int tear : kTears) {
+      for (int n = 0;; ++n) {
+        SCOPED_TRACE(testing::Message() << (restarted ? "restarted" : "not restarted") << ", cut after " << n
+                                        << ", torn at " << tear);
+        empty_storage();
+        put("SRV1", record_file(before, false));
         restart();
-      else
-        fileop_cut_clear();
-      std::vector<Bytes> expect = before;
-      expect.push_back(first);
-      if (rc == 0 || used(file("SRV1")) != kept) expect.push_back(added);
-      EXPECT_EQ(expect, stored());
-      ASSERT_EQ(0, transrec_addtrans("SRV1", next));
-      expect.push_back(next);
-      restart();
-      EXPECT_EQ(std::vector<std::string>{"SRV1"}, names());
-      EXPECT_EQ(expect, stored());
-      if (!cut) {
-        EXPECT_EQ(0, rc);
-        EXPECT_EQ(2, changes);
-        EXPECT_EQ(record_file(expect, false), file("SRV1"));
-        break;
+        ASSERT_EQ(0, transrec_addtrans("SRV1", first));
+        const uint32_t kept = used(file("SRV1"));
+        zuk::terminal::fileop_cut_clear();
+        fileop_cut_after(n, tear);
+        const int rc = transrec_addtrans("SRV1", added);
+        const bool cut = fileop_cut_happened();
+        const int changes = zuk::terminal::fileop_changes();
+        if (restarted)
+          restart();
+        else
+          fileop_cut_clear();
+        const std::vector<Bytes> all = stored();
+        std::vector<Bytes> expect = before;
+        expect.push_back(first);
+        if (rc == 0 || used(file("SRV1")) != kept) expect.push_back(added);
+        EXPECT_EQ(expect, all);
+        ASSERT_EQ(0, transrec_addtrans("SRV1", next));
+        expect.push_back(next);
+        restart();
+        EXPECT_EQ(std::vector<std::string>{"SRV1"}, names());
+        EXPECT_EQ(expect, stored());
+        if (!cut) {
+          EXPECT_EQ(0, rc);
+          EXPECT_EQ(2, changes);
+          EXPECT_EQ(record_file(expect, false), file("SRV1"));
+          break;
+        }
+      }
+    }
+  }
+}
+
+// The used size torn as a cut leaves it, after its first one, two or three
+// bytes reached the disk (244 growing to 300 reads 44 after one): the next
+// opening finds the records behind it and mends it, whether the power came
+// back with RAM lost or the write failed alone, and whether the next append
+// or the send walk opens it. Every record stored before is sent, the new
+// one whole, and a later append lands behind it: nothing is written over.
+TEST_F(TransPowerCutTest, ATornUsedSizeLosesNoRecord) {
+  const std::vector<Bytes> before{record(1, 100), record(2, 105)};
+  const Bytes added = record(3, 41);
+  const Bytes next = record(4, 7);
+  ASSERT_EQ(244u, used(record_file(before, false)));
+  for (const int tear : {1, 2, 3}) {
+    for (const bool restarted : {true, false}) {
+      for (const bool append_first : {true, false}) {
+        SCOPED_TRACE(testing::Message()
+                     << "torn at " << tear << (restarted ? ", restarted" : ", not restarted")
+                     << (append_first ? ", an append first" : ", sent first"));
+        empty_storage();
+        peer().requests.clear();
+        put("SRV1", record_file(before, false));
+        restart();
+        fileop_cut_after(1, tear);  // the record is written whole, then its size torn
+        EXPECT_EQ(TRANS_ERR_UPDATE, transrec_addtrans("SRV1", added));
+        if (tear == 1) {
+          EXPECT_EQ(44u, used(file("SRV1")));
+        }
+        if (restarted)
+          restart();
+        else
+          fileop_cut_clear();
+        std::vector<Bytes> expect = before;
+        expect.push_back(added);
+        if (append_first) {
+          ASSERT_EQ(0, transrec_addtrans("SRV1", next));
+          expect.push_back(next);
+          EXPECT_EQ(record_file(expect, false), file("SRV1"));
+        }
+        ASSERT_EQ(0, TransRecStartRec("SRV1"));
+        ASSERT_EQ(1u, peer().requests.size());
+        EXPECT_TRUE(was_posted(document(record_file(expect, true))));
+        EXPECT_TRUE(names().empty());
       }
     }
   }

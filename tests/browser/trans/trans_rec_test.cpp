@@ -166,4 +166,42 @@ TEST_F(TransRecTest, AKeptFileIsNeverLeftStale) {
   }
 }
 
+// A used size that is not where the records behind the header end is
+// mended when the file is opened, whatever it says: the records stay and
+// the next one lands behind them.
+TEST_F(TransRecTest, AUsedSizeThatDisagreesWithTheRecordsIsMendedAtOpen) {
+  const std::vector<Bytes> recs{record(1, 100), record(2, 105)};
+  const uint32_t end = used(record_file(recs, false));
+  std::vector<Bytes> expect = recs;
+  expect.push_back(record(3));
+  for (const uint32_t wrong : {0u, 4u, 9u, 44u, end - 1, end + 1, end + 300, TRANS_FILE_SIZE, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(wrong);
+    Bytes f = record_file(recs, false);
+    zuk::le::write32(f, 0, wrong);
+    put("SRV1", f);
+    ASSERT_EQ(0, TransRecInit());
+    ASSERT_EQ(0, transrec_addtrans("SRV1", record(3)));
+    EXPECT_EQ(record_file(expect, false), file("SRV1"));
+  }
+}
+
+// The walk at open reads records as they delimit themselves, so only one
+// whole record is appended at a time.
+TEST_F(TransRecTest, OnlyOneWholeRecordIsAppended) {
+  const Bytes whole = record(1);
+  const std::vector<Bytes> refused{
+      Bytes(whole.begin(), whole.end() - 1),
+      cat({whole, {0x01}}),
+      cat({whole, record(2)}),
+      {0x00, 0x01, 0x86},
+      {0x00, 0x01, 0x85, 0x01},
+      {0x00, 0x01, 0x86, 0x00, 0x00, 0x17, 0x03, '1', 0x01},
+      {0x00, 0x01, 0x86, 0x00, 0x00, 0x03, 0x03, '1', 0x00, 0x01},
+  };
+  for (const Bytes& r : refused) EXPECT_EQ(TRANS_ERR_NEW, transrec_addtrans("SRV1", r)) << r.size();
+  EXPECT_EQ(record_file({}, false), file("SRV1"));
+  EXPECT_EQ(0, transrec_addtrans("SRV1", whole));
+  EXPECT_EQ(0, transrec_addtrans("SRV1", Bytes{0x00, 0x01, 0x86, 0x01}));
+}
+
 }  // namespace

@@ -156,4 +156,23 @@ TEST_F(FileOp, ACutTearsTheWriteAndRefusesEveryChangeAfterIt) {
   EXPECT_EQ(0, FileOpFileRemove("c:/f"));
 }
 
+// The cut write may put any number of its bytes on disk: none, some, all.
+TEST_F(FileOp, ACutCanTearAWriteAfterAnyNumberOfBytes) {
+  const struct {
+    int kept;
+    const char* on_disk;
+  } cases[] = {{0, "abcd"},     {1, "abcde"},    {3, "abcdefg"},
+               {4, "abcdefgh"}, {9, "abcdefgh"}, {zuk::terminal::kTearHalf, "abcdef"}};
+  for (const auto& c : cases) {
+    const uint32_t fid = FileOpFileOpen("c:/f", "w");
+    ASSERT_NE(0u, fid);
+    fileop_cut_after(1, c.kept);
+    EXPECT_EQ(0, FileOpFileWrite32(fid, "abcd", 4));
+    EXPECT_EQ(FILEOP_ERR_FAILED, FileOpFileWrite32(fid, "efgh", 4)) << c.kept;
+    FileOpFileClose(fid);
+    EXPECT_EQ(c.on_disk, read_host(host("f"))) << c.kept;
+    fileop_cut_clear();
+  }
+}
+
 }  // namespace

@@ -1,0 +1,50 @@
+// The records of a record file delimit themselves: a walk over them finds
+// where the stored ones end, whatever the used size at the start says.
+#include <algorithm>
+
+#include "browser/trans/trans_rec.h"
+#include "browser/trans/trans_rec_file.h"
+#include "browser/trans/trans_tokens.h"
+
+namespace {
+
+// The first token of a record: page 1, the record element with attributes.
+constexpr uint8_t kRecordStart[] = {BXML_SWITCH_PAGE, 1, BXML_TAG_ATTRS | TRANS_ELEM_RECORD};
+
+// Attribute start tokens lie between the global tokens and the values.
+bool is_attribute_token(uint8_t token) {
+  return token > 0x04 && token < 0x80;
+}
+
+}  // namespace
+
+std::size_t transrec_record_length(std::span<const uint8_t> bytes) {
+  const std::span<const uint8_t> in = bytes.first(std::min<std::size_t>(bytes.size(), TRANS_RECORD_MAX));
+  if (in.size() < sizeof kRecordStart ||
+      !std::equal(std::begin(kRecordStart), std::end(kRecordStart), in.begin()))
+    return 0;
+  std::size_t at = sizeof kRecordStart;
+  while (at < in.size()) {
+    if (in[at] == BXML_END) return at + 1;
+    // 00 page token, then the value 03 text 00.
+    if (at + 4 > in.size() || in[at] != BXML_SWITCH_PAGE || !is_attribute_token(in[at + 2]) ||
+        in[at + 3] != BXML_STR_I)
+      return 0;
+    const auto zero = std::find(in.begin() + static_cast<std::ptrdiff_t>(at + 4), in.end(), uint8_t{0});
+    if (zero == in.end()) return 0;
+    at = static_cast<std::size_t>(zero - in.begin()) + 1;
+  }
+  return 0;
+}
+
+uint32_t transrec_records_end(std::span<const uint8_t> file) {
+  // The END byte of a finished file must still fit behind the records.
+  const std::size_t limit = std::min<std::size_t>(file.size(), TRANS_FILE_SIZE - 1);
+  std::size_t at = TRANS_FILE_EMPTY;
+  while (at < limit) {
+    const std::size_t length = transrec_record_length(file.subspan(at, limit - at));
+    if (length == 0) break;
+    at += length;
+  }
+  return static_cast<uint32_t>(at);
+}
