@@ -1,6 +1,8 @@
 // Every way out of a sale leads back to the shop: STOP at a PIN prompt and
 // a card pulled out at the PIN or at the signature end in words on the
-// shop's screens, the card asked back where one is in, nothing posted.
+// shop's screens, the card asked back where one is in, nothing posted; the
+// terminal's menu and start page lead back to the shop, and so does the
+// notice of a run that did not end, once it is answered.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,6 +17,8 @@
 #include "tests/resources/shop_fixture.h"
 
 namespace {
+
+using shop::ShopTest;
 
 // What the chip page's last words said, and whether the card was still in
 // the reader then.
@@ -118,6 +122,77 @@ TEST_F(WayBack, ACardPulledOutAtTheSignatureEndsTheSale) {
   EXPECT_EQ(seen.words, "Card removed");
   EXPECT_EQ(text("err.code.low"), "-32810");
   nothing_posted();
+}
+
+// MENU on the shop's screens opens the terminal's menu, whose line 7 leads
+// back to the shop, as does line 2 of the terminal's start page.
+TEST_F(ShopTest, MenuIsARoundTripToTheShop) {
+  initialise_blank_terminal();
+  const int menu = raw_key(CVBR_KEY_MENU);
+  std::vector<std::string> lines;
+  const auto line = [&] { lines.push_back(text("cvbr.services_label")); };
+  run(shop::kStartUri, {{shop::kStartMenu, nullptr, menu},
+                        {"emb://e_menu.tml", [&] {
+                           line();
+                           EXPECT_TRUE(display_is("menu_with_services"));
+                         }, e2e::key('7')},
+                        {shop::kStartMenu, nullptr, 0}});
+  run(shop::kSaleUri, {{shop::kSaleUri, nullptr, menu},
+                       {"emb://e_menu.tml", nullptr, e2e::key('5')},
+                       {"emb://embedded.tml", line, e2e::key('2')},
+                       {shop::kStartMenu, nullptr, 0}});
+  EXPECT_EQ(lines, (std::vector<std::string>{"7. Services", "2 Services"}));
+  sell("500");
+  EXPECT_EQ(posts_to("/vas/txn"), 1u);
+}
+
+// A blank terminal has no services: neither its start page nor its menu
+// shows the line, and its key leaves each page as it is.
+TEST_F(ShopTest, ABlankTerminalOffersNoServices) {
+  ASSERT_EQ(CvbrPowerOn(), 0);
+  std::vector<std::string> lines;
+  const auto line = [&] { lines.push_back(text("cvbr.services_label")); };
+  run(CVBR_EMBEDDED_URI, {{"emb://embedded.tml", line, e2e::key('2')},
+                          {"emb://embedded.tml#main", line, e2e::key('1')},
+                          {"emb://e_menu.tml", line, e2e::key('7')},
+                          {"emb://e_menu.tml#menu", nullptr, 0}});
+  EXPECT_EQ(lines, (std::vector<std::string>(3, "")));
+}
+
+// After a run that did not end the terminal starts on its start page with
+// the notice, which stays until it is answered (a scroll key leaves it);
+// OK, MENU, STOP, C and the digits but 2 go on to the page the terminal
+// starts on, the shop's.
+TEST_F(ShopTest, TheCrashNoticeGoesOnToTheShopOnAnyKeyButTwo) {
+  initialise_blank_terminal();
+  const int answers[] = {raw_key(CVBR_KEY_ENTER), raw_key(CVBR_KEY_MENU), raw_key(CVBR_KEY_STOP),
+                         raw_key(CVBR_KEY_CLEAR),  e2e::key('1'),          e2e::key('5')};
+  for (const int answer : answers) {
+    SCOPED_TRACE(answer);
+    power_cut_terminal();
+    e2e::set_setting("cvbr.run_on_startup", "yes");
+    ASSERT_EQ(text("err.check_crash"), "1");
+    std::string words;
+    std::int32_t still = 0;
+    run("/vas/services/idle.tml#startup",
+        {{CVBR_EMBEDDED_URI,
+          [&] {
+            words = text("cvbr.start_notice_keys");
+            if (answer == raw_key(CVBR_KEY_ENTER)) {
+              EXPECT_TRUE(display_is("start_notice"));
+            }
+          },
+          e2e::kRawDown},
+         {CVBR_EMBEDDED_URI, [&] { still = std::stoi(text("err.check_crash")); }, answer},
+         {shop::kStartMenu, nullptr, 0}});
+    EXPECT_EQ(words, "2 Print the system log\nOK or any other key: go on");
+    EXPECT_EQ(still, 1);
+    EXPECT_EQ(text("err.check_crash"), "0");
+  }
+  // Answered, it is not shown again.
+  power_cycle_terminal();
+  e2e::set_setting("cvbr.run_on_startup", "yes");
+  run("/vas/services/idle.tml#startup", {{shop::kStartMenu, nullptr, 0}});
 }
 
 }  // namespace
