@@ -131,7 +131,7 @@ TEST_F(MerchantIds, TheStartAfterAKillShowsTheCrashNotice) {
                         e2e::key('2')},
                        {"emb://embedded.tml#main", nullptr, 0}});
   EXPECT_EQ(notice, "Quillet exit abnormally.\nSend system log ?");
-  EXPECT_EQ(keys, "2 Print the system log, 3 Go on");
+  EXPECT_EQ(keys, "2 Print the system log\nOK or any other key: go on");
   EXPECT_EQ(text("err.check_crash"), "0");
   EXPECT_GT(paper.inked_lines(), 0u);
   EXPECT_GT(paper.lines.size(), paper_before + 20);

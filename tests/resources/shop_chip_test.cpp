@@ -25,40 +25,7 @@
 
 namespace {
 
-class ChipSale : public shop::ShopTest {
- protected:
-  void SetUp() override {
-    ShopTest::SetUp();
-    // The simulator's chip cards, read from its "common" as its start-up
-    // reads them.
-    ASSERT_EQ(init_icc_reader(), 0);
-  }
-  void TearDown() override {
-    icc_remove();
-    ShopTest::TearDown();
-  }
-
-  // Switched off and on as `model`, with the simulator's chip cards again.
-  void power_cycle_as(int model) {
-    power_cycle_terminal(model);
-    ASSERT_EQ(init_icc_reader(), 0);
-  }
-
-  static std::string chip_at(const char* screen) { return std::string(kChipUri) + "#" + screen; }
-  static void remove_card() { icc_remove(); }
-  // The PIN `digits` typed on the secure keypad on the screen `at`, then
-  // its ENTER.
-  static std::vector<e2e::Step> pin_typed(const std::string& at, const std::string& digits) {
-    std::vector<e2e::Step> steps;
-    for (const char d : digits) steps.push_back({at, nullptr, e2e::key(d)});
-    steps.push_back({at, nullptr, HMI_KEY_ENTER});
-    return steps;
-  }
-  static std::function<void()> insert(const char* card) {
-    return [card] { icc_insert(card); };
-  }
-  static constexpr const char* kChipUri = "Shop:///vas/shop/chip.tml";
-};
+using ChipSale = shop::ChipTest;
 
 // The PIN card asks for its PIN offline: typed on the terminal's keypad
 // (its green ENTER key ends the entry) while the display shows the prompt
@@ -140,14 +107,18 @@ TEST_F(ChipSale, TheLastTryIsToldAndARefusalForThePinNamesIt) {
   EXPECT_EQ(totals(), Totals{});
 }
 
-// STOP on the signature screen cancels the card's payment, asks the card
-// back, and goes to the shop's start page with nothing posted.
+// STOP on the signature screen cancels the card's payment, says so, asks
+// the card back, and goes to the shop's start page with nothing posted.
 TEST_F(ChipSale, StopOnTheSignatureScreenAsksTheCardBack) {
   initialise_blank_terminal();
+  std::string said;
   run(shop::kSaleUri, then(amount_typed("700"), {{sale_at("card"), nullptr, 0, insert("Shop signature card")},
                                                  {chip_at("sign"), nullptr, raw_key(CVBR_KEY_STOP)},
+                                                 {chip_at("ended"), [&] { said = shop_text("shop.end_reason"); },
+                                                  e2e::key('1')},
                                                  {chip_at("remove"), nullptr, 0, remove_card},
                                                  {shop::kStartMenu, nullptr, 0}}));
+  EXPECT_EQ(said, "Cancelled");
   EXPECT_EQ(posts_to("/vas/txn"), 0u);
   EXPECT_EQ(totals(), Totals{});
   // The next sale pays.

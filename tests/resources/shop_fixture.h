@@ -20,8 +20,11 @@
 #include "browser/cvbr/engine/cvbr_vars.h"
 #include "browser/services/manager/service_manager.h"
 #include "browser/trans/trans_steps.h"
+#include "platforms/simulator/gui/emv_config.h"
 #include "platforms/simulator/gui/mag_config.h"
+#include "platforms/simulator/simulation/api/hmi.h"
 #include "platforms/simulator/simulation/mag_reader.h"
+#include "platforms/simulator/simulation/smc_reader.h"
 #include "platforms/terminal/async/model_keypad.h"
 #include "tests/browser/rnm/golden_screen.h"
 #include "tests/network/media/gateway/gateway_process.h"
@@ -117,6 +120,17 @@ class ShopTest : public e2e::EndToEnd {
   void power_cycle_terminal(int model = 8550) {
     model_ = model;
     restart_as(model);
+    power_on_again();
+  }
+  // The power cut while the browser ran: switched off with the browser's
+  // marker of a run in progress ("isrunning") left on its disk, then on.
+  void power_cut_terminal() {
+    restart_as(model_);
+    write_host(root_ / "isrunning", "");
+    power_on_again();
+  }
+
+  void power_on_again() {
     ASSERT_EQ(init_mag_reader(), 0);
     ASSERT_EQ(CvbrPowerOn(), 0);
     e2e::configure_network();
@@ -229,6 +243,43 @@ class ShopTest : public e2e::EndToEnd {
   std::unique_ptr<GatewayProcess> gateway_;
   // The model the terminal runs as (the end-to-end fixture starts as 8550).
   int model_ = 8550;
+};
+
+// The shop with the simulator's chip cards: a card is inserted into and
+// taken out of the reader as its dialog does it.
+class ChipTest : public ShopTest {
+ protected:
+  void SetUp() override {
+    ShopTest::SetUp();
+    // The simulator's chip cards, read from its "common" as its start-up
+    // reads them.
+    ASSERT_EQ(init_icc_reader(), 0);
+  }
+  void TearDown() override {
+    icc_remove();
+    ShopTest::TearDown();
+  }
+
+  // Switched off and on as `model`, with the simulator's chip cards again.
+  void power_cycle_as(int model) {
+    power_cycle_terminal(model);
+    ASSERT_EQ(init_icc_reader(), 0);
+  }
+
+  static std::string chip_at(const char* screen) { return std::string(kChipUri) + "#" + screen; }
+  static void remove_card() { icc_remove(); }
+  // The PIN `digits` typed on the secure keypad on the screen `at`, then
+  // its ENTER.
+  static std::vector<e2e::Step> pin_typed(const std::string& at, const std::string& digits) {
+    std::vector<e2e::Step> steps;
+    for (const char d : digits) steps.push_back({at, nullptr, e2e::key(d)});
+    steps.push_back({at, nullptr, HMI_KEY_ENTER});
+    return steps;
+  }
+  static std::function<void()> insert(const char* card) {
+    return [card] { icc_insert(card); };
+  }
+  static constexpr const char* kChipUri = "Shop:///vas/shop/chip.tml";
 };
 
 }  // namespace shop
