@@ -195,4 +195,19 @@ TEST_F(ShopTest, TheCrashNoticeGoesOnToTheShopOnAnyKeyButTwo) {
   run("/vas/services/idle.tml#startup", {{shop::kStartMenu, nullptr, 0}});
 }
 
+// A card the terminal cannot take ends on the sale's refusal, in words:
+// a chip card with no application the terminal knows is refused with the
+// parser's reason, then asked back; nothing is posted.
+TEST_F(WayBack, ACardWithNoApplicationOfTheTerminalsIsRefusedInWords) {
+  initialise_blank_terminal();
+  std::string refusal;
+  run(shop::kSaleUri, then(amount_typed("700"), {{sale_at("card"), nullptr, 0, insert("Shop foreign card")},
+                                                 {sale_at("refused"), [&] { refusal = shop_text("shop.refusal"); },
+                                                  e2e::key('1')},
+                                                 {chip_at("remove"), nullptr, 0, remove_card},
+                                                 {shop::kStartMenu, nullptr, 0}}));
+  EXPECT_EQ(refusal, "Application selection failed (no candidates)");
+  nothing_posted();
+}
+
 }  // namespace
