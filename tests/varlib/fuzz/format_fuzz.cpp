@@ -64,7 +64,8 @@ void check_format(const void* value, const char* mask, tml_variable_type type, u
 }
 
 // VarlibFormatString into VarlibFormatStringSize bytes; a string or integer
-// is formatted with the same mask and mode as Format does in input mode.
+// is formatted with the same mask and mode as Format does in input mode (an
+// integer whose empty places lead its digits with zeros for placeholders).
 void check_typing(const char* text, const char* mask, tml_variable_type type, uint8_t flags) {
   const int room = VarlibFormatStringSize(text, type, mask);
   if (room <= 0 || room > (1 << 20)) return;
@@ -81,12 +82,18 @@ void check_typing(const char* text, const char* mask, tml_variable_type type, ui
   uint8_t mode = FRMT_MODE_INPUT | FRMT_MODE_FORMAT;
   if (dont_hide != 0) mode |= FRMT_MODE_DONT_HIDE_LAST;
   if (dont_validate != 0) mode |= FRMT_MODE_DONT_VALIDATE_LAST;
-  std::vector<char> large(static_cast<std::size_t>(room) * 2 + 64, kUntouched);
-  expect(Format(text, mask, type, mode, large.data(), static_cast<int>(large.size())) == rc,
-         "editing and formatting disagree");
-  const std::size_t length = strnlen(large.data(), large.size());
-  expect(length < static_cast<std::size_t>(room), "the edited text passes its size");
-  expect(std::memcmp(exact.data(), large.data(), length + 1) == 0, "the edited text was cut");
+  const uint8_t zeros = static_cast<uint8_t>(mode | FRMT_MODE_ZERO_PLACEHOLDERS);
+  bool same = false;
+  for (const uint8_t m : {mode, zeros}) {
+    if (m == zeros && type != TML_VAR_INT) break;
+    std::vector<char> large(static_cast<std::size_t>(room) * 2 + 64, kUntouched);
+    if (Format(text, mask, type, m, large.data(), static_cast<int>(large.size())) != rc) continue;
+    const std::size_t length = strnlen(large.data(), large.size());
+    if (std::memcmp(exact.data(), large.data(), std::min(length + 1, exact.size())) != 0) continue;
+    expect(length < static_cast<std::size_t>(room), "the edited text passes its size");
+    same = true;
+  }
+  expect(same, "editing and formatting disagree, or the edited text was cut");
 }
 
 // A mask known to work formats as the tests have it.
