@@ -4,17 +4,19 @@
 # program is compiled as one unit (a unity build), which halves the time of a
 # fresh build; file-local names are unique within a library for that.
 # The headers the fuzz entry points reach are compiled once with the clang
-# of scripts/fuzz.sh, so that a fuzz build break fails here too.
+# of scripts/fuzz.sh, and the sources of the libraries and the entry points
+# pass its syntax check, so that a fuzz build break fails here too.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
-zuk_install_packages clang
+zuk_install_packages clang jq
 
 build=build-sanitize
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZUK_SANITIZE=ON -DZUK_WERROR=ON -DZUK_BENCH=OFF \
   -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0
-scripts/fuzz_header_check.sh "$build/fuzz-headers"
 cmake --build "$build"
+# After the build, which makes the headers some entry points include.
+scripts/fuzz_header_check.sh "$build/fuzz-headers" "$build"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}

@@ -205,6 +205,7 @@ function(zuk_fuzz name)
     # The replay's main is compiled once for every entry point.
     if(NOT TARGET zuk_fuzz_replay_main)
       add_library(zuk_fuzz_replay_main STATIC ${PROJECT_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
+      target_include_directories(zuk_fuzz_replay_main PRIVATE ${PROJECT_SOURCE_DIR})
     endif()
     add_executable(${name}_replay ${ARG_SOURCES})
     target_link_libraries(${name}_replay PRIVATE ${ARG_DEPS} zuk_fuzz_replay_main)

@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
 # Compiles, with the clang that scripts/fuzz.sh builds the fuzz entry points
 # with, one unit that includes every header of the libraries the entry
-# points link and the entry points' own helpers, so that a header the fuzz
-# build cannot compile fails CI. (Building the entry points themselves costs
-# CI far more than its budget allows; this unit takes seconds.)
+# points link and the entry points' own helpers; given a build, it also runs
+# clang's syntax check (-fsyntax-only) over every source of those libraries
+# and of the entry points, with the include paths and definitions the build
+# gives each. So a header or a source that the fuzz build cannot compile
+# (clang refuses some code that g++ takes) fails CI. Building the entry
+# points themselves, with code generation and their instrumentation, costs
+# CI far more than its budget allows; the syntax check does not.
 #
-# Usage: scripts/fuzz_header_check.sh [WORK_DIR]
-#   WORK_DIR  where the unit is written (default build-fuzz-headers)
+# Usage: scripts/fuzz_header_check.sh [WORK_DIR [BUILD_DIR]]
+#   WORK_DIR   where the unit and the sources' argument files are written
+#              (default build-fuzz-headers)
+#   BUILD_DIR  a configured build whose generated headers are made (its
+#              compile_commands.json and link_graph.txt name the sources);
+#              without it, only the headers are checked
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=${1:-build-fuzz-headers}
+build=${2:-}
 mkdir -p "$work"
 unit=$work/fuzz_headers.cpp
 
@@ -22,6 +31,7 @@ mapfile -t modules < <(sed -n '/^set(ZUK_MODULES/,/)/{/^set(/d;/)/d;s/^[[:space:
   done | LC_ALL=C sort -u | sed 's/.*/#include "&"/'
   echo '#include "tests/varlib/fuzz_store.h"'
   echo '#include "tests/utils/tracelog/fuzz_quiet_trace.h"'
+  echo '#include "cmake/fuzz_reach.h"'
 } >"$unit"
 
 # The toolkit's headers, for the simulator's windows and readers.
@@ -29,3 +39,46 @@ qt_flags=$(pkg-config --cflags Qt6Widgets Qt6Multimedia Qt6Xml)
 # shellcheck disable=SC2086
 clang++ -std=c++20 -fsyntax-only -fPIC -I. $qt_flags "$unit"
 echo "fuzz headers: $(grep -c '^#include' "$unit") headers compile with $(clang++ --version | head -1)"
+
+[ -n "$build" ] || exit 0
+
+# The sources, from the build's compile commands: those of the project's
+# libraries (link_graph.txt names them) and of the fuzz entry points (their
+# replays in this build) with the replays' main, in the build's units: in a
+# unity build one unit holds a library's sources, which keeps the check's
+# cost to that of parsing the standard headers once a library (a unit per
+# source costs four times as much). Each unit gets an argument file for
+# clang: the build's include paths and definitions, the warnings left to
+# the fuzz build.
+mapfile -t libraries < <(sed -n 's/^library //p' "$build/link_graph.txt")
+checked() {
+  local target=$1 lib
+  case $target in fuzz_*_replay | zuk_fuzz_replay_main) return 0 ;; esac
+  for lib in "${libraries[@]}"; do [ "$lib" = "$target" ] && return 0; done
+  return 1
+}
+args=$work/sources
+rm -rf "$args"
+mkdir -p "$args"
+count=0
+while IFS= read -r -d '' file && IFS= read -r -d '' command; do
+  [[ $command =~ CMakeFiles/([^/ ]+)\.dir/ ]] || continue
+  checked "${BASH_REMATCH[1]}" || continue
+  eval "words=($command)"
+  flags=(-std=c++20 -fsyntax-only -fPIC -w)
+  for ((i = 1; i < ${#words[@]}; i++)); do
+    case ${words[$i]} in
+      -I* | -D*) flags+=("${words[$i]}") ;;
+      -isystem) flags+=(-isystem "${words[$((i + 1))]}") ;;
+    esac
+  done
+  count=$((count + 1))
+  printf '%q\n' "${flags[@]}" "$file" >"$args/$count.rsp"
+done < <(jq -j '.[] | .file, "\u0000", .command, "\u0000"' "$build/compile_commands.json")
+if [ "$count" -eq 0 ]; then
+  echo "no library or fuzz entry point sources in $build/compile_commands.json" >&2
+  exit 2
+fi
+find "$args" -name '*.rsp' -print0 |
+  xargs -0 -P "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" -I{} clang++ @{}
+echo "fuzz sources: $count units pass clang's syntax check"

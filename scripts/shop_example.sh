@@ -5,7 +5,8 @@
 # terminal that initialises from that gateway: its state cleaned as
 # "-clean" cleans it, the shop's simulated cards, barcodes and message
 # answers in "common", the gateway's address seeded into its store. Then it
-# runs the gateway on the loopback, over plain TCP, until interrupted.
+# runs the gateway on the loopback, over plain TCP, until interrupted; its
+# log of logins and posts, build-run/shop-gateway.log, stays after it stops.
 #
 # In another shell, start the simulator with ./run.sh (not "-clean", which
 # would remove the seeded address): 1 (the menu), then 6 initialises the
@@ -49,11 +50,15 @@ if [ $# -ge 1 ]; then
   sed -i "s|<model value=\"[^\"]*\"/>|<model value=\"$1\"/>|" "$prog/common/cv.xml"
 fi
 
+# The gateway's log (logins and posts) is begun anew with the blank
+# terminal and kept after the gateway stops, for the day's posts to be read.
+log=$root/$shop/shop-gateway.log
+: >"$log"
 work=$(mktemp -d /tmp/shop_gateway.XXXXXX)
 trap 'kill "$gateway" 2>/dev/null; rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM
 "$shop/tests/network/media/test_gateway" --port-file "$work/port" --itid T1 --id any --password pw \
-  --mode blank --log "$work/log" --pages "$pages" --replies "$shop/tests/network/media/shop" &
+  --mode blank --log "$log" --pages "$pages" --replies "$shop/tests/network/media/shop" &
 gateway=$!
 for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
 port=$(cat "$work/port")
@@ -62,5 +67,5 @@ port=$(cat "$work/port")
   cat "$work/seed.log" >&2
   exit 1
 }
-echo "shop gateway on 127.0.0.1:$port (log: $work/log); start the simulator with ./run.sh; Ctrl-C ends the gateway"
+echo "shop gateway on 127.0.0.1:$port (log: $log, kept after it stops); start the simulator with ./run.sh; Ctrl-C ends the gateway"
 wait "$gateway"

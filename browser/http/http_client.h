@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "browser/http/cache_elem.h"
 #include "browser/http/http_parser.h"
+#include "browser/tmlparse/page_cache.h"
 #include "utils/common/list.h"
 #include "utils/common/result.h"
 
@@ -91,7 +93,16 @@ int load_linked_pages(list_head* links);
 // Fetches one link in the open connection (or one opened for it).
 int http_do_retrieve_link(tml_resource_struct* link);
 
-// Embedded pages.
+// Embedded pages. The browser's own come first and cannot be done without:
+// power-on fails when one is missing or does not compile.
+struct http_own_page {
+  std::string_view href;
+  uint8_t kind;  // HTTP_LINK_*
+};
+inline constexpr http_own_page HTTP_OWN_PAGES[] = {{"emb://embedded.css", HTTP_LINK_STYLESHEET},
+                                                   {"emb://embedded.tml", HTTP_LINK_TML},
+                                                   {"emb://e_menu.tml", HTTP_LINK_TML}};
+bool http_is_own_page(std::string_view href);
 int http_install_embedded();
 int http_check_embedded();
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
 #include <string_view>
@@ -58,7 +59,7 @@ void add_unique(std::vector<static_page>& pages, std::string href, uint8_t kind)
   if (!listed) pages.push_back({std::move(href), kind});
 }
 
-// The pages to install: the three fixed ones, then the directory's.
+// The pages to install: the browser's own, then the directory's.
 int list_pages(std::vector<static_page>& pages) {
   char dir[FILEOP_MAX_NAME + 1];
   if (FileOpDirPath(ST_EMB_APP, dir, sizeof dir) != 0) return HTTP_ERR_FILE_OPEN;
@@ -66,9 +67,7 @@ int list_pages(std::vector<static_page>& pages) {
   uint32_t search = 0;
   if (FileOpFileFindFirst(dir, found, &search) != 0) return HTTP_ERR_FILE_OPEN;
   try {
-    add_unique(pages, "emb://embedded.css", HTTP_LINK_STYLESHEET);
-    add_unique(pages, "emb://embedded.tml", HTTP_LINK_TML);
-    add_unique(pages, "emb://e_menu.tml", HTTP_LINK_TML);
+    for (const http_own_page& own : HTTP_OWN_PAGES) add_unique(pages, std::string(own.href), own.kind);
     do {
       const std::string_view name(found, strnlen(found, sizeof found));
       uint8_t kind = 0;
@@ -125,6 +124,11 @@ int install_static_link(tml_resource_struct* link) {
   std::free(data);
   if (rc != 0) cache_remove(elem, HTTP_ERR_NOT_CACHED);
   return rc;
+}
+
+bool http_is_own_page(std::string_view href) {
+  return std::any_of(std::begin(HTTP_OWN_PAGES), std::end(HTTP_OWN_PAGES),
+                     [href](const http_own_page& own) { return own.href == href; });
 }
 
 int http_install_embedded() {

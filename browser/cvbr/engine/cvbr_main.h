@@ -15,12 +15,15 @@ int CvbrPowerOn();
 // and its reason, the callee's code; both 0 when it did not fail. The
 // simulator tells the user, as a browser that cannot start has no page.
 // An embedded page that cannot be compiled stops the first run before any
-// page shows: then `page` names it and `detail` is the compiler's error line.
+// page shows: then `page` names it and `detail` is the compiler's error line;
+// `own_page` tells one of the browser's own pages, which it cannot start
+// without, from a page of the terminal's owner.
 struct CvbrPowerOnFailure {
   int code = 0;
   int reason = 0;
   std::string page;
   std::string detail;
+  bool own_page = false;
 };
 CvbrPowerOnFailure CvbrPowerOnFailed();
 // One run from `uri` or from the inbound message in `buff_in`: the size of

@@ -87,12 +87,13 @@ void name_failed_page() {
   if (!embedded_page_failed()) return;
   last_failure.page = tml_last_failure().uri;
   last_failure.detail = tml_last_failure().line;
+  last_failure.own_page = http_is_own_page(last_failure.page);
 }
 
 // Records a failure of power-on steps 6 to 10 and shuts down.
 int power_on_failed(int code, int reason, int line) {
   cvbr_exception_reason(code, reason, line);
-  last_failure = {cvbr_err->err_code, cvbr_err->err_reason, {}, {}};
+  last_failure = {cvbr_err->err_code, cvbr_err->err_reason, {}, {}, false};
   name_failed_page();
   http_fini();
   if (cvbr_err_pending() != 0) {

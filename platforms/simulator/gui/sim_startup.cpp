@@ -116,9 +116,16 @@ void report_failed_start(const SimBrowserEnd& end) {
   if (!end.page.empty()) {
     text += QObject::tr("\nPage: %1\n%2")
                 .arg(QString::fromLocal8Bit(end.page.c_str()), QString::fromLocal8Bit(end.detail.c_str()));
-    // A clean start installs the same pages again: only the page can mend it.
-    text += QObject::tr("\nCorrect the page, or remove it (%1 in the program's directory), then start again.")
-                .arg(QString::fromLocal8Bit(page_file_of(end.page).c_str()));
+    // A clean start installs the same pages again: only the page can mend
+    // it, and the browser's own pages cannot even be removed.
+    const QString file = QString::fromLocal8Bit(page_file_of(end.page).c_str());
+    if (end.own_page)
+      text += QObject::tr("\nCorrect the page (%1 in the program's directory), then start again: the browser "
+                          "cannot start without it.")
+                  .arg(file);
+    else
+      text += QObject::tr("\nCorrect the page, or remove it (%1 in the program's directory), then start again.")
+                  .arg(file);
   } else {
     text += QObject::tr("\nSee the trace for details; \"-clean\" as the last argument starts a blank terminal.");
   }

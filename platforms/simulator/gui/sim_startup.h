@@ -20,12 +20,15 @@ inline constexpr char kSimVersion[] = "3.1.5.0";
 
 // How the browser's run ended: a start that failed gives its code (not 0)
 // and the reason, the code of what failed under it (0 for none); a page that
-// could not be compiled is named, with the compiler's error line.
+// could not be compiled is named, with the compiler's error line, and
+// `own_page` when the browser cannot start without it (so that removing it
+// is no remedy).
 struct SimBrowserEnd {
   int code = 0;
   int reason = 0;
   std::string page;
   std::string detail;
+  bool own_page = false;
 };
 
 // The browser the simulator runs.

@@ -9,7 +9,7 @@ namespace {
 SimBrowserEnd run_browser() {
   ApplicationMain();
   CvbrPowerOnFailure failed = CvbrPowerOnFailed();
-  return {failed.code, failed.reason, std::move(failed.page), std::move(failed.detail)};
+  return {failed.code, failed.reason, std::move(failed.page), std::move(failed.detail), failed.own_page};
 }
 
 }  // namespace

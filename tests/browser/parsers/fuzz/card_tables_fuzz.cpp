@@ -1,7 +1,11 @@
 // Fuzz entry point of the six table readers: the first byte chooses the
 // file ("mib", "mtb", "mcb", "mrb", "hcb" of the active service, or the
 // totals "mag_rsk"), the rest is its content; the reader that uses it runs
-// against sound other tables, which are then put back.
+// against sound other tables, which are then put back. Cards with dates are
+// checked too, offline so that the first failing check answers: the seeds
+// must get one to the expiry's and one to the start's comparison with the
+// day (the replay fails otherwise), and a card within its dates, at their
+// edges, must pass both whatever the tables hold.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,9 +17,11 @@
 #include "browser/cfgm/cfgm_hcl_record.h"
 #include "browser/cfgm/cfgm_mag_layout.h"
 #include "browser/parsers/hot_card.h"
+#include "browser/parsers/mag/mag_errors.h"
 #include "browser/parsers/mag/mag_iin.h"
 #include "browser/parsers/mag/mag_risk.h"
 #include "browser/parsers/mag/mag_rsk.h"
+#include "cmake/fuzz_reach.h"
 #include "platforms/terminal/filemngt/file_op.h"
 #include "tests/browser/services/manager/fuzz/fuzz_shop_service.h"
 #include "tests/varlib/fuzz_store.h"
@@ -28,6 +34,16 @@ using zuk_fuzz::expect;
 using Bytes = std::vector<std::uint8_t>;
 
 const char* const kFiles[] = {"mib", "mtb", "mcb", "mrb", "hcb"};
+
+// The day of the checks, within its month so that a card of this month is
+// good on it however the month's edge is taken; and a card number that the
+// sound tables pass (in range, of a listed length, with its check digit,
+// not a hot card).
+constexpr tml_datetime kToday{2030, 1, 15, 12, 0, 0, 0, 0};
+constexpr char kDatedPan[] = "4000000000000002";
+
+zuk_fuzz::Reach expiry_passed{"a card's expiry compared with the day and found passed"};
+zuk_fuzz::Reach start_ahead{"a card's start compared with the day and found ahead"};
 
 std::string path_of(const char* name) {
   char path[CFGM_PATH_SIZE] = {};
@@ -103,6 +119,30 @@ bool start() {
   return true;
 }
 
+// The checks of the dated card without a connection: the first failing
+// check's code, 0 when all pass, 1 when the card is not found.
+int check_dated(mag_tables& tables, const tml_datetime& expiry, const tml_datetime& effective) {
+  mag_card card;
+  ttl_row layout;
+  if (mag_iin_check(kDatedPan, tables, card, layout) != 0) return 1;
+  card.pan = kDatedPan;
+  card.expiry = expiry;
+  card.effective = effective;
+  int verdict = 2;
+  return mag_run_checks({&card, &layout, &tables.verdicts, kToday, false}, verdict);
+}
+
+// A card is good from the first day of its start month to the last of its
+// expiry month: one starting and expiring this month is good today.
+void check_dated_cards(mag_tables& tables) {
+  const int current = check_dated(tables, {2030, 1, 0, 0, 0, 0, 0, 0}, {2030, 1, 0, 0, 0, 0, 0, 0});
+  expect(current != MAG_ERR_EXPIRED && current != MAG_ERR_NOT_EFFECTIVE, "a card within its dates is refused");
+  if (check_dated(tables, {2029, 12, 0, 0, 0, 0, 0, 0}, {2029, 1, 0, 0, 0, 0, 0, 0}) == MAG_ERR_EXPIRED)
+    expiry_passed.hit();
+  if (check_dated(tables, {2031, 1, 0, 0, 0, 0, 0, 0}, {2030, 2, 0, 0, 0, 0, 0, 0}) == MAG_ERR_NOT_EFFECTIVE)
+    start_ahead.hit();
+}
+
 void read_all() {
   mag_tables tables;
   if (mag_tables_open(tables, true) == 0) {
@@ -112,9 +152,9 @@ void read_all() {
       if (mag_iin_check(pan, tables, card, layout) != 0) continue;
       card.pan = pan;
       int verdict = 2;
-      (void)mag_run_checks({&card, &layout, &tables.verdicts, tml_datetime{2030, 1, 1, 0, 0, 0, 0, 0}, true},
-                           verdict);
+      (void)mag_run_checks({&card, &layout, &tables.verdicts, kToday, true}, verdict);
     }
+    check_dated_cards(tables);
   }
   (void)hcl_check_card("4111111111111111");
   (void)hcl_check_card("1");

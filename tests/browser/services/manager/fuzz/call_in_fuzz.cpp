@@ -3,7 +3,9 @@
 // "shop" with two interfaces: "pay" (parameters and the header's values
 // stored, a fixed next page) and "go" (the next page taken from a stored
 // parameter). Every call starts from the system service; an accepted call
-// gives a next address and "shop#<interface>".
+// gives a next address and "shop#<interface>". A target over 128 characters
+// is refused before anything reads it; the seeds reach that check and its
+// edge, a target of 128 accepted (the replay fails otherwise).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,9 +13,12 @@
 #include <vector>
 
 #include "browser/services/manager/service_manager.h"
+#include "browser/services/service_errors.h"
 #include "browser/services/manager/sm_test_hooks.h"
 #include "browser/services/service_interfaces.h"
+#include "cmake/fuzz_reach.h"
 #include "tests/varlib/fuzz_store.h"
+#include "utils/common/url.h"
 #include "utils/cvmsg/iomsg311.h"
 #include "varlib/varlib.h"
 
@@ -22,6 +27,9 @@ namespace {
 using zuk_fuzz::expect;
 
 constexpr std::size_t kUriRoom = 129;
+
+zuk_fuzz::Reach longest_target{"a call's target of 128 characters, the longest, accepted"};
+zuk_fuzz::Reach long_target{"a call's target over 128 characters refused"};
 
 bool declare_text(tml_scope* scope, const char* name) {
   return VarlibAddToScope(scope, name, TML_VAR_STRING, "", TML_VAR_STRING, 24, 256, nullptr) == 0;
@@ -112,5 +120,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (rc == 0 && int_uri[0] != '\0' && std::string_view(int_uri) != "shop#pay" && std::string_view(int_uri) != "shop#go")
     std::abort();
   if (rc != 0 && (next_uri[0] != '\0' || int_uri[0] != '\0')) std::abort();
+  // The target's length as the header gives it: over the longest address it
+  // is refused whatever else the call holds.
+  std::vector<char> copy(data, data + size);
+  iomsg_header hdr{};
+  if (iomsg_parse_header(copy.data(), static_cast<int>(copy.size()), &hdr) >= 0 && hdr.tgt.len > 0) {
+    const auto length = static_cast<std::size_t>(hdr.tgt.len);
+    if (length > URL_MAX_LENGTH) {
+      if (rc != SRV_ERR_IOMSG) std::abort();
+      long_target.hit();
+    } else if (length == URL_MAX_LENGTH && rc == 0 && int_uri[0] != '\0') {
+      longest_target.hit();
+    }
+  }
   return 0;
 }

@@ -169,21 +169,36 @@ TEST_F(Program, UnreadableVariableStoreIsKeptAndTheFailedStartSaid) {
 
 // An embedded page the browser cannot compile stops the first run before
 // any page shows: the box names the page and the compiler's error line, and
-// the start ends with 1.
+// the start ends with 1. Removing the page is advised only for one the
+// browser can start without.
 TEST_F(Program, UncompilableEmbeddedPageIsNamedInTheFailedStart) {
   constexpr char kSubmitWithoutName[] =
       "<tml><screen id=\"s\"><display><form><p><input type=\"submit\" value=\"Go\"/></p></form>"
       "</display></screen></tml>";
-  for (const std::string page : {"embedded.tml", "e_menu.tml", "e_extra.tml"}) {
-    SCOPED_TRACE(page);
+  struct Case {
+    std::string page;
+    std::string advice;
+  };
+  const Case cases[] = {
+      {"embedded.tml",
+       "Correct the page (emb/embedded.tml in the program's directory), then start again: the browser cannot start "
+       "without it."},
+      {"e_menu.tml",
+       "Correct the page (emb/e_menu.tml in the program's directory), then start again: the browser cannot start "
+       "without it."},
+      {"e_extra.tml", "Correct the page, or remove it (emb/e_extra.tml in the program's directory), then start again."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
     sim_->lay_out_like(ZUK_PROGRAM_DIR);
-    ASSERT_TRUE(sim_->encode_page(ZUK_TMLC, page, kSubmitWithoutName));
+    ASSERT_TRUE(sim_->encode_page(ZUK_TMLC, c.page, kSubmitWithoutName));
     EXPECT_EQ(sim_->run(), 1);
     const std::string trace = sim_->trace();
     for (const std::string& said : {std::string("ZUK Simulator: error: The browser could not start: "),
-                                    "\nPage: emb://" + page + "\n", std::string(" at <input> attribute name"),
-                                    "Correct the page, or remove it (emb/" + page + " in the program's directory), then start again."})
+                                    "\nPage: emb://" + c.page + "\n", std::string(" at <input> attribute name"),
+                                    c.advice})
       EXPECT_NE(trace.find(said), std::string::npos) << said << "\n" << trace;
+    EXPECT_EQ(trace.find("remove it") != std::string::npos, c.advice.find("remove it") != std::string::npos) << trace;
     // Starting blank installs the same page again: no use advising it.
     EXPECT_EQ(trace.find("\"-clean\" as the last argument"), std::string::npos) << trace;
   }
