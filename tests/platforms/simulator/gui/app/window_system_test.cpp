@@ -359,13 +359,6 @@ class ModelSwitch : public WindowSystem {
               "<cv><widgets><Terminal x=\"200\" y=\"50\"/></widgets><model value=\"8550\"/></cv>");
   }
 
-  // A mapped window of that title (a minute at most), or 0.
-  xcb_window_t window(ProgramRunner& sim, const char* title) {
-    xcb_window_t w = 0;
-    eventually(sim, [&] { return (w = x_.find(title)) != 0; });
-    return w;
-  }
-
   // Clicks MODEL in the function row (45 x 30, 35 above the body's bottom
   // edge, at 200), moves the list, which opens on the running model, to its
   // first entry, and clicks the dialog's "ok" (50 x 30 at 10, 40 above its
@@ -395,6 +388,21 @@ class ModelSwitch : public WindowSystem {
       x_.click(area.x() + 35, area.bottom() + 1 - 40 + 15);
       for (int i = 0; i < 50 && !answered(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+  }
+
+  // Chooses the list's first model, not the running one, until the
+  // question comes: on a loaded machine the list may not have taken its key
+  // before "ok", which then closes the dialog on the running model and
+  // changes nothing. The question's window, or 0.
+  xcb_window_t ask_for_first_model(ProgramRunner& sim, xcb_window_t terminal) {
+    for (int tries = 0; tries < 5 && sim.running(); ++tries) {
+      choose_first_model(sim, terminal);
+      for (int i = 0; i < 300 && sim.running(); ++i) {
+        if (const xcb_window_t question = x_.find(kQuestion)) return question;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    return 0;
   }
 
   static std::vector<fs::path> open_files(pid_t pid) {
@@ -435,8 +443,7 @@ TEST_F(ModelSwitch, NoKeepsTheSettingsAsTheyWere) {
   const xcb_window_t w = terminal_window(sim);
   ASSERT_NE(w, 0u) << sim.trace();
   const std::string settings = sim.read("common/cv.xml");
-  choose_first_model(sim, w);
-  ASSERT_NE(window(sim, kQuestion), 0u) << sim.trace();
+  ASSERT_NE(ask_for_first_model(sim, w), 0u) << sim.trace();
   // The question's "No", pressed again while the box stands (it may not
   // hold the focus yet on a loaded machine).
   int polls = 0;
@@ -487,8 +494,7 @@ TEST_F(ModelSwitch, YesRestartsTheSameProcessAsTheChosenModel) {
   };
   ASSERT_TRUE(holds_marker());
 
-  choose_first_model(sim, w);
-  ASSERT_NE(window(sim, kQuestion), 0u) << sim.trace();
+  ASSERT_NE(ask_for_first_model(sim, w), 0u) << sim.trace();
   // The question's default, "Yes". On a loaded machine the box may not hold
   // the focus yet when the key comes, so the key is pressed again while the
   // box stands. The new run starts as the first did.
