@@ -91,6 +91,18 @@ TEST_F(HeldKeysTest, ANewScreenDropsAKeyTheWindowsHaveNotHandedOnYet) {
   pump.during_process = nullptr;
 }
 
+// Keys typed on a screen stay for it when another device answers first and
+// the keyboard's request is cancelled (a card, a tap or a timer): only a
+// new screen drops them.
+TEST_F(HeldKeysTest, KeysQueuedWhenAnotherDeviceAnswersFirstStayForTheScreen) {
+  EXPECT_EQ(wait(ASYNC_KEYBOARD, 5).type, ASYNC_RES_TIMEOUT);  // the request stays out
+  sim_key_pressed(0, '1');
+  sim_key_pressed(0, '2');
+  ASSERT_EQ(peripheral_cancel(ASYNC_KEYBOARD), 0);
+  sim_key_pressed(0, '3');
+  EXPECT_EQ(keys_waited(), (std::vector<int>{'1', '2', '3'}));
+}
+
 TEST_F(HeldKeysTest, StopCancelsTheKeyWaitAndIsNotKept) {
   ASSERT_EQ(key_wait_start(0), 0);
   sim_key_pressed(0, '4');
