@@ -1,5 +1,6 @@
 // STOP while the gateway takes its time to answer a sale ends the wait:
-// the submit fails as when the answer never came.
+// the submit fails as when the answer never came, and the connection-error
+// screen is told that the sale was posted and its outcome is unknown.
 #include <gtest/gtest.h>
 
 #include "browser/cvbr/engine/cvbr_ctx.h"
@@ -28,6 +29,8 @@ TEST_F(ShopTest, StopWhileTheAnswerIsAwaitedEndsTheWait) {
                                                   {sale_at("no_connection"), nullptr, 0}}));
   paper.during_select = nullptr;
   EXPECT_TRUE(pressed);
+  EXPECT_EQ(text("err.code.high"), "-32404");  // sent, no answer
+  EXPECT_EQ(text("err.code.low"), "-34568");   // STOP
   EXPECT_EQ(totals(), (Totals{}));
 }
 
