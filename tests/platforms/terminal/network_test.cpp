@@ -93,6 +93,15 @@ class NetworkTest : public ::testing::Test {
     return cfg;
   }
 
+  // Connected on a model 8550, whose keypad the key wait watches.
+  void connect_with_keypad(std::uint32_t& id) {
+    etl.model = 8550;
+    ASSERT_EQ(init_hmi(), 0);
+    terminal_info.keymap = kmap15;
+    id = open_with_digest();
+    ASSERT_EQ(0, NetworkConnect(id, "127.0.0.1", 4433, NT_PDIAL_NO, nullptr));
+  }
+
   std::uint32_t open_with_digest() {
     const network_config cfg = socket_config();
     std::uint32_t id = 0;
@@ -200,11 +209,8 @@ TEST_F(NetworkTest, ConnectOpensTheTransportAndSendsTheDigestFirst) {
 }
 
 TEST_F(NetworkTest, StopDuringSendCancels) {
-  etl.model = 8550;
-  ASSERT_EQ(init_hmi(), 0);
-  terminal_info.keymap = kmap15;
-  const std::uint32_t id = open_with_digest();
-  ASSERT_EQ(0, NetworkConnect(id, "127.0.0.1", 4433, NT_PDIAL_NO, nullptr));
+  std::uint32_t id = 0;
+  ASSERT_NO_FATAL_FAILURE(connect_with_keypad(id));
   ft().piece = 1;
   ft().stop_on_send = true;
   const std::uint8_t data[4] = {};
@@ -215,11 +221,8 @@ TEST_F(NetworkTest, StopDuringSendCancels) {
 // STOP while the answer is awaited ends the wait at once, however long the
 // time-out.
 TEST_F(NetworkTest, StopWhileTheAnswerIsAwaitedCancels) {
-  etl.model = 8550;
-  ASSERT_EQ(init_hmi(), 0);
-  terminal_info.keymap = kmap15;
-  const std::uint32_t id = open_with_digest();
-  ASSERT_EQ(0, NetworkConnect(id, "127.0.0.1", 4433, NT_PDIAL_NO, nullptr));
+  std::uint32_t id = 0;
+  ASSERT_NO_FATAL_FAILURE(connect_with_keypad(id));
   ft().stop_on_receive = true;
   ft().incoming = {1, 2, 3, 4};
   std::uint8_t in[4] = {};
