@@ -1,7 +1,11 @@
 // STOP while the gateway takes its time to answer a sale ends the wait:
 // the submit fails as when the answer never came, and the connection-error
-// screen is told that the sale was posted and its outcome is unknown.
+// screen is told that the sale was posted and its outcome is unknown: the
+// shop says so and keeps the sale for the start page's notice.
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
 
 #include "browser/cvbr/engine/cvbr_ctx.h"
 #include "browser/cvbr/engine/cvbr_keys.h"
@@ -25,13 +29,24 @@ TEST_F(ShopTest, StopWhileTheAnswerIsAwaitedEndsTheWait) {
     pressed = true;
     sim_key_pressed(0, stop);
   };
-  run(shop::kSaleUri, then(amount_typed("1234"), {{sale_at("card"), nullptr, 0, swipe("Good card")},
-                                                  {sale_at("no_connection"), nullptr, 0}}));
+  std::int32_t pending = 0, noticed = 0;
+  run(shop::kSaleUri,
+      then(amount_typed("1234"), {{sale_at("card"), nullptr, 0, swipe("Good card")},
+                                  {sale_at("no_answer"), [&] { pending = shop_int("shop.pending_id"); }, 0}}));
   paper.during_select = nullptr;
+  // The gateway, which still holds its answer back, again as it was.
+  gateway_.reset();
+  restart_gateway();
+  run(shop::kStartUri, {{std::string(shop::kStartUri) + "#interrupted",
+                         [&] { noticed = shop_int("shop.pending_id"); }, e2e::key('1')},
+                        {shop::kStartMenu, nullptr, 0}});
   EXPECT_TRUE(pressed);
   EXPECT_EQ(text("err.code.high"), "-32404");  // sent, no answer
   EXPECT_EQ(text("err.code.low"), "-34568");   // STOP
   EXPECT_EQ(totals(), (Totals{}));
+  // Kept for the start page's notice, since the gateway may hold it.
+  EXPECT_GT(pending, 0);
+  EXPECT_EQ(noticed, pending);
 }
 
 }  // namespace
