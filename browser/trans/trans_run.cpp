@@ -15,12 +15,14 @@ namespace {
 
 enum step_type : int { kNew = 0, kSubmit = 1, kConfirm = 2, kReconcile = 3, kNone = -1 };
 
-// New and reconcile start from rest; submit follows new, confirm submit.
+// New and reconcile start from rest, or drop a transaction left open (a new
+// or a submit never confirmed: its page was left, by a key or a failure);
+// submit follows new, confirm submit.
 bool order_allows(int step, int last) {
   switch (step) {
     case kNew:
     case kReconcile:
-      return last == kNone || last == kConfirm || last == kReconcile;
+      return true;
     case kSubmit:
       return last == kNew;
     case kConfirm:
@@ -76,6 +78,10 @@ int TransRun(tml_scope* scope, TransScrProps* prop, char* uri) {
   } else if (!order_allows(prop->type, st.last_step)) {
     rc = TRANS_ERR_ORDER;
   } else {
+    // The open transaction is dropped as a power cut drops it: neither
+    // recorded nor totalled; the page that posted it tells the merchant.
+    if ((prop->type == kNew || prop->type == kReconcile) && (st.last_step == kNew || st.last_step == kSubmit))
+      TRACE(TRANS, "Transaction %s left unconfirmed: dropped", st.last_step == kNew ? "new" : "submitted");
     // A step that ran counts, whatever its outcome: a failed submit must not
     // let a confirm store what was never sent.
     st.last_step = prop->type;

@@ -35,8 +35,13 @@ TEST_F(TransStepsTest, StepsRunOnlyInTheirOrder) {
   const Case cases[] = {
       {"submit without new", {{1, TRANS_ERR_ORDER}}},
       {"confirm without submit", {{2, TRANS_ERR_ORDER}, {0, 0}, {2, TRANS_ERR_ORDER}}},
-      {"new after new", {{0, 0}, {0, TRANS_ERR_ORDER}}},
-      {"reconcile after new", {{0, 0}, {3, TRANS_ERR_ORDER}}},
+      // A transaction left open is dropped by the next new or reconcile,
+      // and cannot be confirmed after that.
+      {"new after new", {{0, 0}, {0, 0}, {2, TRANS_ERR_ORDER}}},
+      {"reconcile after new", {{0, 0}, {3, HTTP_ERR_UPDATE_CACHE}, {1, TRANS_ERR_ORDER}}},
+      {"new after a submit never confirmed", {{0, 0}, {1, HTTP_ERR_UPDATE_CACHE}, {0, 0}, {2, TRANS_ERR_ORDER}}},
+      {"reconcile after a submit never confirmed",
+       {{0, 0}, {1, HTTP_ERR_UPDATE_CACHE}, {3, HTTP_ERR_UPDATE_CACHE}, {2, TRANS_ERR_ORDER}}},
       {"an unknown type leaves the order", {{0, 0}, {7, TRANS_ERR_TYPE}, {1, HTTP_ERR_UPDATE_CACHE}}},
       {"a failed submit still counts", {{0, 0}, {1, HTTP_ERR_UPDATE_CACHE}, {2, 0}, {3, HTTP_ERR_UPDATE_CACHE}, {0, 0}}},
   };
