@@ -8,6 +8,7 @@
 #include "utils/common/err_registry.h"
 #include "utils/common/errors.h"
 #include "utils/tracelog/tracelog.h"
+#include "varlib/card_data.h"
 #include "varlib/logic/valref.h"
 #include "varlib/varlib.h"
 
@@ -86,6 +87,9 @@ int TransRun(tml_scope* scope, TransScrProps* prop, char* uri) {
     // let a confirm store what was never sent.
     st.last_step = prop->type;
     rc = run_step(scope, *prop, uri);
+    // A confirm closes the transaction, whatever its status and outcome, and
+    // the card data it used go; a new one may start only after it.
+    if (prop->type == kConfirm) VarlibClearCardData();
   }
   if (rc < 0) {
     // Five of the transaction codes are also platform codes, whose table is
