@@ -81,8 +81,12 @@ int TransRun(tml_scope* scope, TransScrProps* prop, char* uri) {
   } else {
     // The open transaction is dropped as a power cut drops it: neither
     // recorded nor totalled; the page that posted it tells the merchant.
-    if ((prop->type == kNew || prop->type == kReconcile) && (st.last_step == kNew || st.last_step == kSubmit))
+    // A reconciliation also lets go of its card data; a new one's card was
+    // read for it, after them.
+    if ((prop->type == kNew || prop->type == kReconcile) && (st.last_step == kNew || st.last_step == kSubmit)) {
       TRACE(TRANS, "Transaction %s left unconfirmed: dropped", st.last_step == kNew ? "new" : "submitted");
+      if (prop->type == kReconcile) VarlibClearCardData();
+    }
     // A step that ran counts, whatever its outcome: a failed submit must not
     // let a confirm store what was never sent.
     st.last_step = prop->type;

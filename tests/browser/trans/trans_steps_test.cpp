@@ -72,6 +72,7 @@ TEST_F(TransStepsTest, NewTakesAUniqueIdAndWidensTheReconciliationRange) {
 // A confirm closes the transaction whatever its outcome (here a declined
 // one after a failed submit), and the card's data go with it; they stay
 // from step to step before, and a confirm out of order closes nothing.
+// A reconciliation that drops a transaction left open closes it too.
 TEST_F(TransStepsTest, AConfirmEndsTheCardsData) {
   peer().replies["/vas/txn"] = reply("text/xml", "x");
   varlib_card_data_var.install([](std::string_view name) { return name == "card.pan"; });
@@ -94,6 +95,15 @@ TEST_F(TransStepsTest, AConfirmEndsTheCardsData) {
   ASSERT_EQ(0, run(2));
   EXPECT_EQ("", read_string(system_scope, "card.pan"));
   EXPECT_EQ(1, read_int(system_scope, "card.input_type"));
+  // A transaction left open: a new one that drops it keeps the card read
+  // for it; a reconciliation that drops it lets the card go.
+  card_read();
+  ASSERT_EQ(0, run(0));
+  ASSERT_EQ(HTTP_ERR_UPDATE_CACHE, run(1));
+  ASSERT_EQ(0, run(0));
+  EXPECT_EQ("4000001234567899", read_string(system_scope, "card.pan"));
+  EXPECT_EQ(HTTP_ERR_UPDATE_CACHE, run(3));
+  EXPECT_EQ("", read_string(system_scope, "card.pan"));
 }
 
 TEST_F(TransStepsTest, NewNeedsItsVariables) {
