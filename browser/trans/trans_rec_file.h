@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -39,6 +40,13 @@ uint32_t transrec_records_end(std::span<const uint8_t> file, uint32_t from = TRA
 bool transrec_holds_records(std::span<const uint8_t> file, uint32_t at, uint32_t used);
 // The END byte of the root element at the used size, which stays.
 int transrec_put_end(const std::string& path, uint32_t used);
+// The document of a record file: its bytes from the header through the END
+// byte at the used size.
+int transrec_read_document(const std::string& path, std::vector<uint8_t>& doc);
+// Hands `take` every record of the service's files, the rotated ones first,
+// in the order they were stored: 0; 1 when a record cannot be read (those
+// before it were handed); or a file's failure.
+int transrec_for_each_record(const trans_rec& rec, const std::function<void(std::span<const uint8_t>)>& take);
 // Adds the service's entry (when new), with a current file, created empty
 // when missing: -34616 for a name that is not a service id.
 zuk::Result<trans_rec*> transrec_addserv(const char* servname);

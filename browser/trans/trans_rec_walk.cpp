@@ -54,7 +54,8 @@ bool transrec_holds_records(std::span<const uint8_t> file, uint32_t at, uint32_t
   if (at >= stop) return false;
   const auto starts_record = [&file](std::size_t q) {
     return file.size() - q >= sizeof kRecordStart &&
-           std::equal(std::begin(kRecordStart), std::end(kRecordStart), file.begin() + static_cast<std::ptrdiff_t>(q));
+           std::equal(std::begin(kRecordStart), std::end(kRecordStart),
+                      file.begin() + static_cast<std::ptrdiff_t>(q));
   };
   if (starts_record(at)) return true;
   for (std::size_t q = at + 1; q < stop; ++q)
