@@ -7,8 +7,10 @@
 #include "platforms/terminal/filemngt/file_op.h"
 #include "utils/files/file_io.h"
 #include "utils/files/rfile.h"
+#include "utils/tracelog/tracelog.h"
 #include "varlib/builtin_ops.h"
 #include "varlib/builtin_vars.h"
+#include "varlib/card_data.h"
 #include "varlib/var_db_file.h"
 #include "varlib/var_file_format.h"
 #include "varlib/var_files.h"
@@ -45,12 +47,18 @@ std::string_view formatter_of(const tml_var& var) {
   return var.formatter ? std::string_view{*var.formatter} : std::string_view{};
 }
 
+// The value of a record: what the variable's save writes, but a card-data
+// variable's is always its empty value.
+int save_value(tml_var* var, std::span<uint8_t> out) {
+  return varlib_is_card_data(*var) ? varlib_card_data_save(*var, out) : var->op->var_save(var, out);
+}
+
 // Size of the file of one class: header and count, then every record.
 int class_file_size(tml_scope* scope, uint16_t var_class) {
   std::size_t size = kFirstRecordOffset;
   for (auto& [name, var] : scope->vars) {
     if (file_class(*var) != var_class) continue;
-    const int value_size = var->op->var_save(var.get(), {});
+    const int value_size = save_value(var.get(), {});
     if (value_size < 0) return value_size;
     size += kRecordFixed + var->name.size() + 1 + formatter_of(*var).size() + 1 + value_size;
   }
@@ -79,7 +87,7 @@ zuk::Result<std::vector<uint8_t>> build_class_file(tml_scope* scope, uint16_t va
         !out.put_text(var->name) || !out.put_text(formatter_of(*var)))
       return zuk::Error{VARLIB_ERR_FILE_WRITE};
     if (const int rc = var->op->var_commit(var.get()); rc < 0) return zuk::Error{rc};
-    const int value_size = var->op->var_save(var.get(), out.rest());
+    const int value_size = save_value(var.get(), out.rest());
     if (value_size < 0) return zuk::Error{value_size};
     if (!out.skip(static_cast<std::size_t>(value_size))) return zuk::Error{VARLIB_ERR_FILE_WRITE};
     zuk::le::write32(buf, record, static_cast<uint32_t>(out.pos()));
@@ -263,6 +271,17 @@ int LoadScope(tml_scope* scope) {
       varlib_scope_clear(scope);
       return rc;
     }
+  }
+  // Card data that an older store wrote comes back empty, and leaves the
+  // files: written twice, so that the backups lose it too. The scope is
+  // usable without that, so a failed write is only traced.
+  if (varlib_card_data_clear(scope) > 0) {
+    TRACE(VARLIB, "Card data dropped from scope %s", varlib_scope_trace_name(scope));
+    for (int pass = 0; pass < 2; ++pass)
+      if (const int rc = save_classes(scope, VAR_CLASS_ALL); rc < 0) {
+        TRACE(VARLIB, "Scope %s not written again: %d", varlib_scope_trace_name(scope), rc);
+        break;
+      }
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "utils/common/tml_values.h"
 
@@ -13,3 +14,7 @@ int card_var_date(const char* name, const tml_datetime& value);
 int card_var_empty_opaque(const char* name);
 // No value: the store keeps the type's empty value.
 int card_var_none(const char* name);
+// Whether a card variable of that name holds data read from a card (its
+// tracks, PAN, codes, PIN block): the store asks through its entry,
+// installed at power-on, and never writes their values to a file.
+bool card_data_var(std::string_view name);

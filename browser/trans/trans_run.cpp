@@ -10,6 +10,7 @@
 #include "utils/common/err_registry.h"
 #include "utils/common/errors.h"
 #include "utils/tracelog/tracelog.h"
+#include "varlib/card_data.h"
 #include "varlib/logic/valref.h"
 #include "varlib/varlib.h"
 
@@ -17,12 +18,14 @@ namespace {
 
 enum step_type : int { kNew = 0, kSubmit = 1, kConfirm = 2, kReconcile = 3, kNone = -1 };
 
-// New and reconcile start from rest; submit follows new, confirm submit.
+// New and reconcile start from rest, or drop a transaction left open (a new
+// or a submit never confirmed: its page was left, by a key or a failure);
+// submit follows new, confirm submit.
 bool order_allows(int step, int last) {
   switch (step) {
     case kNew:
     case kReconcile:
-      return last == kNone || last == kConfirm || last == kReconcile;
+      return true;
     case kSubmit:
       return last == kNew;
     case kConfirm:
@@ -104,10 +107,21 @@ int TransRun(tml_scope* scope, TransScrProps* prop, char* uri) {
     if (trans_rec* rec = transrec_find(ServiceGetCurrent());
         scope != nullptr && rec != nullptr && !rec->totals_checked)
       mend_totals(scope, *rec);
+    // The open transaction is dropped as a power cut drops it: neither
+    // recorded nor totalled; the page that posted it tells the merchant.
+    // A reconciliation also lets go of its card data; a new one's card was
+    // read for it, after them.
+    if ((prop->type == kNew || prop->type == kReconcile) && (st.last_step == kNew || st.last_step == kSubmit)) {
+      TRACE(TRANS, "Transaction %s left unconfirmed: dropped", st.last_step == kNew ? "new" : "submitted");
+      if (prop->type == kReconcile) VarlibClearCardData();
+    }
     // A step that ran counts, whatever its outcome: a failed submit must not
     // let a confirm store what was never sent.
     st.last_step = prop->type;
     rc = run_step(scope, *prop, uri);
+    // A confirm closes the transaction, whatever its status and outcome, and
+    // the card data it used go; a new one may start only after it.
+    if (prop->type == kConfirm) VarlibClearCardData();
   }
   if (rc < 0) {
     // Five of the transaction codes are also platform codes, whose table is

@@ -20,7 +20,10 @@ int istp_fail(int code) {
 int recv_exact(std::span<std::uint8_t> into) {
   BufferHolder piece;
   piece.buffer.resize(into.size());
-  if (net_recv_data(&piece) != 0 || piece.size() != into.size()) return -1;
+  // The connection's own error (STOP, the wait's time-out, ...) is kept as
+  // the first one; the frame's reader knows only that reading failed.
+  if (const int rc = net_recv_data(&piece); rc != 0) return istp_fail(rc);
+  if (piece.size() != into.size()) return -1;
   if (!into.empty()) std::memcpy(into.data(), piece.buffer.data(), into.size());
   return 0;
 }

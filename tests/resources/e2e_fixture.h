@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -53,7 +54,10 @@ struct Step {
 // its way), as the socket waiter keeps the windows alive then.
 class PaperWindows : public BeepWindows {
  public:
-  void print_line(unsigned char* line) override { lines.emplace_back(line, line + 48); }
+  void print_line(unsigned char* line) override {
+    lines.emplace_back(line, line + 48);
+    printed_at = std::chrono::steady_clock::now();
+  }
   int select(int n, fd_set* readfds, fd_set* writefds, fd_set* exceptfds, timeval* timeout) override {
     if (during_select) during_select();
     return BeepWindows::select(n, readfds, writefds, exceptfds, timeout);
@@ -66,6 +70,7 @@ class PaperWindows : public BeepWindows {
     }));
   }
   std::vector<std::vector<std::uint8_t>> lines;
+  std::chrono::steady_clock::time_point printed_at{};  // the last line's
 };
 
 class EndToEnd : public HmiWrapperTest {

@@ -20,7 +20,7 @@ namespace {
 
 using shop::ShopTest;
 
-constexpr const char* kEodUri = "Shop:///vas/shop/eod.tml";
+using shop::kEodUri;
 
 class ShopEndOfDay : public ShopTest {
  protected:

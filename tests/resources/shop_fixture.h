@@ -44,6 +44,7 @@ using e2e::fs::path;
 inline constexpr const char* kShopDir = "vas/shop";
 inline constexpr const char* kStartUri = "Shop:///vas/shop/start.tml";
 inline constexpr const char* kSaleUri = "Shop:///vas/shop/sale.tml";
+inline constexpr const char* kEodUri = "Shop:///vas/shop/eod.tml";
 inline constexpr const char* kService = "Shop";
 // The start page's menu, where every flow of the shop ends.
 inline const std::string kStartMenu = std::string(kStartUri) + "#menu";

@@ -90,8 +90,8 @@ TEST_F(ShopTest, TheParsersRiskChecksRefuseHotListedAndExpiredCards) {
 }
 
 // The gateway gone when the sale is posted: the connection-error screen,
-// the transaction closed as failed and nothing totalled; with the gateway
-// back the next sale goes through.
+// told that nothing was sent, the transaction closed as failed and nothing
+// totalled; with the gateway back the next sale goes through.
 TEST_F(ShopTest, WithoutTheGatewayTheSaleFailsAndTheNextOneGoesThrough) {
   initialise_blank_terminal();
   const auto swipe_without_gateway = [this] {
@@ -100,6 +100,7 @@ TEST_F(ShopTest, WithoutTheGatewayTheSaleFailsAndTheNextOneGoesThrough) {
   };
   run(shop::kSaleUri, then(amount_typed("1234"), {{sale_at("card"), nullptr, 0, swipe_without_gateway},
                                                    {sale_at("no_connection"), nullptr, 0}}));
+  EXPECT_EQ(text("err.code.high"), "-32401");  // no connection: not sent
   EXPECT_EQ(totals(), Totals{});
   restart_gateway();
   sell("500");

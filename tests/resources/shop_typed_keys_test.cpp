@@ -108,6 +108,26 @@ TEST_P(ShopKeysOnModels, OkTypedBeforeAScreenIsShownAnswersNone) {
   EXPECT_EQ(totals(), (Totals{1, 1234}));
 }
 
+// The second OK of a double OK on "Approved", pressed while the receipt
+// prints and handed on by the windows only once the signature check is
+// drawn, answers no screen: the check waits for its own key.
+TEST_P(ShopKeysOnModels, AKeyPressedBeforeAScreenIsDrawnButHandedOnLateAnswersNone) {
+  const int enter = raw_key(CVBR_KEY_ENTER);
+  bool handed_late = false;
+  const auto late_ok = [&] {
+    ASSERT_FALSE(paper.lines.empty());
+    sim_key_pressed(0, enter, paper.printed_at);
+    handed_late = true;
+  };
+  run(shop::kSaleUri, then(amount_typed("1234"), {{sale_at("card"), nullptr, 0, swipe("Good card")},
+                                                  {sale_at("approved"), nullptr, enter},
+                                                  {sale_at("check_signature"), nullptr, 0, late_ok},
+                                                  {sale_at("check_signature"), nullptr, enter},
+                                                  {shop::kStartMenu, nullptr, 0}}));
+  EXPECT_TRUE(handed_late);
+  EXPECT_EQ(totals(), (Totals{1, 1234}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, ShopKeysOnModels, ::testing::Values(8550, 5100));
 
 }  // namespace

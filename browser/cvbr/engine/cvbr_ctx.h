@@ -75,6 +75,7 @@ struct cvbr_ctx {
   unsigned attacked : 1 = 0;
   unsigned exit_by_to : 1 = 0;
   unsigned inactivity_beep : 1 = 0;
+  unsigned screen_undrawn : 1 = 0;  // set up, not yet drawn: its first drawing drops the keys before it
   char attacked_sid[5] = {};
   char serv_ifc[CVBR_URI_MAX + 1] = {};
   char* buff_out = nullptr;

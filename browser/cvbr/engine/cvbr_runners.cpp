@@ -27,6 +27,7 @@
 #include "platforms/terminal/hmiopt/hmi_graphic.h"
 #include "platforms/terminal/terminfo/terminal_caps.h"
 #include "utils/common/common_globals.h"
+#include "utils/common/errors.h"
 #include "utils/common/url.h"
 #include "utils/logger/ulog.h"
 #include "utils/tracelog/tracelog.h"
@@ -51,8 +52,14 @@ zuk::Error fail_step(int code, int reason, int line) {
 
 // The connection-error screen after a failed submit or transaction: the
 // cancel link when the user cancelled, else the screen's econn (its first
-// variant whose condition holds, else its default address).
-int follow_econn(const NextSc& econn) {
+// variant whose condition holds, else its default address). The page learns
+// how the exchange ended, as an error page would: "err.code.high" holds the
+// submit's code (-32401 no connection, -32403 the post not sent whole,
+// -32404 sent but no answer, so its outcome is unknown), "err.code.low" the
+// first error behind it (-34568 STOP, -34567 the wait's time-out, ...).
+int follow_econn(const NextSc& econn, int code) {
+  cvbr_write_err_codes(cvbr_error_code, code);
+  cvbr_error_code = 0;
   rnm_cx* rnm = cvbr_context.rnm;
   if (cvbr_context.canceled_by_user && rnm != nullptr && cvbr_has_link(rnm->cancel)) {
     cvbr_context.canceled_by_user = 0;
@@ -145,10 +152,12 @@ cvbr::Step process_callfunc(int number) {
 int process_submit() {
   rnm_cx* rnm = cvbr_context.rnm;
   char address[CVBR_URI_MAX + 1] = {};
+  // The first error of this exchange, not of an earlier one, reaches the page.
+  cvbr_error_code = 0;
   const int rc = cvbr_seams().submit(cvbr_context.fpm, address, sizeof address);
   if (rc < 0) {
     if (rnm == nullptr) return fail(CVBR_ERR_ECONN, rc, __LINE__);
-    return follow_econn(rnm->customScrProps.submit.econn);
+    return follow_econn(rnm->customScrProps.submit.econn, rc);
   }
   TRACE(MAIN_APP, "Submit OK. URI/screen: %s", address);
   if (rc == kPostWithContent) {
@@ -168,6 +177,8 @@ int process_trans() {
   rnm_cx* rnm = cvbr_context.rnm;
   if (rnm == nullptr) return fail(CVBR_ERR_TRANS, 0, __LINE__);
   char address[CVBR_URI_MAX + 1] = {};
+  const TransScrProps& trans = rnm->customScrProps.trans;
+  if (trans.type == 1) cvbr_error_code = 0;  // as for a submit screen
   const int rc = TransRun(rnm->pntScope, &rnm->customScrProps.trans, address);
   if (rc == 0) {
     if (address[0] != '\0') return cvbr_follow_link(address, 0);
@@ -175,8 +186,7 @@ int process_trans() {
     return cvbr_err_pending();
   }
   // A submit step sends its connection errors to its own screen.
-  const TransScrProps& trans = rnm->customScrProps.trans;
-  if (trans.type == 1) return follow_econn(trans.body.txnsubmit.econn);
+  if (trans.type == 1) return follow_econn(trans.body.txnsubmit.econn, rc);
   return fail(CVBR_ERR_TRANS, rc, __LINE__);
 }
 

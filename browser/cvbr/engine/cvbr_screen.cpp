@@ -91,9 +91,11 @@ bool cvbr_has_link(const valref& ref) {
 int screen_init(int skip_rnm_init, int light_init) {
   // A key counts only on the screen shown when it was pressed: keys typed
   // while the page loaded, a post or a card step ran, or after the key
-  // that ended the last screen, answer none of this one's questions.
+  // that ended the last screen, answer none of this one's questions. A new
+  // screen's first drawing drops those pressed while it was set up.
   async_discard_keys();
   if (skip_rnm_init == 0) {
+    cvbr_context.screen_undrawn = 1;
     cvbr_context.rnm = cvbr_open_screen(cvbr_context.uri);
     if (cvbr_context.rnm == nullptr) return rnm_failed(__LINE__);
   }
@@ -224,6 +226,10 @@ int screen_refresh() {
   if (rnm == nullptr) return rnm_failed(__LINE__);
   rnm_focus_element* element = RnmRender(rnm, RNM_RENDER, nullptr);
   if (element == nullptr && RnmErrno() != 0) return rnm_failed(__LINE__);
+  if (cvbr_context.screen_undrawn != 0) {
+    async_discard_keys();
+    cvbr_context.screen_undrawn = 0;
+  }
   if (const int rc = cvbr_focus_change_kbrd(cvbr_context.focus, element); rc < 0) {
     cvbr_exception(rc, __LINE__);
     return rc;

@@ -2,6 +2,7 @@
 #include "browser/parsers/icc/icc_flow.h"
 #include "peripherals/audio/audio.h"
 #include "utils/common/errors.h"
+#include "varlib/card_data.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ int icc_check_card() {
   if (!card_detected()) {
     p->CardIsPowered = 0;
     if (p->used_tags.MandatoryCardPresence == 0) return 0;
+    // The payment ends with the card taken out, and so does its data.
+    VarlibClearCardData();
     icc_write_text("err.baddata_reason", cvbr_strerror(ICC_ERR_CARD_REMOVED));
     icc_card_set_verdict(ICC_ERR_CARD_REMOVED);
     return ICC_ERR_CARD_REMOVED;
@@ -39,8 +42,11 @@ int exec_icc_remove_card(int, uint32_t*) {
   if (p == nullptr) return ICC_ERR_INTERNAL;
   p->used_tags.MandatoryCardPresence = 0;
   if (const int rc = icc_check_card(); rc != 0) return rc;
-  if (!card_detected()) return 0;
-  if (SmcWaitCardRemoval() != 0) return ICC_ERR_SMC_REMOVE;
-  audio_sound(EMV_REMOVE);
+  if (card_detected()) {
+    if (SmcWaitCardRemoval() != 0) return ICC_ERR_SMC_REMOVE;
+    audio_sound(EMV_REMOVE);
+  }
+  // The card is out: its sale is over.
+  VarlibClearCardData();
   return 0;
 }

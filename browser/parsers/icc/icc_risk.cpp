@@ -6,6 +6,7 @@
 
 #include "browser/parsers/icc/icc_emv_data.h"
 #include "browser/parsers/icc/icc_flow.h"
+#include "varlib/card_data.h"
 
 namespace {
 
@@ -208,6 +209,7 @@ int exec_icc_cancel_transaction(int, uint32_t*) {
   if (p == nullptr) return ICC_ERR_INTERNAL;
   if (p->state != RISK_MGM_STATE && p->state != FIN_SEL_APP_STATE) {
     payment_transaction_close();
+    VarlibClearCardData();  // a cancelled payment's card data goes with it
     return 0;
   }
   p->TransControlStatus = 1;
@@ -216,5 +218,6 @@ int exec_icc_cancel_transaction(int, uint32_t*) {
   if (rc == 0) rc = fill_transaction_variables();
   p->TransControlStatus = 0;
   payment_transaction_close();
+  VarlibClearCardData();
   return rc;
 }

@@ -14,6 +14,7 @@
 #include "platforms/simulator/gui/config_paths.h"
 #include "platforms/simulator/gui/dir_clean.h"
 #include "platforms/simulator/gui/emv_config.h"
+#include "platforms/simulator/gui/key_press_time.h"
 #include "platforms/simulator/gui/glue/sim_windows.h"
 #include "platforms/simulator/gui/mag_config.h"
 #include "platforms/simulator/gui/qt_glue.h"
@@ -148,6 +149,7 @@ void showDisclaimer() { showDisclaimerFor(kSimVersion); }
 int sim_startup(int argc, char** argv, SimBrowser browser) {
   static int app_argc = argc;
   application = new QApplication(app_argc, argv);
+  watch_key_press_times(application);
   guard = new SingleInstanceGuard(kGuardId);
   if (guard->isRunning()) {
     showError(QObject::tr("Other instance of ZUK started from this directory.\n"

@@ -1,5 +1,6 @@
 #include "platforms/simulator/gui/terminal_button.h"
 
+#include "platforms/simulator/gui/key_press_time.h"
 #include "platforms/simulator/simulation/eterm_layout.h"
 #include "platforms/simulator/simulation/hmi_hooks.h"
 
@@ -31,8 +32,8 @@ TerminalButton::~TerminalButton() { delete kh_; }
 TerminalButtonHandler::TerminalButtonHandler(int channel, int key, TerminalButton* pb)
     : key_(key), channel_(channel), pb_(pb) {}
 
-void TerminalButtonHandler::key_clicked() { sim_key_pressed(channel_, key_); }
+void TerminalButtonHandler::key_clicked() { sim_key_pressed(channel_, key_, key_press_time()); }
 
-void TerminalButtonHandler::key_pressed() { sim_key_pressed(channel_, key_); }
+void TerminalButtonHandler::key_pressed() { sim_key_pressed(channel_, key_, key_press_time()); }
 
 void TerminalButtonHandler::key_released() {}

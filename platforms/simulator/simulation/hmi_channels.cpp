@@ -140,8 +140,12 @@ std::uint8_t get_hmi_code(const char* hmicodestr) {
   return 0;
 }
 
-void sim_key_pressed(int chanId, int key) {
-  if (hmi_channel* ch = listening_channel(chanId, HMI_CH_KEYBOARD)) ch->keys.push_back(static_cast<std::uint8_t>(key));
+void sim_key_pressed(int chanId, int key) { sim_key_pressed(chanId, key, std::chrono::steady_clock::now()); }
+
+void sim_key_pressed(int chanId, int key, std::chrono::steady_clock::time_point pressed_at) {
+  hmi_channel* ch = listening_channel(chanId, HMI_CH_KEYBOARD);
+  if (ch == nullptr || pressed_at < ch->keys_cleared_at) return;
+  ch->keys.push_back(static_cast<std::uint8_t>(key));
 }
 
 void sim_touch_scr_event(int chanId, std::int16_t x, std::int16_t y, int press) {
@@ -255,7 +259,7 @@ std::int16_t hmiCancel(std::uint32_t handle) {
   hmi_handle* h = zuk::sim::open_handle(handle);
   if (h == nullptr) return ERR_INVALID_HANDLE;
   hmi_channel& ch = channel_of(*h);
-  if (h->reqType == zuk::sim::KbdKeyReq) ch.keys.clear();
+  if (h->reqType == zuk::sim::KbdKeyReq) ch.empty_keys();
   if (h->reqType & zuk::sim::TouchScrCoordReq) ch.touches.clear();
   if (h->reqType & zuk::sim::DrawingBoardReq) flushDrawingBoardBuffer(handle);
   if (h->reqType == zuk::sim::TouchScrCalibReq) {

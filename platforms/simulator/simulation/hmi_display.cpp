@@ -35,7 +35,7 @@ std::size_t screen_bytes(const screen_ist& screen) {
 
 void clear_queues(hmi_channel& ch, std::uint32_t sub_channels) {
   if (sub_channels & HMI_CH_TOUCH) ch.touches.clear();
-  if (sub_channels & HMI_CH_KEYBOARD) ch.keys.clear();
+  if (sub_channels & HMI_CH_KEYBOARD) ch.empty_keys();
 }
 
 template <typename Enum>

@@ -2,6 +2,7 @@
 // call it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 // Starts the display for the model in etl.model: 0, or -1 for a model the
@@ -19,8 +20,12 @@ int get_backlight(int chanId);
 std::uint8_t get_hmi_code(const char* hmicodestr);
 
 // A keypad key pressed: queued when a handle on the channel holds the
-// keyboard, else lost.
+// keyboard, else lost. The windows may hand a key on well after it was
+// pressed; one pressed before the last cancel that emptied the queue is
+// dropped, as the cancel would have dropped it had it come in time. Without
+// a time, the key was pressed now.
 void sim_key_pressed(int chanId, int key);
+void sim_key_pressed(int chanId, int key, std::chrono::steady_clock::time_point pressed_at);
 
 // A mouse action on the display (press: 1 pressed, 2 moved while pressed,
 // 0 released): offered to the drawing board, else queued as keys are, for

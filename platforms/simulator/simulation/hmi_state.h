@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -40,6 +41,13 @@ struct hmi_channel {
   std::uint8_t center = 0;  // auto-centring of alphanumeric text
   hmiOutputConfig_t config{};
   std::deque<std::uint8_t> keys;
+  // When a cancel last emptied `keys`: a key pressed before then that the
+  // windows hand on only now would have been emptied with them.
+  std::chrono::steady_clock::time_point keys_cleared_at{};
+  void empty_keys() {
+    keys.clear();
+    keys_cleared_at = std::chrono::steady_clock::now();
+  }
   std::deque<touch_scr_coord> touches;
   hmiADConfig_t ADconfig{0, 6};
   Canvas canvas{};  // the built-in canvas over `memory`

@@ -218,7 +218,7 @@ std::int16_t open_merchant(std::uint32_t& handle) {
     hmi_handle& h = state.handle_info[i];
     if (h.open) continue;
     h = hmi_handle{1, NoReq, 0, HMI_CH_DISPLAY | HMI_CH_KEYBOARD};
-    state.channels[0].keys.clear();
+    state.channels[0].empty_keys();
     handle = i;
     return 0;
   }

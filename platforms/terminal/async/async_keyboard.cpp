@@ -91,8 +91,22 @@ int kbrd_get(async_per_obj* self, async_res* res) {
   return ASYNC_GET_RESULT;
 }
 
+// The keys pressed by now, queued on the keypad, are held before a cancel
+// that would empty the queue: a touch, a card or a timer that answers a
+// wait first loses none of the keys typed on the screen.
+void hold_queued_keys(kbrd_priv_data& kb) {
+  if (hmiKeyReq(kb.handle) != RET_RUNNING) return;
+  (void)AsyncResWait(ASYNC_KEYBOARD, kCheckOnce);
+  std::uint8_t result[HMI_KEY_RESULT_SIZE + 1] = {};
+  while (hmiResultGet(kb.handle, sizeof result, result) == 0 && zuk::le::read16(result, 0) == 0) {
+    async_hold_key(static_cast<std::uint8_t>(map_key_code(result[4])));
+    if (hmiKeyReq(kb.handle) != RET_RUNNING) return;
+  }
+}
+
 int kbrd_cancel(async_per_obj* self) {
   auto& kb = keyboard_priv();
+  if (kb.opened) hold_queued_keys(kb);
   if (kb.opened && hmiCancel(kb.handle) != 0) return ASYNC_ERR;
   self->need_req = 1;
   return 0;

@@ -1,5 +1,7 @@
 // The key wait: a long network operation watches the keypad so that the
 // user can cancel it with STOP, and ends when its time-out passes.
+#include <algorithm>
+
 #include "platforms/simulator/simulation/api/psy.h"
 #include "platforms/terminal/async/async_channels.h"
 #include "platforms/terminal/async/async_per.h"
@@ -13,7 +15,10 @@ namespace {
 constexpr int kKwCancelled = -1;
 constexpr std::uint32_t kMediaWaitTicks = 25;
 
-constexpr int kKeyStop = 137;
+// The red STOP key, as the keypad gives it: the browser's stop key, which
+// pages name CANCEL. The code pages name STOP (137) is the correction key C,
+// which is typed into the screen like a digit.
+constexpr int kKeyStop = 136;
 
 async_per_obj* keypad() { return GetAsyncPerObjByMask(ASYNC_KEYBOARD); }
 
@@ -25,10 +30,7 @@ void keypad_request() {
 }
 
 // The browser code of a key waiting on the keypad, or 0; never waits.
-// Any key but STOP is kept for the browser's next wait on the screen that
-// is shown; a new screen drops them (async_discard_keys), as it counts
-// only the keys typed while it is shown.
-int keypad_poll() {
+int keypad_read() {
   async_per_obj* kb = keypad();
   if (!keyboard_priv().opened) return 0;
   keypad_request();
@@ -37,10 +39,29 @@ int keypad_poll() {
   async_res res{};
   if (kb->get(kb, &res) != ASYNC_GET_RESULT) return 0;
   kb->need_req = 1;
-  const int key = res.data.key_codes[0];
-  if (key != kKeyStop && key != 0) async_hold_key(static_cast<std::uint8_t>(key));
   keypad_request();
-  return key;
+  return res.data.key_codes[0];
+}
+
+// Whether the key waiting on the keypad is STOP. Any other key is kept for
+// the browser's next wait on the screen that is shown; a new screen drops
+// them (async_discard_keys), as it counts only the keys typed while it is
+// shown.
+bool keypad_stop() {
+  const int key = keypad_read();
+  if (key != kKeyStop && key != 0) async_hold_key(static_cast<std::uint8_t>(key));
+  return key == kKeyStop;
+}
+
+// A STOP that an earlier wait of the same exchange kept when it ended (typed
+// between two of its steps) cancels the next one rather than wait for the
+// screen.
+bool take_kept_stop() {
+  auto& held = keyboard_priv().held;
+  const auto stop = std::find(held.begin(), held.end(), kKeyStop);
+  if (stop == held.end()) return false;
+  held.erase(stop);
+  return true;
 }
 
 bool on_main_task() {
@@ -70,7 +91,7 @@ int key_wait_restart() {
   if (m.kw_running != 0) return key_wait_check(m.progress);
   m.kw_running = 1;
   if (keypad()->open(keypad()) != 0) return NT_ERR_KEY;
-  if (keypad_poll() == kKeyStop) {
+  if (take_kept_stop() || keypad_stop()) {
     m.kw_running = kKwCancelled;
     return 1;
   }
@@ -83,7 +104,7 @@ int key_wait_check(nt_progress_fn callback) {
   if (m.kw_timeout != 0 && psyGetTicks() - m.kw_start > std::uint64_t{m.kw_timeout} * 100) return 2;
   if (!on_main_task()) return m.kw_timeout != 0 ? 0 : 2;
   if (callback != nullptr) callback();
-  if (keypad_poll() == kKeyStop) {
+  if (keypad_stop()) {
     m.kw_running = kKwCancelled;
     return 1;
   }
@@ -93,10 +114,9 @@ int key_wait_check(nt_progress_fn callback) {
 void key_wait_stop() {
   if (keypad()->need_req == 0) {
     // The cancel empties the keypad's queue: the keys typed since the last
-    // look are kept first.
+    // look are kept first, STOP too, which the wait no longer acts on.
     if (on_main_task())
-      while (keypad_poll() != 0) {
-      }
+      for (int key = keypad_read(); key != 0; key = keypad_read()) async_hold_key(static_cast<std::uint8_t>(key));
     keypad()->cancel(keypad());
   }
   gcl_manager().kw_running = 0;

@@ -37,6 +37,13 @@ void free_keys_and_library(SslTransportState& s) {
   s.lib_open = false;
 }
 
+// A transfer that the key wait ended (STOP, its time-out) fails with the
+// wait's own code, which the network wrapper passes on; any other failure
+// with the transport's.
+int transfer_error(int socket_error, int otherwise) {
+  return socket_error == NT_ERR_KEYWAIT_CANCEL || socket_error == NT_ERR_KEYWAIT_TIMEOUT ? socket_error : otherwise;
+}
+
 // Sends wait for the socket to take more data (in rounds, up to the send
 // time-out) rather than fail or spin when a slow peer leaves it full; the
 // receive side keeps the wait time it had.
@@ -121,7 +128,7 @@ int matrix_ssl_send(BufferHolder* buffer) {
     // A record that went out in part is finished by the same call again.
     while ((r = sslWrite(s.conn, data + at, len, &status)) == 0) {
     }
-    if (r < 0) return NT_ERR_SSL_WRITE;
+    if (r < 0) return transfer_error(status, NT_ERR_SSL_WRITE);
     at += static_cast<std::size_t>(len);
   }
   s.bytes += buffer->size();
@@ -137,7 +144,7 @@ int matrix_ssl_receive(BufferHolder* buffer) {
   int status = 0;
   const int n = sslRead(s.conn, buffer->buffer.data(), want, &status);
   if (n < 0) {
-    if (status != SOCK_ERR_WOULD_BLOCK) return NT_ERR_SSL_READ;
+    if (status != SOCK_ERR_WOULD_BLOCK) return transfer_error(status, NT_ERR_SSL_READ);
     buffer->buffer.clear();
     return 0;
   }
@@ -192,7 +199,7 @@ int socket_ssl_send(BufferHolder* buffer) {
     const std::size_t len = std::min(kPiece, buffer->size() - at);
     const int n = matrix_send(s.plain_fd, buffer->buffer.data() + at, len);
     if (n < 0) {
-      if (getSocketError() != SOCK_ERR_WOULD_BLOCK) return NT_ERR_SSL_WRITE;
+      if (const int err = getSocketError(); err != SOCK_ERR_WOULD_BLOCK) return transfer_error(err, NT_ERR_SSL_WRITE);
       continue;
     }
     at += static_cast<std::size_t>(n);
@@ -208,7 +215,7 @@ int socket_ssl_receive(BufferHolder* buffer) {
   if (want == 0) return 0;
   const int n = matrix_recv(s.plain_fd, buffer->buffer.data(), want);
   if (n < 0) {
-    if (getSocketError() != SOCK_ERR_WOULD_BLOCK) return NT_ERR_SSL_READ;
+    if (const int err = getSocketError(); err != SOCK_ERR_WOULD_BLOCK) return transfer_error(err, NT_ERR_SSL_READ);
     buffer->buffer.clear();
     return 0;
   }

@@ -6,6 +6,7 @@
 #include "browser/parsers/card_parsers.h"
 #include "browser/parsers/parsers_power.h"
 #include "tests/browser/parsers/mag_fixture.h"
+#include "varlib/card_data.h"
 
 namespace {
 
@@ -42,6 +43,37 @@ TEST_F(RegistryTest, CleanResetsTheCardVariables) {
   ASSERT_TRUE(tvr.ok());
   ASSERT_NE(nullptr, *tvr);
   EXPECT_EQ(0, static_cast<const tml_opaque*>(*tvr)->length);
+}
+
+// The parsers' one list names the card data to the store at power-on:
+// what a swipe reads of the card (its tracks, PAN and codes) is emptied
+// when the sale ends, what the sale's pages read after it stays; the clean
+// before a card leaves the card data to the next card's reading.
+TEST_F(RegistryTest, PowerOnNamesTheCardDataToTheStore) {
+  EXPECT_FALSE(varlib_card_data_var("card.pan"));  // before power-on no card was read
+  parsers_power_on();
+  for (const char* name : {"card.pan", "card.mag.iso1_track", "card.mag.iso2_track", "card.mag.iso3_track",
+                           "card.mag.aux.iso2", "card.mag.discretionary_data", "card.mag.cvv", "card.mag.pvv",
+                           "card.mag.cav", "card.mag.track2_ccd", "card.emv.iso_track2", "card.emv.apdu_list",
+                           "card.parser.get_set_buffer", "card.pin"})
+    EXPECT_TRUE(varlib_card_data_var(name)) << name;
+  for (const char* name : {"card.input_type", "card.parser.verdict", "card.parser.type", "card.scheme",
+                           "card.expiry_date", "card.mag.service_code", "card.pin.smid", "card.pin.length",
+                           "payment.amount", "card.pan.x", "card"})
+    EXPECT_FALSE(varlib_card_data_var(name)) << name;
+
+  ASSERT_EQ(0, swipe("%B4111111111111111^DOE/JOHN^4912101?", kTrack2));
+  ASSERT_EQ(0, do_single_parser("mag", "clean", 0));
+  EXPECT_EQ("4111111111111111", text("card.pan"));
+  EXPECT_EQ("", text("card.mag.iso2_track"));  // the clean's own, as ever
+  ASSERT_EQ(0, swipe("%B4111111111111111^DOE/JOHN^4912101?", kTrack2));
+  ASSERT_EQ(0, VarlibClearCardData());
+  for (const char* name : {"card.pan", "card.mag.iso1_track", "card.mag.iso2_track", "card.mag.aux.iso2",
+                           "card.mag.discretionary_data", "card.mag.cvv"})
+    EXPECT_EQ("", text(name)) << name;
+  EXPECT_EQ(1, number("card.input_type"));
+  EXPECT_EQ("online", text("card.parser.verdict"));
+  EXPECT_EQ(2049, date("card.expiry_date").year);
 }
 
 TEST_F(RegistryTest, StorageEraseRemovesTheParsersDirectory) {

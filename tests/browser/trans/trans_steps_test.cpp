@@ -1,5 +1,6 @@
 // The order of the steps and the new step.
 #include "tests/browser/trans/trans_fixture.h"
+#include "varlib/card_data.h"
 
 namespace {
 
@@ -35,8 +36,13 @@ TEST_F(TransStepsTest, StepsRunOnlyInTheirOrder) {
   const Case cases[] = {
       {"submit without new", {{1, TRANS_ERR_ORDER}}},
       {"confirm without submit", {{2, TRANS_ERR_ORDER}, {0, 0}, {2, TRANS_ERR_ORDER}}},
-      {"new after new", {{0, 0}, {0, TRANS_ERR_ORDER}}},
-      {"reconcile after new", {{0, 0}, {3, TRANS_ERR_ORDER}}},
+      // A transaction left open is dropped by the next new or reconcile,
+      // and cannot be confirmed after that.
+      {"new after new", {{0, 0}, {0, 0}, {2, TRANS_ERR_ORDER}}},
+      {"reconcile after new", {{0, 0}, {3, HTTP_ERR_UPDATE_CACHE}, {1, TRANS_ERR_ORDER}}},
+      {"new after a submit never confirmed", {{0, 0}, {1, HTTP_ERR_UPDATE_CACHE}, {0, 0}, {2, TRANS_ERR_ORDER}}},
+      {"reconcile after a submit never confirmed",
+       {{0, 0}, {1, HTTP_ERR_UPDATE_CACHE}, {3, HTTP_ERR_UPDATE_CACHE}, {2, TRANS_ERR_ORDER}}},
       {"an unknown type leaves the order", {{0, 0}, {7, TRANS_ERR_TYPE}, {1, HTTP_ERR_UPDATE_CACHE}}},
       {"a failed submit still counts", {{0, 0}, {1, HTTP_ERR_UPDATE_CACHE}, {2, 0}, {3, HTTP_ERR_UPDATE_CACHE}, {0, 0}}},
   };
@@ -61,6 +67,43 @@ TEST_F(TransStepsTest, NewTakesAUniqueIdAndWidensTheReconciliationRange) {
   set_int("transaction.recon.startid", 9);
   ASSERT_EQ(0, txn_new(scope, p.body.txnnew));
   EXPECT_EQ(3, read_int(scope, "transaction.recon.startid"));
+}
+
+// A confirm closes the transaction whatever its outcome (here a declined
+// one after a failed submit), and the card's data go with it; they stay
+// from step to step before, and a confirm out of order closes nothing.
+// A reconciliation that drops a transaction left open closes it too.
+TEST_F(TransStepsTest, AConfirmEndsTheCardsData) {
+  peer().replies["/vas/txn"] = reply("text/xml", "x");
+  varlib_card_data_var.install([](std::string_view name) { return name == "card.pan"; });
+  struct Uninstall {
+    ~Uninstall() { varlib_card_data_var.install(nullptr); }
+  } uninstall;
+  ASSERT_EQ(0, declare_string(system_scope, "card.pan", "", 24, 512));
+  ASSERT_EQ(0, declare_int(system_scope, "card.input_type", 0, 24, 512));
+  const auto card_read = [] {
+    ASSERT_EQ(0, VarlibWrite(system_scope, "card.pan", "4000001234567899"));
+    const int32_t swiped = 1;
+    ASSERT_EQ(0, VarlibWrite(system_scope, "card.input_type", &swiped));
+  };
+  card_read();
+  EXPECT_EQ(TRANS_ERR_ORDER, run(2));
+  EXPECT_EQ("4000001234567899", read_string(system_scope, "card.pan"));
+  ASSERT_EQ(0, run(0));
+  ASSERT_EQ(HTTP_ERR_UPDATE_CACHE, run(1));
+  EXPECT_EQ("4000001234567899", read_string(system_scope, "card.pan"));
+  ASSERT_EQ(0, run(2));
+  EXPECT_EQ("", read_string(system_scope, "card.pan"));
+  EXPECT_EQ(1, read_int(system_scope, "card.input_type"));
+  // A transaction left open: a new one that drops it keeps the card read
+  // for it; a reconciliation that drops it lets the card go.
+  card_read();
+  ASSERT_EQ(0, run(0));
+  ASSERT_EQ(HTTP_ERR_UPDATE_CACHE, run(1));
+  ASSERT_EQ(0, run(0));
+  EXPECT_EQ("4000001234567899", read_string(system_scope, "card.pan"));
+  EXPECT_EQ(HTTP_ERR_UPDATE_CACHE, run(3));
+  EXPECT_EQ("", read_string(system_scope, "card.pan"));
 }
 
 TEST_F(TransStepsTest, NewNeedsItsVariables) {

@@ -14,9 +14,12 @@
 
 namespace {
 
-// kmap15's raw codes: digits as they are, its STOP key.
-constexpr int kHeldRawStop = 61;
-constexpr int kHeldStop = 137;
+// kmap15's raw codes: digits as they are, the red STOP key and the
+// correction key C, with the codes the browser knows them by.
+constexpr int kHeldRawStop = 59;
+constexpr int kHeldStop = 136;
+constexpr int kHeldRawCorrect = 61;
+constexpr int kHeldCorrect = 137;
 
 class HeldKeysTest : public PeripheralTest {
  protected:
@@ -91,16 +94,46 @@ TEST_F(HeldKeysTest, ANewScreenDropsAKeyTheWindowsHaveNotHandedOnYet) {
   pump.during_process = nullptr;
 }
 
+// Keys typed on a screen stay for it when another device answers first and
+// the keyboard's request is cancelled (a card, a tap or a timer): only a
+// new screen drops them.
+TEST_F(HeldKeysTest, KeysQueuedWhenAnotherDeviceAnswersFirstStayForTheScreen) {
+  EXPECT_EQ(wait(ASYNC_KEYBOARD, 5).type, ASYNC_RES_TIMEOUT);  // the request stays out
+  sim_key_pressed(0, '1');
+  sim_key_pressed(0, '2');
+  ASSERT_EQ(peripheral_cancel(ASYNC_KEYBOARD), 0);
+  sim_key_pressed(0, '3');
+  EXPECT_EQ(keys_waited(), (std::vector<int>{'1', '2', '3'}));
+}
+
+// The red STOP key cancels; the correction key C is a key like the digits.
 TEST_F(HeldKeysTest, StopCancelsTheKeyWaitAndIsNotKept) {
   ASSERT_EQ(key_wait_start(0), 0);
   sim_key_pressed(0, '4');
+  EXPECT_EQ(key_wait_check(nullptr), 0);
+  sim_key_pressed(0, kHeldRawCorrect);
   EXPECT_EQ(key_wait_check(nullptr), 0);
   sim_key_pressed(0, kHeldRawStop);
   EXPECT_EQ(key_wait_check(nullptr), 1);
   key_wait_stop();
   const std::vector<int> keys = keys_waited();
-  EXPECT_EQ(keys, std::vector<int>{'4'});
+  EXPECT_EQ(keys, (std::vector<int>{'4', kHeldCorrect}));
   for (const int key : keys) EXPECT_NE(key, kHeldStop);
+}
+
+// STOP typed after the last look of one wait, as between the steps of one
+// exchange with the gateway (connect, send, receive), cancels the next
+// wait, and only that one.
+TEST_F(HeldKeysTest, StopTypedBetweenTwoWaitsCancelsTheNext) {
+  ASSERT_EQ(key_wait_start(0), 0);
+  sim_key_pressed(0, '7');
+  sim_key_pressed(0, kHeldRawStop);
+  key_wait_stop();
+  EXPECT_EQ(key_wait_start(0), 1);
+  key_wait_stop();
+  EXPECT_EQ(key_wait_start(0), 0);
+  key_wait_stop();
+  EXPECT_EQ(keys_waited(), std::vector<int>{'7'});
 }
 
 // A wait that does not listen to the keyboard leaves the kept keys for one

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platforms/simulator/simulation/api/hmi.h"
 #include "platforms/simulator/simulation/eterm_layout.h"
 #include "platforms/simulator/simulation/hmi_hooks.h"
 #include "platforms/simulator/simulation/hmi_state.h"
@@ -17,11 +18,15 @@
 
 namespace {
 
+// The red STOP key of a model 8550's keypad.
+constexpr int kRawStop = HMI_KEY_CLEAR;
+
 struct FakeTransport {
   int opens = 0, closes = 0;
   int open_rc = 0;
   std::size_t piece = 0;  // at most this many bytes per send (0: all)
   bool stop_on_send = false;
+  bool stop_on_receive = false;  // once, with nothing received that time
   std::vector<std::vector<std::uint8_t>> frames;  // each send
   std::vector<std::uint8_t> incoming;
   std::size_t read_at = 0;
@@ -38,7 +43,7 @@ const ssl_transport kFakeTransport{
       return ft().open_rc;
     },
     [](BufferHolder* b) {
-      if (ft().stop_on_send) sim_key_pressed(0, 61);  // STOP
+      if (ft().stop_on_send) sim_key_pressed(0, kRawStop);
       std::size_t n = b->size();
       if (ft().piece != 0) n = std::min(n, ft().piece);
       ft().frames.emplace_back(b->buffer.begin(), b->buffer.begin() + static_cast<std::ptrdiff_t>(n));
@@ -46,6 +51,12 @@ const ssl_transport kFakeTransport{
     },
     [](BufferHolder* b) {
       auto& f = ft();
+      if (f.stop_on_receive) {
+        f.stop_on_receive = false;
+        sim_key_pressed(0, kRawStop);
+        b->buffer.clear();
+        return 0;
+      }
       const std::size_t n = std::min<std::size_t>({b->size(), f.incoming.size() - f.read_at, 3});
       std::memcpy(b->buffer.data(), f.incoming.data() + f.read_at, n);
       f.read_at += n;
@@ -80,6 +91,15 @@ class NetworkTest : public ::testing::Test {
     cfg.retries = 1;
     cfg.conn_timeout = 2000;
     return cfg;
+  }
+
+  // Connected on a model 8550, whose keypad the key wait watches.
+  void connect_with_keypad(std::uint32_t& id) {
+    etl.model = 8550;
+    ASSERT_EQ(init_hmi(), 0);
+    terminal_info.keymap = kmap15;
+    id = open_with_digest();
+    ASSERT_EQ(0, NetworkConnect(id, "127.0.0.1", 4433, NT_PDIAL_NO, nullptr));
   }
 
   std::uint32_t open_with_digest() {
@@ -189,16 +209,26 @@ TEST_F(NetworkTest, ConnectOpensTheTransportAndSendsTheDigestFirst) {
 }
 
 TEST_F(NetworkTest, StopDuringSendCancels) {
-  etl.model = 8550;
-  ASSERT_EQ(init_hmi(), 0);
-  terminal_info.keymap = kmap15;
-  const std::uint32_t id = open_with_digest();
-  ASSERT_EQ(0, NetworkConnect(id, "127.0.0.1", 4433, NT_PDIAL_NO, nullptr));
+  std::uint32_t id = 0;
+  ASSERT_NO_FATAL_FAILURE(connect_with_keypad(id));
   ft().piece = 1;
   ft().stop_on_send = true;
   const std::uint8_t data[4] = {};
   EXPECT_EQ(NT_ERR_KEYWAIT_CANCEL, NetworkSend(id, data, sizeof data, nullptr));
   EXPECT_EQ(2u, ft().frames.size());  // the digest and one piece
+}
+
+// STOP while the answer is awaited ends the wait at once, however long the
+// time-out.
+TEST_F(NetworkTest, StopWhileTheAnswerIsAwaitedCancels) {
+  std::uint32_t id = 0;
+  ASSERT_NO_FATAL_FAILURE(connect_with_keypad(id));
+  ft().stop_on_receive = true;
+  ft().incoming = {1, 2, 3, 4};
+  std::uint8_t in[4] = {};
+  std::uint32_t got = 7;
+  EXPECT_EQ(NT_ERR_KEYWAIT_CANCEL, NetworkReceive(id, in, sizeof in, &got, nullptr));
+  EXPECT_EQ(0u, got);
 }
 
 TEST_F(NetworkTest, UnknownHostFailsTheConnectStep) {

@@ -418,6 +418,26 @@ TEST_F(SslTransportTest, SilentGatewayEndsAtTheKeyWaitTimeOut) {
   EXPECT_EQ(NT_ERR_KEYWAIT_TIMEOUT, getSocketError());
 }
 
+// A receive that STOP ends while nothing has come fails with STOP's code,
+// on either transport, for the network wrapper to pass on.
+TEST_F(SslTransportTest, StopDuringAReceiveEndsItWithTheWaitsCode) {
+  test_tls_server server(test_pki_get().good);
+  ASSERT_TRUE(server.ready());
+  ssl_config tls = config_for(server.port());
+  ASSERT_EQ(0, matrix_ssl_open(&tls));
+  Listener silent;
+  ssl_config plain = config_for(silent.port());
+  ASSERT_EQ(0, g_socket_ssl_transport.ssl_open(&plain));
+  gcl_manager().kw_running = -1;  // as STOP marks it
+  for (const ssl_transport* t : {&matrix_ssl_transport, &g_socket_ssl_transport}) {
+    BufferHolder in;
+    in.buffer.resize(10);
+    EXPECT_EQ(NT_ERR_KEYWAIT_CANCEL, t->ssl_recv(&in));
+  }
+  EXPECT_EQ(0, matrix_ssl_close(0));
+  EXPECT_EQ(0, g_socket_ssl_transport.ssl_close(0));
+}
+
 TEST_F(SslTransportTest, BareCloseEndsTheSession) {
   std::optional<test_tls_server> server(std::in_place, test_pki_get().good);
   ASSERT_TRUE(server->ready());

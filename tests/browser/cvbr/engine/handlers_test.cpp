@@ -197,6 +197,26 @@ TEST_F(HandlerTest, FailedSubmit) {
   }
 }
 
+// The connection-error screen learns how the exchange failed: the submit's
+// code, and the first error the exchange itself recorded, never one of an
+// earlier operation.
+TEST_F(HandlerTest, AFailedSubmitTellsItsConnectionErrorScreenWhy) {
+  const auto stopped_after_the_post = [](fpm_cx*, char*, int) {
+    (void)cvbr_errlow(-34568);
+    return -32404;
+  };
+  answers(tform, stopped_after_the_post);
+  rnm_cx* rnm = open_screen(SUBMIT_SCREEN);
+  ASSERT_NE(rnm, nullptr);
+  rnm->customScrProps.submit.econn.uri = text_ref("#econn");
+  (void)cvbr_errlow(-32760);  // an earlier failure, already dealt with
+  EXPECT_EQ(process_submit(), 0);
+  EXPECT_STREQ(cvbr_context.uri, "emb://embedded.tml#econn");
+  EXPECT_EQ(number("err.code.high"), -32404);
+  EXPECT_EQ(number("err.code.low"), -34568);
+  EXPECT_EQ(cvbr_error_code, 0);
+}
+
 TEST_F(HandlerTest, SubmitWhoseReplyIsAPage) {
   answers(tform, submit);
   ASSERT_NE(open_screen(SUBMIT_SCREEN), nullptr);

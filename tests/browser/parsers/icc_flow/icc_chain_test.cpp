@@ -328,6 +328,17 @@ TEST_F(IccChainTest, CancelAtTheEndOfTheListGivesAnAac) {
   EXPECT_EQ(obj().state, NO_TRANSACTION);
 }
 
+// A cancelled payment takes its card's data along.
+TEST_F(IccChainTest, ACancelledPaymentTakesItsCardsDataAlong) {
+  to_risk_management();
+  name_card_data();
+  put_text("card.pan", "1111222233334444");
+  ASSERT_EQ(0, run("cancel"));
+  EXPECT_EQ(text("card.pan"), "");
+  EXPECT_EQ(text("card.parser.verdict"), "reject");
+  EXPECT_EQ(opaque("card.emv.aac").size(), 8u);
+}
+
 // The PIN on the secure keypad goes to the card only with the reader's
 // channel closed; "verify" then tells a right PIN from a wrong one.
 TEST_F(IccChainTest, KeypadPinReachesTheCardWithTheChannelClosed) {

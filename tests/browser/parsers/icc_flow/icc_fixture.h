@@ -11,10 +11,12 @@
 #include "browser/parsers/builtin_parsers.h"
 #include "browser/parsers/card_parser.h"
 #include "browser/parsers/card_parsers.h"
+#include "browser/parsers/card_vars.h"
 #include "browser/parsers/icc/icc_flow.h"
 #include "platforms/simulator/simulation/smc_reader.h"
 #include "tests/browser/parsers/icc_data/icc_data_fixture.h"
 #include "tests/platforms/simulator/simulation/icc_test_cards.h"
+#include "varlib/card_data.h"
 
 class IccParserTest : public IccDataTest {
  protected:
@@ -36,8 +38,12 @@ class IccParserTest : public IccDataTest {
     icc_emv_close();
     icc_remove();
     zuk::sim::icc_set_cards(nullptr);
+    varlib_card_data_var.install(nullptr);
     IccDataTest::TearDown();
   }
+
+  // The parsers' list of card data named to the store, as power-on does.
+  static void name_card_data() { varlib_card_data_var.install(card_data_var); }
 
   // Declared when new, else written.
   static void put_text(const char* name, const char* value) {

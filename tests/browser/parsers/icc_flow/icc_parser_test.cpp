@@ -143,6 +143,25 @@ TEST_F(IccParserTest, RemovedCardWhereItMustStay) {
   EXPECT_EQ(0, run("is_card_inserted"));
 }
 
+// The card taken out ends its payment and its data, whether the page
+// waited for it or found it gone where it had to stay; what is not card
+// data stays.
+TEST_F(IccParserTest, TheCardTakenOutTakesItsDataAlong) {
+  name_card_data();
+  icc_test::use_cards({"visa"});
+  for (const char* command : {"wait_remove_card", "is_card_inserted"}) {
+    SCOPED_TRACE(command);
+    put_text("card.pan", "4761739001010119");
+    put_text("card.mag.iso2_track", "4761739001010119=30121010000000000000");
+    put_int("card.input_type", 2);
+    obj().used_tags.MandatoryCardPresence = 1;
+    (void)run(command);
+    EXPECT_EQ(text("card.pan"), "");
+    EXPECT_EQ(text("card.mag.iso2_track"), "");
+    EXPECT_EQ(integer("card.input_type"), 2);
+  }
+}
+
 TEST_F(IccParserTest, WaitingForRemovalWithoutACardEndsAtOnce) {
   icc_test::use_cards({"visa"});
   obj().used_tags.MandatoryCardPresence = 1;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -392,6 +394,22 @@ TEST_F(Hmi, KeysTypedBetweenRequestsWaitForTheNextOnes) {
   while (hmiKeyReq(h) == RET_RUNNING && hmiResultGet(h, 6, out.data()) == 0) typed += static_cast<char>(out[4]);
   EXPECT_EQ(typed, "1234");
   EXPECT_EQ(hmiCancel(h), 0);
+}
+
+// The windows may hand a key on well after it was pressed: one pressed
+// before a cancel emptied the queue is dropped as the cancel would have
+// dropped it, one pressed after it is queued however late it comes.
+TEST_F(Hmi, AKeyPressedBeforeACancelAndHandedOnLateIsDropped) {
+  start(8550);
+  const std::uint32_t h = open();
+  const auto before = std::chrono::steady_clock::now();
+  ASSERT_EQ(hmiKeyReq(h), RET_RUNNING);
+  ASSERT_EQ(hmiCancel(h), 0);
+  const auto after = std::chrono::steady_clock::now();
+  sim_key_pressed(0, '1', before);
+  sim_key_pressed(0, '2', after);
+  sim_key_pressed(0, '3');
+  EXPECT_EQ(zuk::sim::hmi_state().channels[0].keys, (std::deque<std::uint8_t>{'2', '3'}));
 }
 
 TEST_F(Hmi, ClickGivesDownThenUp) {
