@@ -149,11 +149,16 @@ function(zuk_test target)
   endif()
 endfunction()
 
-# zuk_bench(<target> SOURCES ... [DEPS ...]): built with the project, never run by CTest.
+# zuk_bench(<target> SOURCES ... [DEPS ...]): built with the project; CTest
+# times nothing, but where the tests are built too it runs each benchmark
+# alone once (scripts/bench_alone.sh), so that none leans on another's set-up.
 function(zuk_bench target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  if(ZUK_TESTS)
+    add_test(NAME ${target}_alone COMMAND ${PROJECT_SOURCE_DIR}/scripts/bench_alone.sh $<TARGET_FILE:${target}>)
+  endif()
 endfunction()
 
 # Fuzzing. With -DZUK_FUZZ=ON (clang only) every object is built with

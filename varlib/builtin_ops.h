@@ -11,9 +11,12 @@
 
 // What the built-ins keep through a run.
 struct builtin_state_t {
-  // cvbr.unique_id: the counter N and its value S when last saved.
+  // cvbr.unique_id: the counter N and its value S on the disk.
   uint32_t unique_id = 0;
   uint32_t unique_id_saved = 0;
+  // The value put in a file image being written; it becomes S once the
+  // write lands.
+  std::optional<uint32_t> unique_id_written;
   // The highest value stored or loaded in this run, once there is one.
   uint32_t unique_id_top = 0;
   bool unique_id_known = false;
@@ -52,6 +55,10 @@ extern const tml_var_op builtin_trans_type_ops;
 extern const tml_var_op builtin_sync_day_ops;
 extern const tml_var_op builtin_sync_time_ops;
 extern const tml_var_op builtin_sync_repeat_ops;
+
+// After a scope's files were written (`landed`) or not: the counter's value
+// they hold counts as saved only in the first case.
+void builtin_unique_id_written(bool landed);
 
 // Slots shared by the built-ins that keep no value of their own.
 int builtin_take_nothing(tml_var* var, ValueBuffer& value, int add);

@@ -1,7 +1,10 @@
 // cvbr.unique_id: a counter that hands out a new number at every read and is
 // saved with its scope. Saves are rare, so a load starts 250 above the value
 // saved last: numbers handed out after that save and lost with the power are
-// never handed out again. Past 250 reads without a save, reads fail.
+// never handed out again. Past 250 reads without a save, reads fail. The
+// saved value is the one on the disk: a load's counter, and a save whose
+// write fails, count for nothing until a write lands, so that no number
+// handed out lies beyond what the next load skips.
 //
 // Whatever class its declaration gives it, the counter is stored in the
 // scope's persistent file alone (scope_file.cpp), so that storing it writes
@@ -53,12 +56,13 @@ int unique_id_read(tml_var* var, const void** value) {
   return 0;
 }
 
+// Only into the file's image: the value counts as saved once the write has
+// landed (builtin_unique_id_written).
 int unique_id_save(tml_var*, std::span<uint8_t> out) {
   if (out.data() != nullptr) {
     if (out.size() < 4) return VARLIB_ERR_FILE_WRITE;
     zuk::le::write32(out, 0, builtin_state.unique_id);
-    builtin_state.unique_id_saved = builtin_state.unique_id;
-    note_stored(builtin_state.unique_id);
+    builtin_state.unique_id_written = builtin_state.unique_id;
   }
   return 4;
 }
@@ -73,7 +77,9 @@ int unique_id_load(tml_var* var, std::span<const uint8_t> in) {
   if (st.unique_id_known && stored <= st.unique_id_top) return 4;
   note_stored(stored);
   st.unique_id = std::max(st.unique_id, stored + kGap);
-  st.unique_id_saved = st.unique_id;
+  // The disk holds `stored` until the counter is written again: a number
+  // handed out before that would come again after a power loss.
+  st.unique_id_saved = stored;
   mark_for_saving(var->scope);
   return 4;
 }
@@ -83,6 +89,16 @@ int unique_id_load(tml_var* var, std::span<const uint8_t> in) {
 constinit const tml_var_op builtin_unique_id_ops{unique_id_read,  builtin_take_nothing, builtin_no_step,
                                                  builtin_no_step, builtin_no_step,      unique_id_save,
                                                  unique_id_load,  var_generic_free};
+
+void builtin_unique_id_written(bool landed) {
+  builtin_state_t& st = builtin_state;
+  if (!st.unique_id_written) return;
+  if (landed) {
+    st.unique_id_saved = *st.unique_id_written;
+    note_stored(*st.unique_id_written);
+  }
+  st.unique_id_written.reset();
+}
 
 void VarlibUniqueIdReset() {
   mark_for_saving(system_scope);

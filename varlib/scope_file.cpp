@@ -256,7 +256,9 @@ int SaveScope(tml_scope* scope, int voltl) {
     classes = VAR_CLASS_ALL;
     scope->save_all_vars = false;
   }
-  return save_classes(scope, classes);
+  const int rc = save_classes(scope, classes);
+  builtin_unique_id_written(rc >= 0);
+  return rc;
 }
 
 int LoadScope(tml_scope* scope) {

@@ -73,16 +73,34 @@ uint32_t open_rec(const std::string& path) {
   return FileOpFileOpen(path.c_str(), "r+");
 }
 
+// The header of an empty record file: used size 9, the document's header
+// and its root element.
+void put_empty_header(std::span<uint8_t, TRANS_FILE_EMPTY> head) {
+  zuk::le::write32(head, 0, TRANS_FILE_EMPTY);
+  std::copy(std::begin(bxml_header), std::end(bxml_header), head.begin() + 4);
+  head[8] = TRANS_FILE_ROOT;
+}
+
 // The used size of the open file, checked against the records behind the
 // header. The size is written after its record, so a cut may leave it short
 // of the records (the record whole, the size not yet written) or torn (244
-// growing to 300 reads 44 when only its first byte reached the disk): any
-// size that is not the end of the last whole record is mended to that end
-// and written again, so that no stored record is written over or left out
-// of the document sent.
+// growing to 300 reads 44 when only its first byte reached the disk): such a
+// size is mended to the end of the last whole record and written again, so
+// that no stored record is written over or left out of the document sent.
+// No cut makes a record before the used size unreadable: one that is (a
+// fault of the medium) is traced and kept, with the size and every record
+// behind it. A size past the records, over bytes that hold none, is mended
+// to their end.
 zuk::Result<uint32_t> used_of_open_rec(uint32_t fid, const std::string& path) {
   const int size = FileOpFileSeek(fid, 0, 3);
-  if (size < 4) return zuk::Error{TRANS_ERR_READ};
+  if (size < 0) return zuk::Error{TRANS_ERR_READ};
+  if (static_cast<uint32_t>(size) < TRANS_FILE_EMPTY) {
+    TRACE(TRANS, "Record file %s: %d bytes, its header written anew", path.c_str(), size);
+    uint8_t head[TRANS_FILE_EMPTY];
+    put_empty_header(head);
+    if (const int rc = put_at_rec(fid, 0, head); rc < 0) return zuk::Error{rc};
+    return TRANS_FILE_EMPTY;
+  }
   std::vector<uint8_t> file;
   try {
     file.resize(std::min<std::size_t>(static_cast<std::size_t>(size), TRANS_FILE_SIZE));
@@ -92,7 +110,13 @@ zuk::Result<uint32_t> used_of_open_rec(uint32_t fid, const std::string& path) {
   if (read_block(fid, file.data(), static_cast<uint32_t>(file.size()), 0) < 0)
     return zuk::Error{TRANS_ERR_READ};
   const uint32_t used = zuk::le::read32(file);
-  const uint32_t end = transrec_records_end(file);
+  uint32_t end = transrec_records_end(file);
+  if (end < used && used < std::min<std::size_t>(file.size(), TRANS_FILE_SIZE) &&
+      transrec_holds_records(file, end, used)) {
+    TRACE(TRANS, "Record file %s: unreadable record at %lu, kept with the used size %lu", path.c_str(),
+          static_cast<unsigned long>(end), static_cast<unsigned long>(used));
+    end = transrec_records_end(file, used);
+  }
   if (used == end) return used;
   TRACE(TRANS, "Record file %s: used size %lu mended to %lu", path.c_str(), static_cast<unsigned long>(used),
         static_cast<unsigned long>(end));
@@ -222,9 +246,7 @@ int transrec_new_file(const std::string& path) {
   } catch (const std::bad_alloc&) {
     return TRANS_ERR_MEMORY;
   }
-  zuk::le::write32(file, 0, TRANS_FILE_EMPTY);
-  std::copy(std::begin(bxml_header), std::end(bxml_header), file.begin() + 4);
-  file[8] = TRANS_FILE_ROOT;
+  put_empty_header(std::span<uint8_t, TRANS_FILE_EMPTY>(file.data(), TRANS_FILE_EMPTY));
   return rfile_write(path.c_str(), file.data(), static_cast<int>(file.size())) < 0 ? TRANS_ERR_OPEN : 0;
 }
 

@@ -26,25 +26,9 @@ int accept_any(uint8_t*, uint32_t, void*) {
   return 0;
 }
 
-// The document of a record file: from its header through the END byte.
-int read_document(const std::string& path, std::vector<uint8_t>& doc) {
-  const auto used = transrec_used(path);
-  if (!used) return used.error();
-  try {
-    doc.resize(*used + 1 - 4);
-  } catch (const std::bad_alloc&) {
-    return TRANS_ERR_MEMORY;
-  }
-  const uint32_t fid = rfile_open_read(path.c_str());
-  if (fid == 0) return TRANS_ERR_OPEN;
-  const int rc = read_block(fid, doc.data(), static_cast<uint32_t>(doc.size()), 4);
-  FileOpFileClose(fid);
-  return rc < 0 ? TRANS_ERR_READ : 0;
-}
-
 int trans_rec_sendfile(const std::string& path) {
   std::vector<uint8_t> doc;
-  if (const int rc = read_document(path, doc); rc < 0) return rc;
+  if (const int rc = transrec_read_document(path, doc); rc < 0) return rc;
   const auto id = trans_read_uint(system_scope, "cvbr.unique_id");
   if (!id || !trans_write_uint(system_scope, "cvbr.post_id", *id)) return TRANS_ERR_POSTID;
   const int mode = http_post_mode();

@@ -37,14 +37,28 @@ std::size_t transrec_record_length(std::span<const uint8_t> bytes) {
   return 0;
 }
 
-uint32_t transrec_records_end(std::span<const uint8_t> file) {
+uint32_t transrec_records_end(std::span<const uint8_t> file, uint32_t from) {
   // The END byte of a finished file must still fit behind the records.
   const std::size_t limit = std::min<std::size_t>(file.size(), TRANS_FILE_SIZE - 1);
-  std::size_t at = TRANS_FILE_EMPTY;
+  std::size_t at = from;
   while (at < limit) {
     const std::size_t length = transrec_record_length(file.subspan(at, limit - at));
     if (length == 0) break;
     at += length;
   }
   return static_cast<uint32_t>(at);
+}
+
+bool transrec_holds_records(std::span<const uint8_t> file, uint32_t at, uint32_t used) {
+  const std::size_t stop = std::min<std::size_t>(used, file.size());
+  if (at >= stop) return false;
+  const auto starts_record = [&file](std::size_t q) {
+    return file.size() - q >= sizeof kRecordStart &&
+           std::equal(std::begin(kRecordStart), std::end(kRecordStart),
+                      file.begin() + static_cast<std::ptrdiff_t>(q));
+  };
+  if (starts_record(at)) return true;
+  for (std::size_t q = at + 1; q < stop; ++q)
+    if (starts_record(q) && transrec_record_length(file.subspan(q, stop - q)) != 0) return true;
+  return false;
 }

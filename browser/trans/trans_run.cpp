@@ -1,7 +1,9 @@
 // The transaction screen's entry: the order of steps, and the new step.
+#include "browser/services/services.h"
 #include "browser/trans/trans.h"
 #include "browser/trans/trans_errors.h"
 #include "browser/trans/trans_rec.h"
+#include "browser/trans/trans_rec_file.h"
 #include "browser/trans/trans_state.h"
 #include "browser/trans/trans_steps.h"
 #include "browser/trans/trans_vars.h"
@@ -31,6 +33,24 @@ bool order_allows(int step, int last) {
     default:
       return false;
   }
+}
+
+void mend_totals(tml_scope* scope, trans_rec& rec) {
+  rec.totals_checked = true;
+  if (const int rc = txn_totals_mend(scope, rec); rc < 0)
+    TRACE(TRANS, "Totals of %s not mended: %d", rec.serv_name.c_str(), rc);
+}
+
+// The service's scope, opened for the check when it is not open yet, and
+// parked again after it (its commit writes what the check mended).
+void mend_totals_opening(trans_rec& rec) {
+  if (system_scope == nullptr) return;
+  const char* name = rec.serv_name.c_str();
+  auto scope = VarlibGetScope(name);
+  const bool opened = !scope && scope.error() == VARLIB_ERR_NO_OPEN_SCOPE && VarlibOpenScope(name) == 0;
+  if (opened) scope = VarlibGetScope(name);
+  if (scope) mend_totals(*scope, rec);
+  if (opened && VarlibCloseScope(name) < 0) TRACE(TRANS, "Totals of %s not saved", name);
 }
 
 int run_step(tml_scope* scope, TransScrProps& prop, char* uri) {
@@ -67,7 +87,10 @@ int txn_new(tml_scope* scope, const txn_types& step) {
 
 int TransInit() {
   trans_glob().last_step = kNone;
-  return TransRecInit();
+  if (const int rc = TransRecInit(); rc != 0) return rc;
+  // Every service's totals agree with its records from the power-on on.
+  for (trans_rec& rec : trans_glob().services) mend_totals_opening(rec);
+  return 0;
 }
 
 int TransRun(tml_scope* scope, TransScrProps* prop, char* uri) {
@@ -79,6 +102,11 @@ int TransRun(tml_scope* scope, TransScrProps* prop, char* uri) {
   } else if (!order_allows(prop->type, st.last_step)) {
     rc = TRANS_ERR_ORDER;
   } else {
+    // A service whose scope was not open at power-on has its totals checked
+    // before its first step.
+    if (trans_rec* rec = transrec_find(ServiceGetCurrent());
+        scope != nullptr && rec != nullptr && !rec->totals_checked)
+      mend_totals(scope, *rec);
     // The open transaction is dropped as a power cut drops it: neither
     // recorded nor totalled; the page that posted it tells the merchant.
     // A reconciliation also lets go of its card data; a new one's card was

@@ -15,6 +15,8 @@ struct trans_rec {
   // size, then the size. 0 when not open; then kept_used means nothing.
   uint32_t kept_fid = 0;
   uint32_t kept_used = 0;
+  // The service's totals were checked against its records in this run.
+  bool totals_checked = false;
 };
 
 // The module's global record. At most one service keeps its current file

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "browser/rnm/rnm_scrprops.h"
+#include "browser/trans/trans_state.h"
+#include "utils/common/result.h"
 
 struct tml_scope;
 
@@ -45,8 +47,25 @@ std::string_view txn_total_field(const uint8_t* field, std::size_t size);
 // The error handler of the transaction posts: the failure unchanged.
 int txn_post_error(int code, void* data);
 
-// Adds the transaction of `scope` to "reconcil.storage".
-int txn_add_total(tml_scope* scope);
+// The totals, "reconcil.storage" and "transaction.recon.txncount".
+struct txn_totals {
+  std::vector<uint8_t> storage;
+  uint32_t count = 0;
+};
+// Adds a sale to the total of its type and currency in `storage` (each
+// compared as a whole text with its field), or appends a total for it.
+void txn_total_add(std::vector<uint8_t>& storage, std::string_view type, std::string_view currency,
+                   uint32_t amount);
+// The totals of `scope` with its transaction added: -34606 for a variable
+// that cannot be read, -34604 for a storage that is not whole totals.
+zuk::Result<txn_totals> txn_totals_with_sale(tml_scope* scope);
+// Writes the totals and commits the transaction data.
+int txn_write_totals(tml_scope* scope, const txn_totals& totals);
+// Makes the totals of `scope` again from the records of `rec`'s files whose
+// ids lie in the totals' range, when they differ. 0, or a failure to write
+// them; files that cannot be read, or hold a record that cannot, leave the
+// totals as they are.
+int txn_totals_mend(tml_scope* scope, trans_rec& rec);
 // The reconciliation document of `scope`'s totals.
 int txn_create_recon_btml(tml_scope* scope, std::vector<uint8_t>& out);
 // The reply to a reconciliation: "ok" drops the active service's record

@@ -29,44 +29,53 @@ std::string_view txn_total_field(const uint8_t* field, std::size_t size) {
   return {text, static_cast<std::size_t>(std::find(text, text + size, '\0') - text)};
 }
 
-int txn_add_total(tml_scope* scope) {
+void txn_total_add(std::vector<uint8_t>& storage, std::string_view type, std::string_view currency,
+                   uint32_t amount) {
+  for (std::size_t at = 0; at + TRANS_TOTAL_SIZE <= storage.size(); at += TRANS_TOTAL_SIZE) {
+    std::span<uint8_t> t(storage.data() + at, TRANS_TOTAL_SIZE);
+    if (txn_total_field(t.data(), kTypeSize) == type &&
+        txn_total_field(t.data() + kTypeSize, kCurrencySize) == currency) {
+      zuk::le::write32(t, kCountAt, zuk::le::read32(t, kCountAt) + 1);
+      zuk::le::write32(t, kAmountAt, zuk::le::read32(t, kAmountAt) + amount);
+      return;
+    }
+  }
+  uint8_t entry[TRANS_TOTAL_SIZE];
+  put_field(entry, kTypeSize, type);
+  put_field(entry + kTypeSize, kCurrencySize, currency);
+  std::span<uint8_t> t(entry);
+  zuk::le::write32(t, kCountAt, 1);
+  zuk::le::write32(t, kAmountAt, amount);
+  storage.insert(storage.end(), entry, entry + TRANS_TOTAL_SIZE);
+}
+
+zuk::Result<txn_totals> txn_totals_with_sale(tml_scope* scope) {
   auto storage = trans_read_opaque(scope, "reconcil.storage");
   const auto currency = trans_read_text(scope, "transaction.currency");
   const auto type = trans_read_text(scope, "transaction.type");
   const auto amount = trans_read_uint(scope, "transaction.amount");
   const auto count = trans_read_uint(scope, "transaction.recon.txncount");
-  if (!storage || !currency || !type || !amount || !count) return TRANS_ERR_VAR;
-  if (storage->size() % TRANS_TOTAL_SIZE != 0) return TRANS_ERR_RECSTORE;
-  std::span<uint8_t> bytes(*storage);
-  uint8_t* total = nullptr;
-  for (std::size_t at = 0; at < bytes.size(); at += TRANS_TOTAL_SIZE) {
-    uint8_t* entry = bytes.data() + at;
-    if (txn_total_field(entry, kTypeSize) == *type && txn_total_field(entry + kTypeSize, kCurrencySize) == *currency) {
-      total = entry;
-      break;
-    }
-  }
-  if (total != nullptr) {
-    std::span<uint8_t> t(total, TRANS_TOTAL_SIZE);
-    zuk::le::write32(t, kCountAt, zuk::le::read32(t, kCountAt) + 1);
-    zuk::le::write32(t, kAmountAt, zuk::le::read32(t, kAmountAt) + *amount);
-  } else {
-    uint8_t entry[TRANS_TOTAL_SIZE];
-    put_field(entry, kTypeSize, *type);
-    put_field(entry + kTypeSize, kCurrencySize, *currency);
-    std::span<uint8_t> t(entry);
-    zuk::le::write32(t, kCountAt, 1);
-    zuk::le::write32(t, kAmountAt, *amount);
-    storage->insert(storage->end(), entry, entry + TRANS_TOTAL_SIZE);
-  }
-  if (!trans_write_uint(scope, "transaction.recon.txncount", *count + 1) ||
-      !trans_write_opaque(scope, "reconcil.storage", *storage))
+  if (!storage || !currency || !type || !amount || !count) return zuk::Error{TRANS_ERR_VAR};
+  if (storage->size() % TRANS_TOTAL_SIZE != 0) return zuk::Error{TRANS_ERR_RECSTORE};
+  txn_total_add(*storage, *type, *currency, *amount);
+  return txn_totals{std::move(*storage), *count + 1};
+}
+
+int txn_write_totals(tml_scope* scope, const txn_totals& totals) {
+  if (!trans_write_uint(scope, "transaction.recon.txncount", totals.count) ||
+      !trans_write_opaque(scope, "reconcil.storage", totals.storage))
     return TRANS_ERR_VAR;
   return VarlibCommitTxnData(scope) < 0 ? TRANS_ERR_VAR : 0;
 }
 
 int txn_confirm(tml_scope* scope, txn_conf_types status) {
   if (status != TXN_CONF_AUTHORIZED) return 0;
-  if (const int rc = txn_add_total(scope); rc < 0) return rc;
-  return TransRecSaveTrans(scope);
+  auto totals = txn_totals_with_sale(scope);
+  if (!totals) return totals.error();
+  // The record goes first: a cut before the totals are written leaves a
+  // record they do not count, which the next power-on counts
+  // (txn_totals_mend). Written the other way round, the totals would count
+  // a sale that no record holds.
+  if (const int rc = TransRecSaveTrans(scope); rc < 0) return rc;
+  return txn_write_totals(scope, *totals);
 }

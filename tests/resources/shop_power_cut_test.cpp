@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "browser/services/services.h"
+#include "browser/trans/trans_rec.h"
 #include "tests/resources/shop_fixture.h"
 
 namespace {
@@ -112,6 +114,41 @@ TEST_F(ShopTest, APowerCutBeforeTheConfirmLosesNothingConfirmedAndIsTold) {
   EXPECT_EQ(shop_int("transaction.recon.txncount"), 2);
   EXPECT_EQ(shop_int("shop.day_count"), 2);
   EXPECT_EQ(shop_int("shop.day_amount"), 1484);
+}
+
+// A cut inside the confirm after it stored the sale's record, before the
+// totals reached the disk: the power-on counts the record in the totals, and
+// the shop's start page, finding the count above the one it saved at the
+// post, tells the merchant that the sale was completed and adds it to the
+// day's sales, once.
+TEST_F(ShopTest, ASaleStoredBeforeTheCutIsToldCompletedAndCountedOnce) {
+  initialise_blank_terminal();
+  sell("1234");
+  run(shop::kSaleUri, then(amount_typed("700"), {{sale_at("card"), nullptr, 0, swipe("Good card")},
+                                                 {sale_at("approved"), nullptr, 0}}));
+  // The confirm's first write: the record alone.
+  const auto id = ServiceGetId(shop::kService);
+  ASSERT_TRUE(id);
+  service_set_current_id(*id);
+  ASSERT_EQ(TransRecSaveTrans(shop_scope()), 0);
+
+  power_cycle_terminal();
+  const std::string completed = std::string(shop::kStartUri) + "#completed";
+  run(shop::kStartUri, {{completed,
+                         [&] {
+                           EXPECT_GT(inked(pixels()), 500u);
+                           EXPECT_EQ(totals(), (Totals{2, 1934}));
+                           EXPECT_EQ(shop_int("transaction.recon.txncount"), 2);
+                         },
+                         e2e::key('1')},
+                        {shop::kStartMenu, nullptr, 0}});
+  EXPECT_EQ(shop_int("shop.pending_id"), 0);
+  EXPECT_EQ(shop_int("shop.day_count"), 2);
+  EXPECT_EQ(shop_int("shop.day_amount"), 1934);
+  power_cycle_terminal();
+  run(shop::kStartUri, {{shop::kStartMenu, nullptr, 0}});
+  EXPECT_EQ(totals(), (Totals{2, 1934}));
+  EXPECT_EQ(shop_int("shop.day_count"), 2);
 }
 
 }  // namespace

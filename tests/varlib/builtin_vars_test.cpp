@@ -117,21 +117,24 @@ TEST_F(UniqueId, APowerOnContinuesTwoHundredFiftyAboveTheStoredValue) {
   ASSERT_EQ(0, VarlibCommit(system_scope));  // stores 5
 
   power_on();
-  EXPECT_EQ(5 + 251, sys_int("cvbr.unique_id"));
-  // The load marked the scope, so the next commit stores the new start.
+  // The load marked the scope, so the power-on's commit stores the new
+  // start, 255; until then no id is handed out.
   ASSERT_EQ(0, VarlibCommit(system_scope));
+  EXPECT_EQ(5 + 251, sys_int("cvbr.unique_id"));
   power_on();
-  EXPECT_EQ(256 + 251, sys_int("cvbr.unique_id"));
+  ASSERT_EQ(0, VarlibCommit(system_scope));
+  EXPECT_EQ(255 + 251, sys_int("cvbr.unique_id"));
 
   // The store restarting within a run does not jump again.
   restart();
-  EXPECT_EQ(256 + 252, sys_int("cvbr.unique_id"));
+  EXPECT_EQ(255 + 252, sys_int("cvbr.unique_id"));
 }
 
 TEST_F(UniqueId, WithoutASaveAPowerOnStartsFromTheLastSavedValue) {
   for (int i = 0; i < 5; ++i) sys_int("cvbr.unique_id");
   ASSERT_EQ(0, VarlibCommit(system_scope));  // nothing changed: nothing saved
   power_on();
+  ASSERT_EQ(0, VarlibCommit(system_scope));
   EXPECT_EQ(251, sys_int("cvbr.unique_id"));
 }
 

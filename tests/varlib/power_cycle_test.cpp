@@ -70,8 +70,10 @@ TEST_F(PowerCycle, TheUniqueIdCounterIsForgottenAndResumesAboveTheStoredValue) {
   EXPECT_EQ(6, read_int(system_scope, "cvbr.unique_id"));
 
   // ...a power cycle forgets the counter and jumps above the stored value.
+  // The power-on's commit stores the new start before any id goes out.
   zuk_test::power_cycle();
   ASSERT_EQ(0, VarlibInit(0));
+  ASSERT_EQ(0, VarlibCommit(system_scope));
   EXPECT_EQ(5 + 251, read_int(system_scope, "cvbr.unique_id"));
 }
 

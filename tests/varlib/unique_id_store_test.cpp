@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platforms/terminal/filemngt/file_op_cut.h"
 #include "tests/support/power_cycle.h"
 #include "tests/varlib/file_image.h"
 #include "tests/varlib/varlib_fixture.h"
@@ -31,9 +32,12 @@ class UniqueIdStore : public VarlibTest {
   // What a power-on does with the counter: the store starts from its files,
   // the start page declares the counter, and the system scope is committed.
   static void power_on() {
+    start_store();
+    ASSERT_EQ(0, VarlibCommit(system_scope));
+  }
+  static void start_store() {
     ASSERT_EQ(0, VarlibInit(0));
     ASSERT_EQ(0, declare_int(system_scope, kCounter, 0, 24, 512));
-    ASSERT_EQ(0, VarlibCommit(system_scope));
   }
 
   // One screen: an id read and the screen's changes committed.
@@ -191,6 +195,39 @@ TEST_F(UniqueIdStore, AKillBeforeAnyCommitOfTheRunRepeatsNoId) {
   zuk_test::power_cycle();
   power_on();
   take(screen());
+}
+
+// A save refused with the power on (as a full disk refuses it), the
+// power-on's own or the one the 200th id asks for, then ids read on a screen
+// that never commits: reads stop where the value on the disk would let a
+// power loss hand them out again, and after the power loss no id comes twice.
+TEST_F(UniqueIdStore, AFailedSaveThenAPowerLossRepeatsNoId) {
+  for (const bool at_power_on : {true, false}) {
+    SCOPED_TRACE(at_power_on ? "the power-on's commit refused" : "a later save refused");
+    ids_.clear();
+    zuk_test::power_cycle();
+    power_on();
+    for (int i = 0; i < 3; ++i) take(screen());
+    zuk_test::power_cycle();
+    start_store();
+    if (at_power_on) {
+      zuk::terminal::fileop_fail_once_after(0);
+      EXPECT_GT(0, VarlibCommit(system_scope));
+    } else {
+      ASSERT_EQ(0, VarlibCommit(system_scope));
+      for (int i = 0; i < 199; ++i) take(screen());
+      take(read_int(system_scope, kCounter));  // the 200th asks for a save
+      zuk::terminal::fileop_fail_once_after(0);
+      EXPECT_GT(0, VarlibCommit(system_scope));
+    }
+    zuk::terminal::fileop_cut_clear();
+    int64_t id = 0;
+    for (int i = 0; i < 600 && (id = read_int(system_scope, kCounter)) > 0; ++i) take(id);
+    EXPECT_EQ(VARLIB_ERR_UNIQUE_ID, id);
+    zuk_test::power_cycle();
+    power_on();
+    take(screen());
+  }
 }
 
 TEST_F(UniqueIdStore, ThreeHundredCommittedScreensEachGetANewId) {

@@ -74,13 +74,14 @@ int trace_line_out(char* buffer, unsigned long severity, trace_module_list modul
   const std::size_t line_len = static_cast<std::size_t>(prefix) + message_len;
 
   put_to_file(buffer);
-  // The line and its break in one write: the stream is unbuffered.
+  // The line and its break in one write.
   if (line_len + 1 < TRACE_LINE_SIZE) {
     buffer[line_len] = '\n';
-    std::fwrite(buffer, 1, line_len + 1, stderr);
+    tracelog().stream(buffer, line_len + 1);
     buffer[line_len] = '\0';
   } else {
-    std::fprintf(stderr, "%s\n", buffer);
+    tracelog().stream(buffer, line_len);
+    tracelog().stream("\n", 1);
   }
   if (!printer_form) return prefix;
 

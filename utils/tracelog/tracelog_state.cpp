@@ -1,5 +1,6 @@
 #include "utils/tracelog/tracelog_state.h"
 
+#include <cstdio>
 #include <ctime>
 
 #include "utils/common/common_globals.h"
@@ -24,6 +25,11 @@ int main_task(uint32_t* id) {
   return 0;
 }
 
+// Unbuffered: each write reaches the stream whole.
+void to_stderr(const char* text, std::size_t size) {
+  std::fwrite(text, 1, size, stderr);
+}
+
 bool no_printer() { return false; }
 
 int no_print(const char*) { return 0; }
@@ -40,6 +46,7 @@ const zuk::StateReset reset_tracelog{"tracelog", [] {
 TraceLog::TraceLog()
     : clock(host_clock),
       task_id(main_task),
+      stream(to_stderr),
       file(nullptr),
       has_printer(no_printer),
       print(no_print),

@@ -8,6 +8,7 @@
 // the standard error stream only, stamped with the host's clock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "utils/tracelog/tracelog.h"
@@ -21,6 +22,9 @@ struct TraceLog {
   int (*clock)(uint64_t* t);
   // The calling task's identifier; 0 on success. Only mainTaskID traces.
   int (*task_id)(uint32_t* id);
+  // Writes `size` bytes of lines, each with its break, to the standard
+  // error stream.
+  void (*stream)(const char* text, std::size_t size);
   // Appends one line to the trace file, emptying the file first when
   // `first_of_run`; negative when the file cannot even be named (the run's
   // first line is then still to come), else 0.

@@ -1,9 +1,9 @@
 // A confirmed sale stored whole, as the confirm step of a transaction screen
-// stores it: the sale joins the total of its type and currency in
-// "reconcil.storage" and the transaction's data are committed (the store
-// writes the scope's transaction-data file anew), then its record, built
-// from the variables, is appended to the record files of a service holding
-// 10, 100 or 1,000 stored ones. The transaction's variables are declared as
+// stores it: its record, built from the variables, is appended to the
+// record files of a service holding 10, 100 or 1,000 stored ones, then the
+// sale joins the total of its type and currency in "reconcil.storage" and
+// the transaction's data are committed (the store writes the scope's
+// transaction-data file anew). The transaction's variables are declared as
 // transaction data ("txnvar"), the class that commit writes. Timed in the
 // same iteration against a plain append and flush of the record's bytes to
 // an open host file: "sale_over_floor" is the time ratio, beside the

@@ -96,8 +96,10 @@ inline std::vector<uint8_t> bench_record(int id) {
   return r;
 }
 
-// The service's record files emptied, then `stored` records appended.
+// The service's record files emptied, then `stored` records appended. The
+// disk is made first: a benchmark run alone starts here.
 inline void bench_fill_records(int stored) {
+  (void)trans_disk();
   if (transrec_destroy() != 0) std::abort();
   for (int i = 0; i < stored; ++i)
     if (transrec_addtrans(kBenchService, bench_record(i)) != 0) std::abort();

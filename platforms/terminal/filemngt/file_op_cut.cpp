@@ -12,6 +12,7 @@ struct CutState {
   int changes = 0;
   int paused = 0;  // CutPause depth; kept across plans
   int kept = kTearHalf;  // bytes of the cut write that reach the disk
+  uint32_t torn = 0;     // length of the write the cut tore
 };
 
 CutState& cut_state() {
@@ -53,6 +54,10 @@ bool fileop_cut_happened() {
   return cut_state().cut;
 }
 
+uint32_t fileop_cut_length() {
+  return cut_state().torn;
+}
+
 CutVerdict fileop_cut_check() {
   CutState& st = cut_state();
   if (st.paused > 0) return CutVerdict::pass;
@@ -68,6 +73,7 @@ CutVerdict fileop_cut_check() {
 }
 
 uint32_t fileop_torn_length(uint32_t length) {
+  cut_state().torn = length;
   const int kept = cut_state().kept;
   if (kept < 0) return length / 2;
   return static_cast<uint32_t>(kept) < length ? static_cast<uint32_t>(kept) : length;

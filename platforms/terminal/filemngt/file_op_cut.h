@@ -26,6 +26,9 @@ void fileop_cut_clear();
 int fileop_changes();
 // True once the cut point (or the failing call) was reached.
 bool fileop_cut_happened();
+// The length of the write that the cut tore; 0 when the cut call was no
+// write, or none was cut.
+uint32_t fileop_cut_length();
 
 enum class CutVerdict { pass, tear, refuse };
 

@@ -79,8 +79,12 @@ class TransTest : public http_test::PipelineTest {
   static std::filesystem::path trans_dir() { return "trans"; }
   static bool has_file(const std::string& name) { return std::filesystem::exists(trans_dir() / name); }
   static Bytes file(const std::string& name) {
-    std::ifstream in(trans_dir() / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    std::ifstream in(trans_dir() / name, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    Bytes out(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    return out;
   }
   static void put(const std::string& name, const Bytes& bytes) {
     std::ofstream out(trans_dir() / name, std::ios::binary | std::ios::trunc);

@@ -1,7 +1,8 @@
 // A power cut at every changing file call of an append (with its rotation)
 // and of a send walk, a write torn after half its bytes or after each byte of
 // the used size: after the restart each file reads whole and every record
-// not yet sent whose append answered 0 is stored exactly once.
+// not yet sent whose append answered 0 is stored exactly once. A confirm cut
+// at every byte of each of its writes leaves totals that equal the records.
 #include "platforms/terminal/filemngt/file_op_cut.h"
 #include "tests/browser/trans/trans_fixture.h"
 
@@ -11,6 +12,7 @@ using namespace http_test;
 using zuk::terminal::fileop_cut_after;
 using zuk::terminal::fileop_cut_clear;
 using zuk::terminal::fileop_cut_happened;
+using zuk::terminal::fileop_cut_length;
 using zuk::terminal::kTearHalf;
 
 // Bytes of a cut write that reach the disk: half of them, or the first one,
@@ -222,6 +224,97 @@ TEST_F(TransPowerCutTest, ATornUsedSizeLosesNoRecord) {
         EXPECT_TRUE(was_posted(document(record_file(expect, true))));
         EXPECT_TRUE(names().empty());
       }
+    }
+  }
+}
+
+// A confirm cut at every byte of each of its writes (the record, its used
+// size, the totals with the transaction data), then a power-on that starts
+// the store and the transactions again from their files: the totals equal
+// the records whose ids lie in their range, the cut sale in both or in
+// neither.
+TEST_F(TransPowerCutTest, AConfirmCutAnywhereLeavesTotalsThatEqualTheRecords) {
+  namespace fs = std::filesystem;
+  // A record of earlier days, below the range, is never counted.
+  const Bytes earlier = record(90);
+  struct Sale {
+    int32_t id;
+    const char* type;
+    const char* currency;
+    int32_t amount;
+  };
+  const auto confirm = [](const Sale& s) {
+    set_int("transaction.id", s.id);
+    set_int("transaction.recon.endid", s.id);
+    set_text("transaction.type", s.type);
+    set_text("transaction.currency", s.currency);
+    set_int("transaction.amount", s.amount);
+  };
+  const auto state = [] { return std::pair{storage(), read_int(scope, "transaction.recon.txncount")}; };
+  const auto power_on = [] {
+    VarlibClose();
+    trans_glob().reset();
+    fileop_cut_clear();
+    zuk::sim::psy_file_reset();
+    ASSERT_EQ(0, VarlibInit(0));
+    scope = scope_of("SRV1");
+    ASSERT_NE(nullptr, scope);
+    ASSERT_EQ(0, TransInit());
+  };
+  // A sale that makes a total of its own: the totals grow by one entry.
+  const Sale cut_sale{103, "02", "840", 700};
+  {
+    empty_storage();
+    ASSERT_EQ(0, transrec_addtrans("SRV1", earlier));
+    set_storage({});
+    set_int("transaction.recon.txncount", 0);
+    set_int("transaction.recon.startid", 101);
+    for (const Sale& s : {Sale{101, "01", "978", 1000}, Sale{102, "03", "978", 2003}}) {
+      confirm(s);
+      ASSERT_EQ(0, txn_confirm(scope, TXN_CONF_AUTHORIZED));
+    }
+    // The cut sale's data committed, as its new step commits them.
+    confirm(cut_sale);
+    ASSERT_EQ(0, VarlibCommitTxnData(scope));
+    const auto before = state();
+    VarlibClose();
+    trans_glob().reset();
+    const fs::path saved = "saved";
+    fs::remove_all(saved);
+    fs::create_directory(saved);
+    for (const char* dir : {"varlib", "trans"}) fs::copy(dir, saved / dir, fs::copy_options::recursive);
+    const auto restore = [&] {
+      VarlibClose();
+      trans_glob().reset();
+      for (const char* dir : {"varlib", "trans"}) {
+        fs::remove_all(dir);
+        fs::copy(saved / dir, dir, fs::copy_options::recursive);
+      }
+      power_on();
+    };
+    restore();
+    ASSERT_EQ(0, txn_confirm(scope, TXN_CONF_AUTHORIZED));
+    const auto after = state();
+    const Bytes added = records(file("SRV1")).back();
+    ASSERT_NE(before, after);
+    for (int n = 0;; ++n) {
+      bool cut = false;
+      for (uint32_t kept = 0;; ++kept) {
+        SCOPED_TRACE(testing::Message() << "cut after " << n << ", " << kept << " bytes kept");
+        restore();
+        fileop_cut_after(n, static_cast<int>(kept));
+        (void)txn_confirm(scope, TXN_CONF_AUTHORIZED);
+        cut = fileop_cut_happened();
+        const uint32_t length = fileop_cut_length();
+        power_on();
+        const std::vector<Bytes> all = stored();
+        ASSERT_EQ(1, count(all, earlier));
+        const int held = count(all, added);
+        ASSERT_GE(1, held);
+        EXPECT_EQ(held == 1 ? after : before, state());
+        if (!cut || kept + 1 >= length) break;
+      }
+      if (!cut) break;
     }
   }
 }

@@ -185,6 +185,54 @@ TEST_F(TransRecTest, AUsedSizeThatDisagreesWithTheRecordsIsMendedAtOpen) {
   }
 }
 
+// A file shorter than its header gets the header of an empty file and
+// takes records again.
+TEST_F(TransRecTest, AFileShorterThanItsHeaderIsMendedAndTakesRecords) {
+  const Bytes empty = record_file({}, false);
+  for (const std::size_t size : {0u, 3u, 8u}) {
+    SCOPED_TRACE(size);
+    put("SRV1", Bytes(empty.begin(), empty.begin() + static_cast<std::ptrdiff_t>(size)));
+    ASSERT_EQ(0, TransRecInit());
+    ASSERT_EQ(0, transrec_addtrans("SRV1", record(1)));
+    const Bytes expect = record_file({record(1)}, false);
+    EXPECT_EQ(Bytes(expect.begin(), expect.begin() + used(expect)), file("SRV1"));
+  }
+}
+
+// A record made unreadable in the middle of a file by a fault of the medium
+// (no cut makes one), at its END byte, its first byte or in the last record:
+// it is kept with everything behind it. The used size stays, the next record
+// lands behind the last one, and the file is sent as its bytes up to the
+// used size, the records behind the damaged one among them.
+TEST_F(TransRecTest, ADamagedRecordInTheMiddleLosesNoLaterRecord) {
+  peer().replies[TRANS_RECON_URI] = reply("text/xml", "");
+  const std::vector<Bytes> recs{record(1, 40), record(2, 41), record(3, 42)};
+  const Bytes next = record(4);
+  const Bytes sound = record_file(recs, false);
+  const uint32_t second = TRANS_FILE_EMPTY + static_cast<uint32_t>(recs[0].size());
+  const uint32_t third = second + static_cast<uint32_t>(recs[1].size());
+  for (const uint32_t at : {third - 1, second, used(sound) - 1}) {
+    SCOPED_TRACE(at);
+    Bytes f = sound;
+    f[at] = 0x02;
+    put("SRV1", f);
+    ASSERT_EQ(0, TransRecInit());
+    ASSERT_EQ(0, transrec_addtrans("SRV1", next));
+    Bytes expect = f;
+    std::copy(next.begin(), next.end(), expect.begin() + used(f));
+    zuk::le::write32(expect, 0, used(f) + static_cast<uint32_t>(next.size()));
+    EXPECT_EQ(expect, file("SRV1"));
+    peer().requests.clear();
+    ASSERT_EQ(0, TransRecStartRec("SRV1"));
+    ASSERT_EQ(1u, peer().requests.size());
+    expect[used(expect)] = 0x01;
+    const Bytes doc = document(expect);
+    const Bytes& request = peer().requests[0];
+    EXPECT_NE(request.end(), std::search(request.begin(), request.end(), doc.begin(), doc.end()));
+    EXPECT_TRUE(names().empty());
+  }
+}
+
 // The walk at open reads records as they delimit themselves, so only one
 // whole record is appended at a time.
 TEST_F(TransRecTest, OnlyOneWholeRecordIsAppended) {

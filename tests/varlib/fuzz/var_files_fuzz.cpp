@@ -3,7 +3,8 @@
 // or the service list "srvlst"); the rest is the file, whose CRC is made to
 // match its body so that the readers get past it. A scope that loads shows
 // every variable as text in exactly the room promised, and saves and loads
-// back to the same files; a service list that loads saves and loads back to
+// back to the same files (a unique-id counter among them is loaded as at
+// power-on); a service list that loads saves and loads back to
 // the same services.
 #include <algorithm>
 #include <cstddef>
@@ -15,12 +16,14 @@
 #include <utility>
 #include <vector>
 
+#include "cmake/fuzz_reach.h"
 #include "platforms/terminal/crypto/crypto.h"
 #include "platforms/terminal/filemngt/file_op.h"
 #include "tests/varlib/fuzz_store.h"
 #include "utils/common/byte_order.h"
 #include "utils/files/file_io.h"
 #include "utils/files/rfile.h"
+#include "varlib/builtin_ops.h"
 #include "varlib/cast.h"
 #include "varlib/var_db_file.h"
 #include "varlib/var_file_format.h"
@@ -86,8 +89,14 @@ void show_variables() {
   }
 }
 
+zuk_fuzz::Reach counter_loaded{"a stored unique-id counter loaded"};
+
 void check_scope() {
+  // Forgotten as at power-on: a counter in the file is loaded, not skipped as
+  // one this run stored already.
+  builtin_state.reset();
   const int rc = LoadScope(scope);
+  if (builtin_state.unique_id_known) counter_loaded.hit();
   if (rc != 0) {
     expect(scope->vars.empty(), "a refused file left variables");
     return;

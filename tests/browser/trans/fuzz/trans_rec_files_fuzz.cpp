@@ -1,9 +1,11 @@
 // Fuzz entry point of the stored record files read back for sending: the
 // first byte says which file the rest is, the service's current file "SVC1"
-// (bit 0 clear) or its rotated file "SVC101" (set). The storage is rebuilt
-// from the names, the service's files are sent as after a reconciliation
-// "failed" (the terminal posts offline, so nothing leaves and the files
-// stay), and a record is appended to what is left.
+// (bit 0 clear) or its rotated file "SVC101" (set), and whether only its
+// backup is left when the files are sent (bit 1), as a cut inside a commit
+// leaves it. The storage is rebuilt from the names, the service's files are
+// sent as after a reconciliation "failed" (the terminal posts offline, so
+// nothing leaves and the files stay), and a record is appended to what is
+// left.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +16,8 @@
 #include "browser/trans/trans_errors.h"
 #include "browser/trans/trans_rec.h"
 #include "browser/trans/trans_rec_file.h"
+#include "cmake/fuzz_reach.h"
+#include "platforms/terminal/filemngt/file_op.h"
 #include "tests/varlib/fuzz_store.h"
 #include "utils/files/file_io.h"
 #include "varlib/varlib.h"
@@ -34,15 +38,19 @@ std::int32_t read_post_id() {
 // was read for sending.
 constexpr std::int32_t kNoPost = -5;
 
-// Sends the files of a storage holding only `name` with `content`; the
-// result of the send.
-int send_stored(const char* name, const std::uint8_t* content, std::size_t size) {
+zuk_fuzz::Reach restored{"a record file brought back from its backup to be sent"};
+
+// Sends the files of a storage holding only `name` with `content`, or only
+// its backup; the result of the send.
+int send_stored(const char* name, const std::uint8_t* content, std::size_t size, bool backup_only) {
   std::error_code ec;
   std::filesystem::remove_all("trans", ec);
   expect(TransRecInit() == 0, "the storage is not made");
-  expect(file_write(transrec_path(name).c_str(), content, static_cast<std::uint32_t>(size)) == 0,
+  const std::string path = transrec_path(name);
+  expect(file_write(path.c_str(), content, static_cast<std::uint32_t>(size)) == 0,
          "a record file cannot be written");
   expect(TransRecInit() == 0 && transrec_find("SVC1") != nullptr, "the storage is not rebuilt");
+  if (backup_only) expect(FileOpFileRename(path.c_str(), (path + "bak").c_str()) == 0, "no backup is left");
   expect(VarlibWrite(system_scope, "cvbr.post_id", &kNoPost) >= 0, "the post id cannot be reset");
   const int rc = TransRecStartRec("SVC1");
   if (rc != 0 && rc != TRANS_ERR_OPEN && rc != TRANS_ERR_READ && rc != TRANS_ERR_UPDATE && rc != TRANS_ERR_MEMORY)
@@ -71,8 +79,10 @@ bool start() {
   const std::vector<std::uint8_t> sound(static_cast<std::uint8_t*>(file), static_cast<std::uint8_t*>(file) + size);
   std::free(file);
   for (const char* name : {"SVC1", "SVC101"})
-    expect(send_stored(name, sound.data(), sound.size()) == 0 && read_post_id() != kNoPost,
-           "a sound record file is not read for sending");
+    for (const bool backup_only : {false, true})
+      expect(send_stored(name, sound.data(), sound.size(), backup_only) == 0 && read_post_id() != kNoPost &&
+                 FileOpFileExist(transrec_path(name).c_str()) == 1,
+             "a sound record file is not read for sending");
   return true;
 }
 
@@ -83,7 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)ready;
   if (size == 0) return 0;
   const char* name = (data[0] & 1) != 0 ? "SVC101" : "SVC1";
-  (void)send_stored(name, data + 1, size - 1);
+  const bool backup_only = (data[0] & 2) != 0;
+  (void)send_stored(name, data + 1, size - 1, backup_only);
+  if (backup_only && FileOpFileExist(transrec_path(name).c_str()) == 1) restored.hit();
   (void)transrec_addtrans("SVC1", kTransRecord);
   return 0;
 }
