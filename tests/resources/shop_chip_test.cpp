@@ -159,6 +159,44 @@ TEST_F(ChipSale, DoneTappedOnceWaitsOnTheApproval) {
   EXPECT_EQ(posts_to("/vas/txn"), 1u);
 }
 
+// Done tapped on a box left blank: the box keeps no value (no blank image),
+// so the page refuses it in words and asks for the signature again; STOP
+// there still cancels the sale, and nothing is posted.
+TEST_F(ChipSale, DoneOnAnEmptyBoxIsRefusedAndAskedAgain) {
+  initialise_blank_terminal();
+  rnm_input box{};
+  const auto signing = [&] {
+    const rnm_focus_element* f = cvbr_focus_get_rnm_focus(cvbr_context.focus);
+    ASSERT_NE(f, nullptr);
+    box = f->focusElements.input;
+    ASSERT_EQ(box.type, INP_SIGNATURE);
+  };
+  const auto tap_done = [&] {
+    const auto x = static_cast<std::int16_t>(box.x + 10);
+    const auto y = static_cast<std::int16_t>(box.y + box.h + 10);
+    sim_touch_scr_event(0, x, y, 1);
+    sim_touch_scr_event(0, x, y, 0);
+  };
+  const auto unsigned_box = [&] {
+    auto value = VarlibRead(shop_scope(), "shop.signature");
+    ASSERT_TRUE(value);
+    const auto* image = static_cast<const tml_opaque*>(*value);
+    EXPECT_TRUE(image == nullptr || image->length == 0);
+  };
+  std::string said;
+  run(shop::kSaleUri, then(amount_typed("700"), {{sale_at("card"), nullptr, 0, insert("Shop signature card")},
+                                                 {chip_at("sign"), signing, 0, tap_done},
+                                                 {chip_at("sign_first"), unsigned_box, e2e::key('1')},
+                                                 {chip_at("sign"), signing, raw_key(CVBR_KEY_STOP)},
+                                                 {chip_at("ended"), [&] { said = shop_text("shop.end_reason"); },
+                                                  e2e::key('1')},
+                                                 {chip_at("remove"), nullptr, 0, remove_card},
+                                                 {shop::kStartMenu, nullptr, 0}}));
+  EXPECT_EQ(said, "Cancelled");
+  EXPECT_EQ(posts_to("/vas/txn"), 0u);
+  EXPECT_EQ(totals(), Totals{});
+}
+
 // A card that declines: the kernel's cryptogram refuses the sale at risk
 // management, the page shows why and asks for the card back; nothing is
 // posted.

@@ -16,8 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "browser/cvbr/engine/cvbr_focus.h"
 #include "browser/cvbr/engine/cvbr_keys.h"
 #include "browser/cvbr/engine/cvbr_vars.h"
+#include "browser/rnm/rnm_focus.h"
 #include "browser/services/manager/service_manager.h"
 #include "browser/trans/trans_steps.h"
 #include "platforms/simulator/gui/emv_config.h"
@@ -235,6 +237,19 @@ class ShopTest : public e2e::EndToEnd {
       if (uri == path) ++n;
     }
     return n;
+  }
+
+  // A stroke across the middle of the focused signature box, pressed, moved
+  // and released, as the cardholder signs.
+  static void sign_in_the_box() {
+    const rnm_focus_element* f = cvbr_focus_get_rnm_focus(cvbr_context.focus);
+    ASSERT_NE(f, nullptr);
+    const rnm_input& box = f->focusElements.input;
+    ASSERT_EQ(box.type, INP_SIGNATURE);
+    const auto y = static_cast<std::int16_t>(box.y + box.h / 2);
+    sim_touch_scr_event(0, static_cast<std::int16_t>(box.x + 10), y, 1);
+    sim_touch_scr_event(0, static_cast<std::int16_t>(box.x + box.w - 10), y, 2);
+    sim_touch_scr_event(0, static_cast<std::int16_t>(box.x + box.w - 10), y, 0);
   }
 
   // What the gateway received: its log, frames and posts in order.

@@ -129,6 +129,7 @@ TEST_F(ShopTest, OnAModelWithoutPrinterASwipeIsSignedOnTheDisplay) {
   const std::string sign = "Shop:///vas/shop/chip.tml#sign";
   const int enter = raw_key(CVBR_KEY_ENTER);
   run(shop::kSaleUri, then(amount_typed("1234"), {{sale_at("card"), nullptr, 0, swipe("Good card")},
+                                                  {sign, nullptr, 0, sign_in_the_box},
                                                   {sign, nullptr, enter},
                                                   {sign, nullptr, raw_key(CVBR_KEY_DOWN)},
                                                   {sign, nullptr, enter},

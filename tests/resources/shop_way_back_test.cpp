@@ -116,6 +116,7 @@ TEST_F(WayBack, ACardPulledOutAtTheSignatureEndsTheSale) {
   run(shop::kSaleUri,
       then(amount_typed("2500"), then({{sale_at("card"), nullptr, 0, insert("Shop signature card")},
                                        {sign, nullptr, 0, remove_card},
+                                       {sign, nullptr, 0, sign_in_the_box},
                                        {sign, nullptr, e2e::kRawDown},
                                        {sign, nullptr, raw_key(CVBR_KEY_ENTER)}},
                                       told_then_start(seen, false, "shop_card_removed"))));
