@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,13 @@ class CTxtUnit : public CUnit {
   coord fixed_width = -1;
   coord fixed_height = -1;
   uint16_t compact_width = 0;
+  // The size and width before the line's end trimmed its trailing blanks
+  // (finalize), put back when the unit is laid out again.
+  struct Whole {
+    uint16_t size;
+    coord width;
+  };
+  std::optional<Whole> before_trim;
   uint8_t rerender_text = 1;
   uint8_t tranp_text = 1;
   uint16_t l_marg = 0;
