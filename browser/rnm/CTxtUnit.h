@@ -43,6 +43,7 @@ class CTxtUnit : public CUnit {
   bool hit(const focus_param& param, const CDrawWin& win) const;
   int min_max_width(::min_max_width& mmw) override;
   int finalize() override;
+  bool blank() const override { return !txt.empty() && compact_size == 0 && get_br() == 0; }
   int split_on_two(coord w, std::unique_ptr<CUnit>& rest) override;
 
   // The list this unit lives in, where a split puts its rest; not owned.
