@@ -202,8 +202,8 @@ TEST_F(ShopTest, TheCrashNoticeGoesOnToTheShopOnAnyKeyButTwo) {
 }
 
 // A card the terminal cannot take ends on the sale's refusal, in words:
-// a chip card with no application the terminal knows is refused with the
-// parser's reason, then asked back; nothing is posted.
+// a chip card with no application the terminal knows is refused in the
+// shop's words (not the kernel's), then asked back; nothing is posted.
 TEST_F(WayBack, ACardWithNoApplicationOfTheTerminalsIsRefusedInWords) {
   initialise_blank_terminal();
   std::string refusal;
@@ -212,7 +212,7 @@ TEST_F(WayBack, ACardWithNoApplicationOfTheTerminalsIsRefusedInWords) {
                                                   e2e::key('1')},
                                                  {chip_at("remove"), nullptr, 0, remove_card},
                                                  {shop::kStartMenu, nullptr, 0}}));
-  EXPECT_EQ(refusal, "Application selection failed (no candidates)");
+  EXPECT_EQ(refusal, "This card is not accepted here");
   nothing_posted();
 }
 
