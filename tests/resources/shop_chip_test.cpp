@@ -142,26 +142,13 @@ TEST_F(SignatureStop, StopOnTheSignatureScreenAsksTheCardBack) {
 // approval waits for its key.
 TEST_F(ChipSale, DoneTappedOnceWaitsOnTheApproval) {
   initialise_blank_terminal();
-  rnm_input box{};
-  const auto signing = [&] {
-    const rnm_focus_element* f = cvbr_focus_get_rnm_focus(cvbr_context.focus);
-    ASSERT_NE(f, nullptr);
-    box = f->focusElements.input;
-  };
-  const auto tap = [](int x, int y) {
-    sim_touch_scr_event(0, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 1);
-    sim_touch_scr_event(0, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
-  };
-  // A line across the box, then at once a tap on Done, the button below it.
-  const auto sign_and_tap_done = [&] {
-    const auto y = static_cast<std::int16_t>(box.y + box.h / 2);
-    sim_touch_scr_event(0, static_cast<std::int16_t>(box.x + 10), y, 1);
-    sim_touch_scr_event(0, static_cast<std::int16_t>(box.x + box.w - 10), y, 2);
-    sim_touch_scr_event(0, static_cast<std::int16_t>(box.x + box.w - 10), y, 0);
-    tap(box.x + 10, box.y + box.h + 10);
+  // A line across the box, then at once a tap on Done.
+  const auto sign_and_tap_done = [] {
+    sign_in_the_box();
+    tap_done();
   };
   run(shop::kSaleUri, then(amount_typed("2500"), {{sale_at("card"), nullptr, 0, insert("Shop signature card")},
-                                                  {chip_at("sign"), signing, 0, sign_and_tap_done},
+                                                  {chip_at("sign"), nullptr, 0, sign_and_tap_done},
                                                   {sale_at("approved"), nullptr, e2e::key('1')},
                                                   {chip_at("remove"), nullptr, 0, remove_card},
                                                   {shop::kStartMenu, nullptr, 0}}));
@@ -173,26 +160,13 @@ TEST_F(ChipSale, DoneTappedOnceWaitsOnTheApproval) {
 // there still cancels the sale, and nothing is posted.
 TEST_F(SignatureStop, DoneOnAnEmptyBoxIsRefusedAndAskedAgain) {
   initialise_blank_terminal();
-  rnm_input box{};
-  const auto signing = [&] {
-    const rnm_focus_element* f = cvbr_focus_get_rnm_focus(cvbr_context.focus);
-    ASSERT_NE(f, nullptr);
-    box = f->focusElements.input;
-    ASSERT_EQ(box.type, INP_SIGNATURE);
-  };
-  const auto tap_done = [&] {
-    const auto x = static_cast<std::int16_t>(box.x + 10);
-    const auto y = static_cast<std::int16_t>(box.y + box.h + 10);
-    sim_touch_scr_event(0, x, y, 1);
-    sim_touch_scr_event(0, x, y, 0);
-  };
   const auto unsigned_box = [&] {
     auto value = VarlibRead(shop_scope(), "shop.signature");
     ASSERT_TRUE(value);
     const auto* image = static_cast<const tml_opaque*>(*value);
     EXPECT_TRUE(image == nullptr || image->length == 0);
   };
-  stopped_after({{chip_at("sign"), signing, 0, tap_done}, {chip_at("sign_first"), unsigned_box, e2e::key('1')}});
+  stopped_after({{chip_at("sign"), nullptr, 0, tap_done}, {chip_at("sign_first"), unsigned_box, e2e::key('1')}});
 }
 
 // A card that declines: the kernel's cryptogram refuses the sale at risk
