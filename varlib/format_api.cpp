@@ -100,20 +100,11 @@ struct TypedText {
   uint8_t mode;
 };
 
-// An integer's empty positions show as zeros where none can stand after a
-// digit typed (a mask filled from the right, or one with a single fixed
-// position, as "-0*"): 5 typed into an amount reads "0.05", where "-.-5"
-// would read as a negative amount. Elsewhere ("12--" in "0000") a zero
-// would read as a digit typed.
-bool zeros_lead(const frmt_mask& mask) {
-  return mask.type == TML_VAR_INT && (mask.reversed || mask.positions() <= 1);
-}
-
 zuk::Result<TypedText> typed_text_mask(tml_variable_type type, const char* formatter, uint8_t mode) {
   if (type == TML_VAR_STRING || type == TML_VAR_INT) {
     auto mask = frmt_compile(type, formatter);
     if (!mask) return zuk::Error{mask.error()};
-    return TypedText{*mask, zeros_lead(**mask) ? static_cast<uint8_t>(mode | FRMT_MODE_ZERO_PLACEHOLDERS) : mode};
+    return TypedText{*mask, (*mask)->zeros_lead() ? static_cast<uint8_t>(mode | FRMT_MODE_ZERO_PLACEHOLDERS) : mode};
   }
   if (type == TML_VAR_DATE) {
     auto mask = frmt_compile(type, formatter);

@@ -70,6 +70,12 @@ struct frmt_mask {
   std::shared_ptr<const frmt_mask> input_mask;
 
   bool has_repeat() const { return repeat.type != FRMT_EMPTY; }
+  // Text typed into an integer shows its empty positions as zeros where
+  // none can stand after a digit typed (a mask filled from the right, or
+  // one with a single fixed position, as "-0*"): 5 typed into an amount
+  // reads "0.05", where "-.-5" would read as a negative amount. Elsewhere
+  // ("12--" in "0000") a zero would read as a digit typed.
+  bool zeros_lead() const { return type == TML_VAR_INT && (reversed || positions() <= 1); }
   int positions() const { return left.len_fmt + right.len_fmt; }
   int literal_chars() const { return left.len_asis + right.len_asis; }
   std::string_view literal(const frmt_item& item) const { return {text.data() + item.offset, item.length}; }

@@ -110,7 +110,9 @@ int CFormattedText::add_text(std::string_view text) {
       state = 1;
     } else if (c == ' ') {
       if (state == 1) state = 2;
-    } else if (state == 2) {
+    } else if (state == 2 || (state == 0 && i > start)) {
+      // Blanks before the first word are a unit of their own, so that a
+      // line can break after them rather than start with them.
       if (const int rc = add_text_unit(text.substr(start, i - start), 0); rc < 0) return rc;
       start = i;
       state = 1;

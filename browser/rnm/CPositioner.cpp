@@ -75,7 +75,9 @@ int CPositioner::add_to_line(CUnit& unit) {
     if (unit.pinned == 0 && width - indent < unit.width) return 0;
     ux = x + indent;
   }
-  if (unit.pinned == 0 && ux + unit.width > x + width) {
+  // Blanks that do not fit stay at the end of the line, which trims them
+  // when it closes: the next line starts with the next word.
+  if (unit.pinned == 0 && ux + unit.width > x + width && !unit.blank()) {
     CPositioner* next = new_line();
     if (next == nullptr) {
       RNM_TRACE_FAIL();

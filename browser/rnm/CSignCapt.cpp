@@ -85,9 +85,9 @@ int CSignCapt::draw(Color bgrnd, CDrawWin& win) {
   if (!value) return sign_failed(RNM_ERR_VARLIB);
   const auto* stored = static_cast<const tml_opaque*>(*value);
   const std::size_t length = stored != nullptr ? stored->length : 0;
-  if (length < kSignHeader) {
-    if (const int rc = store_blank(width - 2 * frame, height - 2 * frame); rc < 0) return rc;
-  } else if (in.refresh != 0) {
+  // A value too short for an image is no signature: the box shows blank
+  // and the variable keeps it, for the page to tell an unsigned box.
+  if (length >= kSignHeader && in.refresh != 0) {
     if (const int rc = show_stored(*stored, frame); rc < 0) return rc;
   }
   if (const int rc = CUnit::draw(bgrnd, win); rc < 0) {
@@ -129,25 +129,6 @@ int CSignCapt::show_stored(const tml_opaque& value, int frame) {
     rnm_glob->err.u32_errcode = static_cast<int16_t>(rc);
     return sign_failed(RNM_ERR_CANVAS);
   }
-  return 0;
-}
-
-int CSignCapt::store_blank(coord w, coord h) {
-  const auto uw = static_cast<uint16_t>(std::max<coord>(w, 0));
-  const auto uh = static_cast<uint16_t>(std::max<coord>(h, 0));
-  const std::size_t size = kSignHeader + sign_row_bytes(uw) * uh;
-  if (size > 0xFFFF) return sign_failed(RNM_ERR_VARLIB);
-  std::vector<uint8_t> blank;
-  try {
-    blank.assign(size, 0);
-  } catch (const std::bad_alloc&) {
-    return sign_failed(RNM_ERR_MEMORY);
-  }
-  const auto head = sign_header(uw, uh);
-  std::copy(head.begin(), head.end(), blank.begin());
-  const tml_opaque value{static_cast<uint16_t>(size), blank.data()};
-  const rnm_input& in = base->input();
-  if (VarlibWrite(in.scope, in.varname.c_str(), &value) < 0) return sign_failed(RNM_ERR_VARLIB);
   return 0;
 }
 

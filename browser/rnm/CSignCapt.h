@@ -1,8 +1,7 @@
 // A signature box: an area in the flow of the page in which the cardholder
 // signs. It tells the engine where its capture area lies on the screen,
-// keeps the signature as a one-bit image in an opaque variable (a blank one
-// of the area's size when the variable holds none) and shows a stored image
-// inside its frame.
+// reads the signature as a one-bit image from an opaque variable (no value
+// while the box is unsigned) and shows a stored image inside its frame.
 #pragma once
 
 #include <cstdint>
@@ -38,8 +37,6 @@ class CSignCapt : public CUnit {
  private:
   // The stored image inside the frame `frame` wide. 0 or a negative code.
   int show_stored(const tml_opaque& value, int frame);
-  // A blank image of the capture area into the variable. 0 or negative.
-  int store_blank(coord w, coord h);
 };
 
 }  // namespace zuk::rnm

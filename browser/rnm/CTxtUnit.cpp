@@ -126,6 +126,7 @@ int CTxtUnit::set_text(const char* text, int fixd_size) {
     return unit_failed(RNM_ERR_MEMORY);
   }
   count_sizes();
+  before_trim.reset();
   if (fixd_size != 0) return 0;
   HmiTE te{};
   if (const int rc = measure(size, te); rc < 0) return unit_failed(rc);
@@ -138,6 +139,13 @@ int CTxtUnit::set_text(const char* text, int fixd_size) {
 }
 
 int CTxtUnit::position(coord /*px*/, coord /*py*/, coord /*pwidth*/) {
+  // Laid out again (a screen shown once more), the unit that ended a line
+  // starts whole: without its blanks the next word would join it.
+  if (before_trim) {
+    size = before_trim->size;
+    width = before_trim->width;
+    before_trim.reset();
+  }
   if (posr == nullptr) return y + height;
   int rc = posr->add_unit(*this);
   if (rc < 0) {
@@ -206,6 +214,7 @@ int CTxtUnit::split_on_two(coord w, std::unique_ptr<CUnit>& rest) {
 }
 
 int CTxtUnit::finalize() {
+  if (!before_trim) before_trim = Whole{size, width};
   size = compact_size;
   width = fixed_width != -1 ? fixed_width : static_cast<coord>(compact_width);
   return 0;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,7 @@ class CTxtUnit : public CUnit {
   bool hit(const focus_param& param, const CDrawWin& win) const;
   int min_max_width(::min_max_width& mmw) override;
   int finalize() override;
+  bool blank() const override { return !txt.empty() && compact_size == 0 && get_br() == 0; }
   int split_on_two(coord w, std::unique_ptr<CUnit>& rest) override;
 
   // The list this unit lives in, where a split puts its rest; not owned.
@@ -53,6 +55,13 @@ class CTxtUnit : public CUnit {
   coord fixed_width = -1;
   coord fixed_height = -1;
   uint16_t compact_width = 0;
+  // The size and width before the line's end trimmed its trailing blanks
+  // (finalize), put back when the unit is laid out again.
+  struct Whole {
+    uint16_t size;
+    coord width;
+  };
+  std::optional<Whole> before_trim;
   uint8_t rerender_text = 1;
   uint8_t tranp_text = 1;
   uint16_t l_marg = 0;

@@ -37,6 +37,9 @@ class CUnit : public CInline {
 
   // Called for the last unit of a line when the line closes. 0 or negative.
   virtual int finalize() { return 0; }
+  // Only blanks between words: they end the line they follow, never start
+  // the next.
+  virtual bool blank() const { return false; }
   // Cuts the unit so that its first part fits `w`; the rest, if any, in
   // `rest`. 0 or negative.
   virtual int split_on_two(coord w, std::unique_ptr<CUnit>& rest);

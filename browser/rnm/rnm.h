@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "browser/rnm/rnm_cx.h"
 #include "browser/rnm/rnm_error.h"
@@ -43,6 +44,11 @@ int RnmLoadContent(rnm_cx* rnm);
 // a failure from nothing to focus).
 rnm_focus_element* RnmRender(rnm_cx* rnm, int command, rnm_focus_element* obj_id);
 rnm_focus_element* RnmProcessTouch(rnm_cx* rnm, int16_t x, int16_t y);
+// Moves the focus to `target`, an element of the screen, through the focus
+// order as the focus keys walk it (scrolling it into the window), and draws
+// the screen: the focused element, `target` unless the walk never met it, or
+// null (RnmErrno tells a failure).
+rnm_focus_element* RnmRenderFocusOn(rnm_cx* rnm, rnm_focus_element* target);
 // Shows `text` in the focused input until RnmUnlockInputText. 0 or a code.
 int RnmRenderInputText(rnm_cx* rnm, const char* text);
 void RnmUnlockInputText(rnm_cx* rnm);
@@ -56,6 +62,8 @@ int RnmGetInactivityBeep(rnm_cx* rnm);
 int RnmIsEmpty(rnm_cx* rnm);
 int RnmIsPindata(rnm_cx* rnm);
 int RnmIsKeyVariants(rnm_cx* rnm);
+// The open screen's inputs, in the order of the page.
+std::vector<rnm_focus_element*> RnmInputs(rnm_cx* rnm);
 int RnmReqNavMode(rnm_cx* rnm, int mode);
 // Bit value 2: rendering off; else bit value 1: on.
 void RnmRenderMode(int mode);

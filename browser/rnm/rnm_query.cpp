@@ -1,6 +1,8 @@
 // What the engine asks about the open screen.
 #include "browser/rnm/rnm.h"
 
+#include "browser/rnm/CInpBase.h"
+
 using namespace zuk::rnm;
 
 int RnmGetMaxAattempts(const CBaddata* baddata) {
@@ -35,6 +37,13 @@ int RnmIsEmpty(rnm_cx* rnm) {
 
 int RnmIsPindata(rnm_cx* /*rnm*/) {
   return rnm_glob->num_of_pin_inputs > 0 ? 1 : 0;
+}
+
+std::vector<rnm_focus_element*> RnmInputs(rnm_cx* /*rnm*/) {
+  std::vector<rnm_focus_element*> inputs;
+  inputs.reserve(rnm_glob->inputs.size());
+  for (CInpBase* input : rnm_glob->inputs) inputs.push_back(&input->focus_info);
+  return inputs;
 }
 
 int RnmIsKeyVariants(rnm_cx* /*rnm*/) {

@@ -20,6 +20,9 @@ constexpr nav_dir kMoves[] = {
 };
 static_assert(std::size(kMoves) == RNM_CANCEL + 1);
 
+// More steps than any screen has focusable elements.
+constexpr std::size_t kFocusWalkLimit = 4096;
+
 rnm_focus_element* failed(int rc) {
   RNM_TRACE_FAIL();
   rnm_error_handler(rc);
@@ -45,6 +48,31 @@ rnm_focus_element* RnmRender(rnm_cx* rnm, int command, rnm_focus_element* obj_id
   if (rnm->data == nullptr) return nullptr;
   rnm_focus_element* focus = nullptr;
   if (const int rc = rnm->data->navigate(dir, obj_id, &focus); rc < 0) return failed(rc);
+  return focus;
+}
+
+rnm_focus_element* RnmRenderFocusOn(rnm_cx* rnm, rnm_focus_element* target) {
+  if (rnm == nullptr || rnm->data == nullptr || target == nullptr) return nullptr;
+  CScreen& screen = *rnm->data;
+  // Forwards, then back: the walk stops at either end of the order. Only
+  // the screen it ends on is drawn.
+  const int8_t drawing = rnm_glob->disable_rendring;
+  rnm_glob->disable_rendring = 1;
+  int rc = 0;
+  for (const nav_dir dir : {WIN_NEXT_FOCUS, WIN_PREV_FOCUS}) {
+    rnm_focus_element* at = screen.focused;
+    for (std::size_t step = 0; at != target && step < kFocusWalkLimit; ++step) {
+      rnm_focus_element* next = nullptr;
+      rc = screen.navigate(dir, nullptr, &next);
+      if (rc < 0 || next == nullptr || next == at) break;
+      at = next;
+    }
+    if (rc < 0 || at == target) break;
+  }
+  rnm_glob->disable_rendring = drawing;
+  if (rc < 0) return failed(rc);
+  rnm_focus_element* focus = nullptr;
+  if (rc = screen.navigate(WIN_REFRESH, nullptr, &focus); rc < 0) return failed(rc);
   return focus;
 }
 

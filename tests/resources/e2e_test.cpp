@@ -23,6 +23,7 @@
 #include "browser/rnm/CDropDown.h"
 #include "browser/rnm/CFormattedText.h"
 #include "browser/rnm/CList.h"
+#include "browser/rnm/rnm.h"
 #include "browser/rnm/rnm_focus.h"
 #include "platforms/simulator/simulation/api/hmi.h"
 #include "platforms/simulator/simulation/hmi_hooks.h"
@@ -498,6 +499,80 @@ TEST_F(EndToEnd, KeypadOnlyModelsOpenAndPickInLists) {
                             {form + "#done", nullptr, 0}});
     EXPECT_EQ(text("t.fruit"), "banana");
     EXPECT_EQ(text("t.size"), "medium");
+  }
+}
+
+// However a form is submitted, it goes on only with every field within its
+// limits, whatever the field's past: the first field that fails, in the
+// page's order, is refused with its own words and takes the focus, and the
+// form stays until it is mended.
+TEST_F(EndToEnd, EverySubmitChecksEveryField) {
+  restart_as(6780);
+  power_on();
+  const int down = raw_key(6780, CVBR_KEY_DOWN);
+  const int ok = raw_key(6780, CVBR_KEY_ENTER);
+  const std::string form = "emb://pay.tml";
+  // The payer and the amount, once the form is shown; the button where the
+  // focus keys found it (it lies where it did on every showing).
+  std::vector<rnm_focus_element*> fields;
+  const auto note = [&] {
+    if (fields.empty()) fields = RnmInputs(cvbr_context.rnm);
+    ASSERT_EQ(fields.size(), 2u);
+  };
+  Point button{};
+  const auto on_button = [&] {
+    ASSERT_EQ(focused()->focusElements.input.type, INP_SUBMIT);
+    button = centre_of(*static_cast<zuk::rnm::CDrawable*>(focused()->ptr));
+  };
+  const auto touch_button = [&] {
+    ASSERT_NE(button.x, 0);
+    touch(button);
+  };
+  struct Path {
+    const char* name;
+    std::vector<Step> steps;  // up to the submit
+    std::size_t refused;      // the field refused
+    const char* reason;
+  };
+  const Path paths[] = {
+      {"OK on the untouched payer", {{form, note, ok}}, 0, "Too short"},
+      {"OK on the typed payer", {{form, note, key('2')}, {form, nullptr, ok}}, 1, "Too small"},
+      {"DOWN to the button, OK", {{form, note, down}, {form, nullptr, down}, {form, on_button, ok}}, 0,
+       "Too short"},
+      {"DOWN to a typed amount, the button touched",
+       {{form, note, down},
+        {form, nullptr, key('1')},
+        {form, nullptr, key('1')},
+        {form, nullptr, 0, touch_button}},
+       1, "Too big"},
+      {"the button touched", {{form, note, 0, touch_button}}, 0, "Too short"},
+  };
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.name);
+    fields.clear();
+    ASSERT_EQ(cvbr_var_set_text(system_scope, "p.name", ""), 0);
+    ASSERT_EQ(cvbr_var_set_text(system_scope, "err.baddata_reason", ""), 0);
+    std::vector<Step> steps = path.steps;
+    // The refusal, in the field's words, over the form with the field
+    // focused; answered, the form waits on that field.
+    steps.push_back({form,
+                     [&] {
+                       EXPECT_EQ(cvbr_context.baddata_flag, 1);
+                       EXPECT_EQ(focused(), fields.at(path.refused));
+                       // The field's own bad-data screen is the one shown.
+                       EXPECT_EQ(static_cast<const void*>(cvbr_context.rnm->data),
+                                 fields.at(path.refused)->focusElements.input.baddata);
+                       EXPECT_EQ(text("err.baddata_reason"), path.reason);
+                     },
+                     ok});
+    steps.push_back({form,
+                     [&] {
+                       EXPECT_EQ(cvbr_context.baddata_flag, 0);
+                       EXPECT_EQ(focused(), fields.at(path.refused));
+                     },
+                     0});
+    run("emb://pay.tml", steps);
+    EXPECT_EQ(text("p.amount"), "0");  // nothing out of range was kept
   }
 }
 

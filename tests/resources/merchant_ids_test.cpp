@@ -96,7 +96,7 @@ TEST_F(MerchantIds, IdsIncreaseOverARestartAndOverAKill) {
 
   ASSERT_EQ(CvbrPowerOn(), 0);
   e2e::configure_network();
-  run(shop::kSaleUri, {{CVBR_EMBEDDED_URI, nullptr, 0}});
+  run(shop::kSaleUri, {{CVBR_CRASH_NOTICE_URI, nullptr, 0}});
   power_cycle_terminal();
   sell("400");
   txn_ids.push_back(static_cast<std::uint32_t>(shop_int("transaction.id")));
@@ -122,7 +122,7 @@ TEST_F(MerchantIds, TheStartAfterAKillShowsTheCrashNotice) {
   EXPECT_EQ(text("err.check_crash"), "1");
   std::string notice, keys;
   std::size_t paper_before = 0;
-  run(shop::kSaleUri, {{CVBR_EMBEDDED_URI,
+  run(shop::kSaleUri, {{CVBR_CRASH_NOTICE_URI,
                         [&] {
                           notice = text("cvbr.start_notice");
                           keys = text("cvbr.start_notice_keys");
@@ -131,11 +131,12 @@ TEST_F(MerchantIds, TheStartAfterAKillShowsTheCrashNotice) {
                         e2e::key('2')},
                        {"emb://embedded.tml#main", nullptr, 0}});
   EXPECT_EQ(notice, "Quillet exit abnormally.\nSend system log ?");
-  EXPECT_EQ(keys, "2 Print the system log\nOK or any other key: go on");
+  EXPECT_EQ(keys, "2 Print the system log\nOK, STOP or a digit: go on");
   EXPECT_EQ(text("err.check_crash"), "0");
   EXPECT_GT(paper.inked_lines(), 0u);
   EXPECT_GT(paper.lines.size(), paper_before + 20);
-  // The notice's lines are drawn over the start page as it shows without.
+  // The notice's lines are drawn above the terminal's, more than the start
+  // page that follows shows.
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_GT(inked(shown[0]), inked(shown[1]) + 100);
   EXPECT_EQ(text("cvbr.start_notice"), "");

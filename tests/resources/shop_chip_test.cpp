@@ -107,20 +107,29 @@ TEST_F(ChipSale, TheLastTryIsToldAndARefusalForThePinNamesIt) {
   EXPECT_EQ(totals(), Totals{});
 }
 
-// STOP on the signature screen cancels the card's payment, says so, asks
-// the card back, and goes to the shop's start page with nothing posted.
-TEST_F(ChipSale, StopOnTheSignatureScreenAsksTheCardBack) {
+// STOP on the signature screen, after the steps `first` on the way there:
+// the card's payment is cancelled, said so, the card asked back, then the
+// shop's start page; nothing is posted.
+class SignatureStop : public shop::ChipTest {
+ protected:
+  void stopped_after(std::vector<e2e::Step> first) {
+    std::string said;
+    first.insert(first.begin(), {sale_at("card"), nullptr, 0, insert("Shop signature card")});
+    run(shop::kSaleUri, then(amount_typed("700"),
+                             then(first, {{chip_at("sign"), nullptr, raw_key(CVBR_KEY_STOP)},
+                                          {chip_at("ended"), [&] { said = shop_text("shop.end_reason"); },
+                                           e2e::key('1')},
+                                          {chip_at("remove"), nullptr, 0, remove_card},
+                                          {shop::kStartMenu, nullptr, 0}})));
+    EXPECT_EQ(said, "Cancelled");
+    EXPECT_EQ(posts_to("/vas/txn"), 0u);
+    EXPECT_EQ(totals(), Totals{});
+  }
+};
+
+TEST_F(SignatureStop, StopOnTheSignatureScreenAsksTheCardBack) {
   initialise_blank_terminal();
-  std::string said;
-  run(shop::kSaleUri, then(amount_typed("700"), {{sale_at("card"), nullptr, 0, insert("Shop signature card")},
-                                                 {chip_at("sign"), nullptr, raw_key(CVBR_KEY_STOP)},
-                                                 {chip_at("ended"), [&] { said = shop_text("shop.end_reason"); },
-                                                  e2e::key('1')},
-                                                 {chip_at("remove"), nullptr, 0, remove_card},
-                                                 {shop::kStartMenu, nullptr, 0}}));
-  EXPECT_EQ(said, "Cancelled");
-  EXPECT_EQ(posts_to("/vas/txn"), 0u);
-  EXPECT_EQ(totals(), Totals{});
+  stopped_after({});
   // The next sale pays.
   run(shop::kSaleUri, then(amount_typed("700"),
                            then({{sale_at("card"), nullptr, 0, insert("Shop PIN card")}},
@@ -133,30 +142,31 @@ TEST_F(ChipSale, StopOnTheSignatureScreenAsksTheCardBack) {
 // approval waits for its key.
 TEST_F(ChipSale, DoneTappedOnceWaitsOnTheApproval) {
   initialise_blank_terminal();
-  rnm_input box{};
-  const auto signing = [&] {
-    const rnm_focus_element* f = cvbr_focus_get_rnm_focus(cvbr_context.focus);
-    ASSERT_NE(f, nullptr);
-    box = f->focusElements.input;
-  };
-  const auto tap = [](int x, int y) {
-    sim_touch_scr_event(0, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 1);
-    sim_touch_scr_event(0, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
-  };
-  // A line across the box, then at once a tap on Done, the button below it.
-  const auto sign_and_tap_done = [&] {
-    const auto y = static_cast<std::int16_t>(box.y + box.h / 2);
-    sim_touch_scr_event(0, static_cast<std::int16_t>(box.x + 10), y, 1);
-    sim_touch_scr_event(0, static_cast<std::int16_t>(box.x + box.w - 10), y, 2);
-    sim_touch_scr_event(0, static_cast<std::int16_t>(box.x + box.w - 10), y, 0);
-    tap(box.x + 10, box.y + box.h + 10);
+  // A line across the box, then at once a tap on Done.
+  const auto sign_and_tap_done = [] {
+    sign_in_the_box();
+    tap_done();
   };
   run(shop::kSaleUri, then(amount_typed("2500"), {{sale_at("card"), nullptr, 0, insert("Shop signature card")},
-                                                  {chip_at("sign"), signing, 0, sign_and_tap_done},
+                                                  {chip_at("sign"), nullptr, 0, sign_and_tap_done},
                                                   {sale_at("approved"), nullptr, e2e::key('1')},
                                                   {chip_at("remove"), nullptr, 0, remove_card},
                                                   {shop::kStartMenu, nullptr, 0}}));
   EXPECT_EQ(posts_to("/vas/txn"), 1u);
+}
+
+// Done tapped on a box left blank: the box keeps no value (no blank image),
+// so the page refuses it in words and asks for the signature again; STOP
+// there still cancels the sale, and nothing is posted.
+TEST_F(SignatureStop, DoneOnAnEmptyBoxIsRefusedAndAskedAgain) {
+  initialise_blank_terminal();
+  const auto unsigned_box = [&] {
+    auto value = VarlibRead(shop_scope(), "shop.signature");
+    ASSERT_TRUE(value);
+    const auto* image = static_cast<const tml_opaque*>(*value);
+    EXPECT_TRUE(image == nullptr || image->length == 0);
+  };
+  stopped_after({{chip_at("sign"), nullptr, 0, tap_done}, {chip_at("sign_first"), unsigned_box, e2e::key('1')}});
 }
 
 // A card that declines: the kernel's cryptogram refuses the sale at risk

@@ -16,8 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "browser/cvbr/engine/cvbr_focus.h"
 #include "browser/cvbr/engine/cvbr_keys.h"
 #include "browser/cvbr/engine/cvbr_vars.h"
+#include "browser/rnm/rnm_focus.h"
 #include "browser/services/manager/service_manager.h"
 #include "browser/trans/trans_steps.h"
 #include "platforms/simulator/gui/emv_config.h"
@@ -236,6 +238,33 @@ class ShopTest : public e2e::EndToEnd {
       if (uri == path) ++n;
     }
     return n;
+  }
+
+  // The focused signature box; null, a failure, when the focus is elsewhere.
+  static const rnm_input* signature_box() {
+    const rnm_focus_element* f = cvbr_focus_get_rnm_focus(cvbr_context.focus);
+    const bool is_box = f != nullptr && f->type == RNM_INPUT && f->focusElements.input.type == INP_SIGNATURE;
+    EXPECT_TRUE(is_box);
+    return is_box ? &f->focusElements.input : nullptr;
+  }
+  // A stroke across the middle of the focused signature box, pressed, moved
+  // and released, as the cardholder signs.
+  static void sign_in_the_box() {
+    const rnm_input* box = signature_box();
+    if (box == nullptr) return;
+    const auto y = static_cast<std::int16_t>(box->y + box->h / 2);
+    sim_touch_scr_event(0, static_cast<std::int16_t>(box->x + 10), y, 1);
+    sim_touch_scr_event(0, static_cast<std::int16_t>(box->x + box->w - 10), y, 2);
+    sim_touch_scr_event(0, static_cast<std::int16_t>(box->x + box->w - 10), y, 0);
+  }
+  // A tap, pressed and released, on Done, the button below the box.
+  static void tap_done() {
+    const rnm_input* box = signature_box();
+    if (box == nullptr) return;
+    const auto x = static_cast<std::int16_t>(box->x + 10);
+    const auto y = static_cast<std::int16_t>(box->y + box->h + 10);
+    sim_touch_scr_event(0, x, y, 1);
+    sim_touch_scr_event(0, x, y, 0);
   }
 
   // What the gateway received: its log, frames and posts in order.

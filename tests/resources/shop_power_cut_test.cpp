@@ -80,7 +80,7 @@ TEST_F(ShopTest, APowerCutBeforeTheConfirmLosesNothingConfirmedAndIsTold) {
   e2e::set_setting("cvbr.run_on_startup", "yes");
   EXPECT_EQ(text("err.check_crash"), "1");
   std::int32_t interrupted = 0;
-  run(shop::kSaleUri, {{CVBR_EMBEDDED_URI,
+  run(shop::kSaleUri, {{CVBR_CRASH_NOTICE_URI,
                         [&] {
                           EXPECT_EQ(text("terminal.password"), "pw");
                           EXPECT_EQ(totals(), (Totals{1, 1234}));

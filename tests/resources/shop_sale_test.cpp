@@ -130,6 +130,7 @@ TEST_F(ShopTest, OnAModelWithoutPrinterASwipeIsSignedOnTheDisplay) {
   const std::string sign = "Shop:///vas/shop/chip.tml#sign";
   const int enter = raw_key(CVBR_KEY_ENTER);
   run(shop::kSaleUri, then(amount_typed("1234"), {{sale_at("card"), nullptr, 0, swipe("Good card")},
+                                                  {sign, nullptr, 0, sign_in_the_box},
                                                   {sign, nullptr, enter},
                                                   {sign, nullptr, raw_key(CVBR_KEY_DOWN)},
                                                   {sign, nullptr, enter},
@@ -187,7 +188,8 @@ TEST_F(ShopTest, TheAmountShowsAsMoneyAndAZeroAmountIsRefused) {
 class ShopAmountOnModels : public shop::ShopTest, public ::testing::WithParamInterface<int> {};
 
 // The amount as a merchant reads it, on every model: an empty amount is
-// refused with words that name the range; 5 shows as 0.05; the largest
+// refused with words that name the range, the same words each time; zeros
+// typed first are no digits of it, so 0, 0 and 5 show as 0.05; the largest
 // amount, 999999.99, shows whole and a ninth digit is not taken; the sale
 // goes on with it.
 TEST_P(ShopAmountOnModels, TheAmountReadsAsMoneyUpToItsLimit) {
@@ -195,9 +197,14 @@ TEST_P(ShopAmountOnModels, TheAmountReadsAsMoneyUpToItsLimit) {
   initialise_blank_terminal();
   if (model != 8550) power_cycle_terminal(model);
   const std::string name = "shop_amount_" + std::to_string(model);
+  const auto refused = [&] { EXPECT_TRUE(display_is(name + "_refused")); };
   std::vector<e2e::Step> steps = {
       {shop::kSaleUri, nullptr, raw_key(CVBR_KEY_ENTER)},
-      {shop::kSaleUri, [&] { EXPECT_TRUE(display_is(name + "_refused")); }, raw_key(CVBR_KEY_ENTER)},
+      {shop::kSaleUri, refused, raw_key(CVBR_KEY_ENTER)},
+      {shop::kSaleUri, nullptr, raw_key(CVBR_KEY_ENTER)},
+      {shop::kSaleUri, refused, raw_key(CVBR_KEY_ENTER)},
+      {shop::kSaleUri, nullptr, e2e::key('0')},
+      {shop::kSaleUri, nullptr, e2e::key('0')},
       {shop::kSaleUri, nullptr, e2e::key('5')},
       {shop::kSaleUri, [&] { EXPECT_TRUE(display_is(name + "_cents")); }, raw_key(CVBR_KEY_CLEAR)}};
   for (const char digit : std::string("123456789")) steps.push_back({shop::kSaleUri, nullptr, e2e::key(digit)});

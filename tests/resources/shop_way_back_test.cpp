@@ -116,6 +116,7 @@ TEST_F(WayBack, ACardPulledOutAtTheSignatureEndsTheSale) {
   run(shop::kSaleUri,
       then(amount_typed("2500"), then({{sale_at("card"), nullptr, 0, insert("Shop signature card")},
                                        {sign, nullptr, 0, remove_card},
+                                       {sign, nullptr, 0, sign_in_the_box},
                                        {sign, nullptr, e2e::kRawDown},
                                        {sign, nullptr, raw_key(CVBR_KEY_ENTER)}},
                                       told_then_start(seen, false, "shop_card_removed"))));
@@ -159,35 +160,40 @@ TEST_F(ShopTest, ABlankTerminalOffersNoServices) {
   EXPECT_EQ(lines, (std::vector<std::string>(3, "")));
 }
 
-// After a run that did not end the terminal starts on its start page with
-// the notice, which stays until it is answered (a scroll key leaves it);
-// OK, MENU, STOP, C and the digits but 2 go on to the page the terminal
-// starts on, the shop's.
+// After a run that did not end the terminal starts on its start page's
+// notice, the first thing on the display of every model (the picture on
+// the smallest, 5100's, and on 8550), which stays until it is answered: the
+// scroll keys scroll and leave it; OK, MENU, STOP, C and the digits but 2
+// go on to the page the terminal starts on, the shop's.
 TEST_F(ShopTest, TheCrashNoticeGoesOnToTheShopOnAnyKeyButTwo) {
   initialise_blank_terminal();
-  const int answers[] = {raw_key(CVBR_KEY_ENTER), raw_key(CVBR_KEY_MENU), raw_key(CVBR_KEY_STOP),
-                         raw_key(CVBR_KEY_CLEAR),  e2e::key('1'),          e2e::key('5')};
-  for (const int answer : answers) {
-    SCOPED_TRACE(answer);
-    power_cut_terminal();
-    e2e::set_setting("cvbr.run_on_startup", "yes");
-    ASSERT_EQ(text("err.check_crash"), "1");
-    std::string words;
-    std::int32_t still = 0;
-    run("/vas/services/idle.tml#startup",
-        {{CVBR_EMBEDDED_URI,
-          [&] {
-            words = text("cvbr.start_notice_keys");
-            if (answer == raw_key(CVBR_KEY_ENTER)) {
-              EXPECT_TRUE(display_is("start_notice"));
-            }
-          },
-          e2e::kRawDown},
-         {CVBR_EMBEDDED_URI, [&] { still = std::stoi(text("err.check_crash")); }, answer},
-         {shop::kStartMenu, nullptr, 0}});
-    EXPECT_EQ(words, "2 Print the system log\nOK or any other key: go on");
-    EXPECT_EQ(still, 1);
-    EXPECT_EQ(text("err.check_crash"), "0");
+  for (const int model : {8550, 6780, 5100}) {
+    power_cycle_terminal(model);
+    const int answers[] = {raw_key(CVBR_KEY_ENTER), raw_key(CVBR_KEY_MENU), raw_key(CVBR_KEY_STOP),
+                           raw_key(CVBR_KEY_CLEAR),  e2e::key('1'),          e2e::key('5')};
+    for (const int answer : answers) {
+      SCOPED_TRACE(std::to_string(model) + " " + std::to_string(answer));
+      power_cut_terminal();
+      e2e::set_setting("cvbr.run_on_startup", "yes");
+      ASSERT_EQ(text("err.check_crash"), "1");
+      std::string words;
+      std::int32_t still = 0;
+      run("/vas/services/idle.tml#startup",
+          {{CVBR_CRASH_NOTICE_URI,
+            [&] {
+              words = text("cvbr.start_notice_keys");
+              if (answer == raw_key(CVBR_KEY_ENTER) && model != 6780) {
+                EXPECT_TRUE(display_is(model == 8550 ? "start_notice" : "start_notice_5100"));
+              }
+            },
+            raw_key(CVBR_KEY_DOWN)},
+           {CVBR_CRASH_NOTICE_URI, nullptr, raw_key(CVBR_KEY_UP)},
+           {CVBR_CRASH_NOTICE_URI, [&] { still = std::stoi(text("err.check_crash")); }, answer},
+           {shop::kStartMenu, nullptr, 0}});
+      EXPECT_EQ(words, "2 Print the system log\nOK, STOP or a digit: go on");
+      EXPECT_EQ(still, 1);
+      EXPECT_EQ(text("err.check_crash"), "0");
+    }
   }
   // Answered, it is not shown again.
   power_cycle_terminal();
@@ -196,8 +202,8 @@ TEST_F(ShopTest, TheCrashNoticeGoesOnToTheShopOnAnyKeyButTwo) {
 }
 
 // A card the terminal cannot take ends on the sale's refusal, in words:
-// a chip card with no application the terminal knows is refused with the
-// parser's reason, then asked back; nothing is posted.
+// a chip card with no application the terminal knows is refused in the
+// shop's words (not the kernel's), then asked back; nothing is posted.
 TEST_F(WayBack, ACardWithNoApplicationOfTheTerminalsIsRefusedInWords) {
   initialise_blank_terminal();
   std::string refusal;
@@ -206,7 +212,7 @@ TEST_F(WayBack, ACardWithNoApplicationOfTheTerminalsIsRefusedInWords) {
                                                   e2e::key('1')},
                                                  {chip_at("remove"), nullptr, 0, remove_card},
                                                  {shop::kStartMenu, nullptr, 0}}));
-  EXPECT_EQ(refusal, "Application selection failed (no candidates)");
+  EXPECT_EQ(refusal, "This card is not accepted here");
   nothing_posted();
 }
 

@@ -108,6 +108,9 @@ void cvbr_copy_uri(char* dst, const char* src);
 
 // The system scope's variables the engine reads and writes.
 inline constexpr const char* CVBR_EMBEDDED_URI = "emb://embedded.tml";
+// Where a run starts after one that did not end: the start page's notice of
+// it, answered before anything else.
+inline constexpr const char* CVBR_CRASH_NOTICE_URI = "emb://embedded.tml#notice";
 inline constexpr const char* CVBR_EMBEDDED_ERROR_URI = "emb://embedded.tml#error";
 inline constexpr const char* CVBR_IDLE_URI = "/vas/services/idle.tml";
 inline constexpr const char* CVBR_STARTUP_URI = "/vas/services/idle.tml#startup";

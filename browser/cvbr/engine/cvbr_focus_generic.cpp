@@ -6,6 +6,7 @@
 #include "browser/cvbr/engine/cvbr_focus_ops.h"
 #include "browser/cvbr/engine/cvbr_keys.h"
 #include "browser/cvbr/engine/cvbr_screen.h"
+#include "browser/rnm/rnm.h"
 #include "browser/rnm/rnm_cx.h"
 #include "browser/rnm/rnm_focus.h"
 #include "varlib/logic/valref.h"
@@ -21,7 +22,16 @@ int cvbr_focus_op::finalize(cvbr_focus*, int) const {
 
 int cvbr_focus_op::fc_change(cvbr_focus* f, rnm_focus_element* element, int touch_flag) const {
   if (!cvbr_context.baddata_flag) cvbr_context.baddata_cnt = 0;
-  if (const int rc = finalize(f, CVBR_FIN_SUBMIT); rc != 0) return rc;
+  if (const int rc = finalize(f, CVBR_FIN_SUBMIT); rc != 0) {
+    // Refused: the key or touch moved the screen's focus on already, but
+    // the refused element keeps it, to be answered and typed again.
+    if (rc == 2 && cvbr_context.rnm != nullptr && RnmRenderFocusOn(cvbr_context.rnm, f->focus) == nullptr &&
+        RnmErrno() != 0) {
+      cvbr_exception_reason(CVBR_ERR_RNM, RnmErrno(), __LINE__);
+      return CVBR_ERR_RNM;
+    }
+    return rc;
+  }
   return cvbr_focus_activate(f, element, touch_flag);
 }
 

@@ -95,6 +95,9 @@ void go_next_screen() {
     cvbr_exception(CVBR_ERR_NO_NEXTSC, __LINE__);
     return;
   }
+  // However the form was submitted (OK on a field, a button by key or by
+  // touch), it goes on only with every field within its limits.
+  if (cvbr_form_check() != 0) return;
   if (process_nextsc(&rnm->nextsc, std::span<char>(cvbr::link, sizeof cvbr::link)) != 0) return;
   // A failure is recorded in cvbr_err, which the error step shows.
   (void)cvbr_follow_link(cvbr::link, 0);

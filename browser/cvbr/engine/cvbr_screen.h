@@ -49,6 +49,11 @@ int process_touch(const async_res* res);
 // a negative code.
 cvbr::Step process_tform();
 int process_baddata();
+// Every input of the form the user may edit checked against its own limits,
+// in the order of the page, before the form goes on to its next screen: 0
+// when all pass; 2 when one is refused (it has the focus, and the bad-data
+// state shows its refusal); or a negative code.
+int cvbr_form_check();
 int stop_baddata();
 // The built-in function `number`: proceed (on to the next screen), stay
 // (the screen was set up again), exit, or a negative code.

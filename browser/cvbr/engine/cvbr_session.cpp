@@ -106,11 +106,10 @@ int cvbr_init(const char* uri, char* /*buf_in*/, int /*in_size*/, char* /*buf_ou
   // Without readable settings the run simply has no synchronisation.
   (void)init_scheduler();
 
-  if (std::strcmp(start, CVBR_EMBEDDED_URI) != 0) {
-    auto crash = cvbr_var_int(system_scope, "err.check_crash");
-    if (crash && *crash == 1) cvbr_copy_uri(start, CVBR_EMBEDDED_URI);
-  }
-  cvbr_context.direct_service = std::strcmp(start, CVBR_EMBEDDED_URI) != 0 ? 1 : 0;
+  auto crash = cvbr_var_int(system_scope, "err.check_crash");
+  const bool crashed = crash && *crash == 1;
+  cvbr_context.direct_service = !crashed && std::strcmp(start, CVBR_EMBEDDED_URI) != 0 ? 1 : 0;
+  if (crashed) cvbr_copy_uri(start, CVBR_CRASH_NOTICE_URI);
 
   // A failure is recorded in cvbr_err, and the run's first error step shows
   // it.

@@ -44,8 +44,12 @@ int cvbr_sign_capture_store(const rnm_input& in) {
   const auto head = zuk::rnm::sign_header(static_cast<std::uint16_t>(in.w), static_cast<std::uint16_t>(in.h));
   std::copy(head.begin(), head.end(), value.begin());
   if (const int rc = sign_capt_retrieve(value.data() + zuk::rnm::kSignHeader, static_cast<int>(image)); rc < 0) return rc;
+  // A box left blank holds no signature: the variable gets no value, not a
+  // blank image, so that the page can tell and ask again.
+  const bool signed_ = std::any_of(value.begin() + zuk::rnm::kSignHeader, value.end(),
+                                   [](std::uint8_t b) { return b != 0; });
   const tml_opaque opaque{static_cast<std::uint16_t>(value.size()), value.data()};
-  const int rc = VarlibWrite(in.scope, in.varname.c_str(), &opaque);
+  const int rc = VarlibWrite(in.scope, in.varname.c_str(), signed_ ? &opaque : nullptr);
   return rc < 0 ? rc : 0;
 }
 

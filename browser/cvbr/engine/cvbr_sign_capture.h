@@ -9,7 +9,8 @@ struct rnm_input;
 // 0 or the channel's error.
 int cvbr_sign_capture_open(const rnm_input& in);
 // Ends the capture and stores the one-bit image (header: version, width,
-// height, depth) in the input's variable: 0 or a negative code.
+// height, depth) in the input's variable, or no value when nothing was
+// drawn in the box: 0 or a negative code.
 int cvbr_sign_capture_store(const rnm_input& in);
 // Closes the channel and gives the wait its touch screen back.
 void cvbr_sign_capture_close();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct rnm_cx;
 struct rnm_input;
@@ -90,6 +91,9 @@ struct fpm_cx {
   uint8_t input_char[FPM_BUF_SIZE] = {};
   // The cursor of a text input shows as a blank on every other blink.
   uint8_t cursor_blank = 0;
+  // The password inputs whose text passed its check on this screen: their
+  // variables keep only the digest, which cannot be checked again.
+  std::vector<const rnm_input*> passwords_passed;
 };
 
 // A context for display, terminal-form and submit screens; null otherwise.
@@ -116,6 +120,12 @@ int FpmInput(fpm_cx* fpm, int code, const char* input_string, int phone_like);
 // With `submit`, checks the text and stores it into the input's variable
 // (0, -32206 or another code); without, 0.
 int FpmInputDone(fpm_cx* fpm, int submit);
+// Checks the value the input's variable holds against the input's limits
+// and stores it, as FpmInputDone does with `submit` once the text is typed:
+// 0 (passed, or no text input to check: read-only, another kind, or a
+// password whose text passed on this screen), -32206 or another negative
+// code. The input is then the one prepared.
+int FpmCheckInput(fpm_cx* fpm, rnm_focus_element* input);
 // The display text without the cursor.
 int FpmRemoveCursor(fpm_cx* fpm);
 

@@ -167,7 +167,9 @@ int fpm_password_validator(fpm_cx* f) {
     return bad_data_code(FPM_ERR_SHA1_CAST);
   const std::string hashed = static_cast<const char*>(text);
   std::free(text);
-  return check_and_store_text(f, hashed, clear.size());
+  const int rc = check_and_store_text(f, hashed, clear.size());
+  if (rc == 0) f->passwords_passed.push_back(f->input);
+  return rc;
 }
 
 int fpm_signed_validator(fpm_cx* f) {

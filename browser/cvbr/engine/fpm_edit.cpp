@@ -68,6 +68,11 @@ int accept_pending(fpm_cx* f, int limit) {
   return fill_buffers(f, 0);
 }
 
+// The raw text holds no digit (empty, or only a number's sign).
+bool no_digit_yet(const fpm_cx* f) {
+  return std::none_of(f->input_buf, f->input_buf + text_length(f), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
 int enter_directly(fpm_cx* f, char c, int phone_like) {
   return input_simple(f, FPM_KEY_DIRECT | static_cast<unsigned char>(c), phone_like);
 }
@@ -212,6 +217,9 @@ int input_simple(fpm_cx* f, int key, int phone_like) {
   }
   if (c == 0) return 0;
   if (!(c >= '0' && c <= '9') && cls != FPM_CHAR_LETTER) return 0;
+  // Zeros typed first are no digits of a number: an amount typed as 0, 0, 5
+  // reads 0.05, not as the keys typed.
+  if (c == '0' && f->type == TML_VAR_INT && no_digit_yet(f)) return 0;
 
   const bool at_end = f->pos >= text_length(f);
   f->input_buf[f->pos] = c;

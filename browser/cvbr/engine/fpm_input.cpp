@@ -50,6 +50,11 @@ int load_value(fpm_cx* f, tml_variable_type var_type, const void* value) {
   return 0;
 }
 
+bool text_input(InputType type) {
+  return type == INP_TEXT || type == INP_TEXTAREA || type == INP_NUMBER || type == INP_DATE ||
+         type == INP_PASSWORD;
+}
+
 int prepare(fpm_cx* f, rnm_focus_element* focus) {
   f->type = 255;
   f->accept = nullptr;
@@ -153,6 +158,17 @@ int FpmInputDone(fpm_cx* fpm, int submit) {
   if (fpm == nullptr || fpm->input == nullptr) return FPM_ERR_UNKNOWN;
   if (submit == 0 || fpm->accept == nullptr) return 0;
   return fpm->accept(fpm);
+}
+
+int FpmCheckInput(fpm_cx* fpm, rnm_focus_element* input) {
+  if (fpm == nullptr || input == nullptr || input->type != RNM_INPUT) return 0;
+  const rnm_input& in = input->focusElements.input;
+  if (in.readonly != 0 || !text_input(in.type)) return 0;
+  if (in.type == INP_PASSWORD && std::find(fpm->passwords_passed.begin(), fpm->passwords_passed.end(), &in) !=
+                                     fpm->passwords_passed.end())
+    return 0;
+  if (const int rc = FpmInputInit(fpm, input); rc < 0) return rc;
+  return FpmInputDone(fpm, 1);
 }
 
 int FpmRemoveCursor(fpm_cx* fpm) {

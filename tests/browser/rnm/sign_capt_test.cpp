@@ -1,5 +1,5 @@
-// The signature box: its size and capture area, the blank image it stores,
-// and a stored image shown cropped, or not at all.
+// The signature box: its size and capture area, a variable without an image
+// left so, and a stored image shown cropped, or not at all.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,7 +48,9 @@ class SignCaptTest : public FieldTest {
   }
 };
 
-TEST_F(SignCaptTest, AutomaticBoxStoresABlankImageOfItsCaptureArea) {
+// An unsigned box leaves its variable without a value (no blank image), so
+// that a page can tell it was not signed.
+TEST_F(SignCaptTest, AutomaticBoxLeavesAnUnsignedVariableWithoutValue) {
   auto block = box_block();
   ASSERT_NE(nullptr, block) << rnm_glob->err.rnm_errno;
   CSignCapt& s = box(*block);
@@ -61,10 +63,7 @@ TEST_F(SignCaptTest, AutomaticBoxStoresABlankImageOfItsCaptureArea) {
   EXPECT_EQ(s.y + 1, in.y);
   EXPECT_EQ(118, in.w);
   EXPECT_EQ(58, in.h);
-  const std::vector<uint8_t> blank = stored();
-  ASSERT_EQ(876u, blank.size());
-  EXPECT_EQ((std::vector<uint8_t>{0, 118, 0, 58, 0, 1}), std::vector<uint8_t>(blank.begin(), blank.begin() + 6));
-  EXPECT_TRUE(std::all_of(blank.begin() + 6, blank.end(), [](uint8_t v) { return v == 0; }));
+  EXPECT_TRUE(stored().empty());
   EXPECT_EQ(0, inked(s));
 }
 
@@ -86,7 +85,7 @@ TEST_F(SignCaptTest, StoredImagesByRefreshAndLength) {
       {"shown cropped", &big, 1, 118 * 58, big.size()},
       {"not shown", &big, 0, 0, big.size()},
       {"header promises more", &short_rows, 1, 0, short_rows.size()},
-      {"five bytes replaced", &five, 1, 0, 876},
+      {"five bytes kept", &five, 1, 0, five.size()},
   };
   for (const Case& c : cases) {
     auto block = box_block();

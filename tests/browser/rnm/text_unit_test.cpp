@@ -53,7 +53,7 @@ TEST_F(TextUnitTest, CuttingIntoUnits) {
   };
   const Case cases[] = {
       {"a b", {"a ", "b"}},
-      {"  word", {"  word"}},
+      {"  word", {"  ", "word"}},
       {"a\n  b", {"a|", "  ", "b"}},
       {"x y\n", {"x ", "y|"}},
       {"", {""}},
@@ -113,6 +113,28 @@ TEST_F(TextUnitTest, WordWiderThanTheLineIsCut) {
   EXPECT_EQ('h', second.txt[0]);
   EXPECT_GT(second.y, first.y);
   for (const auto& u : text.units) EXPECT_LE(u->width, line);
+}
+
+// Text that starts with a blank after something inline (the text after a
+// variable's value): where the line breaks there, the next line starts with
+// the word, and a block laid out again breaks the same way, the line's last
+// word whole again (a refusal shown a second time).
+TEST_F(TextUnitTest, ABreakAtBlanksStartsTheNextLineWithTheWord) {
+  const int line = text_width("Sale 42 of") + 2;
+  add("Sale 42 of");
+  CFormattedText& text = add(" EUR was cut off");
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    ASSERT_LE(0, block->position(0, 0, static_cast<int16_t>(line)));
+    ASSERT_LE(2u, text.units.size());
+    const auto& blanks = static_cast<const CTxtUnit&>(*text.units[0]);
+    const auto& word = static_cast<const CTxtUnit&>(*text.units[1]);
+    EXPECT_EQ(" ", blanks.txt);
+    EXPECT_EQ(0, blanks.width);  // trimmed at the end of the first line
+    EXPECT_EQ("EUR ", word.txt);
+    EXPECT_GT(word.y, blanks.y);
+    EXPECT_EQ(0, word.x);
+  }
 }
 
 TEST_F(TextUnitTest, ByteWiderThanTheLineStillEndsLayout) {

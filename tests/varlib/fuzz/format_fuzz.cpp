@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/varlib/fuzz_store.h"
+#include "varlib/format_mask.h"
 #include "varlib/formatter.h"
 
 namespace {
@@ -64,8 +65,9 @@ void check_format(const void* value, const char* mask, tml_variable_type type, u
 }
 
 // VarlibFormatString into VarlibFormatStringSize bytes; a string or integer
-// is formatted with the same mask and mode as Format does in input mode (an
-// integer whose empty places lead its digits with zeros for placeholders).
+// is formatted as Format does in input mode with the same mask, with zeros
+// for placeholders exactly where the mask's rule for typed text wants them
+// (an integer mask filled from the right, or of a single fixed position).
 void check_typing(const char* text, const char* mask, tml_variable_type type, uint8_t flags) {
   const int room = VarlibFormatStringSize(text, type, mask);
   if (room <= 0 || room > (1 << 20)) return;
@@ -79,21 +81,19 @@ void check_typing(const char* text, const char* mask, tml_variable_type type, ui
   if (rc < 0) return;
   expect(std::memchr(exact.data(), 0, exact.size()) != nullptr, "the text has no end in its room");
   if (type == TML_VAR_DATE) return;
+  auto compiled = frmt_compile(type, mask);
+  expect(static_cast<bool>(compiled), "a mask that formatted does not compile");
   uint8_t mode = FRMT_MODE_INPUT | FRMT_MODE_FORMAT;
   if (dont_hide != 0) mode |= FRMT_MODE_DONT_HIDE_LAST;
   if (dont_validate != 0) mode |= FRMT_MODE_DONT_VALIDATE_LAST;
-  const uint8_t zeros = static_cast<uint8_t>(mode | FRMT_MODE_ZERO_PLACEHOLDERS);
-  bool same = false;
-  for (const uint8_t m : {mode, zeros}) {
-    if (m == zeros && type != TML_VAR_INT) break;
-    std::vector<char> large(static_cast<std::size_t>(room) * 2 + 64, kUntouched);
-    if (Format(text, mask, type, m, large.data(), static_cast<int>(large.size())) != rc) continue;
-    const std::size_t length = strnlen(large.data(), large.size());
-    if (std::memcmp(exact.data(), large.data(), std::min(length + 1, exact.size())) != 0) continue;
-    expect(length < static_cast<std::size_t>(room), "the edited text passes its size");
-    same = true;
-  }
-  expect(same, "editing and formatting disagree, or the edited text was cut");
+  if ((*compiled)->zeros_lead()) mode |= FRMT_MODE_ZERO_PLACEHOLDERS;
+  std::vector<char> large(static_cast<std::size_t>(room) * 2 + 64, kUntouched);
+  expect(Format(text, mask, type, mode, large.data(), static_cast<int>(large.size())) == rc,
+         "editing and formatting disagree");
+  const std::size_t length = strnlen(large.data(), large.size());
+  expect(std::memcmp(exact.data(), large.data(), std::min(length + 1, exact.size())) == 0,
+         "editing and formatting disagree, or the edited text was cut");
+  expect(length < static_cast<std::size_t>(room), "the edited text passes its size");
 }
 
 // A mask known to work formats as the tests have it.

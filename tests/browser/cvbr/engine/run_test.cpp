@@ -147,11 +147,11 @@ TEST_F(RunTest, UserCancelDuringAnErrorTakesTheCancelLink) {
 TEST_F(RunTest, CrashedRunStartsFromTheEmbeddedPage) {
   set_text("terminal.password", "secret");
   set_int("err.check_crash", 1);
-  book.pages = {{"emb://embedded.tml", on_enter("exit")}};
+  book.pages = {{CVBR_CRASH_NOTICE_URI, on_enter("exit")}};
   keys_ = {kRawEnter};
   record_uris();
   EXPECT_EQ(CvbrRun("/vas/services/other.tml", nullptr, 0, nullptr, 0), 0);
-  EXPECT_EQ(seen, (std::vector<std::string>{"emb://embedded.tml"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{CVBR_CRASH_NOTICE_URI}));
   EXPECT_FALSE(cvbr_context.direct_service);
 }
 
