@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,13 @@ class ApprovedSale : public shop::ChipTest {
   }
   // Whether the chip card is still in the reader.
   static bool card_in() { return zuk::sim::icc_reader().cur_card != nullptr; }
+  // Takes the card out where it is asked back, noting whether it was in.
+  static std::function<void()> card_taken(bool& was_in) {
+    return [&was_in] {
+      was_in = card_in();
+      remove_card();
+    };
+  }
 
   void end_of_day() {
     run(shop::kEodUri, {{shop::kEodUri, nullptr, e2e::key('1')},
@@ -56,10 +64,7 @@ TEST_F(ApprovedSale, MenuAfterTheApprovalCompletesTheSaleThenOpensTheMenu) {
   const int menu = raw_key(CVBR_KEY_MENU);
   const int enter = raw_key(CVBR_KEY_ENTER);
   bool asked_back_with_card_in = false;
-  const auto take_card = [&] {
-    asked_back_with_card_in = card_in();
-    remove_card();
-  };
+  const auto take_card = card_taken(asked_back_with_card_in);
   struct Case {
     const char* what;
     std::vector<e2e::Step> sale;
@@ -115,10 +120,7 @@ TEST_F(ApprovedSale, MenuOnAChipScreenAsksTheCardBackFirst) {
   const int menu = raw_key(CVBR_KEY_MENU);
   const int stop = raw_key(CVBR_KEY_STOP);
   bool asked_back_with_card_in = false;
-  const auto take_card = [&] {
-    asked_back_with_card_in = card_in();
-    remove_card();
-  };
+  const auto take_card = card_taken(asked_back_with_card_in);
   const std::vector<e2e::Step> to_sign =
       then(amount_typed("2500"), {{sale_at("card"), nullptr, 0, insert("Shop signature card")}});
   const std::vector<e2e::Step> card_back = {{chip_at("remove"), nullptr, 0, take_card}};
