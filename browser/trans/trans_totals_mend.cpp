@@ -44,11 +44,11 @@ sale read_sale(std::span<const uint8_t> record) {
   while (at + 4 <= record.size() && record[at] != BXML_END) {
     const uint8_t page = record[at + 1];
     const uint8_t token = record[at + 2];
-    const auto text_at = record.begin() + static_cast<std::ptrdiff_t>(at + 4);
-    const auto zero = std::find(text_at, record.end(), uint8_t{0});
-    const std::string_view text(reinterpret_cast<const char*>(&*text_at),
-                                static_cast<std::size_t>(zero - text_at));
-    at = static_cast<std::size_t>(zero - record.begin()) + 1;
+    // Pointers, not iterators: a text may end the record without its zero.
+    const uint8_t* text_at = record.data() + at + 4;
+    const uint8_t* zero = std::find(text_at, record.data() + record.size(), uint8_t{0});
+    const std::string_view text(reinterpret_cast<const char*>(text_at), static_cast<std::size_t>(zero - text_at));
+    at = static_cast<std::size_t>(zero - record.data()) + 1;
     if (page == 0 && token == cfgm_attribute_id) s.id = number(text);
     if (page == 0 && token == cfgm_attribute_type) s.type = text;
     if (page == 1 && token == TRANS_ATTR_AMOUNT) s.amount = number(text);
