@@ -254,7 +254,8 @@ int TransRecInit() {
   trans_state& st = trans_glob();
   st.close_kept();
   st.services.clear();
-  st.send_after_reply.clear();
+  st.recon_answer = trans_state::answer::none;
+  st.recon_service.clear();
   char dir[FILEOP_MAX_NAME + 1];
   if (FileOpDirPath(ST_TRANS, dir, sizeof dir) < 0) return TRANS_ERR_INIT;
   if (FileOpFileExist(dir) != 1) return path_init(dir) < 0 ? TRANS_ERR_INIT : 0;
