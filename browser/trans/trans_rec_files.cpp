@@ -89,8 +89,8 @@ void put_empty_header(std::span<uint8_t, TRANS_FILE_EMPTY> head) {
 // that no stored record is written over or left out of the document sent.
 // No cut makes a record before the used size unreadable: one that is (a
 // fault of the medium) is traced and kept, with the size and every record
-// behind it. A size past the records, over bytes that hold none, is mended
-// to their end.
+// behind it, whichever of its bytes are damaged. A size past the records,
+// over bytes that hold none (zeros only), is mended to their end.
 zuk::Result<uint32_t> used_of_open_rec(uint32_t fid, const std::string& path) {
   const int size = FileOpFileSeek(fid, 0, 3);
   if (size < 0) return zuk::Error{TRANS_ERR_READ};
