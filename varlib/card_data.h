@@ -10,7 +10,9 @@
 // an opaque of length 0, an integer 0). A scope loaded from files that an
 // older store wrote with card data in them starts with those variables
 // empty, and its files are written again, twice, so that neither
-// a file nor its backup keeps the old values.
+// a file nor its backup keeps the old values; a power cut amid those writes
+// leaves the scope's scrub marker, and the next load writes them twice
+// again (scope_file.cpp).
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 
 #include "utils/common/errors.h"
 #include "utils/tracelog/tracelog.h"
+#include "varlib/card_data.h"
 #include "varlib/error_line.h"
 #include "varlib/varlib.h"
 
@@ -93,6 +94,9 @@ std::string varlib_err_line(int code, const char* name, const char* fmt, const v
     line.add("%sformatter: \"%s\"", sep, fmt);
     sep = ", ";
   }
+  // A card's data never goes into the line, which the trace file, the
+  // system log and err.description keep.
+  if (name != nullptr && varlib_card_data_var(name)) data = nullptr;
   add_data(line, sep, data, type);
   if (cast_type != type && cast_type != TML_VAR_ERROR) {
     if (const char* text = cast_name(cast_type))

@@ -122,10 +122,20 @@ int finish_pending_save(uint16_t id) {
   return FileOpFileRemove(marker) < 0 ? VARLIB_ERR_FILE_WRITE : 0;
 }
 
+// A scratch copy that no pending save owns is what a cut write left: never
+// read, and possibly of an older store that wrote card data, it goes.
+void remove_leftover_scratch(uint16_t id) {
+  for (const class_file& cf : kClassFiles) {
+    char path[VARLIB_PATH_SIZE];
+    if (varlib_scope_file_path(id, cf.letter, path) < 0) return;
+    (void)rfile_drop_scratch(path);
+  }
+}
+
 // Several files of one scope change together: all are staged first, the
 // marker makes the set final, and only then are they put in place, so that
 // a cut leaves the old files or (finished on the next load) the new ones.
-int save_classes(tml_scope* scope, int classes) {
+int write_classes(tml_scope* scope, int classes) {
   const uint16_t id = scope->item_serv->id;
   // A set always holds every class, so that no scratch copy left by an
   // earlier cut can join it.
@@ -148,6 +158,38 @@ int save_classes(tml_scope* scope, int classes) {
   if (const int rc = marker_path(id, marker); rc < 0) return rc;
   if (file_write(marker, nullptr, 0) < 0) return VARLIB_ERR_FILE_WRITE;
   return finish_pending_save(id);
+}
+
+// Every write of the scope's files: the unique-id counter that went into
+// the image counts as saved only when this write landed.
+int save_classes(tml_scope* scope, int classes) {
+  const int rc = write_classes(scope, classes);
+  builtin_unique_id_written(rc >= 0);
+  return rc;
+}
+
+// The scrub of card data that an older store wrote into the scope's files:
+// they are written twice, so that their backups lose it too (a backup is
+// rewritten, not removed, since a damaged file falls back to it). Its
+// marker, written before the first write and removed after the second,
+// makes the load that finds it scrub again: after a cut anywhere in it, the
+// next power-on leaves no card data in a file, backup or scratch copy.
+int scrub_marker_path(uint16_t id, char (&path)[VARLIB_PATH_SIZE]) {
+  return varlib_scope_file_path(id, VARLIB_SCRUB_LETTER, path);
+}
+
+bool scrub_pending(uint16_t id) {
+  char marker[VARLIB_PATH_SIZE];
+  return scrub_marker_path(id, marker) >= 0 && FileOpFileExist(marker) == 1;
+}
+
+int scrub_card_data(tml_scope* scope) {
+  char marker[VARLIB_PATH_SIZE];
+  if (const int rc = scrub_marker_path(scope->item_serv->id, marker); rc < 0) return rc;
+  if (FileOpFileExist(marker) != 1 && file_write(marker, nullptr, 0) < 0) return VARLIB_ERR_FILE_WRITE;
+  for (int pass = 0; pass < 2; ++pass)
+    if (const int rc = save_classes(scope, VAR_CLASS_ALL); rc < 0) return rc;
+  return FileOpFileRemove(marker) < 0 ? VARLIB_ERR_FILE_WRITE : 0;
 }
 
 // One record of a class file: its variable and the offset of the record
@@ -256,16 +298,16 @@ int SaveScope(tml_scope* scope, int voltl) {
     classes = VAR_CLASS_ALL;
     scope->save_all_vars = false;
   }
-  const int rc = save_classes(scope, classes);
-  builtin_unique_id_written(rc >= 0);
-  return rc;
+  return save_classes(scope, classes);
 }
 
 int LoadScope(tml_scope* scope) {
   if (scope == nullptr) return VARLIB_ERR_SCOPE;
   varlib_scope_clear(scope);
+  const uint16_t id = scope->item_serv->id;
   // A save cut after its marker is finished first.
-  if (const int rc = finish_pending_save(scope->item_serv->id); rc < 0) return rc;
+  if (const int rc = finish_pending_save(id); rc < 0) return rc;
+  remove_leftover_scratch(id);
   for (const class_file& cf : kClassFiles) {
     if (const int rc = load_scope(scope, cf.letter); rc < 0) {
       varlib_scope_clear(scope);
@@ -273,15 +315,14 @@ int LoadScope(tml_scope* scope) {
     }
   }
   // Card data that an older store wrote comes back empty, and leaves the
-  // files: written twice, so that the backups lose it too. The scope is
-  // usable without that, so a failed write is only traced.
-  if (varlib_card_data_clear(scope) > 0) {
-    TRACE(VARLIB, "Card data dropped from scope %s", varlib_scope_trace_name(scope));
-    for (int pass = 0; pass < 2; ++pass)
-      if (const int rc = save_classes(scope, VAR_CLASS_ALL); rc < 0) {
-        TRACE(VARLIB, "Scope %s not written again: %d", varlib_scope_trace_name(scope), rc);
-        break;
-      }
+  // files, as does what a scrub cut short left in them. The scope is usable
+  // without that, so a failed write is only traced (the next load tries
+  // again).
+  const bool dropped = varlib_card_data_clear(scope) > 0;
+  if (dropped) TRACE(VARLIB, "Card data dropped from scope %s", varlib_scope_trace_name(scope));
+  if (dropped || scrub_pending(id)) {
+    if (const int rc = scrub_card_data(scope); rc < 0)
+      TRACE(VARLIB, "Scope %s not written again: %d", varlib_scope_trace_name(scope), rc);
   }
   return 0;
 }
@@ -289,6 +330,8 @@ int LoadScope(tml_scope* scope) {
 int varlib_remove_scope_files(uint16_t id) {
   char marker[VARLIB_PATH_SIZE];
   if (const int rc = marker_path(id, marker); rc < 0) return rc;
+  (void)FileOpFileRemove(marker);
+  if (const int rc = scrub_marker_path(id, marker); rc < 0) return rc;
   (void)FileOpFileRemove(marker);
   for (const class_file& cf : kClassFiles) {
     char path[VARLIB_PATH_SIZE];

@@ -33,6 +33,7 @@ inline constexpr int VARLIB_PATH_SIZE = 81;
 int varlib_file_path(const char* name, char (&path)[VARLIB_PATH_SIZE]);
 
 // Full path of the scope file of service `id` for the class letter (or the
-// letter of the scope's pending-save marker).
+// letter of the scope's pending-save marker, or of its card-data scrub's).
 inline constexpr char VARLIB_PENDING_SAVE_LETTER = 'c';
+inline constexpr char VARLIB_SCRUB_LETTER = 's';
 int varlib_scope_file_path(uint16_t id, char letter, char (&path)[VARLIB_PATH_SIZE]);

@@ -16,5 +16,7 @@ int card_var_empty_opaque(const char* name);
 int card_var_none(const char* name);
 // Whether a card variable of that name holds data read from a card (its
 // tracks, PAN, codes, PIN block): the store asks through its entry,
-// installed at power-on, and never writes their values to a file.
+// installed at power-on, and never writes their values to a file. No trace
+// shows their values either; one that names a card shows its number
+// through pan_masked (utils/common/pan_mask.h).
 bool card_data_var(std::string_view name);

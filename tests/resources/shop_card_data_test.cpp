@@ -1,10 +1,12 @@
-// What the terminal keeps of a card: a chip sale with its PIN and a swiped
-// sale, each with the system scope written whole while its card's data is
-// in memory and once more after it, the store's other writes, and a power
-// cycle. No file of the terminal holds a card's PAN, track, track 2
-// equivalent or PIN block, in text or packed; the sale reads its card from
-// page to page until its confirm, and the card variables are empty once the
-// sale is over.
+// What the terminal keeps of a card: a chip sale with its PIN, on a card
+// that carries its track 2 equivalent (tag 57) with the PAN check
+// configured for its application, and a swiped sale, each with the system
+// scope written whole while its card's data is in memory and once more
+// after it, the store's other writes, and a power cycle. No file of the
+// terminal (the trace file and the logs among them) holds a card's PAN,
+// track, track 2 equivalent or PIN block, in text or packed; the sale reads
+// its card from page to page until its confirm, and the card variables are
+// empty once the sale is over.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +29,8 @@ using ChipSale = shop::ChipTest;
 constexpr const char* kSwipedPan = "4000001234567899";
 constexpr const char* kSwipedTrack = "4000001234567899=29121010000000000000";
 constexpr const char* kChipPan = "4761739001010119";
+// The track 2 equivalent the test gives the PIN card, as real cards carry it.
+constexpr const char* kChipTrack = "4761739001010119D301220100000000000F";
 constexpr const char* kPin = "1234";
 
 // Digits packed two to a byte.
@@ -69,6 +73,7 @@ std::vector<std::pair<std::string, Bytes>> card_data() {
     out.push_back({"packed PAN " + pan, bcd(pan)});  // and every packed track 2 or equivalent
   }
   out.push_back({"track 2", text(kSwipedTrack)});
+  out.push_back({"track 2 equivalent", text(kChipTrack)});
   for (const auto& [name, block] : {std::pair{"PIN block format 2", pin_block_2(kPin)},
                                     std::pair{"PIN block format 0", pin_block_0(kPin, kChipPan)}}) {
     out.push_back({name, block});
@@ -123,11 +128,37 @@ class CardData : public ChipSale {
     for (const char* name : kCardDataVars) EXPECT_EQ(text(name), "") << name;
   }
 
+  // The simulator's PIN card with its track 2 equivalent, read again as its
+  // start-up reads the cards.
+  void give_the_pin_card_its_track() {
+    const e2e::fs::path cards = root_ / "common" / "emv.xml";
+    std::ifstream in(cards);
+    std::string xml{std::istreambuf_iterator<char>(in), {}};
+    const std::string pan_tag = std::string("<tlv tag=\"5A\" value=\"") + kChipPan + "\"/>";
+    const auto at = xml.find(pan_tag);
+    ASSERT_NE(at, std::string::npos);
+    xml.insert(at + pan_tag.size(), std::string("\n      <tlv tag=\"57\" value=\"") + kChipTrack + "\"/>");
+    std::ofstream(cards, std::ios::trunc) << xml;
+    ASSERT_EQ(init_icc_reader(), 0);
+  }
+
+  // The trace file of this run.
+  std::string trace_file() const {
+    for (const auto& entry : e2e::fs::recursive_directory_iterator(root_))
+      if (entry.path().filename() == "tracelog") {
+        std::ifstream in(entry.path(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+      }
+    return {};
+  }
+
   int added_ = 0;
 };
 
 TEST_F(CardData, NoFileHoldsACardsDataAndItLivesAsLongAsItsSale) {
+  give_the_pin_card_its_track();
   initialise_blank_terminal();
+  e2e::set_setting("card.emv.terminal.pan_check_aid_list", "A0000000031010");
 
   // A chip sale with its PIN: between the card's pages and the confirm the
   // sale still reads the card's number, while the scope is written whole.
@@ -154,6 +185,12 @@ TEST_F(CardData, NoFileHoldsACardsDataAndItLivesAsLongAsItsSale) {
   run(shop::kSaleUri, then(amount_typed("1234"), chip));
   EXPECT_EQ(pan_before_confirm, kChipPan);
   EXPECT_NE(gateway_log().find("476173******0119"), std::string::npos);  // read on the submit's page
+  // The PAN check ran on the card's track 2 equivalent: its trace names
+  // the card masked.
+  const std::string trace = trace_file();
+  EXPECT_NE(trace.find("PAN: 476173******0119"), std::string::npos);
+  EXPECT_NE(trace.find("TRK: 476173******0119"), std::string::npos);
+  EXPECT_NE(trace.find("PAN and track 2 match"), std::string::npos);
   rewrite_system_scope();
   expect_no_card_data_on_disk("after the chip sale");
 

@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platforms/terminal/filemngt/file_op_cut.h"
+#include "platforms/simulator/simulation/psy_file_state.h"
 #include "tests/support/power_cycle.h"
 #include "tests/varlib/file_image.h"
 #include "tests/varlib/varlib_fixture.h"
@@ -242,6 +245,82 @@ TEST_F(CardDataStore, CardDataAnOlderStoreWroteLeavesTheDisk) {
   expect_no_card_data_on_disk();
   EXPECT_EQ(Bytes{}, record_values(file_bytes("xv0000000")).at(kTrackVar));
   EXPECT_EQ(bytes_of(std::string_view("kept", 5)), record_values(file_bytes("xv0000000")).at("cvbr.note"));
+}
+
+// A scratch copy that a cut write of an older store left, holding a track
+// beside files that hold none: no pending save owns it, and the load
+// removes it.
+TEST_F(CardDataStore, AScratchCopyAnOlderStoreLeftGoes) {
+  declare_all();
+  VarlibClose();
+  varlib_test::FileImage v;
+  v.u16(1);
+  v.record(1, 0x218, kTrackVar, "", bytes_of(std::string(kTrack) + '\0'), true);
+  put_file("xv0000000tmp", v.file(0x0302));
+  ASSERT_EQ(0, VarlibInit(0));
+  EXPECT_FALSE(has_file("xv0000000tmp"));
+  expect_no_card_data_on_disk();
+  EXPECT_EQ("a volatile note", read_string(system_scope, "cvbr.note"));
+}
+
+// The files an older store left: the volatile file with a track, the
+// transaction-data file with a PAN, each with a backup and a scratch copy
+// holding them too, and the persistent file with the unique-id counter.
+void lay_out_older_store(const std::function<void(const std::string&, const Bytes&)>& put) {
+  varlib_test::FileImage v;
+  v.u16(2);
+  v.record(1, 0x218, "cvbr.note", "", bytes_of(std::string_view("kept", 5)), false);
+  v.record(1, 0x218, kTrackVar, "", bytes_of(std::string(kTrack) + '\0'), true);
+  varlib_test::FileImage t;
+  t.u16(2);
+  t.record(1, 0x418, kPanVar, "", bytes_of(std::string(kPan) + '\0'), false);
+  t.record(1, 0x418, "transaction.authcode", "", bytes_of(std::string_view("AUTH42", 7)), true);
+  for (const char* suffix : {"", "bak", "tmp"}) {
+    put(std::string("xv0000000") + suffix, v.file(0x0302));
+    put(std::string("xt0000000") + suffix, t.file(0x0302));
+  }
+}
+
+// A power cut at every changing file call of the load that scrubs an older
+// store's card data, and at every byte of each of its writes: after one
+// power-on no file, backup or scratch copy of the store holds the card's
+// data, the other values are as stored, and no scrub is left pending.
+TEST_F(CardDataStore, AScrubCutAnywhereIsFinishedAtTheNextPowerOn) {
+  const auto older_store = [this] {
+    VarlibClose();
+    zuk::terminal::fileop_cut_clear();
+    zuk::sim::psy_file_reset();
+    std::filesystem::remove_all(store_file(""));
+    std::filesystem::create_directories(store_file(""));
+    lay_out_older_store([this](const std::string& name, const Bytes& bytes) { put_file(name, bytes); });
+  };
+  int states = 0;
+  for (int call = 0;; ++call) {
+    older_store();
+    zuk::terminal::fileop_cut_after(call);
+    (void)VarlibInit(0);
+    if (!zuk::terminal::fileop_cut_happened()) break;
+    // A write is torn at each of its bytes; any other call is cut once.
+    const auto torn = static_cast<int>(zuk::terminal::fileop_cut_length());
+    for (int kept = 0; kept <= std::max(torn - 1, 0); ++kept) {
+      SCOPED_TRACE(testing::Message() << "cut at call " << call << ", " << kept << " of " << torn << " bytes");
+      older_store();
+      zuk::terminal::fileop_cut_after(call, kept);
+      (void)VarlibInit(0);
+      ++states;
+      VarlibClose();
+      zuk::terminal::fileop_cut_clear();
+      zuk::sim::psy_file_reset();
+      ASSERT_EQ(0, VarlibInit(0));
+      EXPECT_EQ("", read_string(system_scope, kTrackVar));
+      EXPECT_EQ("kept", read_string(system_scope, "cvbr.note"));
+      EXPECT_EQ("AUTH42", read_string(system_scope, "transaction.authcode"));
+      expect_no_card_data_on_disk();
+      EXPECT_FALSE(has_file("xs0000000"));
+      if (HasFailure()) return;
+    }
+  }
+  EXPECT_GT(states, 100);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "utils/common/err_registry.h"
 #include "utils/common/errors.h"
+#include "varlib/card_data.h"
 #include "varlib/error_line.h"
 #include "varlib/varlib_errors.h"
 
@@ -62,6 +63,18 @@ TEST(VarlibErrorLine, Parts) {
        "(-33106) Variable absent.\ntype: int."},
   };
   for (const Case& c : cases) EXPECT_EQ(c.expected, c.line);
+}
+
+// A card-data variable's value stays out of the line: the variable and its
+// type are named, the track is not.
+TEST(VarlibErrorLine, NoCardDataInTheLine) {
+  const auto previous = varlib_card_data_var.install([](std::string_view name) { return name == "card.mag.iso2_track"; });
+  const char* track = "4000001234567899=29121010000000000000";
+  EXPECT_EQ("(-33103) Prohibited cast.\ntmlvar: \"card.mag.iso2_track\", type: string cast to int.",
+            varlib_err_line(-33103, "card.mag.iso2_track", nullptr, track, TML_VAR_STRING, TML_VAR_INT));
+  EXPECT_EQ("(-33103) Prohibited cast.\ntmlvar: \"shop.note\", data: \"x\", type: string cast to int.",
+            varlib_err_line(-33103, "shop.note", nullptr, "x", TML_VAR_STRING, TML_VAR_INT));
+  varlib_card_data_var.install(previous);
 }
 
 TEST(VarlibErrorLine, AtMost250Characters) {

@@ -12,6 +12,7 @@
 #include "tests/support/power_cycle.h"
 #include "tests/varlib/file_image.h"
 #include "tests/varlib/varlib_fixture.h"
+#include "varlib/card_data.h"
 
 namespace {
 
@@ -228,6 +229,59 @@ TEST_F(UniqueIdStore, AFailedSaveThenAPowerLossRepeatsNoId) {
     power_on();
     take(screen());
   }
+}
+
+bool track_is_card_data(std::string_view name) { return name == "card.mag.iso2_track"; }
+
+// A power-on finds a track that an older store wrote and scrubs the system
+// scope's files; one of the scrub's file calls fails. A service's
+// transaction data are then saved, ids are read on a screen that never
+// commits, and the power goes: only a write that stored the counter counts
+// it as saved, so no id comes twice, whichever call of the scrub failed.
+TEST_F(UniqueIdStore, AFailedScrubThenAnotherSaveAndAPowerLossRepeatNoId) {
+  // The store an older version left: the track in the volatile file beside
+  // the counter.
+  const auto older_store = [this] {
+    ids_.clear();
+    zuk_test::power_cycle();
+    std::filesystem::remove_all(store_file(""));
+    power_on();
+    ASSERT_EQ(0, declare_string(system_scope, "card.mag.iso2_track", "", 24, 512));
+    ASSERT_EQ(0, VarlibWrite(system_scope, "card.mag.iso2_track", "4000001234567899=2912101"));
+    for (int i = 0; i < 3; ++i) take(screen());
+    zuk_test::power_cycle();
+    varlib_card_data_var.install(track_is_card_data);
+  };
+  ASSERT_NO_FATAL_FAILURE(older_store());
+  zuk::terminal::fileop_cut_clear();
+  ASSERT_EQ(0, VarlibInit(0));
+  const int calls = zuk::terminal::fileop_changes();
+
+  int scrubs_failed = 0;
+  for (int failing = 0; failing < calls; ++failing) {
+    SCOPED_TRACE(testing::Message() << "call " << failing << " of the power-on refused");
+    ASSERT_NO_FATAL_FAILURE(older_store());
+    zuk::terminal::fileop_fail_once_after(failing);
+    // A call the store's start needs itself fails the start: not a scrub's.
+    if (VarlibInit(0) != 0) continue;
+    ++scrubs_failed;
+    zuk::terminal::fileop_cut_clear();
+    ASSERT_EQ(0, declare_int(system_scope, kCounter, 0, 24, 512));
+    tml_scope* shop = scope_of("Shop");
+    ASSERT_NE(nullptr, shop);
+    // The service's transaction data alone: the system scope is not saved.
+    ASSERT_EQ(0, declare_string(shop, "shop.authcode", "AUTH42", 24, 1024));
+    ASSERT_EQ(0, VarlibCommitTxnData(shop));
+    int64_t id = 0;
+    for (int i = 0; i < 600 && (id = read_int(system_scope, kCounter)) > 0; ++i) take(id);
+    EXPECT_EQ(VARLIB_ERR_UNIQUE_ID, id);
+    zuk_test::power_cycle();
+    varlib_card_data_var.install(track_is_card_data);
+    power_on();
+    take(screen());
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(scrubs_failed, 5);
 }
 
 TEST_F(UniqueIdStore, ThreeHundredCommittedScreensEachGetANewId) {

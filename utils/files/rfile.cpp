@@ -134,6 +134,12 @@ int rfile_rename(const char* old_fn, const char* new_fn) {
   return FileOpFileRename(old_fn, new_fn);
 }
 
+int rfile_drop_scratch(const char* filename) {
+  if (filename == nullptr) return FILEOP_ERR_FAILED;
+  const std::string scratch = scratch_of(filename);
+  return exists(scratch) ? FileOpFileRemove(scratch.c_str()) : 0;
+}
+
 int rfile_remove(const char* filename) {
   if (filename == nullptr) return FILEOP_ERR_FAILED;
   int first = 0;

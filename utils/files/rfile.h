@@ -50,5 +50,9 @@ int rfile_write(const char* filename, const void* data, int size);
 // it fails the backup stays under the new name.
 int rfile_rename(const char* old_fn, const char* new_fn);
 
+// Removes the file's scratch copy, which a write cut before its end
+// leaves; 0 when there is none.
+int rfile_drop_scratch(const char* filename);
+
 // Removes the file, its backup and any scratch copy; 0 when none is left.
 int rfile_remove(const char* filename);

@@ -7,6 +7,7 @@
 #include "browser/parsers/icc/icc_parser_obj.h"
 #include "browser/parsers/icc/icc_selection.h"
 #include "utils/common/common_globals.h"
+#include "utils/common/pan_mask.h"
 #include "utils/common/sep_list.h"
 #include "utils/tracelog/tracelog.h"
 #include "varlib/varlib_access.h"
@@ -40,7 +41,11 @@ int PANConsistencyChecking() {
   // The separator is looked for after the first digit, so a track starting
   // with D keeps it.
   track = track.substr(0, track.find('D', 1));
-  TRACE(ICC_EMV_PARSER, "PAN: %s", pan.c_str());
-  TRACE(ICC_EMV_PARSER, "TRK: %s", track.c_str());
-  return pan == track ? 0 : 1;
+  // The numbers are compared whole; the trace, which stays on the disk
+  // until the next run, shows them masked.
+  TRACE(ICC_EMV_PARSER, "PAN: %s", pan_masked(pan).c_str());
+  TRACE(ICC_EMV_PARSER, "TRK: %s", pan_masked(track).c_str());
+  const bool same = pan == track;
+  TRACE(ICC_EMV_PARSER, "PAN checking: %s", same ? "PAN and track 2 match" : "PAN and track 2 differ");
+  return same ? 0 : 1;
 }

@@ -5,7 +5,9 @@
 // every variable as text in exactly the room promised, and saves and loads
 // back to the same files (a unique-id counter among them is loaded as at
 // power-on); a service list that loads saves and loads back to
-// the same services.
+// the same services. The card parsers' rule names the card data, so that a
+// file holding card values, as an older store wrote them, gets the load's
+// scrub.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,9 +15,11 @@
 #include <cstring>
 #include <list>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "browser/parsers/card_vars.h"
 #include "cmake/fuzz_reach.h"
 #include "platforms/terminal/crypto/crypto.h"
 #include "platforms/terminal/filemngt/file_op.h"
@@ -24,6 +28,7 @@
 #include "utils/files/file_io.h"
 #include "utils/files/rfile.h"
 #include "varlib/builtin_ops.h"
+#include "varlib/card_data.h"
 #include "varlib/cast.h"
 #include "varlib/var_db_file.h"
 #include "varlib/var_file_format.h"
@@ -53,6 +58,7 @@ std::string list_path() {
 void remove_files() {
   for (char letter : kLetters) rfile_remove(scope_path(letter).c_str());
   FileOpFileRemove(scope_path(VARLIB_PENDING_SAVE_LETTER).c_str());
+  FileOpFileRemove(scope_path(VARLIB_SCRUB_LETTER).c_str());
   rfile_remove(list_path().c_str());
 }
 
@@ -90,6 +96,14 @@ void show_variables() {
 }
 
 zuk_fuzz::Reach counter_loaded{"a stored unique-id counter loaded"};
+zuk_fuzz::Reach card_data_scrubbed{"card data in a file scrubbed at load"};
+
+// Whether the load wrote the scope's files, which only the scrub does.
+bool scope_written() {
+  for (char letter : kLetters)
+    if (FileOpFileExist((scope_path(letter) + "bak").c_str()) == 1) return true;
+  return false;
+}
 
 void check_scope() {
   // Forgotten as at power-on: a counter in the file is loaded, not skipped as
@@ -97,6 +111,7 @@ void check_scope() {
   builtin_state.reset();
   const int rc = LoadScope(scope);
   if (builtin_state.unique_id_known) counter_loaded.hit();
+  if (rc == 0 && scope_written()) card_data_scrubbed.hit();
   if (rc != 0) {
     expect(scope->vars.empty(), "a refused file left variables");
     return;
@@ -147,8 +162,40 @@ void put_file(const std::string& path, std::vector<uint8_t> bytes) {
   expect(file_write(path.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size())) == 0, "cannot write a file");
 }
 
-// The samples saved and loaded back, and the service list through its file.
+// A volatile file as an older store wrote it, with a PAN in "card.pan".
+std::vector<uint8_t> older_store_file() {
+  constexpr std::string_view name = "card.pan";
+  constexpr std::string_view pan = "4761739001010119";
+  std::vector<uint8_t> file{0x02, 0x03, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0x18, 0x02};
+  file.insert(file.end(), name.begin(), name.end());
+  file.insert(file.end(), {0, 0});
+  file.insert(file.end(), pan.begin(), pan.end());
+  file.push_back(0);
+  return file;
+}
+
+// The scrub reached: the PAN loads empty and no file of the scope keeps it.
+bool scrubs_card_data() {
+  const std::vector<uint8_t> file = older_store_file();
+  put_file(scope_path('v'), file);
+  put_file(scope_path('v') + "bak", file);
+  if (LoadScope(scope) != 0) return false;
+  auto value = VarlibRead(scope, "card.pan");
+  if (!value || *value == nullptr || std::strlen(static_cast<const char*>(*value)) != 0) return false;
+  const std::string_view pan = "4761739001010119";
+  for (char letter : kLetters)
+    for (const std::string& path : {scope_path(letter), scope_path(letter) + "bak"}) {
+      const auto bytes = read_file(path);
+      if (std::search(bytes.begin(), bytes.end(), pan.begin(), pan.end()) != bytes.end()) return false;
+    }
+  remove_files();
+  return true;
+}
+
+// The samples saved and loaded back, the service list through its file,
+// and an older store's card data scrubbed.
 bool start() {
+  varlib_card_data_var.install(card_data_var);
   scope = zuk_fuzz::start_store("varfiles");
   if (scope == nullptr || !zuk_fuzz::set_samples(scope)) return false;
   const std::size_t count = scope->vars.size();
@@ -156,7 +203,7 @@ bool start() {
     return false;
   const auto own = services();
   bool same = false;
-  return SaveServiceList() == 0 && with_list_read([&] { same = services() == own; }) && same;
+  return SaveServiceList() == 0 && with_list_read([&] { same = services() == own; }) && same && scrubs_card_data();
 }
 
 }  // namespace

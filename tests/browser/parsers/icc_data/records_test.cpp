@@ -219,14 +219,27 @@ TEST_F(IccRecordTest, PanAgainstTrackTwo) {
   EXPECT_EQ(0, PANConsistencyChecking());  // AID not listed
   EXPECT_TRUE(traced_line("PAN checking NOT to be performed"));
   set("card.emv.terminal.pan_check_aid_list", "A0000000041010;A0000000031010");
+  traced.clear();
   EXPECT_EQ(0, PANConsistencyChecking());
+  // Compared whole, traced masked, with the verdict.
+  EXPECT_TRUE(traced_line("PAN: 476173******0010"));
+  EXPECT_TRUE(traced_line("TRK: 476173******0010"));
+  EXPECT_TRUE(traced_line("PAN checking: PAN and track 2 match"));
   u.Pan.value[7] = 0x11;
+  traced.clear();
   EXPECT_EQ(1, PANConsistencyChecking());
+  EXPECT_TRUE(traced_line("PAN: 476173******0011"));
+  EXPECT_TRUE(traced_line("TRK: 476173******0010"));
+  EXPECT_TRUE(traced_line("PAN checking: PAN and track 2 differ"));
   const uint8_t d_first[] = {0xD4, 0x76, 0x17, 0x39, 0x00, 0x10, 0x10, 0x01, 0x0D, 0x49, 0x12};
   std::memcpy(u.Track2.value, d_first, 11);
   traced.clear();
   EXPECT_EQ(1, PANConsistencyChecking());
-  EXPECT_TRUE(traced_line("TRK: D4761739001010010"));
+  // Not cut at its first character; no digit of it shown.
+  EXPECT_TRUE(traced_line("TRK: *****************"));
+  for (const std::string& line : traced) {
+    EXPECT_EQ(std::string::npos, line.find("4761739001010")) << line;
+  }
 }
 
 TEST_F(IccRecordTest, KernelVersionCompared) {
