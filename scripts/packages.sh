@@ -7,7 +7,7 @@ ZUK_PACKAGES=(
   libssl-dev openssl zlib1g-dev
   qt6-base-dev qt6-multimedia-dev
   libfreetype-dev xfonts-base xfonts-75dpi xfonts-100dpi
-  xvfb xauth libxcb1-dev libxcb-xtest0-dev
+  xvfb xauth libx11-dev libxcb1-dev libxcb-xtest0-dev
 )
 
 zuk_install_packages() {

@@ -23,11 +23,19 @@ class PressWatch : public QObject {
       case QEvent::ShortcutOverride:
       case QEvent::KeyPress:
       case QEvent::MouseButtonPress:
-      case QEvent::TouchBegin: {
+      case QEvent::TouchBegin:
         seen_ = steady_clock::now();
         pressed_ = clock_.pressed_at(static_cast<QInputEvent*>(e)->timestamp(), seen_);
         break;
-      }
+      // No press, but each from the window system tells the clock how
+      // soon its events arrive.
+      case QEvent::KeyRelease:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseMove:
+      case QEvent::TouchEnd:
+        if (e->spontaneous())
+          (void)clock_.pressed_at(static_cast<QInputEvent*>(e)->timestamp(), steady_clock::now());
+        break;
       default:
         break;
     }

@@ -2,6 +2,7 @@
 
 #include <QBitmap>
 #include <QColor>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QIcon>
 #include <QKeySequence>
@@ -11,6 +12,7 @@
 #include <QShortcutEvent>
 
 #include "platforms/simulator/gui/glue/sim_glue.h"
+#include "platforms/simulator/gui/held_keys.h"
 #include "platforms/simulator/gui/plain_palette.h"
 #include "platforms/simulator/gui/skin_image.h"
 #include "platforms/simulator/gui/window_helpers.h"
@@ -30,6 +32,7 @@ SkinnedButton::SkinnedButton(QWidget* parent, const QRect& geometry, QString ico
   } else if (!initSkin(geometry, icon, icon_down, color, text, accel1, accel2)) {
     sim_exit(-1);
   }
+  watch_held_keys(QCoreApplication::instance());
   if (!accel1.isEmpty()) {
     const QKeySequence first(accel1);
     if (!first.isEmpty()) setShortcut(first);
@@ -55,6 +58,8 @@ bool SkinnedButton::event(QEvent* e) {
 }
 
 void SkinnedButton::typed() {
+  // A key held down is one press, as a button held with the mouse.
+  if (take_held_key_repeat()) return;
   // The toolkit's animated click, asked again before it lets go, only
   // stretches itself: the key typed again would be lost.
   if (theTypedDown) emit pressed();

@@ -1,6 +1,6 @@
 // A simulator button: drawn from a released and a pressed image in skinned
 // mode, a plain push button with text and colour otherwise; clicked by up to
-// two keyboard shortcuts.
+// two keyboard shortcuts, once for a key held down.
 #pragma once
 
 #include <QPushButton>
@@ -31,7 +31,8 @@ class SkinnedButton : public QPushButton {
 
  private:
   // A shortcut typed: an animated click, and a press of its own even while
-  // the last typed click still shows the button down.
+  // the last typed click still shows the button down; nothing for the
+  // window system's repeats of a key held down.
   void typed();
 
   QShortcut* theShortcut2 = nullptr;

@@ -93,7 +93,8 @@ int kbrd_get(async_per_obj* self, async_res* res) {
 
 // The keys pressed by now, queued on the keypad, are held before a cancel
 // that would empty the queue: a touch, a card or a timer that answers a
-// wait first loses none of the keys typed on the screen.
+// wait first, or the network's key wait as it ends, loses none of the keys
+// typed on the screen. The one place that keeps them.
 void hold_queued_keys(kbrd_priv_data& kb) {
   if (hmiKeyReq(kb.handle) != RET_RUNNING) return;
   (void)AsyncResWait(ASYNC_KEYBOARD, kCheckOnce);

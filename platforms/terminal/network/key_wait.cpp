@@ -112,13 +112,9 @@ int key_wait_check(nt_progress_fn callback) {
 }
 
 void key_wait_stop() {
-  if (keypad()->need_req == 0) {
-    // The cancel empties the keypad's queue: the keys typed since the last
-    // look are kept first, STOP too, which the wait no longer acts on.
-    if (on_main_task())
-      for (int key = keypad_read(); key != 0; key = keypad_read()) async_hold_key(static_cast<std::uint8_t>(key));
-    keypad()->cancel(keypad());
-  }
+  // The keyboard's cancel keeps the keys typed since the last look, STOP
+  // too, which this wait no longer acts on: the next one takes it.
+  if (keypad()->need_req == 0) keypad()->cancel(keypad());
   gcl_manager().kw_running = 0;
 }
 

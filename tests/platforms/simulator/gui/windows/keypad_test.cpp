@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QWindow>
 
 #include <deque>
 #include <memory>
@@ -55,6 +56,21 @@ class Keypad : public WindowTest {
     ASSERT_FALSE(button->isDown());
   }
 
+  // A key held down on the window, then let go: the window system repeats
+  // a held key by presses that carry the repeat flag, some after the
+  // button's animated click has let go, as a second's holding does.
+  void hold(Qt::Key typed, const char* text, QAbstractButton* button) {
+    QWindow* window = window_->windowHandle();
+    const QString t = QString::fromLatin1(text);
+    QTest::simulateEvent(window, true, typed, Qt::NoModifier, t, false);
+    for (int i = 0; i < 4; ++i) {
+      QTest::simulateEvent(window, true, typed, Qt::NoModifier, t, true);
+      if (i == 1) wait_released(button);
+    }
+    QTest::simulateEvent(window, false, typed, Qt::NoModifier, t, false);
+    wait_released(button);
+  }
+
   std::uint32_t handle_ = 0;
   std::unique_ptr<QWidget> window_;
   TerminalKeyboardWidget* keypad_ = nullptr;
@@ -104,6 +120,57 @@ TEST_F(Keypad, AKeyTypedAgainQuicklyCountsEachTime) {
     wait_released(key(c.key));
     pump();
     EXPECT_EQ(keys(), std::deque<std::uint8_t>(3, c.key)) << c.typed;
+  }
+}
+
+
+// A keypad key held down gives one key, on either of a button's shortcuts,
+// and a key pressed again once let go counts again.
+TEST_F(Keypad, AKeyHeldDownGivesOneKeyAPress) {
+  const struct {
+    Qt::Key typed;
+    const char* text;
+    std::uint8_t key;
+  } cases[] = {{Qt::Key_1, "1", '1'}, {Qt::Key_Return, "\r", 58}, {Qt::Key_Enter, "\r", 58}};
+  for (const auto& c : cases) {
+    keys().clear();
+    for (int i = 0; i < 2; ++i) hold(c.typed, c.text, key(c.key));
+    pump();
+    EXPECT_EQ(keys(), std::deque<std::uint8_t>(2, c.key)) << c.typed;
+  }
+}
+
+// The same for the function buttons that have a shortcut: one click a
+// press.
+TEST_F(Keypad, AFunctionButtonsKeyHeldDownClicksOnce) {
+  const struct {
+    const char* function;
+    Qt::Key typed;
+    const char* text;
+  } cases[] = {{"SwipeCard", Qt::Key_S, "s"},
+               {"InsertCard", Qt::Key_I, "i"},
+               {"SwitchSim", Qt::Key_M, "m"},
+               {"ClearPrinter", Qt::Key_P, "p"}};
+  for (const auto& c : cases) {
+    // The built-in layout's button, made again on this window.
+    term_button entry;
+    for (list_head* p = etl.sim_button_lh.next; p != &etl.sim_button_lh; p = p->next) {
+      const term_button* b = ZUK_CONTAINER_OF(p, term_button, joint);
+      if (b->function != c.function) continue;
+      entry.function = b->function;
+      entry.texton = b->texton;
+      entry.accel = b->accel;
+      entry.sx = b->sx;
+      entry.sy = b->sy;
+    }
+    ASSERT_EQ(entry.function, c.function);
+    TerminalFunctionButton button(window_.get(), &entry, false);
+    button.show();
+    int clicks = 0;
+    QObject::connect(&button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+    for (int i = 0; i < 2; ++i) hold(c.typed, c.text, &button);
+    pump();
+    EXPECT_EQ(clicks, 2) << c.function;
   }
 }
 
