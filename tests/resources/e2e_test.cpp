@@ -576,4 +576,93 @@ TEST_F(EndToEnd, EverySubmitChecksEveryField) {
   }
 }
 
+// The form check at a submit judges every untouched field by its variable's
+// whole value and stores nothing: a passing value is left exactly as it was
+// (a text longer than the entry's buffer, a date with its time, a number
+// with its leading zeros), and one past its limit is refused.
+TEST_F(EndToEnd, SubmitKeepsTheValuesItChecks) {
+  power_on();
+  const tml_datetime when{2024, 5, 6, 12, 34, 56, 0, 0};
+  const auto date_of = [](const char* name) {
+    tml_datetime out{};
+    auto value = VarlibRead(system_scope, name);
+    if (value && *value != nullptr) out = *static_cast<const tml_datetime*>(*value);
+    return out;
+  };
+  const std::string form = "emb://keep.tml";
+  struct Case {
+    std::size_t note_length;
+    const char* reason;  // null: passed on to the next screen
+  };
+  // The field's limit is 200 characters: the entry's buffer holds 127.
+  for (const Case& c : {Case{200, nullptr}, Case{201, "Too long"}}) {
+    SCOPED_TRACE(c.note_length);
+    std::string note;
+    for (std::size_t i = 0; i < c.note_length; ++i) note += static_cast<char>('a' + i % 26);
+    // As the gateway would have set them, once the page declared them.
+    const auto set = [&] {
+      ASSERT_EQ(cvbr_var_set_text(system_scope, "k.note", note.c_str()), 0);
+      ASSERT_EQ(VarlibCast(system_scope, "k.when", &when, TML_VAR_DATE, nullptr, 0), 0);
+      ASSERT_EQ(cvbr_var_set_text(system_scope, "k.count", "0042"), 0);
+      ASSERT_EQ(cvbr_var_set_text(system_scope, "err.baddata_reason", ""), 0);
+    };
+    // OK on the note, which has the focus.
+    if (c.reason == nullptr) {
+      run("emb://keep.tml", {{form, set, kRawEnter}, {form + "#kept", nullptr, 0}});
+    } else {
+      run("emb://keep.tml",
+          {{form, set, kRawEnter}, {form, [&] { EXPECT_EQ(cvbr_context.baddata_flag, 1); }, 0}});
+      EXPECT_EQ(text("err.baddata_reason"), c.reason);
+    }
+    EXPECT_EQ(text("k.note"), note);
+    const tml_datetime kept = date_of("k.when");
+    EXPECT_EQ(std::vector<int>({kept.year, kept.month, kept.day, kept.hours, kept.min, kept.sec}),
+              std::vector<int>({2024, 5, 6, 12, 34, 56}));
+    EXPECT_EQ(text("k.count"), "0042");
+  }
+}
+
+// A reset button undoes the screen's changes and goes on without the form
+// check, by key or by touch, even with a field out of its limits (the
+// amount, 0 where 1 to 10 are asked for) and whatever was typed.
+TEST_F(EndToEnd, ResetGoesOnWithTheValuesUndone) {
+  restart_as(6780);
+  power_on();
+  const int down = raw_key(6780, CVBR_KEY_DOWN);
+  const int ok = raw_key(6780, CVBR_KEY_ENTER);
+  const std::string form = "emb://reset.tml";
+  Point button{};
+  const auto on_button = [&] {
+    ASSERT_EQ(focused()->focusElements.input.type, INP_RESET);
+    button = centre_of(*static_cast<zuk::rnm::CDrawable*>(focused()->ptr));
+  };
+  const auto touch_button = [&] {
+    ASSERT_NE(button.x, 0);
+    touch(button);
+  };
+  const auto note_typed = [&] { EXPECT_NE(text("r.note"), "before"); };
+  struct Path {
+    const char* name;
+    std::vector<Step> steps;  // up to the reset
+  };
+  const Path paths[] = {
+      {"DOWN to the button, OK", {{form, nullptr, down}, {form, nullptr, down}, {form, on_button, ok}}},
+      {"a typed note, DOWN to the button, OK",
+       {{form, nullptr, key('2')}, {form, nullptr, down}, {form, note_typed, down}, {form, on_button, ok}}},
+      {"the button touched", {{form, nullptr, 0, touch_button}}},
+      {"an amount typed out of its limits, the button touched",
+       {{form, nullptr, down}, {form, nullptr, key('0')}, {form, nullptr, key('0')}, {form, nullptr, 0, touch_button}}},
+  };
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.name);
+    ASSERT_EQ(cvbr_var_set_text(system_scope, "err.baddata_reason", ""), 0);
+    std::vector<Step> steps = path.steps;
+    steps.push_back({form + "#done", [] { EXPECT_EQ(cvbr_context.baddata_flag, 0); }, 0});
+    run("emb://reset.tml", steps);
+    EXPECT_EQ(text("r.note"), "before");
+    EXPECT_EQ(text("r.amount"), "0");
+    EXPECT_EQ(text("err.baddata_reason"), "");
+  }
+}
+
 }  // namespace
