@@ -458,6 +458,26 @@ int raw_key(int model, int browser_key) {
   return 0;
 }
 
+// A form's button where the focus keys found it, to be touched on a later
+// showing of the form (it lies where it did on every showing).
+struct ButtonSpot {
+  Point at{};
+  // A step's check: the focus is on a button of `type`, noted.
+  std::function<void()> note(InputType type) {
+    return [this, type] {
+      ASSERT_EQ(focused()->focusElements.input.type, type);
+      at = centre_of(*static_cast<zuk::rnm::CDrawable*>(focused()->ptr));
+    };
+  }
+  // A step's act: the noted button touched.
+  std::function<void()> touch_it() {
+    return [this] {
+      ASSERT_NE(at.x, 0);
+      touch(at);
+    };
+  }
+};
+
 // Without a touch screen OK opens a focused list box or drop-down, DOWN and
 // OK pick in it, STOP closes it unchanged; the focus keys move past it.
 TEST_F(EndToEnd, KeypadOnlyModelsOpenAndPickInLists) {
@@ -512,22 +532,15 @@ TEST_F(EndToEnd, EverySubmitChecksEveryField) {
   const int down = raw_key(6780, CVBR_KEY_DOWN);
   const int ok = raw_key(6780, CVBR_KEY_ENTER);
   const std::string form = "emb://pay.tml";
-  // The payer and the amount, once the form is shown; the button where the
-  // focus keys found it (it lies where it did on every showing).
+  // The payer and the amount, once the form is shown; the button.
   std::vector<rnm_focus_element*> fields;
   const auto note = [&] {
     if (fields.empty()) fields = RnmInputs(cvbr_context.rnm);
     ASSERT_EQ(fields.size(), 2u);
   };
-  Point button{};
-  const auto on_button = [&] {
-    ASSERT_EQ(focused()->focusElements.input.type, INP_SUBMIT);
-    button = centre_of(*static_cast<zuk::rnm::CDrawable*>(focused()->ptr));
-  };
-  const auto touch_button = [&] {
-    ASSERT_NE(button.x, 0);
-    touch(button);
-  };
+  ButtonSpot button;
+  const auto on_button = button.note(INP_SUBMIT);
+  const auto touch_button = button.touch_it();
   struct Path {
     const char* name;
     std::vector<Step> steps;  // up to the submit
@@ -631,15 +644,9 @@ TEST_F(EndToEnd, ResetGoesOnWithTheValuesUndone) {
   const int down = raw_key(6780, CVBR_KEY_DOWN);
   const int ok = raw_key(6780, CVBR_KEY_ENTER);
   const std::string form = "emb://reset.tml";
-  Point button{};
-  const auto on_button = [&] {
-    ASSERT_EQ(focused()->focusElements.input.type, INP_RESET);
-    button = centre_of(*static_cast<zuk::rnm::CDrawable*>(focused()->ptr));
-  };
-  const auto touch_button = [&] {
-    ASSERT_NE(button.x, 0);
-    touch(button);
-  };
+  ButtonSpot button;
+  const auto on_button = button.note(INP_RESET);
+  const auto touch_button = button.touch_it();
   const auto note_typed = [&] { EXPECT_NE(text("r.note"), "before"); };
   struct Path {
     const char* name;
