@@ -110,6 +110,15 @@ int CPositioner::finalize_line() {
       RNM_TRACE_FAIL();
       return start;
     }
+    // Blanks end the line however many pieces they come in: the units
+    // before them close as the last one does, so that no blank counts
+    // towards the line's width and alignment.
+    for (auto it = units.rbegin(); it + 1 != units.rend() && (*it)->shows_nothing_at_end(); ++it) {
+      if (const int rc = (*(it + 1))->finalize(); rc < 0) {
+        RNM_TRACE_FAIL();
+        return rc;
+      }
+    }
   }
   const int half = max_x_height >> 1;
   int above = 0;

@@ -138,7 +138,33 @@ int CTxtUnit::set_text(const char* text, int fixd_size) {
   return 0;
 }
 
+int CTxtUnit::take_back_cuts() {
+  if (owner == nullptr) return 0;
+  const auto at = std::find_if(owner->begin(), owner->end(), [&](const auto& d) { return d.get() == this; });
+  if (at == owner->end()) return 0;
+  auto end = at + 1;
+  std::string whole;
+  for (; end != owner->end(); ++end) {
+    const auto* cut = dynamic_cast<const CTxtUnit*>(end->get());
+    if (cut == nullptr || cut->cut_of != this) break;
+    try {
+      if (whole.empty()) whole = txt;
+      whole += cut->txt;
+    } catch (const std::bad_alloc&) {
+      return unit_failed(RNM_ERR_MEMORY);
+    }
+  }
+  if (end == at + 1) return 0;
+  owner->erase(at + 1, end);
+  rerender_text = 1;
+  return set_text(whole.c_str(), 0);
+}
+
 int CTxtUnit::position(coord /*px*/, coord /*py*/, coord /*pwidth*/) {
+  if (const int rc = take_back_cuts(); rc < 0) {
+    RNM_TRACE_FAIL();
+    return rc;
+  }
   // Laid out again (a screen shown once more), the unit that ended a line
   // starts whole: without its blanks the next word would join it.
   if (before_trim) {
@@ -208,6 +234,7 @@ int CTxtUnit::split_on_two(coord w, std::unique_ptr<CUnit>& rest) {
   auto second = ctor(std::string_view(txt).substr(next), this, 0, alignTop, posr);
   if (!second) return rnm_glob->err.rnm_errno;
   second->owner = owner;
+  second->cut_of = cut_of != nullptr ? cut_of : this;
   txt.resize(next);
   rest = std::move(second);
   return 0;

@@ -44,10 +44,16 @@ class CTxtUnit : public CUnit {
   int min_max_width(::min_max_width& mmw) override;
   int finalize() override;
   bool blank() const override { return !txt.empty() && compact_size == 0 && get_br() == 0; }
+  bool shows_nothing_at_end() const override {
+    return compact_size == 0 && fixed_width == -1 && l_marg == 0 && r_marg == 0;
+  }
   int split_on_two(coord w, std::unique_ptr<CUnit>& rest) override;
 
   // The list this unit lives in, where a split puts its rest; not owned.
   drawable_list* owner = nullptr;
+  // The unit whose text this one's was cut from, when that text was wider
+  // than a line; null for a unit of its own. Only compared, never followed.
+  const CTxtUnit* cut_of = nullptr;
 
   std::string txt;
   uint16_t size = 0;
@@ -70,6 +76,10 @@ class CTxtUnit : public CUnit {
   HAlign align = alignAuto;
 
  private:
+  // Laid out again, a unit takes back the text cut from it (the cuts behind
+  // it in its list), so that it is cut for the line it meets now, as at its
+  // first layout. 0 or negative.
+  int take_back_cuts();
   void count_sizes();
   // Width, height and baseline of the first `n` bytes with the margins.
   int measure(std::size_t n, HmiTE& te) const;

@@ -35,11 +35,15 @@ class CUnit : public CInline {
   // Adds the unit to its line; y + height, or a negative code.
   int position(coord px, coord py, coord pwidth) override;
 
-  // Called for the last unit of a line when the line closes. 0 or negative.
+  // Called when the line closes for its last unit, and for each unit before
+  // blanks that end the line. 0 or negative.
   virtual int finalize() { return 0; }
   // Only blanks between words: they end the line they follow, never start
   // the next.
   virtual bool blank() const { return false; }
+  // Nothing shows of the unit once its line closed (blanks or no text): the
+  // line's end lies before it.
+  virtual bool shows_nothing_at_end() const { return false; }
   // Cuts the unit so that its first part fits `w`; the rest, if any, in
   // `rest`. 0 or negative.
   virtual int split_on_two(coord w, std::unique_ptr<CUnit>& rest);

@@ -458,6 +458,26 @@ int raw_key(int model, int browser_key) {
   return 0;
 }
 
+// A form's button where the focus keys found it, to be touched on a later
+// showing of the form (it lies where it did on every showing).
+struct ButtonSpot {
+  Point at{};
+  // A step's check: the focus is on a button of `type`, noted.
+  std::function<void()> note(InputType type) {
+    return [this, type] {
+      ASSERT_EQ(focused()->focusElements.input.type, type);
+      at = centre_of(*static_cast<zuk::rnm::CDrawable*>(focused()->ptr));
+    };
+  }
+  // A step's act: the noted button touched.
+  std::function<void()> touch_it() {
+    return [this] {
+      ASSERT_NE(at.x, 0);
+      touch(at);
+    };
+  }
+};
+
 // Without a touch screen OK opens a focused list box or drop-down, DOWN and
 // OK pick in it, STOP closes it unchanged; the focus keys move past it.
 TEST_F(EndToEnd, KeypadOnlyModelsOpenAndPickInLists) {
@@ -512,22 +532,15 @@ TEST_F(EndToEnd, EverySubmitChecksEveryField) {
   const int down = raw_key(6780, CVBR_KEY_DOWN);
   const int ok = raw_key(6780, CVBR_KEY_ENTER);
   const std::string form = "emb://pay.tml";
-  // The payer and the amount, once the form is shown; the button where the
-  // focus keys found it (it lies where it did on every showing).
+  // The payer and the amount, once the form is shown; the button.
   std::vector<rnm_focus_element*> fields;
   const auto note = [&] {
     if (fields.empty()) fields = RnmInputs(cvbr_context.rnm);
     ASSERT_EQ(fields.size(), 2u);
   };
-  Point button{};
-  const auto on_button = [&] {
-    ASSERT_EQ(focused()->focusElements.input.type, INP_SUBMIT);
-    button = centre_of(*static_cast<zuk::rnm::CDrawable*>(focused()->ptr));
-  };
-  const auto touch_button = [&] {
-    ASSERT_NE(button.x, 0);
-    touch(button);
-  };
+  ButtonSpot button;
+  const auto on_button = button.note(INP_SUBMIT);
+  const auto touch_button = button.touch_it();
   struct Path {
     const char* name;
     std::vector<Step> steps;  // up to the submit
@@ -573,6 +586,89 @@ TEST_F(EndToEnd, EverySubmitChecksEveryField) {
                      0});
     run("emb://pay.tml", steps);
     EXPECT_EQ(text("p.amount"), "0");  // nothing out of range was kept
+  }
+}
+
+// The form check at a submit judges every untouched field by its variable's
+// whole value and stores nothing: a passing value is left exactly as it was
+// (a text longer than the entry's buffer, a date with its time, a number
+// with its leading zeros), and one past its limit is refused.
+TEST_F(EndToEnd, SubmitKeepsTheValuesItChecks) {
+  power_on();
+  const tml_datetime when{2024, 5, 6, 12, 34, 56, 0, 0};
+  const auto date_of = [](const char* name) {
+    tml_datetime out{};
+    auto value = VarlibRead(system_scope, name);
+    if (value && *value != nullptr) out = *static_cast<const tml_datetime*>(*value);
+    return out;
+  };
+  const std::string form = "emb://keep.tml";
+  struct Case {
+    std::size_t note_length;
+    const char* reason;  // null: passed on to the next screen
+  };
+  // The field's limit is 200 characters: the entry's buffer holds 127.
+  for (const Case& c : {Case{200, nullptr}, Case{201, "Too long"}}) {
+    SCOPED_TRACE(c.note_length);
+    std::string note;
+    for (std::size_t i = 0; i < c.note_length; ++i) note += static_cast<char>('a' + i % 26);
+    // As the gateway would have set them, once the page declared them.
+    const auto set = [&] {
+      ASSERT_EQ(cvbr_var_set_text(system_scope, "k.note", note.c_str()), 0);
+      ASSERT_EQ(VarlibCast(system_scope, "k.when", &when, TML_VAR_DATE, nullptr, 0), 0);
+      ASSERT_EQ(cvbr_var_set_text(system_scope, "k.count", "0042"), 0);
+      ASSERT_EQ(cvbr_var_set_text(system_scope, "err.baddata_reason", ""), 0);
+    };
+    // OK on the note, which has the focus.
+    if (c.reason == nullptr) {
+      run("emb://keep.tml", {{form, set, kRawEnter}, {form + "#kept", nullptr, 0}});
+    } else {
+      run("emb://keep.tml",
+          {{form, set, kRawEnter}, {form, [&] { EXPECT_EQ(cvbr_context.baddata_flag, 1); }, 0}});
+      EXPECT_EQ(text("err.baddata_reason"), c.reason);
+    }
+    EXPECT_EQ(text("k.note"), note);
+    const tml_datetime kept = date_of("k.when");
+    EXPECT_EQ(std::vector<int>({kept.year, kept.month, kept.day, kept.hours, kept.min, kept.sec}),
+              std::vector<int>({2024, 5, 6, 12, 34, 56}));
+    EXPECT_EQ(text("k.count"), "0042");
+  }
+}
+
+// A reset button undoes the screen's changes and goes on without the form
+// check, by key or by touch, even with a field out of its limits (the
+// amount, 0 where 1 to 10 are asked for) and whatever was typed.
+TEST_F(EndToEnd, ResetGoesOnWithTheValuesUndone) {
+  restart_as(6780);
+  power_on();
+  const int down = raw_key(6780, CVBR_KEY_DOWN);
+  const int ok = raw_key(6780, CVBR_KEY_ENTER);
+  const std::string form = "emb://reset.tml";
+  ButtonSpot button;
+  const auto on_button = button.note(INP_RESET);
+  const auto touch_button = button.touch_it();
+  const auto note_typed = [&] { EXPECT_NE(text("r.note"), "before"); };
+  struct Path {
+    const char* name;
+    std::vector<Step> steps;  // up to the reset
+  };
+  const Path paths[] = {
+      {"DOWN to the button, OK", {{form, nullptr, down}, {form, nullptr, down}, {form, on_button, ok}}},
+      {"a typed note, DOWN to the button, OK",
+       {{form, nullptr, key('2')}, {form, nullptr, down}, {form, note_typed, down}, {form, on_button, ok}}},
+      {"the button touched", {{form, nullptr, 0, touch_button}}},
+      {"an amount typed out of its limits, the button touched",
+       {{form, nullptr, down}, {form, nullptr, key('0')}, {form, nullptr, key('0')}, {form, nullptr, 0, touch_button}}},
+  };
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.name);
+    ASSERT_EQ(cvbr_var_set_text(system_scope, "err.baddata_reason", ""), 0);
+    std::vector<Step> steps = path.steps;
+    steps.push_back({form + "#done", [] { EXPECT_EQ(cvbr_context.baddata_flag, 0); }, 0});
+    run("emb://reset.tml", steps);
+    EXPECT_EQ(text("r.note"), "before");
+    EXPECT_EQ(text("r.amount"), "0");
+    EXPECT_EQ(text("err.baddata_reason"), "");
   }
 }
 

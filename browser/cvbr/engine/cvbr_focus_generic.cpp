@@ -20,9 +20,20 @@ int cvbr_focus_op::finalize(cvbr_focus*, int) const {
   return 0;
 }
 
+namespace {
+
+bool reset_button(const rnm_focus_element* element) {
+  return element != nullptr && element->type == RNM_INPUT && element->focusElements.input.type == INP_RESET;
+}
+
+}  // namespace
+
 int cvbr_focus_op::fc_change(cvbr_focus* f, rnm_focus_element* element, int touch_flag) const {
   if (!cvbr_context.baddata_flag) cvbr_context.baddata_cnt = 0;
-  if (const int rc = finalize(f, CVBR_FIN_SUBMIT); rc != 0) {
+  // A touched reset button undoes the screen at once: what was being typed
+  // goes with the rest, unchecked.
+  const int mode = touch_flag != 0 && reset_button(element) ? CVBR_FIN_RESET : CVBR_FIN_SUBMIT;
+  if (const int rc = finalize(f, mode); rc != 0) {
     // Refused: the key or touch moved the screen's focus on already, but
     // the refused element keeps it, to be answered and typed again.
     if (rc == 2 && cvbr_context.rnm != nullptr && RnmRenderFocusOn(cvbr_context.rnm, f->focus) == nullptr &&
@@ -83,13 +94,16 @@ class button_ops final : public cvbr_focus_op {
  public:
   int key_proc(cvbr_focus* f, int key) const override { return key == CVBR_KEY_ENTER ? touch_proc(f) : 0; }
   int touch_proc(cvbr_focus* f) const override {
-    if (f->focus != nullptr && f->focus->focusElements.input.type == INP_RESET) {
-      if (const int rc = VarlibUndo(screen_scope()); rc < 0) {
-        cvbr_exception_reason(CVBR_ERR_VARLIB, rc, __LINE__);
-        return CVBR_ERR_VARLIB;
-      }
+    if (!reset_button(f->focus)) {
+      set_state(CVBR_ST_NEXTSC);
+      return 0;
     }
-    set_state(CVBR_ST_NEXTSC);
+    if (const int rc = VarlibUndo(screen_scope()); rc < 0) {
+      cvbr_exception_reason(CVBR_ERR_VARLIB, rc, __LINE__);
+      return CVBR_ERR_VARLIB;
+    }
+    // A reset submits nothing: the values it undid are not checked.
+    cvbr_next_screen(false);
     return 0;
   }
 };

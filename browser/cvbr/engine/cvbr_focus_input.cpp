@@ -68,6 +68,15 @@ int feed(cvbr_focus* f, int code, bool in_keyboard) {
   return 0;
 }
 
+// A refused check: the input stays in editing, for the refusal to be
+// answered and the text typed again.
+int refused(cvbr_focus* f) {
+  set_state(CVBR_ST_BADDATA);
+  f->st = INPUT_ST_ON;
+  f->validated = 0;
+  return 2;
+}
+
 // The shared end of an edit: checked in submit mode, then prepared again.
 int finish_input(cvbr_focus* f, int mode) {
   vkbrd_close();
@@ -78,12 +87,7 @@ int finish_input(cvbr_focus* f, int mode) {
     // Ready for the next edit; the check's answer decides what follows
     // (FpmInputInit traces its own failure).
     (void)FpmInputInit(cvbr_context.fpm, f->focus);
-    if (rc == FPM_ERR_BADDATA) {
-      set_state(CVBR_ST_BADDATA);
-      f->st = INPUT_ST_ON;
-      f->validated = 0;
-      return 2;
-    }
+    if (rc == FPM_ERR_BADDATA) return refused(f);
     if (rc < 0) return record(CVBR_ERR_FPM, rc, __LINE__);
     // Only a check that ran and passed vouches for the value; a reset puts
     // back the variable's, which this screen has not checked.
@@ -119,9 +123,15 @@ class inp_ops final : public cvbr_focus_op {
       return redraw_input();
     }
     if (key == CVBR_KEY_ENTER) {
-      if (cvbr_context.rnm != nullptr && RnmReqNavMode(cvbr_context.rnm, AUTO_SUBMIT) != 0 &&
-          f->validated == 0)
-        f->st = INPUT_ST_CHANGED;
+      if (f->st != INPUT_ST_CHANGED && cvbr_context.rnm != nullptr &&
+          RnmReqNavMode(cvbr_context.rnm, AUTO_SUBMIT) != 0 && f->validated == 0) {
+        // Untouched: judged by what its variable holds, which stays as it
+        // is; only what is typed is stored.
+        const int rc = FpmCheckInput(cvbr_context.fpm, f->focus);
+        if (rc == FPM_ERR_BADDATA) return refused(f);
+        if (rc < 0) return record(CVBR_ERR_FPM, rc, __LINE__);
+        f->validated = 1;
+      }
       if (const int rc = finalize(f, CVBR_FIN_SUBMIT); rc != 0) return rc;
       if (const int rc = redraw_input(); rc < 0) return rc;
       return 1;

@@ -85,24 +85,6 @@ void init_screen(bool pass_through) {
   cvbr::link[0] = '\0';
 }
 
-void go_next_screen() {
-  rnm_cx* rnm = cvbr_context.rnm;
-  if (rnm == nullptr) {
-    cvbr_exception(CVBR_ERR_RNM, __LINE__);
-    return;
-  }
-  if (!VarlibIsValrefSpecified(&rnm->nextsc.uri) && rnm->nextsc.variants.empty()) {
-    cvbr_exception(CVBR_ERR_NO_NEXTSC, __LINE__);
-    return;
-  }
-  // However the form was submitted (OK on a field, a button by key or by
-  // touch), it goes on only with every field within its limits.
-  if (cvbr_form_check() != 0) return;
-  if (process_nextsc(&rnm->nextsc, std::span<char>(cvbr::link, sizeof cvbr::link)) != 0) return;
-  // A failure is recorded in cvbr_err, which the error step shows.
-  (void)cvbr_follow_link(cvbr::link, 0);
-}
-
 // The error step: nothing pending, or the page that shows the error; false
 // when the run must end on the error.
 bool error_step() {
@@ -145,6 +127,24 @@ void handled(const char* handler, const cvbr::Step& step) {
 }
 
 }  // namespace
+
+void cvbr_next_screen(bool check_form) {
+  rnm_cx* rnm = cvbr_context.rnm;
+  if (rnm == nullptr) {
+    cvbr_exception(CVBR_ERR_RNM, __LINE__);
+    return;
+  }
+  if (!VarlibIsValrefSpecified(&rnm->nextsc.uri) && rnm->nextsc.variants.empty()) {
+    cvbr_exception(CVBR_ERR_NO_NEXTSC, __LINE__);
+    return;
+  }
+  // However the form was submitted (OK on a field, a button by key or by
+  // touch), it goes on only with every field within its limits.
+  if (check_form && cvbr_form_check() != 0) return;
+  if (process_nextsc(&rnm->nextsc, std::span<char>(cvbr::link, sizeof cvbr::link)) != 0) return;
+  // A failure is recorded in cvbr_err, which the error step shows.
+  (void)cvbr_follow_link(cvbr::link, 0);
+}
 
 void set_state(int s) {
   auto wanted = static_cast<CvbrSate>(s);
@@ -243,7 +243,7 @@ int CvbrRun(const char* uri, char* buff_in, int in_size, char* buff_out, int out
         handled("process_baddata", process_baddata());
         break;
       case CVBR_ST_NEXTSC:
-        go_next_screen();
+        cvbr_next_screen(true);
         break;
       default:
         break;

@@ -25,6 +25,9 @@ void next_state();
 bool cvbr_has_link(const valref& ref);
 
 int cvbr_follow_link(const char* link, int same_service);
+// On to the screen's next screen, after the form check when `check_form`
+// (a submit; a reset goes on unchecked). A failure is recorded in cvbr_err.
+void cvbr_next_screen(bool check_form);
 int follow_valref_link(const valref* ref);
 // The first variant whose condition holds, else the default target, into
 // `dst` (at most 128 characters).

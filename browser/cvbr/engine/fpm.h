@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct rnm_cx;
@@ -66,9 +67,10 @@ inline constexpr std::size_t FPM_KEYS = 11;
 using fpm_key_table = std::array<std::string, FPM_KEYS>;
 
 struct fpm_cx;
-// Checks the text entered and stores it: 0, -32206 (the reason is in
+// Checks `text` against the input's limits and, with `store`, stores it
+// into the input's variable: 0, -32206 (the reason is in
 // "err.baddata_reason") or another negative code.
-using fpm_validator = int (*)(fpm_cx* fpm);
+using fpm_validator = int (*)(fpm_cx* fpm, std::string_view text, bool store);
 
 struct fpm_cx {
   rnm_cx* rnm = nullptr;
@@ -91,6 +93,10 @@ struct fpm_cx {
   uint8_t input_char[FPM_BUF_SIZE] = {};
   // The cursor of a text input shows as a blank on every other blink.
   uint8_t cursor_blank = 0;
+  // The variable's value as the input was prepared from it, whole (the
+  // buffers above hold what fits them): what a check of the input judges
+  // when nothing was typed into it.
+  std::string value;
   // The password inputs whose text passed its check on this screen: their
   // variables keep only the digest, which cannot be checked again.
   std::vector<const rnm_input*> passwords_passed;
@@ -120,11 +126,12 @@ int FpmInput(fpm_cx* fpm, int code, const char* input_string, int phone_like);
 // With `submit`, checks the text and stores it into the input's variable
 // (0, -32206 or another code); without, 0.
 int FpmInputDone(fpm_cx* fpm, int submit);
-// Checks the value the input's variable holds against the input's limits
-// and stores it, as FpmInputDone does with `submit` once the text is typed:
-// 0 (passed, or no text input to check: read-only, another kind, or a
-// password whose text passed on this screen), -32206 or another negative
-// code. The input is then the one prepared.
+// Checks the value the input's variable holds, whole, against the input's
+// limits, as FpmInputDone does with `submit` once the text is typed, and
+// leaves the variable as it is (a date is judged at the precision of the
+// input's format): 0 (passed, or no text input to check: read-only, another
+// kind, or a password whose text passed on this screen), -32206 or another
+// negative code. The input is then the one prepared.
 int FpmCheckInput(fpm_cx* fpm, rnm_focus_element* input);
 // The display text without the cursor.
 int FpmRemoveCursor(fpm_cx* fpm);

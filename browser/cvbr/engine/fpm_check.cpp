@@ -52,8 +52,9 @@ bool ok(const fpm_cx* f) {
   return f != nullptr && f->input != nullptr;
 }
 
-// The text checks on `text`, with the lengths of `length`, then the store.
-int check_and_store_text(fpm_cx* f, const std::string& text, std::size_t length) {
+// The text checks on `text`, with the lengths of `length`, then the store
+// when asked for.
+int check_text(fpm_cx* f, std::string_view text, std::size_t length, bool store) {
   const rnm_input& in = *f->input;
   tml_scope* scope = input_scope(f);
   if (VarlibIsValrefSpecified(&in.equal)) {
@@ -76,17 +77,18 @@ int check_and_store_text(fpm_cx* f, const std::string& text, std::size_t length)
     if (!v) return bad_data_code(FPM_ERR_WRONG_MAX);
     if (static_cast<long long>(length) > *v) return bad_data_code(FPM_ERR_TOO_LONG);
   }
-  if (VarlibCast(scope, in.varname.c_str(), text.c_str(), TML_VAR_STRING, nullptr, 0) < 0)
+  if (!store) return 0;
+  if (VarlibCast(scope, in.varname.c_str(), std::string(text).c_str(), TML_VAR_STRING, nullptr, 0) < 0)
     return bad_data_code(FPM_ERR_ASSIGN);
   return 0;
 }
 
-int number_validator(fpm_cx* f, bool is_signed) {
+int number_validator(fpm_cx* f, std::string_view digits, bool store, bool is_signed) {
   if (!ok(f)) return FPM_ERR_UNKNOWN;
   const rnm_input& in = *f->input;
   tml_scope* scope = input_scope(f);
-  const char* text = f->input_buf;
-  const char* end = text + std::strlen(text);
+  const char* text = digits.data();
+  const char* end = text + digits.size();
   long long value = 0;
   if (text != end) {
     const auto [p, ec] = std::from_chars(text, end, value);
@@ -114,6 +116,7 @@ int number_validator(fpm_cx* f, bool is_signed) {
     if (!limit) return wrong_check(c.name);
     if (c.fails(value, *limit)) return bad_data_code(c.code);
   }
+  if (!store) return 0;
   const auto stored = static_cast<int32_t>(value);
   if (VarlibCast(scope, in.varname.c_str(), &stored, TML_VAR_INT, nullptr, 0) < 0)
     return bad_data_code(FPM_ERR_ASSIGN);
@@ -142,15 +145,13 @@ bool fpm_password_complex(std::string_view text) {
   return text.size() > 6 && upper && lower && other;
 }
 
-int fpm_text_validator(fpm_cx* f) {
+int fpm_text_validator(fpm_cx* f, std::string_view text, bool store) {
   if (!ok(f)) return FPM_ERR_UNKNOWN;
-  const std::string text = f->input_buf;
-  return check_and_store_text(f, text, text.size());
+  return check_text(f, text, text.size(), store);
 }
 
-int fpm_password_validator(fpm_cx* f) {
+int fpm_password_validator(fpm_cx* f, std::string_view clear, bool store) {
   if (!ok(f)) return FPM_ERR_UNKNOWN;
-  const std::string_view clear = f->input_buf;
   if (!fpm_password_complex(clear)) return bad_data_code(FPM_ERR_PASSWORD);
   // The variable keeps the digest, never the password itself.
   struct {
@@ -167,20 +168,20 @@ int fpm_password_validator(fpm_cx* f) {
     return bad_data_code(FPM_ERR_SHA1_CAST);
   const std::string hashed = static_cast<const char*>(text);
   std::free(text);
-  const int rc = check_and_store_text(f, hashed, clear.size());
-  if (rc == 0) f->passwords_passed.push_back(f->input);
+  const int rc = check_text(f, hashed, clear.size(), store);
+  if (rc == 0 && store) f->passwords_passed.push_back(f->input);
   return rc;
 }
 
-int fpm_signed_validator(fpm_cx* f) {
-  return number_validator(f, true);
+int fpm_signed_validator(fpm_cx* f, std::string_view text, bool store) {
+  return number_validator(f, text, store, true);
 }
 
-int fpm_unsigned_validator(fpm_cx* f) {
-  return number_validator(f, false);
+int fpm_unsigned_validator(fpm_cx* f, std::string_view text, bool store) {
+  return number_validator(f, text, store, false);
 }
 
-int fpm_date_validator(fpm_cx* f) {
+int fpm_date_validator(fpm_cx* f, std::string_view text, bool store) {
   if (!ok(f)) return FPM_ERR_UNKNOWN;
   const rnm_input& in = *f->input;
   tml_scope* scope = input_scope(f);
@@ -191,7 +192,7 @@ int fpm_date_validator(fpm_cx* f) {
   }
   if (format.empty()) format = VarlibDefaultFormatter(TML_VAR_DATE);
   tml_datetime date{};
-  if (VarlibDatePureUnformat(&date, f->input_buf, format.c_str()) < 0 || ValidateDatetime(&date) < 0)
+  if (VarlibDatePureUnformat(&date, std::string(text).c_str(), format.c_str()) < 0 || ValidateDatetime(&date) < 0)
     return bad_data("");
   struct Check {
     const valref* ref;
@@ -207,14 +208,15 @@ int fpm_date_validator(fpm_cx* f) {
   };
   for (const Check& c : checks) {
     if (!VarlibIsValrefSpecified(c.ref)) continue;
-    auto text = VarlibValref(c.ref, scope);
-    if (!text) return wrong_check(c.name);
+    auto ref = VarlibValref(c.ref, scope);
+    if (!ref) return wrong_check(c.name);
     tml_datetime limit{};
-    const std::string limit_text = text->str();
+    const std::string limit_text = ref->str();
     if (Format(limit_text.c_str(), kRefDateFormat, TML_VAR_DATE, 0, &limit, sizeof limit) < 0)
       return wrong_check(c.name);
     if (c.fails(VarlibCompareDatetime(&date, &limit))) return bad_data_code(c.code);
   }
+  if (!store) return 0;
   if (VarlibCast(scope, in.varname.c_str(), &date, TML_VAR_DATE, format.c_str(), 0) < 0)
     return bad_data_code(FPM_ERR_ASSIGN);
   return 0;

@@ -23,8 +23,10 @@ namespace {
 // Password fields are typed through a mask that hides all but the last.
 constexpr const char* kPasswordFormat = "c#*";
 
+// The value, whole, and as much of it as the raw buffer holds.
 void copy_raw(fpm_cx* f, const char* text) {
-  const std::size_t n = std::min(std::strlen(text), FPM_BUF_SIZE - 1);
+  f->value = text;
+  const std::size_t n = std::min(f->value.size(), FPM_BUF_SIZE - 1);
   std::memcpy(f->input_buf, text, n);
   f->input_buf[n] = '\0';
 }
@@ -73,6 +75,7 @@ int prepare(fpm_cx* f, rnm_focus_element* focus) {
   std::memset(f->buf, 0, sizeof f->buf);
   std::memset(f->input_buf, 0, sizeof f->input_buf);
   std::memset(f->input_char, 0, sizeof f->input_char);
+  f->value.clear();
   switch (in->type) {
     case INP_TEXTAREA:
     case INP_TEXT:
@@ -157,7 +160,7 @@ int FpmInput(fpm_cx* fpm, int code, const char* input_string, int phone_like) {
 int FpmInputDone(fpm_cx* fpm, int submit) {
   if (fpm == nullptr || fpm->input == nullptr) return FPM_ERR_UNKNOWN;
   if (submit == 0 || fpm->accept == nullptr) return 0;
-  return fpm->accept(fpm);
+  return fpm->accept(fpm, fpm->input_buf, true);
 }
 
 int FpmCheckInput(fpm_cx* fpm, rnm_focus_element* input) {
@@ -168,7 +171,8 @@ int FpmCheckInput(fpm_cx* fpm, rnm_focus_element* input) {
                                      fpm->passwords_passed.end())
     return 0;
   if (const int rc = FpmInputInit(fpm, input); rc < 0) return rc;
-  return FpmInputDone(fpm, 1);
+  // Only what the user typed is stored: the value is judged as it is.
+  return fpm->accept != nullptr ? fpm->accept(fpm, fpm->value, false) : 0;
 }
 
 int FpmRemoveCursor(fpm_cx* fpm) {

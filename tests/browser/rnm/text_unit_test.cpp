@@ -230,4 +230,90 @@ TEST_F(TextUnitTest, TrailingUnderscoreIsPlacedAsASpaceAndDrawn) {
   EXPECT_TRUE(ink);
 }
 
+// A block of one formatted text per entry of `texts`, laid out at `width`;
+// what it shows: each unit's text with its box, line by line.
+class LaidOut {
+ public:
+  LaidOut(const CTxtFormat& format, const std::vector<std::string>& texts) {
+    block = CBlock::ctor2(0xFFFF, 0xFFFF, COLOR_TRANSP, nullptr, 0);
+    for (const std::string& t : texts) {
+      auto text = CFormattedText::ctor2(block->posr.get(), 0, format);
+      EXPECT_EQ(0, text->add_text(t));
+      EXPECT_EQ(0, block->add_element(std::move(text)));
+    }
+  }
+  std::string at(int width) {
+    if (block->position(0, 0, static_cast<int16_t>(width)) < 0) return "failed";
+    std::string out;
+    for (const auto& item : block->items) {
+      for (const auto& u : static_cast<const CFormattedText&>(*item).units) {
+        const auto& unit = static_cast<const CTxtUnit&>(*u);
+        out += "[" + unit.txt.substr(0, unit.size) + "] " + std::to_string(unit.x) + "," + std::to_string(unit.y) +
+               " " + std::to_string(unit.width) + "x" + std::to_string(unit.height) + "\n";
+      }
+    }
+    return out;
+  }
+  std::unique_ptr<CBlock> block;
+};
+
+// A text is laid out the same at every layout of its screen, whatever width
+// it met before: a word wider than the line is cut for the line it meets
+// now, as a text laid out for the first time is.
+TEST_F(TextUnitTest, EveryLayoutOfATextIsItsFirst) {
+  const int narrow = text_width("abcdefg") + 1;
+  struct Case {
+    const char* name;
+    std::vector<std::string> texts;
+    std::vector<int> widths;  // in the order laid out
+  };
+  const Case cases[] = {
+      {"an empty text before a word wider than the line", {"", "abcdefghijklmnop"}, {narrow, narrow}},
+      {"a word cut narrow, then wider", {"abcdefghijklmnop qr"}, {narrow, 2 * narrow, narrow}},
+      {"a word cut wide, then narrower", {"x abcdefghijklmnopqrstuvw qr"}, {2 * narrow, narrow, 2 * narrow}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LaidOut again(format, c.texts);
+    for (const int width : c.widths) {
+      SCOPED_TRACE(width);
+      const std::string first = LaidOut(format, c.texts).at(width);
+      ASSERT_NE("failed", first);
+      EXPECT_EQ(first, again.at(width));
+    }
+  }
+}
+
+// Blanks that end a line count for nothing, however many pieces they come
+// in: a right-aligned line's words end at its right edge, never past its
+// left one.
+TEST_F(TextUnitTest, BlanksNeverPushARightAlignedLineOutOfPlace) {
+  format.align = alignRight;
+  const int word = text_width("word");
+  struct Case {
+    const char* name;
+    std::vector<std::string> texts;
+    int width;
+  };
+  const Case cases[] = {
+      {"two pieces of blanks past a narrow line", {"word", "   ", "   "}, word + 1},
+      {"a word's blanks and a piece of blanks", {"word ", "  "}, 200},
+      {"three pieces of blanks with room to spare", {"word", " ", " ", " "}, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LaidOut text(format, c.texts);
+    ASSERT_NE("failed", text.at(c.width));
+    const auto& first = static_cast<const CFormattedText&>(*text.block->items.front());
+    const auto& unit = static_cast<const CTxtUnit&>(*first.units.front());
+    EXPECT_EQ(c.width - word, unit.x);
+    for (const auto& item : text.block->items) {
+      for (const auto& u : static_cast<const CFormattedText&>(*item).units) {
+        EXPECT_GE(u->x, 0);
+        EXPECT_LE(u->x + u->width, c.width);
+      }
+    }
+  }
+}
+
 }  // namespace

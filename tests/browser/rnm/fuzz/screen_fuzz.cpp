@@ -3,24 +3,41 @@
 // records as a bare run (a log page's), without reading past them and
 // failing only with the renderer's codes. Screens are opened as the render
 // manager opens them, without a variable scope (formats to evaluate then
-// fail as the store's errors do), and the body's records are built into a
-// block and laid out (without a display: text fails at its font).
+// fail as the store's errors do), on the started display of a model 8550
+// with the generated fonts. The body's records are built into a block and
+// laid out, at the screen's width and at the width the first byte gives
+// (the rest the records), twice each: the second layout must match the
+// first, and no text of a left, right or centred line may lie past either
+// of its edges.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "browser/rnm/CBlock.h"
 #include "browser/rnm/CCall.h"
 #include "browser/rnm/CCallfunc.h"
 #include "browser/rnm/CDisplay.h"
 #include "browser/rnm/CForm.h"
+#include "browser/rnm/CPositioner.h"
 #include "browser/rnm/CPrint.h"
 #include "browser/rnm/CSubmit.h"
 #include "browser/rnm/CTrans.h"
+#include "browser/rnm/CTxtUnit.h"
 #include "browser/rnm/rnm.h"
 #include "browser/rnm/rnm_readers.h"
+#include "browser/tmlparse/scr_layout.h"
+#include "platforms/simulator/simulation/eterm_layout.h"
+#include "platforms/simulator/simulation/hmi_hooks.h"
+#include "platforms/simulator/simulation/psy_file_state.h"
+#include "platforms/terminal/hmiopt/hmi_display.h"
+#include "platforms/terminal/hmiopt/hmi_graphic.h"
 #include "tests/utils/tracelog/fuzz_quiet_trace.h"
 
 using namespace zuk::rnm;
@@ -94,9 +111,126 @@ void check_valrefs(std::span<const uint8_t> image) {
   }
 }
 
+// The renderer's record set for a display screen of the started display.
+void display_screen() {
+  rnm_glob->reset();
+  rnm_glob->scr_width = 240;
+  rnm_glob->scr_height = 320;
+  rnm_glob->scrtype = DISPLAY_SCREEN;
+  rnm_glob->c_mode = COLOR_SCR;
+}
+
+// Every unit of the block's lines: its line, box and whether it is text.
+struct Placed {
+  std::size_t line;
+  int x, y, width, height;
+  bool text;
+  bool operator==(const Placed&) const = default;
+};
+
+std::vector<const CPositioner*> lines_of(const CBlock& block) {
+  std::vector<const CPositioner*> lines{block.posr.get()};
+  for (const auto& line : block.posr->further_lines()) lines.push_back(line.get());
+  return lines;
+}
+
+std::vector<Placed> placed(const CBlock& block) {
+  std::vector<Placed> out;
+  const std::vector<const CPositioner*> lines = lines_of(block);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (const CUnit* u : lines[i]->line_units())
+      out.push_back({i, u->x, u->y, u->width, u->height, dynamic_cast<const CTxtUnit*>(u) != nullptr});
+  }
+  return out;
+}
+
+// Lays the block out at `width` twice; the laid-out units of the first
+// layout, empty when it failed.
+std::vector<Placed> lay_out_twice(CBlock& block, int width) {
+  const int bottom = block.position(0, 0, static_cast<coord>(width));
+  if (bottom < 0) return {};
+  std::vector<Placed> first = placed(block);
+  const std::vector<const CPositioner*> lines = lines_of(block);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const CPositioner& line = *lines[i];
+    // The blanks a line ends with take no room, in however many units.
+    const std::vector<CUnit*>& units = line.line_units();
+    for (auto it = units.rbegin(); it != units.rend(); ++it) {
+      const auto* text = dynamic_cast<const CTxtUnit*>(*it);
+      if (text == nullptr) break;
+      if (!text->shows_nothing_at_end()) {
+        expect(text->size == text->compact_size, "blanks counted at a line's end");
+        break;
+      }
+      expect(text->width == 0, "blanks counted at a line's end");
+    }
+    if (line.align != alignLeft && line.align != alignRight && line.align != alignCenter) continue;
+    for (const CUnit* u : line.line_units()) {
+      if (u->pinned != 0 || dynamic_cast<const CTxtUnit*>(u) == nullptr) continue;
+      expect(u->x >= line.x && u->x + u->width <= line.x + line.width, "a text past its line's edge");
+    }
+  }
+  const int again = block.position(0, 0, static_cast<coord>(width));
+  expect(again == bottom && placed(block) == first, "a layout unlike the one before it");
+  return first;
+}
+
+// The records of `data` as a block's children, laid out twice at `width`.
+std::vector<Placed> block_layout(const uint8_t* data, std::size_t size, int width) {
+  std::vector<Placed> laid;
+  display_screen();
+  rnm_glob->loader = CLoader::ctor2();
+  if (rnm_glob->loader && rnm_glob->loader->add_buffer(data, size) == 0) {
+    const ldr_obj_type type = rnm_glob->loader->get_next_obj_type();
+    if (type != LDR_ERROR && type != LDR_EOF) {
+      auto block = CBlock::ctor(nullptr, type, alignAuto, COLOR_TRANSP);
+      if (block) laid = lay_out_twice(*block, width);
+    }
+    rnm_glob->loader->remove_buffer();
+  }
+  expect_renderer_code();
+  return laid;
+}
+
+// The width byte of the last part of an input.
+int width_of(uint8_t byte) { return 8 + byte; }
+
+// Once: a scratch folder of its own holding the generated fonts, and the
+// display of a model 8550 started in it. A text record must then reach the
+// layout with its font measured, else nothing below is fuzzed.
+void start_display() {
+  namespace fs = std::filesystem;
+  std::string dir = (fs::temp_directory_path() / "fuzz_rnm_screenXXXXXX").string();
+  expect(mkdtemp(dir.data()) != nullptr, "no scratch folder");
+  static fs::path root;
+  root = dir;
+  std::atexit([] {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  });
+  fs::create_directories(root / "font");
+  for (const auto& entry : fs::directory_iterator(ZUK_FONT_DIR))
+    fs::copy_file(entry.path(), root / "font" / entry.path().filename());
+  fs::current_path(root);
+  zuk::sim::psy_file_reset();
+  zuk_fuzz::quiet_trace();
+  etl.model = 8550;
+  expect(init_hmi() == 0 && HmiDisplayOpen(0) == 0 && HmiGraphicInitAll(0) == 0, "the display does not start");
+  // A text record: colours, font, baseline alignment, no indent, no box.
+  std::vector<uint8_t> text{SCR_TAG_TEXT, 1, 255, 0, 3 << 3, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+  for (const char c : std::string("word")) text.push_back(static_cast<uint8_t>(c));
+  text.push_back(0);
+  bool measured = false;
+  for (const Placed& p : block_layout(text.data(), text.size(), 240)) measured = measured || (p.text && p.width > 0);
+  expect(measured, "a text does not reach the layout");
+  rnm_glob->reset();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  static const bool started = (start_display(), true);
+  (void)started;
   zuk_fuzz::quiet_trace();
   if (size > SCR_MAX_IMAGE) return 0;
   g_data = data;
@@ -134,20 +268,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     expect_renderer_code();
   }
-  {
-    // The same bytes as a block's children, built as a block builds them.
-    rnm_glob->reset();
-    rnm_glob->loader = CLoader::ctor2();
-    if (rnm_glob->loader && rnm_glob->loader->add_buffer(data, size) == 0) {
-      const ldr_obj_type type = rnm_glob->loader->get_next_obj_type();
-      if (type != LDR_ERROR && type != LDR_EOF) {
-        auto block = CBlock::ctor(nullptr, type, alignAuto, COLOR_TRANSP);
-        if (block) (void)block->position(0, 0, 240);
-      }
-      rnm_glob->loader->remove_buffer();
-    }
-    expect_renderer_code();
-  }
+  // The same bytes as a block's children, built as a block builds them; then
+  // the bytes after the first at the first byte's width.
+  (void)block_layout(data, size, 240);
+  if (size > 1) (void)block_layout(data + 1, size - 1, width_of(data[0]));
   check_valrefs({data, size});
   rnm_glob->reset();
   return 0;
