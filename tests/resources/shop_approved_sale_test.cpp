@@ -15,6 +15,7 @@
 
 #include "browser/cvbr/engine/cvbr_ctx.h"
 #include "browser/cvbr/engine/cvbr_keys.h"
+#include "browser/cvbr/engine/cvbr_vars.h"
 #include "platforms/simulator/simulation/smc_reader.h"
 #include "tests/resources/shop_fixture.h"
 
@@ -188,6 +189,23 @@ TEST_F(ApprovedSale, ACardPulledWhileTheGatewayAnswersIsToldAndKept) {
   EXPECT_EQ(totals(), Totals{});
   sell("500");
   EXPECT_EQ(totals(), (Totals{1, 500}));
+}
+
+// The notice of a sale not completed shows whole, its heading, the sale,
+// the merchant's task and the key, on the smallest display (5100's), for
+// the longest sale it names: a long id and the largest amount.
+TEST_F(ApprovedSale, TheNoticeOfASaleNotCompletedShowsWholeOnTheSmallestDisplay) {
+  initialise_blank_terminal();
+  power_cycle_as(5100);
+  run(shop::kStartUri, {{shop::kStartMenu, nullptr, 0}});
+  tml_scope* scope = shop_scope();
+  ASSERT_NE(scope, nullptr);
+  ASSERT_EQ(cvbr_var_set_int(scope, "shop.pending_id", 1234567), 0);
+  ASSERT_EQ(cvbr_var_set_int(scope, "shop.pending_amount", 99999999), 0);
+  ASSERT_EQ(cvbr_var_set_int(scope, "shop.pending_count", shop_int("transaction.recon.txncount")), 0);
+  run(shop::kStartUri, {{kPendingNotice, [&] { EXPECT_TRUE(display_is("shop_pending_notice_5100")); }, e2e::key('1')},
+                        {shop::kStartMenu, nullptr, 0}});
+  EXPECT_EQ(shop_int("shop.pending_id"), 0);
 }
 
 // A sale whose page was left between its submit and its confirm (the run
