@@ -35,8 +35,8 @@ std::size_t transrec_record_length(std::span<const uint8_t> bytes);
 // room for the END byte.
 uint32_t transrec_records_end(std::span<const uint8_t> file, uint32_t from = TRANS_FILE_EMPTY);
 // Whether the bytes of a record file from `at` up to `used` hold records,
-// the first unreadable: a record's first bytes at `at`, or a whole record
-// behind it. Bytes that are no record (zeros) do not.
+// the first unreadable: any byte but the zeros of a file never written
+// there.
 bool transrec_holds_records(std::span<const uint8_t> file, uint32_t at, uint32_t used);
 // The END byte of the root element at the used size, which stays.
 int transrec_put_end(const std::string& path, uint32_t used);

@@ -89,8 +89,8 @@ void put_empty_header(std::span<uint8_t, TRANS_FILE_EMPTY> head) {
 // that no stored record is written over or left out of the document sent.
 // No cut makes a record before the used size unreadable: one that is (a
 // fault of the medium) is traced and kept, with the size and every record
-// behind it. A size past the records, over bytes that hold none, is mended
-// to their end.
+// behind it, whichever of its bytes are damaged. A size past the records,
+// over bytes that hold none (zeros only), is mended to their end.
 zuk::Result<uint32_t> used_of_open_rec(uint32_t fid, const std::string& path) {
   const int size = FileOpFileSeek(fid, 0, 3);
   if (size < 0) return zuk::Error{TRANS_ERR_READ};
@@ -147,8 +147,10 @@ int keep_rec_open(trans_rec& rec, const std::string& path) {
 // A cut while the record is written leaves the used size as it was, and the
 // bytes behind it count for nothing; the size, four bytes at the start of
 // the file, is written after the record is on the disk. Nothing is copied.
-// On a failed write the file is closed and its size forgotten: the next
-// append reads it again from the disk.
+// On a failed write the file is closed and opened again, as the next append
+// would open it: a record that reached the disk whole is then held (its
+// size mended), and the append answers 0, so that the answer never denies a
+// record that the files keep.
 int append_in_place(trans_rec& rec, const std::string& path, std::span<const uint8_t> record, uint32_t* grown) {
   if (const int rc = keep_rec_open(rec, path); rc != 0) return rc;
   if (rec.kept_used > TRANS_ROTATE_ABOVE) return 1;  // a cut between an append and its rotation left a full file
@@ -157,12 +159,16 @@ int append_in_place(trans_rec& rec, const std::string& path, std::span<const uin
   zuk::le::write32(head, 0, *grown);
   int rc = put_at_rec(rec.kept_fid, rec.kept_used, record);
   if (rc == 0) rc = put_at_rec(rec.kept_fid, 0, head);
-  if (rc != 0) {
-    trans_glob().close_kept();
-    return rc;
+  if (rc == 0) {
+    rec.kept_used = *grown;
+    return 0;
   }
-  rec.kept_used = *grown;
-  return 0;
+  trans_glob().close_kept();
+  if (keep_rec_open(rec, path) == 0 && rec.kept_used == *grown) {
+    TRACE(TRANS, "Record file %s: the record stored, its used size written again", path.c_str());
+    return 0;
+  }
+  return rc;
 }
 
 }  // namespace
@@ -254,7 +260,8 @@ int TransRecInit() {
   trans_state& st = trans_glob();
   st.close_kept();
   st.services.clear();
-  st.send_after_reply.clear();
+  st.recon_answer = trans_state::answer::none;
+  st.recon_service.clear();
   char dir[FILEOP_MAX_NAME + 1];
   if (FileOpDirPath(ST_TRANS, dir, sizeof dir) < 0) return TRANS_ERR_INIT;
   if (FileOpFileExist(dir) != 1) return path_init(dir) < 0 ? TRANS_ERR_INIT : 0;
@@ -309,7 +316,13 @@ int transrec_addtrans(const char* servname, std::span<const uint8_t> record) {
   }
   if (rc != 0) return rc;
   // The rotation only rotates: the reconciliation is the screens' to start.
-  return grown > TRANS_ROTATE_ABOVE ? transrec_addfile(*rec) : 0;
+  // The record is stored: a rotation that fails is made by the next append,
+  // which finds the file full.
+  if (grown > TRANS_ROTATE_ABOVE) {
+    if (const int rotated = transrec_addfile(*rec); rotated < 0)
+      TRACE(TRANS, "Record file of %s not rotated: %d", rec->serv_name.c_str(), rotated);
+  }
+  return 0;
 }
 
 int transrec_delserv(const char* servname) {

@@ -50,15 +50,11 @@ uint32_t transrec_records_end(std::span<const uint8_t> file, uint32_t from) {
 }
 
 bool transrec_holds_records(std::span<const uint8_t> file, uint32_t at, uint32_t used) {
+  // The file is written zero-filled, and no cut puts bytes before the used
+  // size that are not whole records: any other byte there is a stored
+  // record the medium damaged, in its first bytes as well as further on,
+  // the last one before the used size as well as one in the middle.
   const std::size_t stop = std::min<std::size_t>(used, file.size());
-  if (at >= stop) return false;
-  const auto starts_record = [&file](std::size_t q) {
-    return file.size() - q >= sizeof kRecordStart &&
-           std::equal(std::begin(kRecordStart), std::end(kRecordStart),
-                      file.begin() + static_cast<std::ptrdiff_t>(q));
-  };
-  if (starts_record(at)) return true;
-  for (std::size_t q = at + 1; q < stop; ++q)
-    if (starts_record(q) && transrec_record_length(file.subspan(q, stop - q)) != 0) return true;
-  return false;
+  return at < stop && std::any_of(file.begin() + at, file.begin() + static_cast<std::ptrdiff_t>(stop),
+                                  [](uint8_t b) { return b != 0; });
 }

@@ -1,9 +1,10 @@
-// The reconcile step: the totals sent to the gateway, its reply, and the
-// totals emptied.
+// The reconcile step: the totals sent to the gateway, its reply, and once
+// it answered the totals emptied and the record files dropped or sent.
 #include <cstdio>
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "browser/cfgm/cfgm_dictionary.h"
 #include "browser/http/http_client.h"
@@ -114,37 +115,43 @@ int txn_rec_resp(uint8_t* content, uint32_t len, void*) {
   if (!status) return TRANS_ERR_ELEMENT;
   const char* service = ServiceGetCurrent();
   if (service == nullptr) return TRANS_ERR_SERVICE;
-  // A service that stored nothing has nothing to drop.
-  if (*status == "ok") return transrec_find(service) != nullptr ? transrec_delserv(service) : 0;
-  if (*status == "failed") {
-    // Sent once this connection is closed: each file goes in a post of its
-    // own.
-    trans_glob().send_after_reply = service;
-    return 0;
-  }
-  return TRANS_ERR_ELEMENT;
+  using answer = trans_state::answer;
+  const answer said = *status == "ok" ? answer::ok : *status == "failed" ? answer::failed : answer::none;
+  if (said == answer::none) return TRANS_ERR_ELEMENT;
+  // Acted on once this connection is closed: the files go, or each is sent
+  // in a post of its own.
+  trans_glob().recon_answer = said;
+  trans_glob().recon_service = service;
+  return 0;
 }
 
 int txn_reconcil(tml_scope* scope) {
   std::vector<uint8_t> doc;
-  int rc = txn_create_recon_btml(scope, doc);
-  if (rc == 0) {
-    trans_glob().send_after_reply.clear();
-    http_request rq;
-    rq.rq_update = txn_rec_resp;
-    rq.rq_error = txn_post_error;
-    rq.data = scope;
-    rq.type = request_post;
-    char uri[URL_MAX_LENGTH + 1] = {};
-    std::snprintf(uri, sizeof uri, "%s", TRANS_RECON_URI);
-    rc = http_txn_post(reinterpret_cast<const char*>(doc.data()), static_cast<uint32_t>(doc.size()), &rq, uri, 1);
-    const std::string to_send = std::move(trans_glob().send_after_reply);
-    trans_glob().send_after_reply.clear();
-    if (!to_send.empty()) {
-      if (const int walk = TransRecStartRec(to_send.c_str()); walk < 0) rc = walk;
-    }
-  }
-  // The totals go whatever became of the post.
+  if (const int rc = txn_create_recon_btml(scope, doc); rc != 0) return rc;
+  trans_state& st = trans_glob();
+  st.recon_answer = trans_state::answer::none;
+  http_request rq;
+  rq.rq_update = txn_rec_resp;
+  rq.rq_error = txn_post_error;
+  rq.data = scope;
+  rq.type = request_post;
+  char uri[URL_MAX_LENGTH + 1] = {};
+  std::snprintf(uri, sizeof uri, "%s", TRANS_RECON_URI);
+  const int posted =
+      http_txn_post(reinterpret_cast<const char*>(doc.data()), static_cast<uint32_t>(doc.size()), &rq, uri, 1);
+  const trans_state::answer said = std::exchange(st.recon_answer, trans_state::answer::none);
+  const std::string service = std::move(st.recon_service);
+  st.recon_service.clear();
+  // A post that did not reach the gateway, or whose answer was not read,
+  // changes nothing: the totals, their ids and every record stay for the
+  // next end of day, which sends the day again with its later sales.
+  if (said == trans_state::answer::none) return posted < 0 ? posted : TRANS_ERR_ELEMENT;
+  // The emptied totals reach the disk before any file goes: a cut before
+  // them leaves the day whole, sent again as it was; a cut after them leaves
+  // empty totals and files that the answer had dropped (records the gateway
+  // can tell by their ids) or had asked for (sent by the next walk).
   if (!clear_totals(scope)) return TRANS_ERR_VAR;
-  return rc;
+  if (said == trans_state::answer::ok)
+    return transrec_find(service.c_str()) != nullptr ? transrec_delserv(service.c_str()) : 0;
+  return TransRecStartRec(service.c_str());
 }

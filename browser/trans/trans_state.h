@@ -30,9 +30,13 @@ struct trans_state {
   int last_step = -1;
   // In the order they were found or added.
   std::vector<trans_rec> services;
-  // Set by the reconciliation reply "failed": the service whose files are
-  // sent once the reconciliation's connection is closed.
-  std::string send_after_reply;
+  // The gateway's answer to the reconciliation being sent, set by its reply
+  // and acted on by the reconcile step once the connection is closed: none
+  // while no answer was read.
+  enum class answer : uint8_t { none, ok, failed };
+  answer recon_answer = answer::none;
+  // The service the answer is for.
+  std::string recon_service;
 
   // Closes the kept record file, if any, and forgets its size.
   void close_kept();

@@ -31,7 +31,10 @@ int txn_new(tml_scope* scope, const txn_types& step);
 int txn_submit_post(tml_scope* scope, const txn_submit& step, char* uri);
 // An authorised transaction joins the totals and the record files.
 int txn_confirm(tml_scope* scope, txn_conf_types status);
-// Sends the totals, then empties them whatever the outcome.
+// Sends the totals. Once the gateway answered, the totals are emptied and
+// the record files dropped ("ok") or sent ("failed"); a post that did not
+// reach it, or whose answer was not read, keeps the totals, their ids and
+// the files, and answers the post's failure.
 int txn_reconcil(tml_scope* scope);
 
 // The transaction post of `vars` into `out`: its size, or -34608 without
@@ -68,6 +71,7 @@ int txn_write_totals(tml_scope* scope, const txn_totals& totals);
 int txn_totals_mend(tml_scope* scope, trans_rec& rec);
 // The reconciliation document of `scope`'s totals.
 int txn_create_recon_btml(tml_scope* scope, std::vector<uint8_t>& out);
-// The reply to a reconciliation: "ok" drops the active service's record
-// files, "failed" has them sent once the connection is closed.
+// The reply to a reconciliation: its answer "ok" or "failed" for the active
+// service, kept for the reconcile step (trans_glob()); -34618 for another
+// structure or status.
 int txn_rec_resp(uint8_t* content, uint32_t len, void* data);

@@ -8,6 +8,7 @@
 #include "browser/trans/trans_steps.h"
 #include "browser/trans/trans_vars.h"
 #include "utils/common/byte_order.h"
+#include "utils/tracelog/tracelog.h"
 #include "varlib/varlib.h"
 
 namespace {
@@ -61,10 +62,17 @@ zuk::Result<txn_totals> txn_totals_with_sale(tml_scope* scope) {
   return txn_totals{std::move(*storage), *count + 1};
 }
 
+namespace {
+
+bool set_totals(tml_scope* scope, const txn_totals& totals) {
+  return trans_write_uint(scope, "transaction.recon.txncount", totals.count) &&
+         trans_write_opaque(scope, "reconcil.storage", totals.storage);
+}
+
+}  // namespace
+
 int txn_write_totals(tml_scope* scope, const txn_totals& totals) {
-  if (!trans_write_uint(scope, "transaction.recon.txncount", totals.count) ||
-      !trans_write_opaque(scope, "reconcil.storage", totals.storage))
-    return TRANS_ERR_VAR;
+  if (!set_totals(scope, totals)) return TRANS_ERR_VAR;
   return VarlibCommitTxnData(scope) < 0 ? TRANS_ERR_VAR : 0;
 }
 
@@ -77,5 +85,12 @@ int txn_confirm(tml_scope* scope, txn_conf_types status) {
   // (txn_totals_mend). Written the other way round, the totals would count
   // a sale that no record holds.
   if (const int rc = TransRecSaveTrans(scope); rc < 0) return rc;
-  return txn_write_totals(scope, *totals);
+  // The sale is stored, and counted from here on: a commit refused once is
+  // made again, and one still refused leaves the disk's totals to the next
+  // commit, or to the power-on, which counts them again from the records.
+  // The answer is the sale's: stored and counted.
+  if (!set_totals(scope, *totals)) return TRANS_ERR_VAR;
+  if (VarlibCommitTxnData(scope) < 0 && VarlibCommitTxnData(scope) < 0)
+    TRACE(TRANS, "Totals not saved: the records count the sale at the next power-on");
+  return 0;
 }

@@ -28,6 +28,7 @@
 #include "platforms/terminal/terminfo/terminal_caps.h"
 #include "utils/common/common_globals.h"
 #include "utils/common/errors.h"
+#include "utils/common/pw_error_codes.h"
 #include "utils/common/url.h"
 #include "utils/logger/ulog.h"
 #include "utils/tracelog/tracelog.h"
@@ -37,6 +38,10 @@
 namespace {
 
 constexpr int kPostWithContent = 3;
+
+// Transaction screens' steps that exchange with the gateway.
+constexpr int kTransSubmit = 1;
+constexpr int kTransReconcile = 3;
 
 // cfgm_cvbr_update's answer when the browser must exit after the update.
 constexpr int kUpdateExits = 3;
@@ -178,7 +183,8 @@ int process_trans() {
   if (rnm == nullptr) return fail(CVBR_ERR_TRANS, 0, __LINE__);
   char address[CVBR_URI_MAX + 1] = {};
   const TransScrProps& trans = rnm->customScrProps.trans;
-  if (trans.type == 1) cvbr_error_code = 0;  // as for a submit screen
+  // As for a submit screen: the page learns of this exchange's errors only.
+  if (trans.type == kTransSubmit || trans.type == kTransReconcile) cvbr_error_code = 0;
   const int rc = TransRun(rnm->pntScope, &rnm->customScrProps.trans, address);
   if (rc == 0) {
     if (address[0] != '\0') return cvbr_follow_link(address, 0);
@@ -186,7 +192,16 @@ int process_trans() {
     return cvbr_err_pending();
   }
   // A submit step sends its connection errors to its own screen.
-  if (trans.type == 1) return follow_econn(trans.body.txnsubmit.econn, rc);
+  if (trans.type == kTransSubmit) return follow_econn(trans.body.txnsubmit.econn, rc);
+  if (trans.type == kTransReconcile) {
+    // A failed reconciliation kept the day; the page's error screen tells
+    // why, with the post's own code beside -32621 (STOP's when the merchant
+    // stopped it), rather than its cancel link leaving it untold. Screens
+    // compiled before keep their records: only the codes are new.
+    const bool stopped = cvbr_context.canceled_by_user || cvbr_error_code == NT_ERR_KEYWAIT_CANCEL;
+    cvbr_context.canceled_by_user = 0;
+    cvbr_error_code = stopped ? NT_ERR_KEYWAIT_CANCEL : rc;
+  }
   return fail(CVBR_ERR_TRANS, rc, __LINE__);
 }
 

@@ -204,7 +204,11 @@ TEST_F(TransPowerCutTest, ATornUsedSizeLosesNoRecord) {
         put("SRV1", record_file(before, false));
         restart();
         fileop_cut_after(1, tear);  // the record is written whole, then its size torn
-        EXPECT_EQ(TRANS_ERR_UPDATE, transrec_addtrans("SRV1", added));
+        // The size read again: short of the record, it cannot be mended
+        // while the power is cut; torn after two or three bytes it is
+        // whole (244 and 300 differ in their first two bytes only) and the
+        // record held.
+        EXPECT_EQ(tear == 1 ? TRANS_ERR_UPDATE : 0, transrec_addtrans("SRV1", added));
         if (tear == 1) {
           EXPECT_EQ(44u, used(file("SRV1")));
         }
@@ -316,6 +320,56 @@ TEST_F(TransPowerCutTest, AConfirmCutAnywhereLeavesTotalsThatEqualTheRecords) {
       }
       if (!cut) break;
     }
+  }
+}
+
+// A write refused once at each changing call of a confirm, the power on:
+// the answer says what happened (0: the sale stored and counted, an error:
+// neither), the totals agree with the records at once, and after one more
+// sale the end of day sends a count equal to the records its walk sends.
+TEST_F(TransPowerCutTest, AConfirmWithAWriteRefusedOnce) {
+  const auto sale = [](int32_t id, int32_t amount) {
+    set_int("transaction.id", id);
+    set_int("transaction.recon.endid", id);
+    set_text("transaction.type", "01");
+    set_text("transaction.currency", "978");
+    set_int("transaction.amount", amount);
+    return txn_confirm(scope, TXN_CONF_AUTHORIZED);
+  };
+  // The totals' count and amount.
+  const auto totals = [] {
+    const Bytes s = storage();
+    return std::pair{read_int(scope, "transaction.recon.txncount"),
+                     s.size() == TRANS_TOTAL_SIZE ? int64_t{zuk::le::read32(s, 9)} : int64_t{0}};
+  };
+  peer().replies[TRANS_RECON_URI] =
+      reply("text/xml", as_text(cat({{0x03, 0x01, 0x04, 0x00, 0xAF, 0x3E}, str("failed"), {0x01}})));
+  for (int n = 0;; ++n) {
+    SCOPED_TRACE(testing::Message() << "refused after " << n);
+    empty_storage();
+    restart();
+    peer().requests.clear();
+    set_storage({});
+    set_int("transaction.recon.txncount", 0);
+    set_int("transaction.recon.startid", 101);
+    ASSERT_EQ(0, sale(101, 1000));
+    fileop_cut_clear();
+    zuk::terminal::fileop_fail_once_after(n);
+    const int rc = sale(102, 200);
+    const bool refused = fileop_cut_happened();
+    fileop_cut_clear();
+    const std::vector<Bytes> held = stored();
+    EXPECT_EQ(rc == 0 ? 2u : 1u, held.size()) << rc;
+    using Totals = std::pair<int64_t, int64_t>;
+    EXPECT_EQ(rc == 0 ? Totals(2, 1200) : Totals(1, 1000), totals());
+    ASSERT_EQ(0, sale(103, 30));
+    const std::vector<Bytes> day = stored();
+    ASSERT_EQ(held.size() + 1, day.size());
+    EXPECT_EQ(static_cast<int64_t>(day.size()), totals().first);
+    ASSERT_EQ(0, txn_reconcil(scope));
+    for (const Bytes& r : day) EXPECT_TRUE(was_posted(r));
+    EXPECT_TRUE(names().empty());
+    if (!refused) break;
   }
 }
 

@@ -199,19 +199,20 @@ TEST_F(TransRecTest, AFileShorterThanItsHeaderIsMendedAndTakesRecords) {
   }
 }
 
-// A record made unreadable in the middle of a file by a fault of the medium
-// (no cut makes one), at its END byte, its first byte or in the last record:
-// it is kept with everything behind it. The used size stays, the next record
-// lands behind the last one, and the file is sent as its bytes up to the
-// used size, the records behind the damaged one among them.
-TEST_F(TransRecTest, ADamagedRecordInTheMiddleLosesNoLaterRecord) {
+// A record made unreadable by a fault of the medium (no cut makes one), in
+// the middle of a file at its END byte or its first byte, or the last one
+// before the used size at its first bytes or its END byte: it is kept with
+// everything behind it. The used size stays, the next record lands behind
+// the last one, and the file is sent as its bytes up to the used size, the
+// records behind the damaged one among them.
+TEST_F(TransRecTest, ADamagedRecordLosesNoRecord) {
   peer().replies[TRANS_RECON_URI] = reply("text/xml", "");
   const std::vector<Bytes> recs{record(1, 40), record(2, 41), record(3, 42)};
   const Bytes next = record(4);
   const Bytes sound = record_file(recs, false);
   const uint32_t second = TRANS_FILE_EMPTY + static_cast<uint32_t>(recs[0].size());
   const uint32_t third = second + static_cast<uint32_t>(recs[1].size());
-  for (const uint32_t at : {third - 1, second, used(sound) - 1}) {
+  for (const uint32_t at : {third - 1, second, third, third + 2, used(sound) - 1}) {
     SCOPED_TRACE(at);
     Bytes f = sound;
     f[at] = 0x02;

@@ -1,6 +1,11 @@
 // The reconcile step: the totals' document, the gateway's reply and the
 // record files it asks for.
+#include "browser/http/cache_elem.h"
+#include "browser/http/http_client.h"
+#include "browser/http/http_request.h"
 #include "tests/browser/trans/trans_fixture.h"
+#include "utils/common/errors.h"
+#include "utils/common/pw_error_codes.h"
 
 namespace {
 
@@ -9,14 +14,22 @@ using namespace http_test;
 class TransReconTest : public TransTest {
  protected:
   static inline int refuse_connect = 0;
+  // The failure of every read of a reply, 0 when the reads work.
+  static inline int receive_fails = 0;
 
   void SetUp() override {
     TransTest::SetUp();
     refuse_connect = 0;
+    receive_fails = 0;
     static NetworkOps ops = kPeerOps;
     ops.connect = [](std::uint32_t, const char*, std::uint16_t, nt_predial_mode, nt_progress_fn) {
       ++peer().connects;
       return peer().connects == refuse_connect ? -1 : 0;
+    };
+    ops.receive = [](std::uint32_t id, std::uint8_t* buffer, std::uint32_t size, std::uint32_t* received,
+                     nt_progress_fn progress) {
+      if (receive_fails != 0) return receive_fails;
+      return kPeerOps.receive(id, buffer, size, received, progress);
     };
     net_connection_set_network(&ops);
     set_storage({0x30, 0x31, 0x39, 0x37, 0x38, 0x02, 0x00, 0x00, 0x00, 0xE8, 0x03, 0x00, 0x00});
@@ -39,6 +52,18 @@ class TransReconTest : public TransTest {
     EXPECT_TRUE(storage().empty());
     for (const char* name : {"transaction.recon.startid", "transaction.recon.endid", "transaction.recon.txncount"})
       EXPECT_EQ(0, read_int(scope, name)) << name;
+  }
+  // The totals with their count and ids.
+  static std::pair<Bytes, std::vector<int64_t>> day() {
+    return {storage(),
+            {read_int(scope, "transaction.recon.startid"), read_int(scope, "transaction.recon.endid"),
+             read_int(scope, "transaction.recon.txncount")}};
+  }
+  // Every file of the storage with its bytes.
+  static std::vector<std::pair<std::string, Bytes>> stored_files() {
+    std::vector<std::pair<std::string, Bytes>> out;
+    for (const std::string& name : names()) out.emplace_back(name, file(name));
+    return out;
   }
   // The payload of post `i` ends with `doc`.
   static bool posted(std::size_t i, const Bytes& doc) {
@@ -68,7 +93,7 @@ TEST_F(TransReconTest, TheDocumentListsTheIdsAndEachTotal) {
   EXPECT_EQ(expected, doc);
 }
 
-TEST_F(TransReconTest, OkDropsTheFilesAndTheTotalsGoWhateverTheOutcome) {
+TEST_F(TransReconTest, OkEmptiesTheTotalsAndDropsTheFiles) {
   std::vector<uint8_t> doc;
   ASSERT_EQ(0, txn_create_recon_btml(scope, doc));
   ASSERT_EQ(0, transrec_addtrans("SRV1", record(1)));
@@ -78,11 +103,64 @@ TEST_F(TransReconTest, OkDropsTheFilesAndTheTotalsGoWhateverTheOutcome) {
   EXPECT_TRUE(posted(0, doc));
   EXPECT_TRUE(names().empty());
   expect_cleared();
-  // Not sent at all: cleared all the same.
-  set_storage(Bytes(13, 0x31));
-  refuse_connect = 2;
-  EXPECT_GT(0, txn_reconcil(scope));
-  expect_cleared();
+}
+
+// A reconciliation the gateway did not answer (not reached, stopped, the
+// connection dropped, an answer that cannot be read) changes nothing of the
+// day: the totals, their count and ids, and every record file stay as they
+// were, and the step answers the post's failure. The next end of day sends
+// the same document again, and its answer ends the day.
+TEST_F(TransReconTest, ADayTheGatewayDidNotAnswerIsKeptAndSentAgain) {
+  struct Case {
+    const char* what;
+    int refuse_connect;
+    int receive_fails;
+    const char* status;  // the gateway's answer
+    int rc;
+    int first_error;  // the exchange's first error, 0 for none asked
+  } cases[] = {
+      {"no connection", 1, 0, "ok", HTTP_ERR_CONNECT, 0},
+      {"stopped while waiting for the answer", 0, NT_ERR_KEYWAIT_CANCEL, "ok", HTTP_ERR_RECEIVE,
+       NT_ERR_KEYWAIT_CANCEL},
+      {"the connection dropped", 0, -1, "ok", HTTP_ERR_RECEIVE, 0},
+      {"an answer that cannot be read", 0, 0, "okay", HTTP_ERR_UPDATE_CACHE, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    peer() = http_test::GatewayPeer{};
+    three_files();
+    set_storage({0x30, 0x31, 0x39, 0x37, 0x38, 0x02, 0x00, 0x00, 0x00, 0xE8, 0x03, 0x00, 0x00});
+    set_int("transaction.recon.startid", 5);
+    set_int("transaction.recon.endid", 6);
+    set_int("transaction.recon.txncount", 2);
+    ASSERT_EQ(0, VarlibCommitTxnData(scope));
+    std::vector<uint8_t> doc;
+    ASSERT_EQ(0, txn_create_recon_btml(scope, doc));
+    const auto before = day();
+    const auto files = stored_files();
+    gateway_says(c.status);
+    refuse_connect = c.refuse_connect;
+    receive_fails = c.receive_fails;
+    cvbr_error_code = 0;
+    EXPECT_EQ(c.rc, txn_reconcil(scope));
+    if (c.first_error != 0) {
+      EXPECT_EQ(c.first_error, cvbr_error_code);
+    }
+    EXPECT_EQ(before, day());
+    EXPECT_EQ(files, stored_files());
+    ASSERT_NE(nullptr, transrec_find("SRV1"));
+    EXPECT_EQ(2, transrec_find("SRV1")->id_cur_file);
+    // The next end of day, with the gateway up.
+    refuse_connect = 0;
+    receive_fails = 0;
+    gateway_says("ok");
+    const std::size_t before_next = peer().requests.size();
+    EXPECT_EQ(0, txn_reconcil(scope));
+    ASSERT_EQ(before_next + 1, peer().requests.size());
+    EXPECT_TRUE(posted(before_next, doc));
+    EXPECT_TRUE(names().empty());
+    expect_cleared();
+  }
 }
 
 TEST_F(TransReconTest, TheReplyIsReadStrictly) {
@@ -104,8 +182,11 @@ TEST_F(TransReconTest, TheReplyIsReadStrictly) {
   };
   for (const auto& [r, rc] : cases) {
     ASSERT_EQ(0, transrec_addtrans("SRV1", record(1)));
+    trans_glob().recon_answer = trans_state::answer::none;
     EXPECT_EQ(rc, answer(r)) << testing::PrintToString(r);
-    EXPECT_EQ(rc == 0, names().empty());
+    EXPECT_EQ(rc == 0 ? trans_state::answer::ok : trans_state::answer::none, trans_glob().recon_answer);
+    // The answer is the step's to act on, once the connection is closed.
+    EXPECT_FALSE(names().empty());
   }
 }
 

@@ -21,10 +21,13 @@ tml_scope* ready() {
     // Record files are named by a four-character service id.
     service_set_current_id("svc1");
     zuk_fuzz::expect(transrec_addtrans("svc1", kRecord) == 0, "no record file");
-    // "ok" must drop the service's files.
+    // "ok" must be taken as the service's answer, and leave its files to the
+    // reconcile step.
     std::vector<uint8_t> ok{0x03, 0x01, 0x04, 0x00, 0xAF, 0x3E, 0x03, 'o', 'k', 0x00, 0x01};
     zuk_fuzz::expect(txn_rec_resp(ok.data(), static_cast<uint32_t>(ok.size()), s) == 0, "known reply refused");
-    zuk_fuzz::expect(transrec_find("svc1") == nullptr, "known reply dropped nothing");
+    zuk_fuzz::expect(trans_glob().recon_answer == trans_state::answer::ok && trans_glob().recon_service == "svc1" &&
+                         transrec_find("svc1") != nullptr,
+                     "known reply not taken");
     return s;
   }();
   return scope;
@@ -37,6 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (transrec_find("svc1") == nullptr) zuk_fuzz::expect(transrec_addtrans("svc1", kRecord) == 0, "no record file");
   std::vector<uint8_t> reply(data, data + size);
   (void)txn_rec_resp(reply.data(), static_cast<uint32_t>(reply.size()), scope);
-  trans_glob().send_after_reply.clear();
+  trans_glob().recon_answer = trans_state::answer::none;
   return 0;
 }
