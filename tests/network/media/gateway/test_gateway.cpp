@@ -31,6 +31,7 @@
 // Told a port, it listens there, so that a gateway stopped and started
 // again is found where the terminal was told.
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/sha.h>
@@ -414,6 +415,9 @@ int main(int argc, char** argv) {
                          "[--mode normal|stall|reset|garbage|init|init-close|init-empty|refuse|blank] [--compress] [--log F] [--pages DIR [--replies DIR] [--reconcile SALES_PATH]] [--delay-post PATH MS] [--port N]\n");
     return 2;
   }
+  // A terminal that hung up before its answer (STOP) must not end the
+  // gateway: a write to it fails instead.
+  ::signal(SIGPIPE, SIG_IGN);
   SSL_CTX* ctx = nullptr;
   if (!o.cert.empty()) {
     ctx = SSL_CTX_new(TLS_server_method());
