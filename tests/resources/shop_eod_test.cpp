@@ -229,4 +229,17 @@ TEST_F(ShopEndOfDay, ADayNotSentIsKeptAndSentOnceWhenTheGatewayIsBack) {
   }
 }
 
+// The words of a day not sent show whole, with the key, on the smallest
+// display (5100's).
+TEST_F(ShopEndOfDay, TheWordsOfADayNotSentShowWholeOnTheSmallestDisplay) {
+  initialise_blank_terminal();
+  power_cycle_terminal(5100);
+  run(shop::kStartUri, {{shop::kStartMenu, nullptr, 0}});  // the shop's pages cached while the gateway is up
+  const auto gateway_goes = [&] { e2e::set_setting("cvgw.port", std::to_string(closed_port())); };
+  run(kEodUri, {{kEodUri, gateway_goes, e2e::key('1')},
+                {std::string(kEodUri) + "#kept", [&] { EXPECT_TRUE(display_is("shop_eod_not_sent_5100")); },
+                 e2e::key('1')},
+                {shop::kStartMenu, nullptr, 0}});
+}
+
 }  // namespace
