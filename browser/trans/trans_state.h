@@ -1,5 +1,5 @@
-// What the transactions keep in RAM: the last step run and the services
-// that have record files.
+// What the transactions keep in RAM: the last step run, the services that
+// have record files and the gateway's answer to a reconciliation.
 #pragma once
 
 #include <cstdint>

@@ -3,8 +3,9 @@
 // that the totals do not count (and files of earlier versions, which wrote
 // the totals first, may count a sale that no record holds): the records
 // decide, and the totals are made again from those whose ids lie in the
-// totals' range. Records kept after an end of day whose post failed lie
-// below that range and are not counted again.
+// totals' range. Records kept after an end of day the gateway answered
+// (files a "failed" walk did not send, or an "ok" drop that a cut stopped)
+// lie below that range and are not counted again.
 #include <algorithm>
 #include <charconv>
 #include <optional>

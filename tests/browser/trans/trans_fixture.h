@@ -27,9 +27,7 @@ class TransTest : public http_test::PipelineTest {
 
   void SetUp() override {
     PipelineTest::SetUp();
-    ASSERT_EQ(0, declare_int(system_scope, "cvbr.unique_id", 0));
-    ASSERT_EQ(0, declare_int(system_scope, "cvbr.post_id", 0));
-    ASSERT_EQ(0, declare_string(system_scope, "cvbr.submit_mode", "online"));
+    declare_system_vars();
     scope = scope_of("SRV1");
     ASSERT_NE(nullptr, scope);
     for (const char* name : {"transaction.id", "transaction.amount", "transaction.amount2", "transaction.minor",
@@ -53,6 +51,12 @@ class TransTest : public http_test::PipelineTest {
     PipelineTest::TearDown();
   }
 
+  // The system variables the steps read, which a power-on does not keep.
+  static void declare_system_vars() {
+    ASSERT_EQ(0, declare_int(system_scope, "cvbr.unique_id", 0));
+    ASSERT_EQ(0, declare_int(system_scope, "cvbr.post_id", 0));
+    ASSERT_EQ(0, declare_string(system_scope, "cvbr.submit_mode", "online"));
+  }
   static void set_int(const char* name, int32_t value) { ASSERT_LE(0, VarlibWrite(scope, name, &value)); }
   static void set_text(const char* name, const char* value) { ASSERT_LE(0, VarlibWrite(scope, name, value)); }
   static void set_storage(const Bytes& bytes) {

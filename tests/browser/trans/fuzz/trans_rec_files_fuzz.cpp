@@ -4,8 +4,9 @@
 // backup is left when the files are sent (bit 1), as a cut inside a commit
 // leaves it. The storage is rebuilt from the names, the service's files are
 // sent as after a reconciliation "failed" (the terminal posts offline, so
-// nothing leaves and the files stay), and a record is appended to what is
-// left.
+// nothing leaves and the files stay), the power comes on over them (the
+// service's totals made again from the records in their range,
+// txn_totals_mend), and a record is appended to what is left.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/trans/trans.h"
 #include "browser/trans/trans_errors.h"
 #include "browser/trans/trans_rec.h"
 #include "browser/trans/trans_rec_file.h"
@@ -27,6 +29,11 @@ namespace {
 using zuk_fuzz::expect;
 
 const std::vector<std::uint8_t> kTransRecord{0x00, 0x01, 0x86, 0x00, 0x00, 0x17, 0x03, '1', 0x00, 0x01};
+// A sale as the totals count it: id 1, type "01", amount 50, currency "978".
+const std::vector<std::uint8_t> kSaleRecord{0x00, 0x01, 0x86, 0x00, 0x00, 0x17, 0x03, '1', 0x00,
+                                            0x00, 0x00, 0x36, 0x03, '0', '1', 0x00, 0x00, 0x01,
+                                            0x05, 0x03, '5', '0', 0x00, 0x00, 0x01, 0x07, 0x03,
+                                            '9', '7', '8', 0x00, 0x01};
 constexpr std::int32_t kUniqueId = 7;
 
 std::int32_t read_post_id() {
@@ -39,6 +46,41 @@ std::int32_t read_post_id() {
 constexpr std::int32_t kNoPost = -5;
 
 zuk_fuzz::Reach restored{"a record file brought back from its backup to be sent"};
+zuk_fuzz::Reach mended{"totals made again from the record files at power-on"};
+
+// The service's totals, declared once: the range takes every id.
+void set_totals(tml_scope* svc) {
+  static const std::int32_t ints[] = {1, INT32_MAX, 0};
+  static const char* const names[] = {"transaction.recon.startid", "transaction.recon.endid",
+                                      "transaction.recon.txncount"};
+  const tml_opaque none{0, nullptr};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const bool ok = VarlibExists(svc, names[i], 1) == 1
+                        ? VarlibWrite(svc, names[i], &ints[i]) >= 0
+                        : VarlibAddToScope(svc, names[i], TML_VAR_INT, &ints[i], TML_VAR_INT, 24, 1024, nullptr) == 0;
+    expect(ok, "the totals cannot be set");
+  }
+  const bool ok = VarlibExists(svc, "reconcil.storage", 1) == 1
+                      ? VarlibWrite(svc, "reconcil.storage", &none) >= 0
+                      : VarlibAddToScope(svc, "reconcil.storage", TML_VAR_OPAQUE, nullptr, TML_VAR_OPAQUE, 24, 1024,
+                                         nullptr) == 0;
+  expect(ok, "the totals cannot be set");
+}
+
+// The power comes on over the files as they are, with empty totals: the
+// count the power-on's mend leaves them with.
+std::int32_t power_on_count() {
+  auto svc = VarlibGetScope("SVC1");
+  expect(static_cast<bool>(svc), "the service's scope is not open");
+  set_totals(*svc);
+  expect(TransInit() == 0, "the power-on fails");
+  const auto storage = VarlibRead(*svc, "reconcil.storage");
+  const auto count = VarlibRead(*svc, "transaction.recon.txncount");
+  expect(storage && count && *count != nullptr, "the totals cannot be read");
+  const auto* o = static_cast<const tml_opaque*>(*storage);
+  if (o != nullptr && o->length % 13 != 0) std::abort();
+  return *static_cast<const std::int32_t*>(*count);
+}
 
 // Sends the files of a storage holding only `name` with `content`, or only
 // its backup; the result of the send.
@@ -72,7 +114,9 @@ bool start() {
                               nullptr) == 0,
          "the post variables cannot be declared");
   service_set_current_id("SVC1");
-  expect(TransRecInit() == 0 && transrec_addtrans("SVC1", kTransRecord) == 0, "no record file");
+  expect(static_cast<bool>(VarlibCreateScope("SVC1")), "the service's scope cannot be opened");
+  set_totals(*VarlibGetScope("SVC1"));
+  expect(TransRecInit() == 0 && transrec_addtrans("SVC1", kSaleRecord) == 0, "no record file");
   void* file = nullptr;
   std::uint32_t size = 0;
   expect(file_read(transrec_path("SVC1").c_str(), &file, &size) == 0, "the record file cannot be read");
@@ -83,6 +127,8 @@ bool start() {
       expect(send_stored(name, sound.data(), sound.size(), backup_only) == 0 && read_post_id() != kNoPost &&
                  FileOpFileExist(transrec_path(name).c_str()) == 1,
              "a sound record file is not read for sending");
+  // The sale stored is counted by the power-on's mend.
+  expect(power_on_count() == 1, "the power-on does not count the records");
   return true;
 }
 
@@ -96,6 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool backup_only = (data[0] & 2) != 0;
   (void)send_stored(name, data + 1, size - 1, backup_only);
   if (backup_only && FileOpFileExist(transrec_path(name).c_str()) == 1) restored.hit();
+  if (power_on_count() != 0) mended.hit();
   (void)transrec_addtrans("SVC1", kTransRecord);
   return 0;
 }
