@@ -1,11 +1,7 @@
 // The shop's end of day: the totals reconciled with the gateway, which
 // answers "failed" the first time and "ok" after, or as its books say; a
 // send that fails keeps the day for the next.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <ctime>
@@ -19,6 +15,7 @@
 #include <vector>
 
 #include "browser/cvbr/engine/cvbr_keys.h"
+#include "tests/platforms/terminal/tls_fixture.h"
 #include "tests/resources/shop_fixture.h"
 #include "utils/common/byte_order.h"
 
@@ -68,22 +65,6 @@ class ShopEndOfDay : public ShopTest {
     return n;
   }
 };
-
-// A loopback port where nothing listens: the gateway as the terminal finds
-// it when it is down.
-std::uint16_t closed_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  std::uint16_t port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-    port = ntohs(a.sin_port);
-  ::close(fd);
-  return port;
-}
 
 // On "failed" the totals are posted, then each stored record file, which
 // then goes; on "ok" the files go unsent. Either way the totals start again.
@@ -194,7 +175,7 @@ TEST_F(ShopEndOfDay, ADayNotSentIsKeptAndSentOnceWhenTheGatewayIsBack) {
     std::string words;
     // Down once the page is shown: its totals are what cannot be sent.
     const auto gateway_goes = [&] {
-      if (c.down) e2e::set_setting("cvgw.port", std::to_string(closed_port()));
+      if (c.down) e2e::set_setting("cvgw.port", std::to_string(free_loopback_port()));
     };
     run(kEodUri, {{kEodUri, gateway_goes, e2e::key('1')},
                   {std::string(kEodUri) + "#kept", [&] { words = shop_text("shop.eod_words"); }, e2e::key('1')},
@@ -235,7 +216,7 @@ TEST_F(ShopEndOfDay, TheWordsOfADayNotSentShowWholeOnTheSmallestDisplay) {
   initialise_blank_terminal();
   power_cycle_terminal(5100);
   run(shop::kStartUri, {{shop::kStartMenu, nullptr, 0}});  // the shop's pages cached while the gateway is up
-  const auto gateway_goes = [&] { e2e::set_setting("cvgw.port", std::to_string(closed_port())); };
+  const auto gateway_goes = [&] { e2e::set_setting("cvgw.port", std::to_string(free_loopback_port())); };
   run(kEodUri, {{kEodUri, gateway_goes, e2e::key('1')},
                 {std::string(kEodUri) + "#kept", [&] { EXPECT_TRUE(display_is("shop_eod_not_sent_5100")); },
                  e2e::key('1')},
