@@ -2,6 +2,7 @@
 // record files it asks for.
 #include "browser/http/cache_elem.h"
 #include "browser/http/http_client.h"
+#include "browser/http/http_post.h"
 #include "browser/http/http_request.h"
 #include "tests/browser/trans/trans_fixture.h"
 #include "utils/common/errors.h"
@@ -14,17 +15,23 @@ using namespace http_test;
 class TransReconTest : public TransTest {
  protected:
   static inline int refuse_connect = 0;
-  // The failure of every read of a reply, 0 when the reads work.
+  // The failure of every send and every read of a reply, 0 when they work.
+  static inline int send_fails = 0;
   static inline int receive_fails = 0;
 
   void SetUp() override {
     TransTest::SetUp();
     refuse_connect = 0;
+    send_fails = 0;
     receive_fails = 0;
     static NetworkOps ops = kPeerOps;
     ops.connect = [](std::uint32_t, const char*, std::uint16_t, nt_predial_mode, nt_progress_fn) {
       ++peer().connects;
       return peer().connects == refuse_connect ? -1 : 0;
+    };
+    ops.send = [](std::uint32_t id, const std::uint8_t* data, std::uint32_t size, nt_progress_fn progress) {
+      if (send_fails != 0) return send_fails;
+      return kPeerOps.send(id, data, size, progress);
     };
     ops.receive = [](std::uint32_t id, std::uint8_t* buffer, std::uint32_t size, std::uint32_t* received,
                      nt_progress_fn progress) {
@@ -114,16 +121,18 @@ TEST_F(TransReconTest, ADayTheGatewayDidNotAnswerIsKeptAndSentAgain) {
   struct Case {
     const char* what;
     int refuse_connect;
+    int send_fails;
     int receive_fails;
     const char* status;  // the gateway's answer
     int rc;
     int first_error;  // the exchange's first error, 0 for none asked
   } cases[] = {
-      {"no connection", 1, 0, "ok", HTTP_ERR_CONNECT, 0},
-      {"stopped while waiting for the answer", 0, NT_ERR_KEYWAIT_CANCEL, "ok", HTTP_ERR_RECEIVE,
+      {"no connection", 1, 0, 0, "ok", HTTP_ERR_CONNECT, 0},
+      {"stopped while sending", 0, NT_ERR_KEYWAIT_CANCEL, 0, "ok", HTTP_ERR_SEND, NT_ERR_KEYWAIT_CANCEL},
+      {"stopped while waiting for the answer", 0, 0, NT_ERR_KEYWAIT_CANCEL, "ok", HTTP_ERR_RECEIVE,
        NT_ERR_KEYWAIT_CANCEL},
-      {"the connection dropped", 0, -1, "ok", HTTP_ERR_RECEIVE, 0},
-      {"an answer that cannot be read", 0, 0, "okay", HTTP_ERR_UPDATE_CACHE, 0},
+      {"the connection dropped", 0, 0, -1, "ok", HTTP_ERR_RECEIVE, 0},
+      {"an answer that cannot be read", 0, 0, 0, "okay", HTTP_ERR_UPDATE_CACHE, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -140,6 +149,7 @@ TEST_F(TransReconTest, ADayTheGatewayDidNotAnswerIsKeptAndSentAgain) {
     const auto files = stored_files();
     gateway_says(c.status);
     refuse_connect = c.refuse_connect;
+    send_fails = c.send_fails;
     receive_fails = c.receive_fails;
     cvbr_error_code = 0;
     EXPECT_EQ(c.rc, txn_reconcil(scope));
@@ -152,6 +162,7 @@ TEST_F(TransReconTest, ADayTheGatewayDidNotAnswerIsKeptAndSentAgain) {
     EXPECT_EQ(2, transrec_find("SRV1")->id_cur_file);
     // The next end of day, with the gateway up.
     refuse_connect = 0;
+    send_fails = 0;
     receive_fails = 0;
     gateway_says("ok");
     const std::size_t before_next = peer().requests.size();
