@@ -52,13 +52,16 @@ fi
 
 # The gateway's log (logins and posts) is begun anew with the blank
 # terminal and kept after the gateway stops, for the day's posts to be read.
+# The gateway answers the end of day from its books of the sales it
+# approved, as a gateway would, and its log names each sale it reconciled.
 log=$root/$shop/shop-gateway.log
 : >"$log"
 work=$(mktemp -d /tmp/shop_gateway.XXXXXX)
 trap 'kill "$gateway" 2>/dev/null; rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM
 "$shop/tests/network/media/test_gateway" --port-file "$work/port" --itid T1 --id any --password pw \
-  --mode blank --log "$log" --pages "$pages" --replies "$shop/tests/network/media/shop" &
+  --mode blank --log "$log" --pages "$pages" --replies "$shop/tests/network/media/shop" \
+  --reconcile /vas/txn &
 gateway=$!
 for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
 port=$(cat "$work/port")

@@ -15,6 +15,7 @@
 
 #include "browser/cvbr/engine/cvbr_ctx.h"
 #include "browser/cvbr/engine/cvbr_keys.h"
+#include "browser/cvbr/engine/cvbr_vars.h"
 #include "platforms/simulator/simulation/smc_reader.h"
 #include "tests/resources/shop_fixture.h"
 
@@ -190,23 +191,55 @@ TEST_F(ApprovedSale, ACardPulledWhileTheGatewayAnswersIsToldAndKept) {
   EXPECT_EQ(totals(), (Totals{1, 500}));
 }
 
-// A sale whose page was left between its submit and its confirm (the run
-// ended on "Approved") is dropped when the next sale starts: the start
-// page tells of it, the next sale is posted and counted, and the end of
-// day is reconciled.
+// The notice of a sale not completed shows whole, its heading, the sale,
+// the merchant's task and the key, on the smallest display (5100's), for
+// the longest sale it names: a long id and the largest amount.
+TEST_F(ApprovedSale, TheNoticeOfASaleNotCompletedShowsWholeOnTheSmallestDisplay) {
+  initialise_blank_terminal();
+  power_cycle_as(5100);
+  run(shop::kStartUri, {{shop::kStartMenu, nullptr, 0}});
+  tml_scope* scope = shop_scope();
+  ASSERT_NE(scope, nullptr);
+  ASSERT_EQ(cvbr_var_set_int(scope, "shop.pending_id", 1234567), 0);
+  ASSERT_EQ(cvbr_var_set_int(scope, "shop.pending_amount", 99999999), 0);
+  ASSERT_EQ(cvbr_var_set_int(scope, "shop.pending_count", shop_int("transaction.recon.txncount")), 0);
+  run(shop::kStartUri, {{kPendingNotice, [&] { EXPECT_TRUE(display_is("shop_pending_notice_5100")); }, e2e::key('1')},
+                        {shop::kStartMenu, nullptr, 0}});
+  EXPECT_EQ(shop_int("shop.pending_id"), 0);
+}
+
+// A sale whose page was left between its submit and its confirm is
+// dropped when the next sale starts, within the same run (the engine's
+// step order is not begun anew): the start page tells of it, the next sale
+// is posted and counted, and the end of day is reconciled.
 TEST_F(ApprovedSale, ASaleLeftUnconfirmedBlocksNeitherTheNextSaleNorTheEndOfDay) {
   initialise_blank_terminal();
-  run(shop::kSaleUri, then(swiped_to_approval("700"), {{sale_at("approved"), nullptr, 0}}));
-  const std::int32_t left = shop_int("shop.pending_id");
+  const std::string left_open = "Shop:///vas/shop/left_open.tml";
+  const int down = raw_key(CVBR_KEY_DOWN);
+  const int enter = raw_key(CVBR_KEY_ENTER);
+  std::int32_t left = 0, noticed = 0;
+  Totals sold;
+  // Left open, told, then a sale and the end of day from the shop's menu:
+  // its first line, then its fourth.
+  std::vector<e2e::Step> steps = {
+      {left_open + "#posted", [&] { left = shop_int("shop.pending_id"); }, e2e::key('1')},
+      {kPendingNotice, [&] { noticed = shop_int("shop.pending_id"); }, e2e::key('1')},
+      {shop::kStartMenu, nullptr, enter}};
+  steps = then(steps, then(swiped_to_approval("500"), {{sale_at("approved"), nullptr, enter},
+                                                       {sale_at("check_signature"), nullptr, enter},
+                                                       {shop::kStartMenu, [&] { sold = totals(); }, down},
+                                                       {shop::kStartMenu, nullptr, down},
+                                                       {shop::kStartMenu, nullptr, down},
+                                                       {shop::kStartMenu, nullptr, enter},
+                                                       {shop::kEodUri, nullptr, e2e::key('1')},
+                                                       {std::string(shop::kEodUri) + "#done", nullptr, e2e::key('1')},
+                                                       {shop::kStartMenu, nullptr, 0}}));
+  run(left_open.c_str(), steps);
   EXPECT_GT(left, 0);
-  std::int32_t noticed = 0;
-  run(shop::kStartUri, {{kPendingNotice, [&] { noticed = shop_int("shop.pending_id"); }, e2e::key('1')},
-                        {shop::kStartMenu, nullptr, 0}});
   EXPECT_EQ(noticed, left);
-  sell("500");
   EXPECT_EQ(posts_to("/vas/txn"), 2u);
-  EXPECT_EQ(totals(), (Totals{1, 500}));
-  end_of_day();
+  EXPECT_EQ(sold, (Totals{1, 500}));
+  EXPECT_EQ(posts_to("/vas/reconciliation"), 2u);  // the totals and the sale's record ("failed")
   EXPECT_EQ(totals(), Totals{});
 }
 

@@ -1,5 +1,6 @@
 // The shop's end of day: the totals reconciled with the gateway, which
-// answers "failed" the first time and "ok" after.
+// answers "failed" the first time and "ok" after, or as its books say; a
+// send that fails keeps the day for the next.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "browser/cvbr/engine/cvbr_keys.h"
+#include "tests/platforms/terminal/tls_fixture.h"
 #include "tests/resources/shop_fixture.h"
 #include "utils/common/byte_order.h"
 
@@ -52,6 +55,14 @@ class ShopEndOfDay : public ShopTest {
   static std::string read_file(const e2e::fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  // How often the gateway's books name the sale `id` reconciled.
+  std::size_t times_reconciled(std::int32_t id) const {
+    const std::string log = gateway_log(), line = "\nreconciled " + std::to_string(id) + " ";
+    std::size_t n = 0;
+    for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+    return n;
   }
 };
 
@@ -121,6 +132,95 @@ TEST_F(ShopEndOfDay, TheDaysTotalsAreShownAndPrintedAndTheRecordsDated) {
   EXPECT_EQ(totals(), Totals{});
   // A day without sales shows its amount as money too.
   end_of_day([&] { EXPECT_EQ(shop_text("shop.amount_text"), "0.00"); });
+}
+
+// An end of day whose totals do not reach the gateway (it is down), or
+// whose answer is not read (STOP while the gateway holds it back), ends on
+// the shop's words, with nothing printed, and keeps the day: the totals,
+// the shop's own count and the stored sales. Once the gateway is back the
+// next end of day sends the day once and it is taken: the gateway's books
+// name each sale reconciled once, also where the first send reached them.
+TEST_F(ShopEndOfDay, ADayNotSentIsKeptAndSentOnceWhenTheGatewayIsBack) {
+  gateway_.reset();
+  start_gateway("blank", {"--reconcile", "/vas/txn", "--delay-post", "/vas/reconciliation", "1000"});
+  initialise_blank_terminal();
+  const std::string port = std::to_string(gateway_->port());
+  struct Case {
+    const char* what;
+    bool down;
+    const char* words;
+    const char* low;
+    std::size_t reached;  // totals that reached the gateway
+  };
+  const Case cases[] = {{"the gateway down", true, "No connection.", "-32401", 0},
+                        {"STOP while the answer is held back", false, "Stopped.", "-34568", 1}};
+  const int stop = raw_key(CVBR_KEY_STOP);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::int32_t> ids;
+    for (const char* cents : {"2100", "2200"}) {
+      sell(cents);
+      ids.push_back(shop_int("transaction.id"));
+    }
+    const Totals day{2, 4300};
+    ASSERT_EQ(totals(), day);
+    const std::size_t posted = posts_to("/vas/reconciliation");
+    const std::size_t paper_before = paper.lines.size();
+    bool pressed = false;
+    paper.during_select = [&] {
+      if (c.down || pressed || posts_to("/vas/reconciliation") == posted) return;
+      pressed = true;
+      sim_key_pressed(0, stop);
+    };
+    std::string words;
+    // Down once the page is shown: its totals are what cannot be sent.
+    const auto gateway_goes = [&] {
+      if (c.down) e2e::set_setting("cvgw.port", std::to_string(free_loopback_port()));
+    };
+    run(kEodUri, {{kEodUri, gateway_goes, e2e::key('1')},
+                  {std::string(kEodUri) + "#kept", [&] { words = shop_text("shop.eod_words"); }, e2e::key('1')},
+                  {shop::kStartMenu, nullptr, 0}});
+    paper.during_select = nullptr;
+    EXPECT_EQ(pressed, !c.down);
+    EXPECT_EQ(words, c.words);
+    EXPECT_EQ(text("err.code.high"), "-32621");
+    EXPECT_EQ(text("err.code.low"), c.low);
+    EXPECT_EQ(posts_to("/vas/reconciliation"), posted + c.reached);
+    EXPECT_EQ(paper.lines.size(), paper_before);  // no slip
+    EXPECT_EQ(totals(), day);
+    EXPECT_EQ(shop_int("transaction.recon.txncount"), 2);
+    EXPECT_EQ(shop_int("shop.day_count"), 2);
+    EXPECT_EQ(shop_int("shop.day_amount"), 4300);
+    EXPECT_EQ(record_files().size(), 1u);
+
+    if (c.down) e2e::set_setting("cvgw.port", port);
+    end_of_day();
+    EXPECT_EQ(posts_to("/vas/reconciliation"), posted + c.reached + 1) << gateway_log();  // the totals alone
+    EXPECT_GT(paper.lines.size(), paper_before);  // the slip
+    EXPECT_EQ(totals(), Totals{});
+    EXPECT_EQ(shop_int("shop.day_count"), 0);
+    EXPECT_TRUE(record_files().empty());
+    for (const std::int32_t id : ids) {
+      EXPECT_EQ(times_reconciled(id), 1u) << id << gateway_log();
+      // The day sent again with the same ids, which the gateway that took
+      // the first tells as a repeat.
+      EXPECT_EQ(gateway_log().find("\nrepeat " + std::to_string(id) + "\n") != std::string::npos, c.reached > 0)
+          << id;
+    }
+  }
+}
+
+// The words of a day not sent show whole, with the key, on the smallest
+// display (5100's).
+TEST_F(ShopEndOfDay, TheWordsOfADayNotSentShowWholeOnTheSmallestDisplay) {
+  initialise_blank_terminal();
+  power_cycle_terminal(5100);
+  run(shop::kStartUri, {{shop::kStartMenu, nullptr, 0}});  // the shop's pages cached while the gateway is up
+  const auto gateway_goes = [&] { e2e::set_setting("cvgw.port", std::to_string(free_loopback_port())); };
+  run(kEodUri, {{kEodUri, gateway_goes, e2e::key('1')},
+                {std::string(kEodUri) + "#kept", [&] { EXPECT_TRUE(display_is("shop_eod_not_sent_5100")); },
+                 e2e::key('1')},
+                {shop::kStartMenu, nullptr, 0}});
 }
 
 }  // namespace

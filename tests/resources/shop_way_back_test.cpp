@@ -164,13 +164,16 @@ TEST_F(ShopTest, ABlankTerminalOffersNoServices) {
 // notice, the first thing on the display of every model (the picture on
 // the smallest, 5100's, and on 8550), which stays until it is answered: the
 // scroll keys scroll and leave it; OK, MENU, STOP, C and the digits but 2
-// go on to the page the terminal starts on, the shop's.
+// go on to the page the terminal starts on, the shop's. Without a printer
+// (6780) it offers no printing, and 2 goes on too.
 TEST_F(ShopTest, TheCrashNoticeGoesOnToTheShopOnAnyKeyButTwo) {
   initialise_blank_terminal();
   for (const int model : {8550, 6780, 5100}) {
     power_cycle_terminal(model);
-    const int answers[] = {raw_key(CVBR_KEY_ENTER), raw_key(CVBR_KEY_MENU), raw_key(CVBR_KEY_STOP),
-                           raw_key(CVBR_KEY_CLEAR),  e2e::key('1'),          e2e::key('5')};
+    const bool printer = model != 6780;
+    std::vector<int> answers = {raw_key(CVBR_KEY_ENTER), raw_key(CVBR_KEY_MENU), raw_key(CVBR_KEY_STOP),
+                                raw_key(CVBR_KEY_CLEAR),  e2e::key('1'),          e2e::key('5')};
+    if (!printer) answers.push_back(e2e::key('2'));
     for (const int answer : answers) {
       SCOPED_TRACE(std::to_string(model) + " " + std::to_string(answer));
       power_cut_terminal();
@@ -190,7 +193,7 @@ TEST_F(ShopTest, TheCrashNoticeGoesOnToTheShopOnAnyKeyButTwo) {
            {CVBR_CRASH_NOTICE_URI, nullptr, raw_key(CVBR_KEY_UP)},
            {CVBR_CRASH_NOTICE_URI, [&] { still = std::stoi(text("err.check_crash")); }, answer},
            {shop::kStartMenu, nullptr, 0}});
-      EXPECT_EQ(words, "2 Print the system log\nOK, STOP or a digit: go on");
+      EXPECT_EQ(words, printer ? "2 Print the system log\nOK, STOP or a digit: go on" : "OK, STOP or a digit: go on");
       EXPECT_EQ(still, 1);
       EXPECT_EQ(text("err.check_crash"), "0");
     }

@@ -23,7 +23,15 @@
 // and "ok" after. A post without a document is answered with 204. Told a
 // path and a delay, it answers the posts to that path after the delay, as
 // a slow authorisation does.
+// Told the sales' path (--reconcile), it keeps books of the sales posted
+// there and answers a reconciliation as a gateway would: "ok" when the
+// totals are the sales it approved in their range of ids, else "failed",
+// and takes the record files that follow (gateway_recon.h); its log names
+// each sale it reconciled. Without it the replies directory answers.
+// Told a port, it listens there, so that a gateway stopped and started
+// again is found where the terminal was told.
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/sha.h>
@@ -46,6 +54,7 @@
 #include <vector>
 
 #include "network/media/istp.h"
+#include "tests/network/media/gateway/gateway_recon.h"
 #include "utils/common/byte_order.h"
 
 namespace {
@@ -60,7 +69,18 @@ struct options {
   // Posts to this path are answered after delay_ms.
   std::string delayed_path;
   int delay_ms = 0;
+  // The path of the sales whose books answer reconciliations; empty: the
+  // replies directory answers them.
+  std::string sales_path;
+  std::uint16_t port = 0;
 };
+
+constexpr const char* kReconciliationPath = "/vas/reconciliation";
+
+gateway::Books& books() {
+  static gateway::Books b;
+  return b;
+}
 
 // One connection, plain or under TLS.
 struct peer {
@@ -128,6 +148,11 @@ void record(const options& o, const std::string& what, const BufferHolder& paylo
   log << what << ' ' << payload.size() << ' ';
   log.write(reinterpret_cast<const char*>(payload.buffer.data()), static_cast<std::streamsize>(payload.size()));
   log << '\n';
+}
+
+// Whole lines of the books into the log.
+void note(const options& o, const std::string& lines) {
+  if (!o.log.empty() && !lines.empty()) std::ofstream(o.log, std::ios::app) << lines;
 }
 
 // Reads one binary HTTP field value at `at`: a uintvar, or a text without
@@ -272,9 +297,18 @@ std::optional<std::vector<std::uint8_t>> http_answer(const options& o, const Buf
     BufferHolder data;
     data.buffer.assign(payload.buffer.begin() + static_cast<std::ptrdiff_t>(r.data_at), payload.buffer.end());
     record(o, "post " + r.uri, data);
+    const std::string path = path_of(r.uri);
+    if (!o.sales_path.empty() && path == o.sales_path) books().approve(data.buffer);
     if (r.no_answer) return std::nullopt;
-    if (!o.delayed_path.empty() && path_of(r.uri) == o.delayed_path)
+    if (!o.delayed_path.empty() && path == o.delayed_path)
       std::this_thread::sleep_for(std::chrono::milliseconds(o.delay_ms));
+    // The books answer once the delay is over, as the gateway decides then.
+    if (!o.sales_path.empty() && path == kReconciliationPath) {
+      std::string lines;
+      const auto reply = books().reconcile(data.buffer, lines);
+      note(o, lines);
+      if (reply) return ok_reply("text/xml", *reply);
+    }
     if (auto document = post_reply(o, path_of(r.uri), data.buffer)) return ok_reply("text/xml", *document);
     return std::vector<std::uint8_t>{0x04, 0x24, 0x00};
   }
@@ -365,6 +399,8 @@ bool parse(int argc, char** argv, options& o) {
       o.delayed_path = next();
       o.delay_ms = std::stoi(next());
     }
+    else if (a == "--reconcile") o.sales_path = next();
+    else if (a == "--port") o.port = static_cast<std::uint16_t>(std::stoul(next()));
     else return false;
   }
   return !o.port_file.empty();
@@ -376,9 +412,12 @@ int main(int argc, char** argv) {
   options o;
   if (!parse(argc, argv, o)) {
     std::fprintf(stderr, "usage: test_gateway --port-file F [--tls CERT KEY] --itid T --id N|any --password P "
-                         "[--mode normal|stall|reset|garbage|init|init-close|init-empty|refuse|blank] [--compress] [--log F] [--pages DIR [--replies DIR]] [--delay-post PATH MS]\n");
+                         "[--mode normal|stall|reset|garbage|init|init-close|init-empty|refuse|blank] [--compress] [--log F] [--pages DIR [--replies DIR] [--reconcile SALES_PATH]] [--delay-post PATH MS] [--port N]\n");
     return 2;
   }
+  // A terminal that hung up before its answer (STOP) must not end the
+  // gateway: a write to it fails instead.
+  ::signal(SIGPIPE, SIG_IGN);
   SSL_CTX* ctx = nullptr;
   if (!o.cert.empty()) {
     ctx = SSL_CTX_new(TLS_server_method());
@@ -392,7 +431,10 @@ int main(int argc, char** argv) {
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(o.port);
   socklen_t len = sizeof a;
+  const int reuse = 1;
+  ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
   if (::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener, 8) != 0 ||
       ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
     std::perror("test_gateway");
