@@ -69,9 +69,17 @@ void crash_check() {
   const bool crashed = cvbr_marker_path("isrunning", path, sizeof path) && FileOpFileExist(path) != 0;
   // Unwritten, the start page only misses the news of the crash.
   trace_unwritten("err.check_crash", cvbr_var_set_int(system_scope, "err.check_crash", crashed ? 1 : 0));
-  if (crashed)
-    trace_unwritten("err.description", cvbr_var_set_text(system_scope, "err.description",
-                                                         "Quillet exit abnormally.\nSend system log ?"));
+  if (!crashed) return;
+  // The notice's key 2 prints the system log only where there is a printer
+  // to print it on; elsewhere it goes on as the other keys do. Told by the
+  // start page's own variable: a terminal variable declared by that page
+  // would refuse the services' pages that declare it for themselves.
+  if (VarlibLookup(system_scope, "cvbr.start_notice_print") != nullptr)
+    trace_unwritten("cvbr.start_notice_print",
+                    cvbr_var_set_text(system_scope, "cvbr.start_notice_print",
+                                      terminal_has_printer() != 0 ? "#syslog" : "#answered"));
+  trace_unwritten("err.description",
+                  cvbr_var_set_text(system_scope, "err.description", "Quillet exit abnormally.\nSend system log ?"));
 }
 
 // Whether an embedded page failed to compile since power-on began: the
