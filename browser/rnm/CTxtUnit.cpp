@@ -139,7 +139,9 @@ int CTxtUnit::set_text(const char* text, int fixd_size) {
 }
 
 int CTxtUnit::take_back_cuts() {
-  if (owner == nullptr) return 0;
+  // Most units were never cut: no walk of the list for them.
+  if (owner == nullptr || !was_cut) return 0;
+  was_cut = false;
   const auto at = std::find_if(owner->begin(), owner->end(), [&](const auto& d) { return d.get() == this; });
   if (at == owner->end()) return 0;
   auto end = at + 1;
@@ -235,6 +237,9 @@ int CTxtUnit::split_on_two(coord w, std::unique_ptr<CUnit>& rest) {
   if (!second) return rnm_glob->err.rnm_errno;
   second->owner = owner;
   second->cut_of = cut_of != nullptr ? cut_of : this;
+  // A piece is cut only after the unit it came from: that unit takes all
+  // of them back.
+  if (cut_of == nullptr) was_cut = true;
   txt.resize(next);
   rest = std::move(second);
   return 0;

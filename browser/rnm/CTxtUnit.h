@@ -54,6 +54,8 @@ class CTxtUnit : public CUnit {
   // The unit whose text this one's was cut from, when that text was wider
   // than a line; null for a unit of its own. Only compared, never followed.
   const CTxtUnit* cut_of = nullptr;
+  // Pieces were cut from this unit since its last layout.
+  bool was_cut = false;
 
   std::string txt;
   uint16_t size = 0;
