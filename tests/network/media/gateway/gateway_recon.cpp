@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "browser/cfgm/cfgm_dictionary.h"
+#include "browser/tmlparse/bxml_reader.h"
+#include "browser/trans/trans_tokens.h"
+
 namespace gateway {
 
 namespace {
@@ -28,15 +32,21 @@ struct element {
   }
 };
 
-constexpr std::uint8_t kSwitch = 0x00, kEnd = 0x01, kString = 0x03;
-// The reconciliation element (page 0), a total and a record (page 1), and a
-// record file's root; a transaction, its id and its fields (page 0).
-constexpr std::uint8_t kRecon = 47, kTotal = 5, kRecord = 6, kFileRoot = 0x3F;
-constexpr std::uint8_t kTransaction = 42, kTransactionId = 43, kField = 45;
+constexpr std::uint8_t kSwitch = BXML_SWITCH_PAGE, kEnd = BXML_END, kString = BXML_STR_I;
+// The tokens the terminal writes, from the dictionaries it writes them by:
+// the reconciliation element (page 0), a total and a record (page 1), and a
+// record file's root (its tag code, read without the content bit); a
+// transaction, its id and its fields (page 0).
+constexpr std::uint8_t kRecon = TRANS_ELEM_RECON, kTotal = TRANS_ELEM_TOTAL, kRecord = TRANS_ELEM_RECORD;
+constexpr std::uint8_t kFileRoot = TRANS_FILE_ROOT & 0x3F;
+constexpr std::uint8_t kTransaction = cfgm_element_transaction, kTransactionId = cfgm_element_transaction_id,
+                       kField = cfgm_element_field;
 // Attributes: page 1 start id, end id, amount, count; page 0 id, status,
 // a field's name and value.
-constexpr int kStartId = 256 + 11, kEndId = 256 + 12, kAmount = 256 + 5, kCount = 256 + 15;
-constexpr int kId = 0x17, kStatus = 0x3E, kName = 0x20, kValue = 0x37;
+constexpr int kStartId = 256 + TRANS_ATTR_STARTID, kEndId = 256 + TRANS_ATTR_ENDID,
+              kAmount = 256 + TRANS_ATTR_AMOUNT, kCount = 256 + TRANS_ATTR_COUNT;
+constexpr int kId = cfgm_attribute_id, kStatus = cfgm_attribute_status, kName = cfgm_attribute_name,
+              kValue = cfgm_attribute_value;
 
 // The elements of a document in order, nested or not: the documents this
 // gateway reads are flat enough for that. Nothing when it is not one.
