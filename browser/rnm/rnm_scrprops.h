@@ -114,8 +114,16 @@ struct txn_submit {
   post_vars postvars;
 };
 
+// The steps of a transaction screen, in the order a transaction runs them.
+enum trans_step_type : uint8_t {
+  TRANS_STEP_NEW = 0,
+  TRANS_STEP_SUBMIT = 1,
+  TRANS_STEP_CONFIRM = 2,
+  TRANS_STEP_RECONCILE = 3,
+};
+
 struct TransScrProps {
-  uint8_t type = 0;
+  uint8_t type = TRANS_STEP_NEW;  // a trans_step_type, as the image gives it
   struct {
     txn_types txnnew;
     txn_submit txnsubmit;

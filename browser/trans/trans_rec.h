@@ -24,10 +24,23 @@ int TransRecInit();
 // The record of `scope`'s transaction appended to the active service's
 // files. -34605 for a variable that cannot be read.
 int TransRecSaveTrans(tml_scope* scope);
-// Sends the service's files, rotated ones from the last down, then the
-// current one, each in its own post; a file goes once its post answered 0,
-// and the service once all went. 0, or the failing send's code.
+// Sends the service's files: sets them apart as asked for
+// (transrec_ask_all), then sends them (transrec_send_asked). 0 (also when
+// the terminal posts offline: they stay), or the failing send's code.
 int TransRecStartRec(const char* servname);
+
+// The service's record files become the files the gateway asked for,
+// "_<id>NN" and "_<id>" (the current one closed by its END byte),
+// and the service starts again without files: its later sales go to files
+// of their own, which no answer to an earlier day touches. 0 or a failure.
+int transrec_ask_all(const char* servname);
+// Whether files asked for are left unsent.
+bool transrec_asked(const char* servname);
+// Sends the files asked for, rotated ones from the last down, then the
+// current one, each in its own post; a file goes once its post answered 0.
+// 0 when none is left, 1 when the terminal posts offline (they stay), or
+// the failing send's code.
+int transrec_send_asked(const char* servname);
 
 // Appends one record to the service's current file, rotating it when full.
 int transrec_addtrans(const char* servname, std::span<const uint8_t> record);

@@ -17,6 +17,10 @@
 std::string transrec_path(const std::string& name);
 // "<id>NN" of rotated file `nn`.
 std::string transrec_rotated(const std::string& id, int nn);
+// The names in the transactions' storage; empty when it cannot be walked.
+std::vector<std::string> transrec_directory_names();
+// Whether the file, or the backup a cut left of it, is stored.
+bool transrec_stored(const std::string& path);
 // The service's entry, or null.
 trans_rec* transrec_find(const char* servname);
 // The used size of a record file: -34611 when it cannot be opened, -34612

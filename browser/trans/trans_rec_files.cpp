@@ -33,8 +33,9 @@ bool is_upper_hex(char c) {
   return std::isdigit(static_cast<unsigned char>(c)) != 0 || (c >= 'A' && c <= 'F');
 }
 
-// Names of the directory's entries; empty when it cannot be walked.
-std::vector<std::string> directory_names() {
+}  // namespace
+
+std::vector<std::string> transrec_directory_names() {
   std::vector<std::string> names;
   char dir[FILEOP_MAX_NAME + 1];
   if (FileOpDirPath(ST_TRANS, dir, sizeof dir) < 0) return names;
@@ -48,6 +49,8 @@ std::vector<std::string> directory_names() {
   FileOpFileFindClose(search);
   return names;
 }
+
+namespace {
 
 trans_rec& add_entry(const std::string& id) {
   if (trans_rec* known = transrec_find(id.c_str()); known != nullptr) return *known;
@@ -265,7 +268,7 @@ int TransRecInit() {
   char dir[FILEOP_MAX_NAME + 1];
   if (FileOpDirPath(ST_TRANS, dir, sizeof dir) < 0) return TRANS_ERR_INIT;
   if (FileOpFileExist(dir) != 1) return path_init(dir) < 0 ? TRANS_ERR_INIT : 0;
-  const std::vector<std::string> names = directory_names();
+  const std::vector<std::string> names = transrec_directory_names();
   const auto present = [&names](const std::string& n) { return std::find(names.begin(), names.end(), n) != names.end(); };
   for (const std::string& name : names) {
     if (!is_id(name)) continue;
@@ -332,7 +335,7 @@ int transrec_delserv(const char* servname) {
   if (it == list.end()) return TRANS_ERR_SERVICE;
   trans_glob().close_kept();
   int rc = 0;
-  for (const std::string& name : directory_names()) {
+  for (const std::string& name : transrec_directory_names()) {
     if (name.size() < kIdSize || name.compare(0, kIdSize, it->serv_name) != 0) continue;
     if (FileOpFileRemove(transrec_path(name).c_str()) < 0 && rc == 0) rc = TRANS_ERR_UPDATE;
   }

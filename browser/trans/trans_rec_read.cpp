@@ -13,11 +13,11 @@ namespace {
 // Where the records of a document begin: behind its header and root.
 constexpr uint32_t kRecordsInDocument = TRANS_FILE_EMPTY - 4;
 
-bool stored(const std::string& path) {
+}  // namespace
+
+bool transrec_stored(const std::string& path) {
   return FileOpFileExist(path.c_str()) == 1 || FileOpFileExist((path + "bak").c_str()) == 1;
 }
-
-}  // namespace
 
 int transrec_read_document(const std::string& path, std::vector<uint8_t>& doc) {
   const auto used = transrec_used(path);
@@ -45,7 +45,7 @@ int transrec_for_each_record(const trans_rec& rec,
   std::vector<uint8_t> doc;
   for (const std::string& path : files) {
     if (path.empty()) return TRANS_ERR_STORE_NAME;
-    if (!stored(path)) continue;
+    if (!transrec_stored(path)) continue;
     if (const int rc = transrec_read_document(path, doc); rc < 0) return rc;
     // The END byte's place closes the records.
     const std::span<const uint8_t> records = std::span<const uint8_t>(doc).first(doc.size() - 1);

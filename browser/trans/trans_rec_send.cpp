@@ -1,4 +1,8 @@
-// Sending a service's record files after the gateway asked for them.
+// Sending a service's record files after the gateway asked for them. They
+// are first set apart under names of their own ("_<id>NN", "_<id>"),
+// so that the service's later sales start files of their own and no later
+// answer can drop a file the gateway asked for before it was sent.
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <vector>
@@ -21,6 +25,10 @@ namespace {
 // trans_rec_sendfile's answer when the terminal posts offline: nothing was
 // sent and the files stay.
 constexpr int kNotSent = 1;
+// Not a service id's first character: no service's own files take the
+// name, and the whole name with "bak" keeps to the platform's 12.
+constexpr char kAskedPrefix[] = "_";
+constexpr int kMaxAsked = 0xFF;
 
 int accept_any(uint8_t*, uint32_t, void*) {
   return 0;
@@ -43,33 +51,99 @@ int trans_rec_sendfile(const std::string& path) {
   return http_txn_post(reinterpret_cast<const char*>(doc.data()), static_cast<uint32_t>(doc.size()), &rq, uri, 1);
 }
 
-// A file goes only once its post answered 0.
-int send_and_remove(const std::string& path) {
-  const int rc = trans_rec_sendfile(path);
-  if (rc != 0) return rc;
-  return rfile_remove(path.c_str()) < 0 ? TRANS_ERR_UPDATE : 0;
+// "_<id>", or "_<id>NN" for `nn` above 0.
+std::string asked_name(const std::string& id, int nn) {
+  return nn == 0 ? kAskedPrefix + id : transrec_rotated(kAskedPrefix + id, nn);
+}
+
+// The number of an asked file's name ("_<id>" 0, "_<id>NN" NN), or -1
+// for another name. A backup that a cut left alone names its file.
+int asked_number(std::string_view name, const std::string& id) {
+  if (name.size() > 3 && name.substr(name.size() - 3) == "bak") name.remove_suffix(3);
+  const std::string base = kAskedPrefix + id;
+  if (name.substr(0, base.size()) != base) return -1;
+  const std::string_view nn = name.substr(base.size());
+  if (nn.empty()) return 0;
+  const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+  if (nn.size() != 2 || !hex(nn[0]) || !hex(nn[1]) || nn == "00") return -1;
+  return std::stoi(std::string(nn), nullptr, 16);
+}
+
+// The asked files' numbers in the order they are sent: rotated ones from the
+// last down, then the current one (0).
+std::vector<int> asked_numbers(const std::string& id) {
+  std::vector<int> out;
+  for (const std::string& name : transrec_directory_names())
+    if (const int nn = asked_number(name, id); nn >= 0 && std::find(out.begin(), out.end(), nn) == out.end())
+      out.push_back(nn);
+  std::sort(out.begin(), out.end(), [](int a, int b) { return a != 0 && (b == 0 || a > b); });
+  return out;
+}
+
+// Sets one record file apart as asked for, under `nn` when that name is
+// free, else the next free number: an asked file is never written over.
+int set_apart(const std::string& from, const std::string& id, int nn) {
+  std::string to = transrec_path(asked_name(id, nn));
+  for (int next = std::max(nn, 1); transrec_stored(to); ++next) {
+    if (next > kMaxAsked) return TRANS_ERR_STORE_NAME;
+    to = transrec_path(asked_name(id, next));
+  }
+  if (to.empty()) return TRANS_ERR_STORE_NAME;
+  return rfile_rename(from.c_str(), to.c_str()) < 0 ? TRANS_ERR_UPDATE : 0;
 }
 
 }  // namespace
 
-int TransRecStartRec(const char* servname) {
+int transrec_ask_all(const char* servname) {
   trans_rec* rec = transrec_find(servname);
   if (rec == nullptr) return 0;
-  // The current file gets its END byte and goes: not behind a kept handle.
+  // Renamed: not behind a kept handle.
   trans_glob().close_kept();
-  for (; rec->id_cur_file > 0; --rec->id_cur_file) {
-    const std::string path = transrec_path(transrec_rotated(rec->serv_name, rec->id_cur_file));
+  const std::string id = rec->serv_name;
+  for (int nn = 1; nn <= rec->id_cur_file; ++nn) {
+    const std::string path = transrec_path(transrec_rotated(id, nn));
     if (path.empty()) return TRANS_ERR_STORE_NAME;
-    if (FileOpFileExist(path.c_str()) != 1 && FileOpFileExist((path + "bak").c_str()) != 1) continue;
-    if (const int rc = send_and_remove(path); rc != 0) return rc < 0 ? rc : 0;
+    if (!transrec_stored(path)) continue;
+    if (FileOpFileExist(path.c_str()) != 1) {
+      // Brought back from the backup a cut left, so that it moves whole.
+      const uint32_t fid = rfile_open_read(path.c_str());
+      if (fid == 0) return TRANS_ERR_OPEN;
+      FileOpFileClose(fid);
+    }
+    if (const int rc = set_apart(path, id, nn); rc < 0) return rc;
   }
-  const std::string current = transrec_path(rec->serv_name);
+  const std::string current = transrec_path(id);
   if (current.empty()) return TRANS_ERR_STORE_NAME;
-  if (FileOpFileExist(current.c_str()) == 1 || FileOpFileExist((current + "bak").c_str()) == 1) {
+  if (transrec_stored(current)) {
+    // The END byte closes its document, as a rotation would.
     const auto used = transrec_used(current);
     if (!used) return used.error();
     if (const int rc = transrec_put_end(current, *used); rc < 0) return rc;
-    if (const int rc = send_and_remove(current); rc != 0) return rc < 0 ? rc : 0;
+    if (const int rc = set_apart(current, id, 0); rc < 0) return rc;
   }
-  return transrec_delserv(servname);
+  auto& list = trans_glob().services;
+  list.erase(list.begin() + (rec - list.data()));
+  return 0;
+}
+
+bool transrec_asked(const char* servname) {
+  return servname != nullptr && !asked_numbers(servname).empty();
+}
+
+int transrec_send_asked(const char* servname) {
+  if (servname == nullptr) return TRANS_ERR_SERVICE;
+  for (const int nn : asked_numbers(servname)) {
+    const std::string path = transrec_path(asked_name(servname, nn));
+    if (path.empty()) return TRANS_ERR_STORE_NAME;
+    // A file goes only once its post answered 0.
+    if (const int rc = trans_rec_sendfile(path); rc != 0) return rc;
+    if (rfile_remove(path.c_str()) < 0) return TRANS_ERR_UPDATE;
+  }
+  return 0;
+}
+
+int TransRecStartRec(const char* servname) {
+  if (const int rc = transrec_ask_all(servname); rc < 0) return rc;
+  const int rc = transrec_send_asked(servname);
+  return rc == kNotSent ? 0 : rc;
 }

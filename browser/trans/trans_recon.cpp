@@ -1,5 +1,8 @@
 // The reconcile step: the totals sent to the gateway, its reply, and once
 // it answered the totals emptied and the record files dropped or sent.
+// The document is kept from before its post until its answer has been
+// acted on, and while it is kept no sale joins the day: an end of day cut,
+// stopped or unanswered is sent again only as the same document.
 #include <cstdio>
 #include <new>
 #include <string>
@@ -8,6 +11,8 @@
 
 #include "browser/cfgm/cfgm_dictionary.h"
 #include "browser/http/http_client.h"
+#include "browser/http/http_post.h"
+#include "browser/http/http_request.h"
 #include "browser/services/services.h"
 #include "browser/trans/trans_errors.h"
 #include "browser/trans/trans_rec.h"
@@ -18,6 +23,7 @@
 #include "browser/trans/trans_vars.h"
 #include "utils/common/byte_order.h"
 #include "utils/common/url.h"
+#include "utils/tracelog/tracelog.h"
 #include "varlib/varlib.h"
 
 namespace {
@@ -125,9 +131,11 @@ int txn_rec_resp(uint8_t* content, uint32_t len, void*) {
   return 0;
 }
 
-int txn_reconcil(tml_scope* scope) {
-  std::vector<uint8_t> doc;
-  if (const int rc = txn_create_recon_btml(scope, doc); rc != 0) return rc;
+namespace {
+
+// Posts a day's document: the post's result and the gateway's answer, none
+// when no answer was read.
+std::pair<int, trans_state::answer> post_day(tml_scope* scope, const std::vector<uint8_t>& doc) {
   trans_state& st = trans_glob();
   st.recon_answer = trans_state::answer::none;
   http_request rq;
@@ -139,19 +147,80 @@ int txn_reconcil(tml_scope* scope) {
   std::snprintf(uri, sizeof uri, "%s", TRANS_RECON_URI);
   const int posted =
       http_txn_post(reinterpret_cast<const char*>(doc.data()), static_cast<uint32_t>(doc.size()), &rq, uri, 1);
-  const trans_state::answer said = std::exchange(st.recon_answer, trans_state::answer::none);
-  const std::string service = std::move(st.recon_service);
   st.recon_service.clear();
-  // A post that did not reach the gateway, or whose answer was not read,
-  // changes nothing: the totals, their ids and every record stay for the
-  // next end of day, which sends the day again with its later sales.
-  if (said == trans_state::answer::none) return posted < 0 ? posted : TRANS_ERR_ELEMENT;
-  // The emptied totals reach the disk before any file goes: a cut before
-  // them leaves the day whole, sent again as it was; a cut after them leaves
-  // empty totals and files that the answer had dropped (records the gateway
-  // can tell by their ids) or had asked for (sent by the next walk).
-  if (!clear_totals(scope)) return TRANS_ERR_VAR;
-  if (said == trans_state::answer::ok)
-    return transrec_find(service.c_str()) != nullptr ? transrec_delserv(service.c_str()) : 0;
-  return TransRecStartRec(service.c_str());
+  return {posted, std::exchange(st.recon_answer, trans_state::answer::none)};
+}
+
+// The gateway answered the kept day: the totals are emptied, and the record
+// files dropped ("ok") or set apart to be sent ("failed"), before the kept
+// document goes. Each write stands alone: a cut between two leaves the
+// document kept, which the next step sends again as it was, and whose
+// answer then finishes what is left. The totals reach the disk empty
+// before a file is dropped, and files asked for are set apart before the
+// totals are emptied.
+int act_on_answer(tml_scope* scope, const std::string& service, trans_state::answer said) {
+  if (said == trans_state::answer::ok) {
+    if (!clear_totals(scope)) return TRANS_ERR_VAR;
+    if (transrec_find(service.c_str()) != nullptr)
+      if (const int rc = transrec_delserv(service.c_str()); rc < 0) return rc;
+  } else {
+    if (const int rc = transrec_ask_all(service.c_str()); rc < 0) return rc;
+    if (!clear_totals(scope)) return TRANS_ERR_VAR;
+  }
+  return txn_sent_day_forget(service);
+}
+
+// Sends the kept day. Only a connection refused before the post proves that
+// the gateway never had it: a day first sent in this step is then let go,
+// kept whole in the totals, and later sales join it. After anything else
+// (no answer, STOP, an answer that cannot be read) it stays kept.
+int send_day(tml_scope* scope, const std::string& service, const std::vector<uint8_t>& doc, bool first) {
+  const auto [posted, said] = post_day(scope, doc);
+  if (said != trans_state::answer::none) return act_on_answer(scope, service, said);
+  if (first && (posted == HTTP_ERR_CONNECT || posted == HTTP_ERR_SEND) && txn_sent_day_forget(service) < 0)
+    TRACE(TRANS, "End of day of %s not sent, its document kept", service.c_str());
+  return posted < 0 ? posted : TRANS_ERR_ELEMENT;
+}
+
+// The files asked for left unsent by an earlier walk: they go before the
+// next day is posted, so that no answer to it finds them. Offline they
+// cannot, and the day waits.
+int send_asked_first(const char* service) {
+  const int rc = transrec_send_asked(service);
+  return rc == 1 ? TRANS_ERR_ORDER : rc;
+}
+
+}  // namespace
+
+int txn_settle_sent_day(tml_scope* scope) {
+  const char* service = ServiceGetCurrent();
+  if (service == nullptr || !txn_sent_day_kept(service)) return 0;
+  const auto doc = txn_sent_day(service);
+  if (!doc) return doc.error();
+  return send_day(scope, service, *doc, false);
+}
+
+int txn_reconcil(tml_scope* scope) {
+  const char* service = ServiceGetCurrent();
+  if (service == nullptr) return TRANS_ERR_SERVICE;
+  // A day kept since an earlier end of day is that day still: no sale
+  // joined it. Its answer ends this one.
+  const bool kept = txn_sent_day_kept(service);
+  if (!kept)
+    if (const int rc = send_asked_first(service); rc != 0) return rc;
+  std::vector<uint8_t> doc;
+  if (kept) {
+    auto sent = txn_sent_day(service);
+    if (!sent) return sent.error();
+    doc = std::move(*sent);
+  } else {
+    if (const int rc = txn_create_recon_btml(scope, doc); rc != 0) return rc;
+    // Kept before it goes: from the post on, the day may reach the gateway.
+    if (const int rc = txn_sent_day_keep(service, doc); rc != 0) return rc;
+  }
+  if (const int rc = send_day(scope, service, doc, !kept); rc != 0) return rc;
+  // The files the answer asked for; offline they wait for the next end of
+  // day.
+  const int rc = transrec_send_asked(service);
+  return rc == 1 ? 0 : rc;
 }

@@ -16,7 +16,10 @@
 
 namespace {
 
-enum step_type : int { kNew = 0, kSubmit = 1, kConfirm = 2, kReconcile = 3, kNone = -1 };
+constexpr int kNew = TRANS_STEP_NEW, kSubmit = TRANS_STEP_SUBMIT, kConfirm = TRANS_STEP_CONFIRM,
+              kReconcile = TRANS_STEP_RECONCILE;
+// The last step when none ran since the power-on.
+constexpr int kNone = -1;
 
 // New and reconcile start from rest, or drop a transaction left open (a new
 // or a submit never confirmed: its page was left, by a key or a failure);
@@ -37,6 +40,8 @@ bool order_allows(int step, int last) {
 
 void mend_totals(tml_scope* scope, trans_rec& rec) {
   rec.totals_checked = true;
+  // A day kept as sent stays as it is: its answer empties it.
+  if (txn_sent_day_kept(rec.serv_name)) return;
   if (const int rc = txn_totals_mend(scope, rec); rc < 0)
     TRACE(TRANS, "Totals of %s not mended: %d", rec.serv_name.c_str(), rc);
 }
@@ -71,6 +76,9 @@ int run_step(tml_scope* scope, TransScrProps& prop, char* uri) {
 }  // namespace
 
 int txn_new(tml_scope* scope, const txn_types& step) {
+  // A day that may have reached the gateway is finished before a sale could
+  // join it; while the gateway cannot be reached, no sale starts.
+  if (const int rc = txn_settle_sent_day(scope); rc != 0) return rc;
   const auto id = trans_read_uint(system_scope, "cvbr.unique_id");
   if (!id) return TRANS_ERR_VAR;
   if (!trans_write_uint(scope, "transaction.id", *id)) return TRANS_ERR_VAR;

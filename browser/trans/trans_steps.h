@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,8 +35,24 @@ int txn_confirm(tml_scope* scope, txn_conf_types status);
 // Sends the totals. Once the gateway answered, the totals are emptied and
 // the record files dropped ("ok") or sent ("failed"); a post that did not
 // reach it, or whose answer was not read, keeps the totals, their ids and
-// the files, and answers the post's failure.
+// the files, and answers the post's failure. A day posted before and not
+// yet answered is sent again first, as it was, and ends the step; files
+// the gateway asked for and that are still unsent go before a new day.
 int txn_reconcil(tml_scope* scope);
+// The day posted before and not yet answered, when there is one, sent
+// again as it was and acted on: 0 when none is left, else the post's
+// failure. A new transaction runs it first, so that no sale joins a day
+// that may have reached the gateway.
+int txn_settle_sent_day(tml_scope* scope);
+
+// The document of the day being reconciled, kept from before its post
+// until the gateway's answer has been acted on ("_<id>.eod"). While it is
+// kept the day may have reached the gateway: it is only ever sent again as
+// it is.
+bool txn_sent_day_kept(const std::string& service);
+int txn_sent_day_keep(const std::string& service, std::span<const uint8_t> doc);
+zuk::Result<std::vector<uint8_t>> txn_sent_day(const std::string& service);
+int txn_sent_day_forget(const std::string& service);
 
 // The transaction post of `vars` into `out`: its size, or -34608 without
 // variables, -34606 for a variable that cannot be read, -32306 when it

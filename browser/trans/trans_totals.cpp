@@ -64,6 +64,8 @@ zuk::Result<txn_totals> txn_totals_with_sale(tml_scope* scope) {
 
 namespace {
 
+// Writes the totals' variables in memory only: nothing reaches the disk
+// before the transaction data are committed (txn_write_totals).
 bool set_totals(tml_scope* scope, const txn_totals& totals) {
   return trans_write_uint(scope, "transaction.recon.txncount", totals.count) &&
          trans_write_opaque(scope, "reconcil.storage", totals.storage);

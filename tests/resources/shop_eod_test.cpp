@@ -36,12 +36,15 @@ class ShopEndOfDay : public ShopTest {
                   {shop::kStartMenu, nullptr, 0}});
   }
 
-  // The shop's stored transaction record files, their backups aside.
+  // The shop's stored transaction record files, their backups and a day
+  // kept as sent aside.
   std::vector<e2e::fs::path> record_files() const {
     std::vector<e2e::fs::path> out;
     if (!e2e::fs::exists(root_ / "trans")) return out;
-    for (const auto& entry : e2e::fs::recursive_directory_iterator(root_ / "trans"))
-      if (entry.is_regular_file() && !entry.path().filename().string().ends_with("bak")) out.push_back(entry.path());
+    for (const auto& entry : e2e::fs::recursive_directory_iterator(root_ / "trans")) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_regular_file() && !name.ends_with("bak") && !name.ends_with(".eod")) out.push_back(entry.path());
+    }
     return out;
   }
   // What a record file holds of the document it is sent as: from its header
@@ -153,7 +156,7 @@ TEST_F(ShopEndOfDay, ADayNotSentIsKeptAndSentOnceWhenTheGatewayIsBack) {
     std::size_t reached;  // totals that reached the gateway
   };
   const Case cases[] = {{"the gateway down", true, "No connection.", "-32401", 0},
-                        {"STOP while the answer is held back", false, "Stopped.", "-34568", 1}};
+                        {"STOP while the answer is held back", false, "No answer.", "-32404", 1}};
   const int stop = raw_key(CVBR_KEY_STOP);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -39,10 +39,6 @@ namespace {
 
 constexpr int kPostWithContent = 3;
 
-// Transaction screens' steps that exchange with the gateway.
-constexpr int kTransSubmit = 1;
-constexpr int kTransReconcile = 3;
-
 // cfgm_cvbr_update's answer when the browser must exit after the update.
 constexpr int kUpdateExits = 3;
 
@@ -184,7 +180,9 @@ int process_trans() {
   char address[CVBR_URI_MAX + 1] = {};
   const TransScrProps& trans = rnm->customScrProps.trans;
   // As for a submit screen: the page learns of this exchange's errors only.
-  if (trans.type == kTransSubmit || trans.type == kTransReconcile) cvbr_error_code = 0;
+  // Every step but a confirm may post: a new one first sends a day kept
+  // since an end of day the gateway has not answered.
+  if (trans.type != TRANS_STEP_CONFIRM) cvbr_error_code = 0;
   const int rc = TransRun(rnm->pntScope, &rnm->customScrProps.trans, address);
   if (rc == 0) {
     if (address[0] != '\0') return cvbr_follow_link(address, 0);
@@ -192,15 +190,17 @@ int process_trans() {
     return cvbr_err_pending();
   }
   // A submit step sends its connection errors to its own screen.
-  if (trans.type == kTransSubmit) return follow_econn(trans.body.txnsubmit.econn, rc);
-  if (trans.type == kTransReconcile) {
-    // A failed reconciliation kept the day; the page's error screen tells
-    // why, with the post's own code beside -32621 (STOP's when the merchant
-    // stopped it), rather than its cancel link leaving it untold. Screens
+  if (trans.type == TRANS_STEP_SUBMIT) return follow_econn(trans.body.txnsubmit.econn, rc);
+  if (trans.type == TRANS_STEP_NEW || trans.type == TRANS_STEP_RECONCILE) {
+    // The page's error screen tells why, with the step's own code beside
+    // -32621, rather than a cancel link leaving it untold: the post's, which
+    // says whether it went (-32401, -32403: not sent; -32404: sent, no
+    // answer came, STOP during the wait included), or STOP's (-34568) when
+    // the merchant stopped the step before anything was sent. Screens
     // compiled before keep their records: only the codes are new.
     const bool stopped = cvbr_context.canceled_by_user || cvbr_error_code == NT_ERR_KEYWAIT_CANCEL;
     cvbr_context.canceled_by_user = 0;
-    cvbr_error_code = stopped ? NT_ERR_KEYWAIT_CANCEL : rc;
+    cvbr_error_code = stopped && rc != HTTP_ERR_RECEIVE ? NT_ERR_KEYWAIT_CANCEL : rc;
   }
   return fail(CVBR_ERR_TRANS, rc, __LINE__);
 }

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,9 @@ struct GatewayPeer {
   int connects = 0;
   int connect_answer = 0;
   bool answer_posts = true;
+  // Answers a request before the table does, when it gives a reply: a
+  // gateway that keeps state, such as books of sales.
+  std::function<std::optional<Bytes>(const std::string& address, const Bytes& request)> respond;
 
   static std::string address_of(const Bytes& request) {
     uint32_t len = 0;
@@ -45,8 +50,9 @@ struct GatewayPeer {
     const std::string address = address_of(request);
     log.push_back("S " + address);
     if (request[0] == BHTTP_POST && !answer_posts) return;
+    std::optional<Bytes> answered = respond ? respond(address, request) : std::nullopt;
     const auto it = replies.find(address);
-    const Bytes reply = it != replies.end() ? it->second : Bytes{0x04, 0x44};
+    const Bytes reply = answered ? *answered : it != replies.end() ? it->second : Bytes{0x04, 0x44};
     uint8_t header[ISTP_HEADER_SIZE];
     istp_write_header(std::span<uint8_t, ISTP_HEADER_SIZE>(header, ISTP_HEADER_SIZE), static_cast<uint32_t>(reply.size()));
     frame_starts.push_back(incoming.size());

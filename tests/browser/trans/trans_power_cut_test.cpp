@@ -3,9 +3,7 @@
 // the used size: after the restart each file reads whole and every record
 // not yet sent whose append answered 0 is stored exactly once. A confirm cut
 // at every byte of each of its writes leaves totals that equal the records.
-#include "platforms/terminal/filemngt/file_op_cut.h"
-#include "tests/browser/trans/trans_fixture.h"
-#include "utils/common/var_text_reader.h"
+#include "tests/browser/trans/trans_day_fixture.h"
 
 namespace {
 
@@ -20,92 +18,12 @@ using zuk::terminal::kTearHalf;
 // two or three, which tears the four bytes of a used size in each place.
 constexpr int kTears[] = {kTearHalf, 1, 2, 3};
 
-class TransPowerCutTest : public TransTest {
+class TransPowerCutTest : public TransPowerTest {
  protected:
   void SetUp() override {
-    TransTest::SetUp();
+    TransPowerTest::SetUp();
     peer().replies[TRANS_RECON_URI] = reply("text/xml", "");
-    settings = common_set_var_text_reader(nullptr);
-    common_set_var_text_reader(settings);
   }
-
-  // The connection's settings, the test's rather than the store's, which
-  // a power-on installs.
-  static inline var_text_reader_fn settings = nullptr;
-
-  static void empty_storage() {
-    std::filesystem::remove_all(trans_dir());
-    std::filesystem::create_directory(trans_dir());
-  }
-
-  // The power comes back: the list is read again from the files.
-  static void restart() {
-    fileop_cut_clear();
-    ASSERT_EQ(0, TransRecInit());
-  }
-
-  // Every record of the service's files as the rebuilt list sees them, each
-  // file opened as the terminal opens it (which mends a used size that
-  // disagrees with its records); each file must read whole.
-  static std::vector<Bytes> stored() {
-    std::vector<Bytes> out;
-    const trans_rec* rec = transrec_find("SRV1");
-    if (rec == nullptr) return out;
-    std::vector<std::string> files{"SRV1"};
-    for (int nn = 1; nn <= rec->id_cur_file; ++nn) files.push_back(transrec_rotated("SRV1", nn));
-    for (const std::string& name : files) {
-      if (!has_file(name)) continue;
-      EXPECT_TRUE(transrec_used(transrec_path(name))) << name;
-      const Bytes f = file(name);
-      EXPECT_EQ(TRANS_FILE_SIZE, f.size()) << name;
-      EXPECT_TRUE(used(f) >= TRANS_FILE_EMPTY && used(f) < TRANS_FILE_SIZE) << name;
-      for (Bytes& r : records(f)) out.push_back(std::move(r));
-    }
-    return out;
-  }
-  static int count(const std::vector<Bytes>& all, const Bytes& r) {
-    return static_cast<int>(std::count(all.begin(), all.end(), r));
-  }
-  static bool was_posted(const Bytes& r) {
-    return std::any_of(peer().requests.begin(), peer().requests.end(),
-                       [&r](const Bytes& p) { return std::search(p.begin(), p.end(), r.begin(), r.end()) != p.end(); });
-  }
-
-  // The power comes back on the files as they are: the store and the
-  // transactions start again from them.
-  static void power_on() {
-    VarlibClose();
-    trans_glob().reset();
-    fileop_cut_clear();
-    zuk::sim::psy_file_reset();
-    ASSERT_EQ(0, VarlibInit(0));
-    common_set_var_text_reader(settings);
-    declare_system_vars();
-    scope = scope_of("SRV1");
-    ASSERT_NE(nullptr, scope);
-    ASSERT_EQ(0, TransInit());
-  }
-  // The store's and the transactions' files kept aside, and brought back
-  // before a power-on.
-  static void save_files() {
-    namespace fs = std::filesystem;
-    VarlibClose();
-    trans_glob().reset();
-    fs::remove_all(kSaved);
-    fs::create_directory(kSaved);
-    for (const char* dir : {"varlib", "trans"}) fs::copy(dir, fs::path(kSaved) / dir, fs::copy_options::recursive);
-  }
-  static void restore_files() {
-    namespace fs = std::filesystem;
-    VarlibClose();
-    trans_glob().reset();
-    for (const char* dir : {"varlib", "trans"}) {
-      fs::remove_all(dir);
-      fs::copy(fs::path(kSaved) / dir, dir, fs::copy_options::recursive);
-    }
-    power_on();
-  }
-  static constexpr char kSaved[] = "saved";
 };
 
 TEST_F(TransPowerCutTest, AnAppendThatRotates) {
@@ -335,122 +253,6 @@ TEST_F(TransPowerCutTest, AConfirmCutAnywhereLeavesTotalsThatEqualTheRecords) {
         ASSERT_GE(1, held);
         EXPECT_EQ(held == 1 ? after : before, state());
         if (!cut || kept + 1 >= length) break;
-      }
-      if (!cut) break;
-    }
-  }
-}
-
-// An end of day cut at every byte of each of its writes, the gateway
-// answering "ok" or "failed", then the power-on and the next end of day,
-// answered alike. The next one sends the same day again (the same document)
-// or an empty day, the former only while every record of the day is held;
-// its answer ends the day. Each sale reaches the gateway once: counted by
-// the day it answered "ok", or its record sent after "failed", where a
-// file is sent again only whole, as a repeat (its removal cut after its
-// post answered).
-TEST_F(TransPowerCutTest, AnEndOfDayCutAnywhere) {
-  const auto answer = [](const char* status) {
-    peer().replies[TRANS_RECON_URI] =
-        reply("text/xml", as_text(cat({{0x03, 0x01, 0x04, 0x00, 0xAF, 0x3E}, str(status), {0x01}})));
-  };
-  // Torn at every byte: the record files' writes (sizes, END bytes) and the
-  // service's transaction data with the totals. The system scope's longer
-  // copy, which the store takes only whole (its check sum read first), torn
-  // at its first bytes, halfway and short of its last byte: each of its
-  // bytes would cost half a minute more.
-  const auto next_tear = [](uint32_t kept, uint32_t length) -> uint32_t {
-    if (length <= 256 || kept < 3) return kept + 1;
-    return kept < length / 2 ? length / 2 : kept < length - 1 ? length - 1 : length;
-  };
-  const auto document = [] {
-    std::vector<uint8_t> doc;
-    EXPECT_EQ(0, txn_create_recon_btml(scope, doc));
-    return Bytes(doc);
-  };
-  // The payload of a post ends with `doc`.
-  const auto ends_with = [](const Bytes& post, const Bytes& doc) {
-    return post.size() > doc.size() && std::equal(doc.rbegin(), doc.rend(), post.rbegin());
-  };
-  // The day: two sales in the current file, behind a rotated file that an
-  // earlier end of day's walk did not send (its record below the range).
-  empty_storage();
-  put("SRV101", record_file({record(90)}, true));
-  ASSERT_EQ(0, TransRecInit());
-  set_storage({});
-  set_int("transaction.recon.txncount", 0);
-  set_int("transaction.recon.startid", 101);
-  for (const int32_t id : {101, 102}) {
-    set_int("transaction.id", id);
-    set_int("transaction.recon.endid", id);
-    set_text("transaction.type", "01");
-    set_text("transaction.currency", "978");
-    set_int("transaction.amount", id * 10);
-    ASSERT_EQ(0, txn_confirm(scope, TXN_CONF_AUTHORIZED));
-  }
-  const Bytes day = document();
-  std::vector<Bytes> sales = records(file("SRV1"));
-  ASSERT_EQ(2u, sales.size());
-  const Bytes earlier = record(90);
-  for (const char* name : {"transaction.recon.startid", "transaction.recon.endid", "transaction.recon.txncount"})
-    set_int(name, 0);
-  set_storage({});
-  const Bytes empty_day = document();
-  save_files();
-  for (const char* status : {"ok", "failed"}) {
-    for (int n = 0;; ++n) {
-      bool cut = false;
-      for (uint32_t kept = 0;;) {
-        SCOPED_TRACE(testing::Message() << status << ", cut after " << n << ", " << kept << " bytes kept");
-        restore_files();
-        ASSERT_EQ(day, document());
-        peer() = http_test::GatewayPeer{};
-        answer(status);
-        fileop_cut_after(n, static_cast<int>(kept));
-        (void)txn_confirm(scope, TXN_CONF_UNKN);  // nothing to write
-        const int rc = txn_reconcil(scope);
-        cut = fileop_cut_happened();
-        const uint32_t length = fileop_cut_length();
-        power_on();
-        const std::vector<Bytes> first = peer().requests;
-        const std::vector<Bytes> held = stored();
-        // A cut before the post (in the connection's own writes) sends
-        // nothing.
-        ASSERT_TRUE(first.empty() || ends_with(first[0], day));
-        // The next end of day.
-        peer().requests.clear();
-        ASSERT_EQ(0, txn_reconcil(scope));
-        const std::vector<Bytes> second = peer().requests;
-        ASSERT_FALSE(second.empty());
-        const bool again = ends_with(second[0], day);
-        EXPECT_TRUE(again || ends_with(second[0], empty_day));
-        if (again) {
-          // The day whole: nothing of it was acted on, every record held.
-          EXPECT_GE(1u, first.size());
-          for (const Bytes& r : sales) EXPECT_EQ(1, count(held, r));
-        }
-        EXPECT_TRUE(names().empty());
-        EXPECT_TRUE(storage().empty());
-        EXPECT_EQ(0, read_int(scope, "transaction.recon.txncount"));
-        if (std::string_view(status) == "failed") {
-          // Every record sent; one sent twice only in the same file again.
-          std::vector<Bytes> files(first.begin() + (first.empty() ? 0 : 1), first.end());
-          files.insert(files.end(), second.begin() + 1, second.end());
-          for (const Bytes& r : {earlier, sales[0], sales[1]}) {
-            std::vector<Bytes> with;
-            for (const Bytes& f : files)
-              if (std::search(f.begin(), f.end(), r.begin(), r.end()) != f.end()) with.push_back(f);
-            ASSERT_FALSE(with.empty());
-            for (const Bytes& f : with) EXPECT_EQ(with.front(), f);
-          }
-        }
-        if (!cut) {
-          EXPECT_EQ(0, rc);
-          EXPECT_FALSE(again);
-        }
-        if (!cut) break;
-        kept = next_tear(kept, length);
-        if (kept >= length) break;
       }
       if (!cut) break;
     }

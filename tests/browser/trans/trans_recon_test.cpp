@@ -115,8 +115,10 @@ TEST_F(TransReconTest, OkEmptiesTheTotalsAndDropsTheFiles) {
 // A reconciliation the gateway did not answer (not reached, stopped, the
 // connection dropped, an answer that cannot be read) changes nothing of the
 // day: the totals, their count and ids, and every record file stay as they
-// were, and the step answers the post's failure. The next end of day sends
-// the same document again, and its answer ends the day.
+// were, and the step answers the post's failure. Where the post may have
+// reached the gateway (all but a connection refused before it), its
+// document is kept as it was sent. The next end of day sends the same
+// document again, and its answer ends the day.
 TEST_F(TransReconTest, ADayTheGatewayDidNotAnswerIsKeptAndSentAgain) {
   struct Case {
     const char* what;
@@ -126,13 +128,14 @@ TEST_F(TransReconTest, ADayTheGatewayDidNotAnswerIsKeptAndSentAgain) {
     const char* status;  // the gateway's answer
     int rc;
     int first_error;  // the exchange's first error, 0 for none asked
+    bool may_have_reached;
   } cases[] = {
-      {"no connection", 1, 0, 0, "ok", HTTP_ERR_CONNECT, 0},
-      {"stopped while sending", 0, NT_ERR_KEYWAIT_CANCEL, 0, "ok", HTTP_ERR_SEND, NT_ERR_KEYWAIT_CANCEL},
+      {"no connection", 1, 0, 0, "ok", HTTP_ERR_CONNECT, 0, false},
+      {"stopped while sending", 0, NT_ERR_KEYWAIT_CANCEL, 0, "ok", HTTP_ERR_SEND, NT_ERR_KEYWAIT_CANCEL, false},
       {"stopped while waiting for the answer", 0, 0, NT_ERR_KEYWAIT_CANCEL, "ok", HTTP_ERR_RECEIVE,
-       NT_ERR_KEYWAIT_CANCEL},
-      {"the connection dropped", 0, 0, -1, "ok", HTTP_ERR_RECEIVE, 0},
-      {"an answer that cannot be read", 0, 0, 0, "okay", HTTP_ERR_UPDATE_CACHE, 0},
+       NT_ERR_KEYWAIT_CANCEL, true},
+      {"the connection dropped", 0, 0, -1, "ok", HTTP_ERR_RECEIVE, 0, true},
+      {"an answer that cannot be read", 0, 0, 0, "okay", HTTP_ERR_UPDATE_CACHE, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -157,7 +160,9 @@ TEST_F(TransReconTest, ADayTheGatewayDidNotAnswerIsKeptAndSentAgain) {
       EXPECT_EQ(c.first_error, cvbr_error_code);
     }
     EXPECT_EQ(before, day());
-    EXPECT_EQ(files, stored_files());
+    auto expected_files = files;
+    if (c.may_have_reached) expected_files.emplace_back("_SRV1.eod", Bytes(doc));
+    EXPECT_EQ(expected_files, stored_files());
     ASSERT_NE(nullptr, transrec_find("SRV1"));
     EXPECT_EQ(2, transrec_find("SRV1")->id_cur_file);
     // The next end of day, with the gateway up.
@@ -230,23 +235,42 @@ TEST_F(TransReconTest, ARefusedSendKeepsThatFileAndTheLaterOnes) {
   gateway_says("failed");
   refuse_connect = 3;  // the reconciliation, SRV102, then SRV101
   EXPECT_GT(0, txn_reconcil(scope));
-  EXPECT_EQ((std::vector<std::string>{"SRV1", "SRV101"}), names());
-  EXPECT_EQ(f1, file("SRV101"));
-  EXPECT_EQ(current, file("SRV1"));
-  ASSERT_NE(nullptr, transrec_find("SRV1"));
-  EXPECT_EQ(1, transrec_find("SRV1")->id_cur_file);
+  // The files not sent stay apart from the service's own, which start anew.
+  EXPECT_EQ((std::vector<std::string>{"_SRV1", "_SRV101"}), names());
+  EXPECT_EQ(f1, file("_SRV101"));
+  EXPECT_EQ(record_file({record(2), record(3)}, true), file("_SRV1"));
+  EXPECT_EQ(nullptr, transrec_find("SRV1"));
   expect_cleared();
+  // The next end of day sends them before its own day, and an "ok" to it
+  // drops only the service's own files.
+  ASSERT_EQ(0, transrec_addtrans("SRV1", record(9)));
+  gateway_says("ok");
+  const std::size_t before = peer().requests.size();
+  EXPECT_EQ(0, txn_reconcil(scope));
+  ASSERT_EQ(before + 3, peer().requests.size());
+  EXPECT_TRUE(posted(before, document(f1)));
+  EXPECT_TRUE(posted(before + 1, document(record_file({record(2), record(3)}, true))));
+  EXPECT_TRUE(names().empty());
 }
 
+// Offline the files the gateway asked for are not sent: they stay apart,
+// and no later day is posted before they went, since its answer could not
+// be told from theirs.
 TEST_F(TransReconTest, OfflineNothingIsSentAndEveryFileStays) {
   three_files();
-  const auto before = names();
   ASSERT_LE(0, VarlibWrite(system_scope, "cvbr.submit_mode", "offline"));
   gateway_says("failed");
   EXPECT_EQ(0, txn_reconcil(scope));
   EXPECT_EQ(1u, peer().requests.size());
-  EXPECT_EQ(before, names());
-  EXPECT_EQ(2, transrec_find("SRV1")->id_cur_file);
+  EXPECT_EQ((std::vector<std::string>{"_SRV1", "_SRV101", "_SRV102"}), names());
+  expect_cleared();
+  EXPECT_EQ(TRANS_ERR_ORDER, txn_reconcil(scope));
+  EXPECT_EQ(1u, peer().requests.size());
+  ASSERT_LE(0, VarlibWrite(system_scope, "cvbr.submit_mode", "online"));
+  gateway_says("ok");
+  EXPECT_EQ(0, txn_reconcil(scope));
+  EXPECT_EQ(5u, peer().requests.size());
+  EXPECT_TRUE(names().empty());
 }
 
 }  // namespace

@@ -44,9 +44,14 @@ TEST_F(TransStepsTest, StepsRunOnlyInTheirOrder) {
       {"reconcile after a submit never confirmed",
        {{0, 0}, {1, HTTP_ERR_UPDATE_CACHE}, {3, HTTP_ERR_UPDATE_CACHE}, {2, TRANS_ERR_ORDER}}},
       {"an unknown type leaves the order", {{0, 0}, {7, TRANS_ERR_TYPE}, {1, HTTP_ERR_UPDATE_CACHE}}},
-      {"a failed submit still counts", {{0, 0}, {1, HTTP_ERR_UPDATE_CACHE}, {2, 0}, {3, HTTP_ERR_UPDATE_CACHE}, {0, 0}}},
+      {"a failed submit still counts", {{0, 0}, {1, HTTP_ERR_UPDATE_CACHE}, {2, 0}, {3, HTTP_ERR_UPDATE_CACHE}}},
+      // A reconciliation whose answer could not be read may have reached
+      // the gateway: a new transaction sends it again first, and starts
+      // only once it is answered.
+      {"new after an unanswered reconciliation", {{3, HTTP_ERR_UPDATE_CACHE}, {0, HTTP_ERR_UPDATE_CACHE}}},
   };
   for (const Case& c : cases) {
+    std::filesystem::remove_all(trans_dir());
     ASSERT_EQ(0, TransInit());
     for (std::size_t i = 0; i < c.steps.size(); ++i)
       EXPECT_EQ(c.steps[i].second, run(c.steps[i].first)) << c.what << ", step " << i;

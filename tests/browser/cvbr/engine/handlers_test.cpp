@@ -219,28 +219,41 @@ TEST_F(HandlerTest, AFailedSubmitTellsItsConnectionErrorScreenWhy) {
 
 // A reconciliation that failed kept the day: its page's error screen, never
 // its cancel link, learns why, -32621 with the step's own code, or STOP's
-// when the merchant stopped it; never an earlier operation's error.
+// when the merchant stopped it; never an earlier operation's error, not
+// even an earlier STOP. A new step, which may post a kept day first, the
+// same.
 TEST_F(HandlerTest, AFailedReconciliationTellsItsErrorScreenWhy) {
-  constexpr int kReconcile = 3;
   constexpr int kNoScope = -34606;  // the step's failure without the service's variables
-  for (const bool stopped : {false, true}) {
-    SCOPED_TRACE(stopped ? "stopped" : "not stopped");
-    cvbr_err_ctx_reset();
-    rnm_cx* rnm = open_screen(TRANS_SCREEN);
-    ASSERT_NE(rnm, nullptr);
-    rnm->customScrProps.trans.type = kReconcile;
-    rnm->pntScope = nullptr;
-    rnm->cancel = text_ref("#cancelled");
-    (void)cvbr_errlow(-32760);  // an earlier failure, already dealt with
-    cvbr_context.canceled_by_user = stopped ? 1 : 0;
-    EXPECT_EQ(process_trans(), CVBR_ERR_TRANS);
-    EXPECT_EQ(cvbr_err_pending(), CVBR_ERR_TRANS);
-    EXPECT_FALSE(cvbr_context.canceled_by_user);
-    (void)handle_error();
-    EXPECT_EQ(number("err.code.high"), CVBR_ERR_TRANS);
-    EXPECT_EQ(number("err.code.low"), stopped ? -34568 : kNoScope);
-    RnmClose(cvbr_context.rnm);
-    cvbr_context.rnm = nullptr;
+  struct Case {
+    const char* what;
+    int earlier;  // an earlier operation's first error, already dealt with
+    bool stopped;
+    int low;
+  } cases[] = {
+      {"failed", -32760, false, kNoScope},
+      {"stopped", -32760, true, -34568},
+      {"failed after an earlier STOP", -34568, false, kNoScope},
+  };
+  for (const uint8_t type : {TRANS_STEP_RECONCILE, TRANS_STEP_NEW}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << ", step " << int{type});
+      cvbr_err_ctx_reset();
+      rnm_cx* rnm = open_screen(TRANS_SCREEN);
+      ASSERT_NE(rnm, nullptr);
+      rnm->customScrProps.trans.type = type;
+      rnm->pntScope = nullptr;
+      rnm->cancel = text_ref("#cancelled");
+      (void)cvbr_errlow(c.earlier);
+      cvbr_context.canceled_by_user = c.stopped ? 1 : 0;
+      EXPECT_EQ(process_trans(), CVBR_ERR_TRANS);
+      EXPECT_EQ(cvbr_err_pending(), CVBR_ERR_TRANS);
+      EXPECT_FALSE(cvbr_context.canceled_by_user);
+      (void)handle_error();
+      EXPECT_EQ(number("err.code.high"), CVBR_ERR_TRANS);
+      EXPECT_EQ(number("err.code.low"), c.low);
+      RnmClose(cvbr_context.rnm);
+      cvbr_context.rnm = nullptr;
+    }
   }
 }
 

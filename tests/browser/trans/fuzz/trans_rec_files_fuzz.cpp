@@ -1,12 +1,13 @@
 // Fuzz entry point of the stored record files read back for sending: the
 // first byte says which file the rest is, the service's current file "SVC1"
 // (bit 0 clear) or its rotated file "SVC101" (set), and whether only its
-// backup is left when the files are sent (bit 1), as a cut inside a commit
-// leaves it. The storage is rebuilt from the names, the service's files are
-// sent as after a reconciliation "failed" (the terminal posts offline, so
-// nothing leaves and the files stay), the power comes on over them (the
-// service's totals made again from the records in their range,
-// txn_totals_mend), and a record is appended to what is left.
+// backup is left when they are sent (bit 1), as a cut inside a commit
+// leaves it. The storage is rebuilt from the names, the power comes on over
+// it (the service's totals made again from the records in their range,
+// txn_totals_mend), the service's files are sent as after a reconciliation
+// "failed" (set apart as asked for; the terminal posts offline, so nothing
+// leaves and they stay), and a record is appended to the service's new
+// files.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -82,25 +83,38 @@ std::int32_t power_on_count() {
   return *static_cast<const std::int32_t*>(*count);
 }
 
-// Sends the files of a storage holding only `name` with `content`, or only
-// its backup; the result of the send.
-int send_stored(const char* name, const std::uint8_t* content, std::size_t size, bool backup_only) {
+// A storage holding only `name` with `content`, the power on over it: the
+// count its totals are made with. Then, with `backup_only`, only its backup
+// is left, as a cut inside a commit leaves it.
+std::int32_t power_on_over(const char* name, const std::uint8_t* content, std::size_t size, bool backup_only) {
   std::error_code ec;
   std::filesystem::remove_all("trans", ec);
   expect(TransRecInit() == 0, "the storage is not made");
   const std::string path = transrec_path(name);
   expect(file_write(path.c_str(), content, static_cast<std::uint32_t>(size)) == 0,
          "a record file cannot be written");
-  expect(TransRecInit() == 0 && transrec_find("SVC1") != nullptr, "the storage is not rebuilt");
+  const std::int32_t count = power_on_count();
+  expect(transrec_find("SVC1") != nullptr, "the storage is not rebuilt");
   if (backup_only) expect(FileOpFileRename(path.c_str(), (path + "bak").c_str()) == 0, "no backup is left");
+  return count;
+}
+
+// Sends the service's files: the result of the send.
+int send_stored() {
   expect(VarlibWrite(system_scope, "cvbr.post_id", &kNoPost) >= 0, "the post id cannot be reset");
   const int rc = TransRecStartRec("SVC1");
-  if (rc != 0 && rc != TRANS_ERR_OPEN && rc != TRANS_ERR_READ && rc != TRANS_ERR_UPDATE && rc != TRANS_ERR_MEMORY)
+  if (rc != 0 && rc != TRANS_ERR_OPEN && rc != TRANS_ERR_READ && rc != TRANS_ERR_UPDATE && rc != TRANS_ERR_MEMORY &&
+      rc != TRANS_ERR_STORE_NAME)
     std::abort();
   // Saved as the terminal saves it: the unique id refuses reads once too
   // many went unsaved.
   expect(VarlibCommit(system_scope) == 0, "the system scope cannot be saved");
   return rc;
+}
+
+// Whether `name` was set apart as asked for, whole.
+bool set_apart(const char* name) {
+  return FileOpFileExist(transrec_path(std::string("_") + name).c_str()) == 1;
 }
 
 // A file as the terminal writes it, with one record, is read for sending.
@@ -122,13 +136,15 @@ bool start() {
   expect(file_read(transrec_path("SVC1").c_str(), &file, &size) == 0, "the record file cannot be read");
   const std::vector<std::uint8_t> sound(static_cast<std::uint8_t*>(file), static_cast<std::uint8_t*>(file) + size);
   std::free(file);
-  for (const char* name : {"SVC1", "SVC101"})
-    for (const bool backup_only : {false, true})
-      expect(send_stored(name, sound.data(), sound.size(), backup_only) == 0 && read_post_id() != kNoPost &&
-                 FileOpFileExist(transrec_path(name).c_str()) == 1,
+  for (const char* name : {"SVC1", "SVC101"}) {
+    for (const bool backup_only : {false, true}) {
+      // The sale stored is counted by the power-on's mend.
+      expect(power_on_over(name, sound.data(), sound.size(), backup_only) == 1,
+             "the power-on does not count the records");
+      expect(send_stored() == 0 && read_post_id() != kNoPost && set_apart(name),
              "a sound record file is not read for sending");
-  // The sale stored is counted by the power-on's mend.
-  expect(power_on_count() == 1, "the power-on does not count the records");
+    }
+  }
   return true;
 }
 
@@ -140,9 +156,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const char* name = (data[0] & 1) != 0 ? "SVC101" : "SVC1";
   const bool backup_only = (data[0] & 2) != 0;
-  (void)send_stored(name, data + 1, size - 1, backup_only);
-  if (backup_only && FileOpFileExist(transrec_path(name).c_str()) == 1) restored.hit();
-  if (power_on_count() != 0) mended.hit();
+  if (power_on_over(name, data + 1, size - 1, backup_only) != 0) mended.hit();
+  (void)send_stored();
+  if (backup_only && set_apart(name)) restored.hit();
   (void)transrec_addtrans("SVC1", kTransRecord);
   return 0;
 }

@@ -1,0 +1,222 @@
+// A merchant's day against the in-process gateway: sales run step by step
+// as transaction screens run them (new, submit, confirm), ends of day, and
+// the power cut and brought back on the files as they are. The gateway
+// keeps books as the test gateway does: each sale it approved, counted once
+// by its id when a reconciliation or a record file reconciles it.
+#pragma once
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platforms/terminal/filemngt/file_op_cut.h"
+#include "browser/trans/trans_tokens.h"
+#include "tests/browser/trans/trans_fixture.h"
+#include "tests/network/media/gateway/gateway_recon.h"
+#include "utils/common/var_text_reader.h"
+
+// The books, and what a gateway that reconciles documents would count
+// twice: a reconciliation that names sales already reconciled, unless it is
+// a document sent before, again byte for byte. A record file may carry
+// sales already reconciled: the gateway tells them by their ids.
+struct DayGateway {
+  gateway::Books books;
+  std::string log;
+  std::vector<http_test::Bytes> documents;  // the reconciliations, in order
+  std::vector<std::string> faults;
+  std::map<std::string, http_test::Bytes> sent_in;  // the file each record was sent in
+  // Set: every reconciliation is answered "failed", none reconciled.
+  bool answer_failed = false;
+
+  static constexpr char kSales[] = "/vas/txn";
+
+  // The document a post carries, behind its address and headers.
+  static http_test::Bytes body_of(const http_test::Bytes& request) {
+    const std::string address = http_test::GatewayPeer::address_of(request);
+    const auto from = std::search(request.begin(), request.end(), address.begin(), address.end());
+    const uint8_t header[] = {0x03, 0x01, 0x04, 0x00};
+    const auto at = std::search(from, request.end(), std::begin(header), std::end(header));
+    return http_test::Bytes(at, request.end());
+  }
+
+  std::optional<http_test::Bytes> answer(const std::string& address, const http_test::Bytes& request) {
+    const http_test::Bytes body = body_of(request);
+    if (address == kSales) {
+      books.approve(body);
+      // The reply to a submit, without fields.
+      static const http_test::Bytes approved{0x03, 0x01, 0x04, 0x00, 0x6A, 0x6B, 0x03, '0', 0x00, 0x01, 0x6E, 0x01, 0x01};
+      return reply(approved);
+    }
+    if (address != TRANS_RECON_URI) return std::nullopt;
+    const bool file = body.size() > 4 && body[4] == TRANS_FILE_ROOT;
+    if (file) files_hold(body);
+    const bool again = std::find(documents.begin(), documents.end(), body) != documents.end();
+    if (!file) documents.push_back(body);
+    if (!file && answer_failed) return reply(gateway::recon_reply("failed"));
+    std::string lines;
+    const auto answer = books.reconcile(body, lines);
+    log += lines;
+    if (!file && !again && lines.find("repeat ") != std::string::npos)
+      faults.push_back("a new reconciliation counts sales again:\n" + lines);
+    if (!answer) return std::nullopt;
+    return reply(*answer);
+  }
+
+  // A record is sent again only in the same file, whole: a walk cut after
+  // a file's post answered and before its removal.
+  void files_hold(const http_test::Bytes& file) {
+    const http_test::Bytes start{0x00, 0x01, 0x86, 0x00, 0x00, 0x17, 0x03};
+    for (auto at = std::search(file.begin(), file.end(), start.begin(), start.end()); at != file.end();
+         at = std::search(at + 1, file.end(), start.begin(), start.end())) {
+      const std::string id(reinterpret_cast<const char*>(&*(at + 7)));
+      const auto [known, added] = sent_in.emplace(id, file);
+      if (!added && known->second != file) faults.push_back("record " + id + " sent in two files");
+    }
+  }
+
+  static http_test::Bytes reply(const http_test::Bytes& body) {
+    http_test::Bytes out{0x04, 0x20, static_cast<uint8_t>(sizeof "text/xml")};
+    out.insert(out.end(), {'t', 'e', 'x', 't', '/', 'x', 'm', 'l', 0});
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+  }
+
+  // The ids the books reconciled, each as often as it was (repeats apart).
+  std::multiset<uint32_t> reconciled() const {
+    std::multiset<uint32_t> out;
+    for (std::size_t at = 0; (at = log.find("reconciled ", at)) != std::string::npos; at += 11)
+      out.insert(static_cast<uint32_t>(std::stoul(log.substr(at + 11))));
+    return out;
+  }
+};
+
+// The power cut and brought back on the files as they are.
+class TransPowerTest : public TransTest {
+ protected:
+  void SetUp() override {
+    TransTest::SetUp();
+    settings = common_set_var_text_reader(nullptr);
+    common_set_var_text_reader(settings);
+  }
+
+  // The connection's settings, the test's rather than the store's, which a
+  // power-on installs.
+  static inline var_text_reader_fn settings = nullptr;
+
+  static void empty_storage() {
+    std::filesystem::remove_all(trans_dir());
+    std::filesystem::create_directory(trans_dir());
+  }
+  // The power comes back: the list is read again from the files.
+  static void restart() {
+    zuk::terminal::fileop_cut_clear();
+    ASSERT_EQ(0, TransRecInit());
+  }
+  // The power comes back on the files as they are: the store and the
+  // transactions start again from them.
+  static void power_on() {
+    VarlibClose();
+    trans_glob().reset();
+    zuk::terminal::fileop_cut_clear();
+    zuk::sim::psy_file_reset();
+    ASSERT_EQ(0, VarlibInit(0));
+    common_set_var_text_reader(settings);
+    declare_system_vars();
+    scope = scope_of("SRV1");
+    ASSERT_NE(nullptr, scope);
+    ASSERT_EQ(0, TransInit());
+  }
+  // The store's and the transactions' files kept aside, and brought back
+  // before a power-on.
+  static void save_files() {
+    namespace fs = std::filesystem;
+    VarlibClose();
+    trans_glob().reset();
+    fs::remove_all(kSaved);
+    fs::create_directory(kSaved);
+    for (const char* dir : {"varlib", "trans"}) fs::copy(dir, fs::path(kSaved) / dir, fs::copy_options::recursive);
+  }
+  static void restore_files() {
+    namespace fs = std::filesystem;
+    VarlibClose();
+    trans_glob().reset();
+    for (const char* dir : {"varlib", "trans"}) {
+      fs::remove_all(dir);
+      fs::copy(fs::path(kSaved) / dir, dir, fs::copy_options::recursive);
+    }
+    power_on();
+  }
+  static constexpr char kSaved[] = "saved";
+
+  // Every record of the service's files, its own and those set apart as
+  // asked for, each file opened as the terminal opens it (which mends a used
+  // size that disagrees with its records); each file must read whole.
+  static std::vector<Bytes> stored() {
+    std::vector<Bytes> out;
+    for (const std::string& name : names()) {
+      const bool own = name == "SRV1" || (name.size() == 6 && name.rfind("SRV1", 0) == 0);
+      const bool asked = name.rfind("_SRV1", 0) == 0 && name.find("bak") == std::string::npos &&
+                         name.find("tmp") == std::string::npos;
+      if (!own && !asked) continue;
+      EXPECT_TRUE(transrec_used(transrec_path(name))) << name;
+      const Bytes f = file(name);
+      EXPECT_EQ(TRANS_FILE_SIZE, f.size()) << name;
+      EXPECT_TRUE(used(f) >= TRANS_FILE_EMPTY && used(f) < TRANS_FILE_SIZE) << name;
+      for (Bytes& r : records(f)) out.push_back(std::move(r));
+    }
+    return out;
+  }
+  static int count(const std::vector<Bytes>& all, const Bytes& r) {
+    return static_cast<int>(std::count(all.begin(), all.end(), r));
+  }
+  static bool was_posted(const Bytes& r) {
+    return std::any_of(http_test::peer().requests.begin(), http_test::peer().requests.end(),
+                       [&r](const Bytes& p) { return std::search(p.begin(), p.end(), r.begin(), r.end()) != p.end(); });
+  }
+};
+
+class TransDayTest : public TransPowerTest {
+ protected:
+  void SetUp() override {
+    TransPowerTest::SetUp();
+    gateway() = DayGateway{};
+    http_test::peer().respond = [](const std::string& address, const Bytes& request) {
+      return gateway().answer(address, request);
+    };
+    set_text("transaction.currency", "978");
+  }
+
+  static DayGateway& gateway() {
+    static DayGateway g;
+    return g;
+  }
+
+  // One step of a transaction screen: its answer.
+  static int step(uint8_t type, txn_conf_types status = TXN_CONF_AUTHORIZED) {
+    TransScrProps p;
+    p.type = type;
+    if (type == TRANS_STEP_NEW) VarlibValrefSet(&p.body.txnnew.type, VALREF_STRING, "01", 0);
+    if (type == TRANS_STEP_SUBMIT) {
+      VarlibValrefSet(&p.body.txnsubmit.tgt, VALREF_STRING, DayGateway::kSales, 0);
+      p.body.txnsubmit.postvars.names = {"transaction.amount"};
+    }
+    if (type == TRANS_STEP_CONFIRM) p.body.txnconfirm = status;
+    char uri[URL_MAX_LENGTH + 1] = {};
+    return TransRun(scope, &p, uri);
+  }
+  // A sale of `amount` as its pages run it: new, submit, and unless
+  // `confirmed` is false (the page left on "Approved"), confirm. The id
+  // of the sale when every step answered 0, else 0.
+  static uint32_t sale(int32_t amount, bool confirmed = true) {
+    if (step(TRANS_STEP_NEW) != 0) return 0;
+    const auto id = static_cast<uint32_t>(read_int(scope, "transaction.id"));
+    set_int("transaction.amount", amount);
+    if (step(TRANS_STEP_SUBMIT) != 0) return 0;
+    if (!confirmed) return id;
+    return step(TRANS_STEP_CONFIRM) == 0 ? id : 0;
+  }
+  static int end_of_day() { return step(TRANS_STEP_RECONCILE); }
+};

@@ -1,0 +1,282 @@
+// Whole days against a gateway that keeps books: every sale the terminal
+// confirmed is reconciled once, however its end of day is cut, stopped or
+// refused, and no day that may have reached the gateway is joined by a
+// later sale (a gateway that reconciles documents would count it twice).
+#include "tests/browser/trans/trans_day_fixture.h"
+#include "utils/common/errors.h"
+#include "utils/common/pw_error_codes.h"
+
+namespace {
+
+using namespace http_test;
+using zuk::terminal::fileop_cut_after;
+using zuk::terminal::fileop_cut_clear;
+using zuk::terminal::fileop_cut_happened;
+using zuk::terminal::fileop_cut_length;
+
+class TransDayBooksTest : public TransDayTest {
+ protected:
+  // Failures of the network from the `from`-th connection on, counted from
+  // when they are set: that connection refused with `connect`, or every
+  // read after it failing with `receive`.
+  struct NetFaults {
+    int from = 0;
+    int connect = 0;
+    int receive = 0;
+    int connects = 0;
+  };
+  static NetFaults& faults() {
+    static NetFaults f;
+    return f;
+  }
+
+  void SetUp() override {
+    TransDayTest::SetUp();
+    faults() = {};
+    static NetworkOps ops = kPeerOps;
+    ops.connect = [](std::uint32_t id, const char* host, std::uint16_t port, nt_predial_mode mode,
+                     nt_progress_fn progress) {
+      // A new connection: what the last one left unread is gone with it.
+      GatewayPeer& p = peer();
+      p.incoming.clear();
+      p.frame_starts.clear();
+      p.pending.clear();
+      p.read_at = 0;
+      NetFaults& f = faults();
+      if (f.from != 0 && ++f.connects == f.from && f.connect != 0) {
+        ++peer().connects;
+        return f.connect;
+      }
+      return kPeerOps.connect(id, host, port, mode, progress);
+    };
+    ops.receive = [](std::uint32_t id, std::uint8_t* buffer, std::uint32_t size, std::uint32_t* received,
+                     nt_progress_fn progress) {
+      const NetFaults& f = faults();
+      if (f.from != 0 && f.connects >= f.from && f.receive != 0) return f.receive;
+      return kPeerOps.receive(id, buffer, size, received, progress);
+    };
+    net_connection_set_network(&ops);
+  }
+
+  // The range a reconciliation names: its start and end ids.
+  static std::pair<uint32_t, uint32_t> range_of(const Bytes& doc) {
+    const auto id_after = [&doc](uint8_t attribute) -> uint32_t {
+      const Bytes tag{0x00, 0x01, attribute, 0x03};
+      const auto at = std::search(doc.begin(), doc.end(), tag.begin(), tag.end());
+      if (at == doc.end()) return 0;
+      return static_cast<uint32_t>(std::stoul(std::string(reinterpret_cast<const char*>(&*(at + 4)))));
+    };
+    return {id_after(TRANS_ATTR_STARTID), id_after(TRANS_ATTR_ENDID)};
+  }
+  // Two reconciliations that are not the same document name no id in
+  // common: a day is sent again only as it was.
+  static void expect_days_apart() {
+    const auto& docs = gateway().documents;
+    for (std::size_t i = 0; i < docs.size(); ++i) {
+      for (std::size_t j = 0; j < i; ++j) {
+        if (docs[i] == docs[j]) continue;
+        const auto [a, b] = range_of(docs[i]);
+        const auto [c, d] = range_of(docs[j]);
+        if (a == 0 || c == 0) continue;  // a day without sales
+        EXPECT_TRUE(b < c || d < a) << "days " << a << ".." << b << " and " << c << ".." << d;
+      }
+    }
+  }
+  // Nothing is left of the days: no record, file asked for or kept
+  // document, and the totals empty.
+  static void expect_all_reconciled() {
+    EXPECT_EQ(std::vector<std::string>{}, names());
+    EXPECT_TRUE(storage().empty());
+    EXPECT_EQ(0, read_int(scope, "transaction.recon.txncount"));
+  }
+  // One step of the merchant's day.
+  struct Action {
+    enum { sale, left_open, end_of_day } what;
+    int32_t amount;
+  };
+  // The day: sales, an end of day answered "ok", sales with one left on
+  // "Approved" (the gateway approved it, the terminal never confirmed it),
+  // whose end of day the gateway answers "failed" and the walk sends the
+  // records, then a sale and an end of day again.
+  static inline const std::vector<Action> kDay{
+      {Action::sale, 120},     {Action::sale, 7},       {Action::end_of_day, 0},
+      {Action::sale, 3050},    {Action::left_open, 99}, {Action::sale, 41},
+      {Action::end_of_day, 0}, {Action::sale, 10},      {Action::end_of_day, 0}};
+  // Runs the day from action `from`; the sales confirmed go to `sold`.
+  // Stops after the action a cut (or a refused write) fell into: the index
+  // of the next one.
+  static std::size_t run(std::size_t from, std::vector<uint32_t>& sold) {
+    for (std::size_t i = from; i < kDay.size(); ++i) {
+      const Action& a = kDay[i];
+      if (a.what == Action::end_of_day) {
+        (void)end_of_day();
+      } else if (const uint32_t id = sale(a.amount, a.what == Action::sale); id != 0 && a.what == Action::sale) {
+        sold.push_back(id);
+      }
+      if (fileop_cut_happened()) return i + 1;
+    }
+    return kDay.size();
+  }
+  // After the day and what followed it: every sale confirmed reconciled
+  // once, no day counted twice, nothing left.
+  static void expect_each_sale_once(const std::vector<uint32_t>& sold) {
+    EXPECT_EQ(std::vector<std::string>{}, gateway().faults);
+    expect_days_apart();
+    const auto reconciled = gateway().reconciled();
+    for (const uint32_t id : sold) EXPECT_EQ(1u, reconciled.count(id)) << "sale " << id;
+    expect_all_reconciled();
+  }
+  // Ends of day, each after one more sale, until one leaves nothing; the
+  // sales made are added to `sold`.
+  static void days_until_clean(std::vector<uint32_t>& sold) {
+    for (int round = 0; round < 4; ++round) {
+      if (const uint32_t id = sale(500 + round); id != 0) sold.push_back(id);
+      if (end_of_day() == 0 && names().empty()) return;
+    }
+  }
+};
+
+// The day cut by the power at every changing file call, each write torn
+// before its first byte, after each of its first three (a used size at each
+// of its bytes), halfway and short of its last byte; after the power-on the
+// day goes on from the next step, with a sale before any end of day, then
+// ends of day until nothing is left. Each sale confirmed is reconciled
+// exactly once, and a day is sent again only as the same document.
+TEST_F(TransDayBooksTest, AWholeDayCutAnywhere) {
+  empty_storage();
+  ASSERT_EQ(0, VarlibCommit(scope));
+  save_files();
+  // The day without a cut, and how many changing calls it makes.
+  {
+    restore_files();
+    gateway() = DayGateway{};
+    std::vector<uint32_t> sold;
+    fileop_cut_clear();
+    run(0, sold);
+    const int changes = zuk::terminal::fileop_changes();
+    ASSERT_EQ(5u, sold.size());
+    ASSERT_GT(changes, 50);
+    EXPECT_NE(std::string::npos, gateway().log.find("failed"));
+    for (const uint32_t id : sold) EXPECT_EQ(1u, gateway().reconciled().count(id)) << id;
+    expect_all_reconciled();
+  }
+  int states = 0;
+  for (int n = 0;; ++n) {
+    bool cut = false;
+    std::vector<uint32_t> tears{0};
+    for (std::size_t t = 0; t < tears.size(); ++t) {
+      const uint32_t kept = tears[t];
+      SCOPED_TRACE(testing::Message() << "cut after " << n << ", " << kept << " bytes kept");
+      restore_files();
+      gateway() = DayGateway{};
+      std::vector<uint32_t> sold;
+      fileop_cut_after(n, static_cast<int>(kept));
+      const std::size_t next = run(0, sold);
+      cut = fileop_cut_happened();
+      if (!cut) break;
+      ++states;
+      if (t == 0)
+        if (const uint32_t length = fileop_cut_length(); length > 1)
+          for (const uint32_t more : {1u, 2u, 3u, length / 2, length - 1})
+            if (more < length && std::find(tears.begin(), tears.end(), more) == tears.end()) tears.push_back(more);
+      power_on();
+      // The merchant sells before the next end of day.
+      if (const uint32_t id = sale(77); id != 0) sold.push_back(id);
+      run(next, sold);
+      days_until_clean(sold);
+      expect_each_sale_once(sold);
+      if (HasFailure()) return;
+    }
+    if (!cut) break;
+  }
+  RecordProperty("cut_states", states);
+}
+
+// The day with one write refused at each changing call, the power on; then
+// the merchant goes on at once, or switches off first. Each sale confirmed
+// is reconciled once.
+TEST_F(TransDayBooksTest, AWholeDayWithAWriteRefusedOnce) {
+  empty_storage();
+  ASSERT_EQ(0, VarlibCommit(scope));
+  save_files();
+  for (const bool switched_off : {false, true}) {
+    for (int n = 0;; ++n) {
+      SCOPED_TRACE(testing::Message() << "refused after " << n << (switched_off ? ", switched off" : ""));
+      restore_files();
+      gateway() = DayGateway{};
+      std::vector<uint32_t> sold;
+      zuk::terminal::fileop_fail_once_after(n);
+      const std::size_t next = run(0, sold);
+      const bool refused = fileop_cut_happened();
+      fileop_cut_clear();
+      if (!refused) break;
+      if (switched_off) power_on();
+      run(next, sold);
+      days_until_clean(sold);
+      expect_each_sale_once(sold);
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// A walk stopped part-way after "failed" (STOP or a dropped connection
+// while its second file is answered, or no connection for it): the step
+// fails, the day is taken, and the files not sent stay set apart; a sale
+// follows and the next end of day sends them before its own day, which the
+// gateway answers "ok". Each sale is reconciled once.
+TEST_F(TransDayBooksTest, AWalkStoppedThenALaterOk) {
+  struct Case {
+    const char* what;
+    int connect;  // the failure of the walk's second connection
+    int receive;  // the failure of every read after it
+  } cases[] = {
+      {"STOP", 0, NT_ERR_KEYWAIT_CANCEL},
+      {"the connection dropped", 0, -1},
+      {"no connection", -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    empty_storage();
+    restart();
+    gateway() = DayGateway{};
+    std::vector<uint32_t> sold{sale(120), sale(7)};
+    // A rotated file before the current one: the walk sends two.
+    ASSERT_EQ(0, transrec_addfile(*transrec_find("SRV1")));
+    sold.push_back(sale(3050));
+    ASSERT_NE(0u, sale(99, false));  // approved, never confirmed: "failed"
+    faults() = {3, c.connect, c.receive};
+    const int rc = end_of_day();
+    faults() = {};
+    EXPECT_GT(0, rc);
+    EXPECT_NE(std::string::npos, gateway().log.find("failed"));
+    EXPECT_EQ((std::vector<std::string>{"_SRV1"}), names());
+    EXPECT_TRUE(storage().empty());
+    sold.push_back(sale(41));
+    EXPECT_EQ(0, end_of_day());
+    expect_each_sale_once(sold);
+  }
+}
+
+// A rotation that fails after the record it follows was stored: the append
+// answers 0 (the sale is stored), and the next append rotates.
+TEST_F(TransDayBooksTest, ARotationRefusedAfterTheRecordIsStored) {
+  empty_storage();
+  std::vector<Bytes> full;
+  while (TRANS_FILE_EMPTY + (full.size() + 1) * TRANS_RECORD_MAX <= TRANS_ROTATE_ABOVE)
+    full.push_back(record(100 + static_cast<int>(full.size()), 305 - 2));
+  put("SRV1", record_file(full, false));
+  restart();
+  const Bytes last = record(7, 305);
+  zuk::terminal::fileop_fail_once_after(2);  // the record and its size are written, then the rotation
+  EXPECT_EQ(0, transrec_addtrans("SRV1", last));
+  ASSERT_TRUE(fileop_cut_happened());
+  fileop_cut_clear();
+  EXPECT_EQ(1, count(stored(), last));
+  EXPECT_EQ(std::vector<std::string>{"SRV1"}, names());
+  const Bytes next = record(8);
+  EXPECT_EQ(0, transrec_addtrans("SRV1", next));
+  EXPECT_EQ((std::vector<std::string>{"SRV1", "SRV101"}), names());
+  EXPECT_EQ(std::vector<Bytes>{next}, records(file("SRV1")));
+}
+
+}  // namespace
