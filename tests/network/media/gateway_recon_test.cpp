@@ -99,6 +99,14 @@ TEST(GatewayBooks, AReconciliationIsOkOnlyForTheSalesApprovedInItsRange) {
        "reconciliation 5..6 2 1234 ok\nrepeat 5\nrepeat 6\n"},
       {"a day without sales", totals("0", "0", {}), gateway::recon_reply("ok", "0", "0"),
        "reconciliation 0..0 0 0 ok\n"},
+      // A range that ends before it starts holds no sale, and is never ok:
+      // not with the sales around it, nor with no totals at all.
+      {"a reversed range over sales", totals("9", "5", {{3, 1284}}), gateway::recon_reply("failed", "9", "5"),
+       "reconciliation 9..5 3 1284 failed: start after end\n"},
+      {"a reversed range without sales", totals("6", "5", {}), gateway::recon_reply("failed", "6", "5"),
+       "reconciliation 6..5 0 0 failed: start after end\n"},
+      {"a range of one sale", totals("9", "9", {{1, 50}}), gateway::recon_reply("ok", "9", "9"),
+       "reconciliation 9..9 1 50 ok\nreconciled 9 50\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

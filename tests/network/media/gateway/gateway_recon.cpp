@@ -161,6 +161,16 @@ std::optional<std::vector<std::uint8_t>> Books::reconcile(const std::vector<std:
     count += e.number(kCount).value_or(0);
     amount += e.number(kAmount).value_or(0);
   }
+  const std::string range = std::to_string(*start) + ".." + std::to_string(*end);
+  const std::string totals = std::to_string(count) + " " + std::to_string(amount);
+  // No sales lie in a range that ends before it starts, and the map's bounds
+  // would cross: "failed", so that the terminal sends its record files, as
+  // for any day whose totals cannot be vouched for (a refusal would keep the
+  // same day on the terminal, refused again at every end of day).
+  if (*start > *end) {
+    log += "reconciliation " + range + " " + totals + " failed: start after end\n";
+    return recon_reply("failed", std::to_string(*start), std::to_string(*end));
+  }
   std::uint64_t approved = 0, approved_amount = 0;
   const auto first = sales_.lower_bound(*start), last = sales_.upper_bound(*end);
   for (auto it = first; it != last; ++it) {
@@ -168,8 +178,7 @@ std::optional<std::vector<std::uint8_t>> Books::reconcile(const std::vector<std:
     approved_amount += it->second.amount;
   }
   const bool ok = count == approved && amount == approved_amount;
-  const std::string range = std::to_string(*start) + ".." + std::to_string(*end);
-  log += "reconciliation " + range + " " + std::to_string(count) + " " + std::to_string(amount) +
+  log += "reconciliation " + range + " " + totals +
          (ok ? " ok\n" : " failed: approved " + std::to_string(approved) + " " + std::to_string(approved_amount) + "\n");
   if (ok)
     for (auto it = first; it != last; ++it) reconciled(it->first, it->second.amount, log);

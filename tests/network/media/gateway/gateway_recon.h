@@ -2,8 +2,9 @@
 // would: every sale it approved (a post to the sales' address: its id and
 // amount), and which of them were reconciled. The terminal's totals for a
 // range of ids are "ok" when they count and sum exactly the sales approved
-// in that range, which are then reconciled; else "failed", and the record
-// files the terminal sends next reconcile the sales they hold. Each event
+// in that range, which are then reconciled; else "failed" (always for a
+// range whose start id lies after its end id), and the record files the
+// terminal sends next reconcile the sales they hold. Each event
 // becomes one line of the gateway's log ("reconciled <id> <amount>" the
 // first time a sale is reconciled, "repeat <id>" after that), so that a
 // test can count each sale once.
