@@ -1,5 +1,6 @@
 #include "browser/http/http_offline.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,8 @@
 #include "browser/http/posts_vars.h"
 #include "browser/services/service_updates_query.h"
 #include "platforms/terminal/filemngt/file_op.h"
+#include "utils/common/container_of.h"
+#include "utils/common/errors.h"
 #include "utils/files/file_io.h"
 #include "utils/tracelog/tracelog.h"
 
@@ -26,26 +29,67 @@ bool pool_wanted() {
   return std::tolower(static_cast<unsigned char>(text[0])) != 'n';
 }
 
-// The reply to a stored post: it is gone from the store's count, and the
-// store is compressed when the connection ends.
+int offline_post_process(uint8_t*, uint32_t, void* data);
+
+// Whether a stored post sent in this connection still awaits its reply.
+bool post_reply_awaited() {
+  const list_head* sent = &http_client_glob().rq_sent_lh;
+  for (const list_head* at = sent->next; at != sent; at = at->next)
+    if (ZUK_CONTAINER_OF(at, const http_request, list)->rq_update == offline_post_process) return true;
+  return false;
+}
+
+// Takes the answered posts out of "posts". 0, or -32429 with them still
+// marked, for the end of the connection to try again.
+int remove_answered() {
+  const auto& posts = offline_store_glob().posts;
+  if (std::none_of(posts.begin(), posts.end(), [](const offline_post_info& p) { return p.is_deleted; })) return 0;
+  return offline_storage_compress();
+}
+
+// Once the last awaited reply to a stored post is read (or the replies stop
+// being read), the answered posts leave the store: before any later reply
+// writes (the pages it brings into the cache), so that only a cut between
+// a reply and this removal sends a post again.
+void remove_answered_when_done(bool replies_end) {
+  if (!replies_end && post_reply_awaited()) return;
+  if (const int rc = remove_answered(); rc != 0) TRACE(HTTP_CLIENT, "%s", cvbr_strerror(rc));
+}
+
+// The reply to a stored post: it is gone from the store's count, and from
+// the store once no other stored post awaits its reply.
 int offline_post_process(uint8_t*, uint32_t, void* data) {
   auto* info = static_cast<offline_post_info*>(data);
   info->is_deleted = true;
   offline_total_refresh();
   http_client_glob().is_post_sent = true;
+  remove_answered_when_done(false);
   return 0;
 }
 
 // Stops the processing of replies; the post stays stored.
-int offline_post_error(int code, void*) { return code; }
+int offline_post_error(int code, void*) {
+  remove_answered_when_done(true);
+  return code;
+}
 
-int offline_post_error_bypass(int, void*) { return 0; }
+// The post stays stored, and the replies after it are read.
+int offline_post_error_bypass(int, void*) {
+  remove_answered_when_done(false);
+  return 0;
+}
 
-// Sends one stored post read from the open store `fid`, its reply awaited.
-int it_post_send_one(offline_post_info& info, uint32_t fid, int bypass) {
+// Sends one stored post, its reply awaited. The store is opened for each
+// post: replies read to make room for it may have rewritten the store, and
+// moved its records.
+int it_post_send_one(offline_post_info& info, int bypass) {
   TRACE(HTTP_CLIENT, "Sending offline post # %lu", static_cast<unsigned long>(info.post_id));
+  const uint32_t fid = offline_open_read();
+  if (fid == 0) return HTTP_ERR_POST_PROCESSING;
   std::vector<uint8_t> record;
-  if (!offline_read_record(fid, info, record)) return HTTP_ERR_MEMORY;
+  const bool read = offline_read_record(fid, info, record);
+  FileOpFileClose(fid);
+  if (!read) return HTTP_ERR_MEMORY;
   const auto header = offline_post_header_read(record);
   if (!header) return HTTP_ERR_MEMORY;
   // The header in front of the request is the room the framing writes into.
@@ -59,18 +103,23 @@ int it_post_send_one(offline_post_info& info, uint32_t fid, int bypass) {
   return 0;
 }
 
-int it_post_send_impl(offline_post_info& info, uint32_t fid, const char* service, int bypass) {
+int it_post_send_impl(offline_post_info& info, const char* service, int bypass) {
   // Posts of a service that still exists go with that service's own walk.
   if (service == nullptr && info.version > OFFLINE_POST_VERSION_V1 && ServiceNameKnown(info.service_name)) return 0;
-  return it_post_send_one(info, fid, bypass);
+  return it_post_send_one(info, bypass);
 }
 
-int it_post_send(offline_post_info& info, uint32_t fid, const char* service) {
-  return it_post_send_impl(info, fid, service, 0);
+int it_post_send(offline_post_info& info, const char* service) { return it_post_send_impl(info, service, 0); }
+
+int it_post_send_bypass(offline_post_info& info, const char* service) {
+  return it_post_send_impl(info, service, 1);
 }
 
-int it_post_send_bypass(offline_post_info& info, uint32_t fid, const char* service) {
-  return it_post_send_impl(info, fid, service, 1);
+// The first listed post not answered yet.
+offline_post_info* first_unanswered() {
+  for (offline_post_info& info : offline_store_glob().posts)
+    if (!info.is_deleted) return &info;
+  return nullptr;
 }
 
 // The whole "posts" file; nothing when it is missing (`missing` set) or
@@ -149,24 +198,22 @@ int http_offline_migrate() {
 int offline_update_start(cache_elem* elem, const char* service, int bypass) {
   if (offline_total() == 0) return 0;
   if (elem == nullptr && !pool_wanted()) return 0;
-  const uint32_t fid = offline_open_read();
-  if (fid == 0) return HTTP_ERR_POST_PROCESSING;
   TRACE(HTTP_CLIENT, "Iterate through offline posts, sn:%s", service != nullptr ? service : "");
-  int rc = 0;
+  // Replies read to make room for a post may take answered posts out of the
+  // list, never the one being sent, which the walk goes on from.
   for (offline_post_info& info : offline_store_glob().posts) {
     if (info.is_deleted || (service != nullptr && std::strcmp(info.service_id, service) != 0)) continue;
-    rc = bypass != 0 ? it_post_send_bypass(info, fid, service) : it_post_send(info, fid, service);
-    if (rc != 0) break;
+    if (const int rc = bypass != 0 ? it_post_send_bypass(info, service) : it_post_send(info, service); rc != 0)
+      return rc;
   }
-  FileOpFileClose(fid);
-  return rc;
+  return 0;
 }
 
 void offline_update_finish() {
   http_client& c = http_client_glob();
   if (!c.is_post_sent) return;
   c.is_post_sent = false;
-  if (const int rc = offline_storage_compress(); rc != 0) http_error(rc, nullptr);
+  if (const int rc = remove_answered(); rc != 0) http_error(rc, nullptr);
   if (offline_store_glob().posts.empty()) {
     (void)cfgm_reload_icc_config();
     (void)cfgm_reload_mag_config();
@@ -174,25 +221,20 @@ void offline_update_finish() {
 }
 
 int send_offline_posts(void* data) {
+  // Nothing to send, and no connection, when the store cannot be read.
   const uint32_t fid = offline_open_read();
   if (fid == 0) return 0;
+  FileOpFileClose(fid);
   const bool opened = !http_is_open();
   int rc = opened ? http_open() : 0;
   if (rc == 0 && offline_total() != 0 && (data != nullptr || pool_wanted())) {
     TRACE(HTTP_CLIENT, "Iterate through offline posts");
-    auto& posts = offline_store_glob().posts;
-    for (auto it = posts.begin(); it != posts.end();) {
-      if (it->is_deleted) {
-        ++it;
-        continue;
-      }
-      rc = it_post_send_one(*it, fid, 0);
+    // Each reply takes its post out of the store before the next is sent.
+    for (offline_post_info* info = first_unanswered(); info != nullptr && rc == 0; info = first_unanswered()) {
+      rc = it_post_send_one(*info, 0);
       if (rc == 0) rc = http_process_updates(nullptr);
-      if (rc != 0) break;
-      it = posts.erase(it);
     }
   }
-  FileOpFileClose(fid);
   if (opened) http_close();
   return rc;
 }

@@ -15,6 +15,8 @@ int http_offline_migrate();
 // null) in the open connection, their replies awaited. 0 or the first
 // failure.
 int offline_update_start(cache_elem* elem, const char* service, int bypass);
-// At the end of a connection: compresses the store when posts were sent,
-// and has the card tables reopened when none is left.
+// At the end of a connection in which posts were answered: takes out of the
+// store those still in it (a reply takes them out as soon as no other
+// stored post awaits its reply, unless the store could not be written
+// then), and has the card tables reopened when none is left.
 void offline_update_finish();

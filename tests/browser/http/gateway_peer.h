@@ -35,6 +35,7 @@ struct GatewayPeer {
   // Answers a request before the table does, when it gives a reply: a
   // gateway that keeps state, such as books of sales.
   std::function<std::optional<Bytes>(const std::string& address, const Bytes& request)> respond;
+  std::function<void()> on_reply;  // as each reply starts to be read
 
   static std::string address_of(const Bytes& request) {
     uint32_t len = 0;
@@ -95,8 +96,11 @@ inline const NetworkOps kPeerOps{
     },
     [](std::uint32_t, std::uint8_t* buffer, std::uint32_t size, std::uint32_t* received, nt_progress_fn) {
       auto& p = peer();
-      for (std::size_t start : p.frame_starts)
-        if (start == p.read_at) p.log.push_back("R");
+      for (std::size_t start : p.frame_starts) {
+        if (start != p.read_at) continue;
+        p.log.push_back("R");
+        if (p.on_reply) p.on_reply();
+      }
       const std::size_t n = std::min<std::size_t>(size, p.incoming.size() - p.read_at);
       if (n != 0) std::memcpy(buffer, p.incoming.data() + p.read_at, n);
       p.read_at += n;

@@ -138,11 +138,34 @@ TEST_F(OfflinePosts, StoredPostsGoFirstInTheNextConnectionByteForByte) {
   ASSERT_EQ(2u, posted().size());
   EXPECT_EQ(Bytes(file.begin() + 600, file.begin() + record_size("one")), posted()[0]);
   EXPECT_EQ(Bytes(file.begin() + record_size("one") + 600, file.end()), posted()[1]);
-  // Sent: compressed away at the end of the connection.
+  // Answered: taken out of the store.
   EXPECT_EQ(0, offline_storage_size);
   EXPECT_TRUE(listed().empty());
   EXPECT_FALSE(exists(posts_path()));
   EXPECT_FALSE(exists(backup_path()));
+}
+
+// More posts than may await their replies: the walk reads the replies of
+// those sent, which takes them out of the store and moves the records left,
+// and goes on with each post whole.
+TEST_F(OfflinePosts, AWalkPastTheRepliesLimitSendsEachPostWholeOnce) {
+  constexpr uint32_t kPosts = HTTP_MAX_OUTSTANDING_REQUESTS + 6;
+  std::vector<Bytes> expected;
+  for (uint32_t n = 1; n <= kPosts; ++n) {
+    const std::string body = "post " + std::to_string(n);
+    ASSERT_EQ(1, post(body, n));
+    expected.push_back(request_of(body));
+  }
+  peer().replies["/vas/a.css"] = reply("text/css", "a");
+  ASSERT_EQ(0, http_retrieve("/vas/a.css"));
+  EXPECT_EQ(expected, posted());
+  // Replies were read before the last post was sent.
+  const auto& log = peer().log;
+  const auto last_post = std::find(log.rbegin(), log.rend(), "S /vas/post").base() - 1;
+  EXPECT_LT(std::find(log.begin(), log.end(), "R"), last_post);
+  EXPECT_TRUE(listed().empty());
+  EXPECT_EQ(0, offline_storage_size);
+  EXPECT_FALSE(exists(posts_path()));
 }
 
 TEST_F(OfflinePosts, ARefusedPostStaysStored) {
