@@ -58,6 +58,7 @@ void CPositioner::reset(coord nx, coord ny, coord nwidth) {
   max_x_height = 0;
   align = alignLeft;
   indent = next_line_indent = 0;
+  blanks_hang = false;
   units.clear();
   for (auto& line : lines) {
     for (CUnit* u : line->units) u->set_pos(0, 0, this);
@@ -68,16 +69,20 @@ void CPositioner::reset(coord nx, coord ny, coord nwidth) {
 int CPositioner::add_unit(CUnit& unit) { return current().add_to_line(unit); }
 
 int CPositioner::add_to_line(CUnit& unit) {
+  // Blanks count for nothing at a line's end: a unit fits where its text
+  // without its trailing blanks fits, and blanks that do not fit (a unit's
+  // own or a unit of blanks) hang past the edge until the line closes and
+  // trims them. Then the line is full: the next line starts with the next
+  // word, pinned or not.
+  const coord at_end = unit.width_at_line_end();
   coord ux = 0;
   if (!units.empty()) {
     ux = units.back()->x + units.back()->width;
   } else {
-    if (unit.pinned == 0 && width - indent < unit.width) return 0;
+    if (unit.pinned == 0 && width - indent < at_end) return 0;
     ux = x + indent;
   }
-  // Blanks that do not fit stay at the end of the line, which trims them
-  // when it closes: the next line starts with the next word.
-  if (unit.pinned == 0 && ux + unit.width > x + width && !unit.blank()) {
+  if (!unit.blank() && (blanks_hang || (unit.pinned == 0 && ux + at_end > x + width))) {
     CPositioner* next = new_line();
     if (next == nullptr) {
       RNM_TRACE_FAIL();
@@ -86,6 +91,8 @@ int CPositioner::add_to_line(CUnit& unit) {
     return next->add_to_line(unit);
   }
   unit.set_pos(ux, y, this);
+  // A unit that is not pinned passes the edge only by its blanks.
+  if (unit.pinned == 0 && ux + unit.width > x + width) blanks_hang = true;
   max_x_height = std::max<coord>(max_x_height, static_cast<coord>(unit.x_height));
   try {
     units.push_back(&unit);

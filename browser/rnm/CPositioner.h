@@ -73,6 +73,8 @@ class CPositioner : public CRect {
  private:
   // Not owned.
   std::vector<CUnit*> units;
+  // Blanks hang past the line's edge: the line is full.
+  bool blanks_hang = false;
   // Only in the root.
   std::vector<std::unique_ptr<CPositioner>> lines;
 

@@ -223,6 +223,13 @@ int CTxtUnit::split_on_two(coord w, std::unique_ptr<CUnit>& rest) {
   }
   // Keep at least one byte, so that every split makes progress.
   const std::size_t keep = std::max<std::size_t>(n - 1, 1);
+  std::size_t next = keep;
+  while (next < txt.size() && txt[next] == ' ') ++next;
+  // Only blanks past the cut: as a line takes any unit whose text fits
+  // without its blanks, the first byte alone is wider than the line. The
+  // unit stays whole: shrunk with no piece to take back, it would be laid
+  // out otherwise the next time.
+  if (next >= txt.size()) return 0;
   if (const int rc = measure(keep, te); rc < 0) {
     RNM_TRACE_FAIL();
     return rc;
@@ -230,9 +237,6 @@ int CTxtUnit::split_on_two(coord w, std::unique_ptr<CUnit>& rest) {
   size = compact_size = static_cast<uint16_t>(keep);
   width = te.w;
   compact_width = static_cast<uint16_t>(te.w);
-  std::size_t next = keep;
-  while (next < txt.size() && txt[next] == ' ') ++next;
-  if (next >= txt.size()) return 0;
   auto second = ctor(std::string_view(txt).substr(next), this, 0, alignTop, posr);
   if (!second) return rnm_glob->err.rnm_errno;
   second->owner = owner;
@@ -248,7 +252,7 @@ int CTxtUnit::split_on_two(coord w, std::unique_ptr<CUnit>& rest) {
 int CTxtUnit::finalize() {
   if (!before_trim) before_trim = Whole{size, width};
   size = compact_size;
-  width = fixed_width != -1 ? fixed_width : static_cast<coord>(compact_width);
+  width = width_at_line_end();
   return 0;
 }
 

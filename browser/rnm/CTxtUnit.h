@@ -47,6 +47,12 @@ class CTxtUnit : public CUnit {
   bool shows_nothing_at_end() const override {
     return compact_size == 0 && fixed_width == -1 && l_marg == 0 && r_marg == 0;
   }
+  coord width_at_line_end() const override {
+    return fixed_width != -1 ? fixed_width : static_cast<coord>(compact_width);
+  }
+  // Keeps the bytes that fit `w` (at least one) and cuts the text from the
+  // next word on into `rest`; with nothing but blanks to cut, the unit
+  // stays whole.
   int split_on_two(coord w, std::unique_ptr<CUnit>& rest) override;
 
   // The list this unit lives in, where a split puts its rest; not owned.

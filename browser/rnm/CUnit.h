@@ -44,6 +44,9 @@ class CUnit : public CInline {
   // Nothing shows of the unit once its line closed (blanks or no text): the
   // line's end lies before it.
   virtual bool shows_nothing_at_end() const { return false; }
+  // The width the unit keeps when it ends its line, which trims what counts
+  // for nothing there (a text's trailing blanks).
+  virtual coord width_at_line_end() const { return width; }
   // Cuts the unit so that its first part fits `w`; the rest, if any, in
   // `rest`. 0 or negative.
   virtual int split_on_two(coord w, std::unique_ptr<CUnit>& rest);

@@ -74,6 +74,37 @@ TEST_F(PositionerTest, PinnedUnitStaysWhateverItsWidth) {
   EXPECT_EQ(55, pinned->x);
 }
 
+// A unit whose width past the line's edge counts for nothing at its end
+// (trailing blanks) stays on the line and fills it: whatever comes next,
+// pinned or not, starts the next line.
+TEST_F(PositionerTest, UnitPastTheEdgeOnlyByWhatItsEndTrimsFillsTheLine) {
+  struct Trimmed : CUnit {
+    coord at_end = 0;
+    coord width_at_line_end() const override { return at_end; }
+  };
+  auto first = box(60, 10, 8);
+  Trimmed word;
+  word.width = 50;
+  word.at_end = 40;
+  word.height = 10;
+  auto pinned = box(5, 10, 8);
+  pinned->set_pinned();
+  EXPECT_EQ(1, posr->add_unit(*first));
+  EXPECT_EQ(1, posr->add_unit(word));
+  EXPECT_EQ(posr.get(), word.posr);
+  EXPECT_EQ(65, word.x);
+  EXPECT_EQ(1, posr->add_unit(*pinned));
+  ASSERT_EQ(1u, posr->further_lines().size());
+  EXPECT_EQ(posr->further_lines()[0].get(), pinned->posr);
+  EXPECT_EQ(5, pinned->x);
+  // Alone on a line, it is taken where only its end fits.
+  posr->reset(5, 7, 45);
+  EXPECT_EQ(1, posr->add_unit(word));
+  word.at_end = 46;
+  posr->reset(5, 7, 45);
+  EXPECT_EQ(0, posr->add_unit(word));
+}
+
 TEST_F(PositionerTest, LineBreakUnitEndsTheLine) {
   auto a = box(10, 10, 8);
   a->set_br(1);

@@ -284,6 +284,58 @@ TEST_F(TextUnitTest, EveryLayoutOfATextIsItsFirst) {
   }
 }
 
+// A word wider than its line, or than the room left on it, only by its
+// trailing blanks ends that line, since blanks count for nothing there, and
+// the next word starts the next line; every layout of the block places it
+// so, however often the screen is drawn (a narrow display, a table cell).
+TEST_F(TextUnitTest, AWordPastItsLineOnlyByItsBlanksEndsItOnEveryLayout) {
+  struct Case {
+    const char* name;
+    cvfont_attr font;
+    std::string before;  // the text on the line before the word
+    std::string word;    // with its trailing blanks
+    bool beside;         // the line has room for the bare word after `before`, else for it alone
+    bool exact;          // that room fits the bare word exactly, else all but a pixel of its blanks
+  };
+  const Case cases[] = {
+      {"after an empty text, exactly", {FONT_HELVETICA, FONT_LARGE, FONT_REGULAR}, "", "ccourR0 ", true, true},
+      {"after an empty text, a pixel short", {FONT_HELVETICA, FONT_XLARGE, FONT_REGULAR}, "", "ccourR0 ", true,
+       false},
+      {"after a short word", {FONT_HELVETICA, FONT_SMALL, FONT_REGULAR}, "a ", "total ", true, true},
+      {"after a short word, two blanks", {FONT_COURIER, FONT_MEDIUM, FONT_BOLD}, "ab ", "sum  ", true, false},
+      {"below a short word", {FONT_TIMES, FONT_LARGE, FONT_BOLD}, "a ", "ccourR0 ", false, true},
+      {"below a short word, two blanks", {FONT_HELVETICA, FONT_MEDIUM, FONT_REGULAR}, "ab ", "total  ", false,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTxtFormat style;
+    style.width = style.height = 0xFFFF;
+    style.font = c.font;
+    ASSERT_EQ(0, style.set_gc());
+    std::string bare = c.word;
+    bare.erase(bare.find_last_not_of(' ') + 1);
+    const int lead = c.beside && !c.before.empty() ? text_width(c.before) : 0;
+    const int width = lead + (c.exact ? text_width(bare) : text_width(c.word) - 1);
+    ASSERT_LT(width, lead + text_width(c.word));
+    LaidOut text(style, {c.before, c.word + "x"});
+    const std::string first = text.at(width);
+    ASSERT_NE("failed", first);
+    EXPECT_EQ(first, text.at(width));
+    const auto& before = static_cast<const CFormattedText&>(*text.block->items[0]);
+    const auto& after = static_cast<const CFormattedText&>(*text.block->items[1]);
+    ASSERT_EQ(2u, after.units.size()) << first;
+    const auto& last = static_cast<const CTxtUnit&>(*before.units.back());
+    const auto& word = static_cast<const CTxtUnit&>(*after.units[0]);
+    const auto& next = static_cast<const CTxtUnit&>(*after.units[1]);
+    EXPECT_EQ(c.beside, last.posr == word.posr) << first;
+    EXPECT_EQ(bare, word.txt.substr(0, word.size)) << first;
+    EXPECT_LE(word.x + word.width, width) << first;
+    EXPECT_NE(word.posr, next.posr) << first;
+    EXPECT_EQ(0, next.x) << first;
+  }
+}
+
 // Blanks that end a line count for nothing, however many pieces they come
 // in: a right-aligned line's words end at its right edge, never past its
 // left one.
