@@ -67,7 +67,9 @@ class CInpBase {
   void select() { focus_info.focused = focus_info.focused == 0 ? 1 : 0; }
   // Hands `text` to the widget. 0 or the widget's negative code.
   int set_text(const char* text);
-  // 1: the edited text stays shown; 0: the variable is shown again.
+  // 1: the edited text stays shown for the next drawing; kTextKept: on every
+  // drawing until unlocked; 0: the variable is shown again.
+  static constexpr int kTextKept = 2;
   int lock_text(int lock);
   int min_max_width(::min_max_width& mmw) const;
   // Sizes the widget for `w` and places it on its line.

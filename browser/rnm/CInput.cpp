@@ -117,7 +117,7 @@ int CInput::draw(Color bgrnd, CDrawWin& win) {
     auto text = field_text();
     if (!text) return text.error();
     if (const int rc = set_text(text->c_str(), 0); rc < 0) return input_failed(rc);
-  } else {
+  } else if (text_flag != CInpBase::kTextKept) {
     text_flag = 0;
   }
   return field_paint(*this, *base, fill, win);

@@ -38,7 +38,8 @@ class CInput : public CTxtUnit {
 
   std::unique_ptr<CInpBase> base;
   int8_t anch_flag = 0;
-  // Set while the shown text is the engine's; a draw consumes it.
+  // Set while the shown text is the engine's: a draw consumes 1, not a
+  // kept text (CInpBase::kTextKept).
   int8_t text_flag = 0;
 
  private:

@@ -50,12 +50,17 @@ int CTextArea::set_text(const CUnit* widget, const char* text) {
   return self->set_textarea(text, self->x, self->y);
 }
 
+void CTextArea::lock_text(const CUnit* widget, int8_t lock) {
+  CTextArea* self = area_of(widget);
+  if (self != nullptr && lock != 1) self->text_flag = lock;
+}
+
 std::unique_ptr<CTextArea> CTextArea::ctor(CPositioner* par_posr, int8_t nanch_flag) {
   record_last_object(clss);
   auto self = rnm_alloc<CTextArea>();
   if (!self) return nullptr;
   self->anch_flag = nanch_flag;
-  self->base = CInpBase::ctor(par_posr, load_specific, self.get(), 1, 0, set_text, nullptr);
+  self->base = CInpBase::ctor(par_posr, load_specific, self.get(), 1, 0, set_text, lock_text);
   if (!self->base) return nullptr;
   record_last_object(clss);
   CInpBase& b = *self->base;
@@ -161,7 +166,7 @@ int CTextArea::draw(Color bgrnd, CDrawWin& parent) {
     if (const int rc = set_frame(parent); rc < 0) return rc;
     if (const int rc = textarea->draw(bg == COLOR_TRANSP ? bgrnd : bg, *win); rc < 0) return area_failed(rc);
   }
-  text_flag = 0;
+  if (text_flag != CInpBase::kTextKept) text_flag = 0;
   if (const int rc = base->render_frame(*this, parent); rc < 0) return area_failed(rc);
   return 0;
 }

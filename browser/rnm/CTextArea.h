@@ -32,6 +32,9 @@ class CTextArea : public CUnit {
   static int load_specific(const CUnit* widget, const uint8_t* buf, rnm_input* input, CInpBase* base);
   // The editor's text: shown until the next drawing that follows it.
   static int set_text(const CUnit* widget, const char* text);
+  // Only a kept text (CInpBase::kTextKept) outlives a drawing: the text the
+  // engine hands over while editing is drawn once, as it comes.
+  static void lock_text(const CUnit* widget, int8_t lock);
 
   // A new content block with `text` at (x, y). 0 or a negative code.
   int set_textarea(const char* text, coord px, coord py);

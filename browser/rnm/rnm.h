@@ -52,6 +52,12 @@ rnm_focus_element* RnmRenderFocusOn(rnm_cx* rnm, rnm_focus_element* target);
 // Shows `text` in the focused input until RnmUnlockInputText. 0 or a code.
 int RnmRenderInputText(rnm_cx* rnm, const char* text);
 void RnmUnlockInputText(rnm_cx* rnm);
+// Shows `text` in the text input `input`, focused or not, on every drawing
+// instead of its variable's value, until RnmReleaseInputText or until the
+// input's text is handed over again: an edit the engine keeps unstored.
+// Nothing is drawn here. 0 or a code.
+int RnmKeepInputText(rnm_cx* rnm, rnm_focus_element* input, const char* text);
+void RnmReleaseInputText(rnm_cx* rnm, rnm_focus_element* input);
 // Shows the form's (no element) or the input's bad-data screen. 0 or a code.
 int RnmRenderBaddata(rnm_cx* rnm, rnm_focus_element* pntElement);
 rnm_focus_element* RnmStopBaddata(rnm_cx* rnm);

@@ -29,6 +29,11 @@ rnm_focus_element* failed(int rc) {
   return nullptr;
 }
 
+CInpBase* input_base(const rnm_cx* rnm, rnm_focus_element* element) {
+  if (rnm == nullptr || element == nullptr || element->type != RNM_INPUT) return nullptr;
+  return static_cast<CInpBase*>(element->ptr2);
+}
+
 }  // namespace
 
 rnm_focus_element* RnmRender(rnm_cx* rnm, int command, rnm_focus_element* obj_id) {
@@ -111,6 +116,22 @@ void RnmUnlockInputText(rnm_cx* rnm) {
   if (rnm == nullptr || rnm->data == nullptr || rnm->data->focused == nullptr) return;
   if (auto* input = static_cast<CInpBase*>(rnm->data->focused->ptr2); input != nullptr)
     (void)input->lock_text(0);
+}
+
+int RnmKeepInputText(rnm_cx* rnm, rnm_focus_element* input, const char* text) {
+  CInpBase* base = input_base(rnm, input);
+  if (base == nullptr || text == nullptr) return 0;
+  int rc = base->set_text(text);
+  if (rc >= 0) rc = base->lock_text(CInpBase::kTextKept);
+  if (rc < 0) {
+    failed(rc);
+    return rc;
+  }
+  return 0;
+}
+
+void RnmReleaseInputText(rnm_cx* rnm, rnm_focus_element* input) {
+  if (CInpBase* base = input_base(rnm, input); base != nullptr) (void)base->lock_text(0);
 }
 
 int RnmRenderBaddata(rnm_cx* rnm, rnm_focus_element* pntElement) {

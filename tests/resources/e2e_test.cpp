@@ -672,4 +672,76 @@ TEST_F(EndToEnd, ResetGoesOnWithTheValuesUndone) {
   }
 }
 
+// Without a touch screen (5100) the keys alone reach a reset button past a
+// field typed out of its limits (the amount, 0 where 1 to 10 are asked
+// for): OK there goes on with the values undone, nothing refused. The field
+// left so is checked further on: a key onto anything but a reset button
+// refuses it, from the field or from the button, and the field taken again
+// is edited on from what was typed.
+TEST_F(EndToEnd, KeysReachAResetButtonPastAFieldOutOfItsLimits) {
+  restart_as(5100);
+  power_on();
+  const int down = raw_key(5100, CVBR_KEY_DOWN);
+  const int up = raw_key(5100, CVBR_KEY_UP);
+  const int ok = raw_key(5100, CVBR_KEY_ENTER);
+  const int clear = raw_key(5100, CVBR_KEY_CLEAR);
+  const std::string form = "emb://reset.tml";
+  // The focus on an element of `type`, nothing refused.
+  const auto on = [](InputType type) {
+    return [type] {
+      ASSERT_NE(focused(), nullptr);
+      EXPECT_EQ(focused()->focusElements.input.type, type);
+      EXPECT_EQ(cvbr_context.baddata_flag, 0);
+    };
+  };
+  // Refused: the amount keeps the focus, under its bad-data screen.
+  const auto amount_refused = [] {
+    EXPECT_EQ(cvbr_context.baddata_flag, 1);
+    ASSERT_NE(focused(), nullptr);
+    EXPECT_EQ(focused()->focusElements.input.varname, "r.amount");
+  };
+  struct Path {
+    const char* name;
+    std::vector<Step> steps;
+    const char* reason;
+    const char* amount;  // its variable's value at the end
+  };
+  const Path paths[] = {
+      {"0 typed, DOWN to the reset button, OK",
+       {{form, nullptr, down},
+        {form, nullptr, key('0')},
+        {form, nullptr, down},
+        {form, on(INP_RESET), ok},
+        {form + "#done", nullptr, 0}},
+       "", "0"},
+      {"0 typed, UP to the note",
+       {{form, nullptr, down}, {form, nullptr, key('0')}, {form, nullptr, up}, {form, amount_refused, 0}},
+       "Too small", "0"},
+      {"0 typed, DOWN to the reset button, DOWN to the submit button",
+       {{form, nullptr, down},
+        {form, nullptr, key('0')},
+        {form, nullptr, down},
+        {form, on(INP_RESET), down},
+        {form, amount_refused, 0}},
+       "Too small", "0"},
+      {"11 typed, DOWN to the reset button, UP to the amount, C, UP to the note",
+       {{form, nullptr, down},
+        {form, nullptr, key('1')},
+        {form, nullptr, key('1')},
+        {form, nullptr, down},
+        {form, on(INP_RESET), up},
+        {form, on(INP_NUMBER), clear},
+        {form, nullptr, up},
+        {form, on(INP_TEXT), 0}},
+       "", "1"},
+  };
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.name);
+    ASSERT_EQ(cvbr_var_set_text(system_scope, "err.baddata_reason", ""), 0);
+    run("emb://reset.tml", path.steps);
+    EXPECT_EQ(text("err.baddata_reason"), path.reason);
+    EXPECT_EQ(text("r.amount"), path.amount);
+  }
+}
+
 }  // namespace

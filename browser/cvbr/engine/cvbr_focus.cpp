@@ -79,6 +79,7 @@ void cvbr_focus_free(cvbr_focus* focus) {
 void cvbr_focus_reset(cvbr_focus* focus) {
   if (focus == nullptr) return;
   focus->focus = nullptr;
+  focus->held = nullptr;
   focus->op = &generic_op;
   focus->validated = 0;
 }
@@ -94,7 +95,13 @@ int cvbr_focus_activate(cvbr_focus* focus, rnm_focus_element* element, int touch
 }
 
 int cvbr_focus_finalize(cvbr_focus* focus, int mode) {
-  return focus != nullptr ? ops(focus).finalize(focus, mode) : 0;
+  if (focus == nullptr) return 0;
+  // Leaving the screen from a reset button finishes what a key left
+  // unchecked there, as leaving from its input would.
+  if (focus->held != nullptr) {
+    if (const int rc = cvbr_input_release(focus, mode); rc != 0) return rc;
+  }
+  return ops(focus).finalize(focus, mode);
 }
 
 int cvbr_focus_change_kbrd(cvbr_focus* focus, rnm_focus_element* element) {

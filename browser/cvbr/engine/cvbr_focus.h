@@ -25,6 +25,11 @@ struct cvbr_focus {
   // cleared by an edit, a reset, another element and a new screen, so that
   // OK on an untouched field checks what the field holds.
   int8_t validated = 0;
+  // The text input whose edit a key left for a reset button: kept as typed
+  // and unchecked while the focus rests on the button, where OK undoes it;
+  // the focus moving on from the button finishes it as leaving the input
+  // would have. Null otherwise.
+  rnm_focus_element* held = nullptr;
 };
 
 // -32640 when it cannot be allocated.

@@ -28,21 +28,44 @@ bool reset_button(const rnm_focus_element* element) {
 
 }  // namespace
 
+int cvbr_focus_refused(cvbr_focus* f, int rc) {
+  if (rc == 2 && cvbr_context.rnm != nullptr && RnmRenderFocusOn(cvbr_context.rnm, f->focus) == nullptr &&
+      RnmErrno() != 0) {
+    cvbr_exception_reason(CVBR_ERR_RNM, RnmErrno(), __LINE__);
+    return CVBR_ERR_RNM;
+  }
+  return rc;
+}
+
 int cvbr_focus_op::fc_change(cvbr_focus* f, rnm_focus_element* element, int touch_flag) const {
   if (!cvbr_context.baddata_flag) cvbr_context.baddata_cnt = 0;
-  // A touched reset button undoes the screen at once: what was being typed
-  // goes with the rest, unchecked.
-  const int mode = touch_flag != 0 && reset_button(element) ? CVBR_FIN_RESET : CVBR_FIN_SUBMIT;
-  if (const int rc = finalize(f, mode); rc != 0) {
-    // Refused: the key or touch moved the screen's focus on already, but
-    // the refused element keeps it, to be answered and typed again.
-    if (rc == 2 && cvbr_context.rnm != nullptr && RnmRenderFocusOn(cvbr_context.rnm, f->focus) == nullptr &&
-        RnmErrno() != 0) {
-      cvbr_exception_reason(CVBR_ERR_RNM, RnmErrno(), __LINE__);
-      return CVBR_ERR_RNM;
+  int mode = CVBR_FIN_SUBMIT;
+  if (reset_button(element)) {
+    // A touched reset button undoes the screen at once: what was being
+    // typed goes with the rest, unchecked.
+    if (touch_flag != 0) {
+      mode = CVBR_FIN_RESET;
+    } else {
+      // A key only brings the focus there: what was typed waits unchecked,
+      // for OK on the button to undo it or for the focus to move on.
+      rnm_focus_element* input = f->focus;
+      const int held = cvbr_input_hold(f);
+      if (held < 0) return held;
+      if (held != 0) {
+        if (const int rc = cvbr_focus_activate(f, element, 0); rc != 0) return rc;
+        f->held = input;
+        return 0;
+      }
     }
-    return rc;
+  } else if (f->held != nullptr) {
+    // From the button: back on the held input its typing goes on; anywhere
+    // else it is finished first, as leaving the input finishes it.
+    if (element == f->held) return cvbr_input_resume(f, touch_flag);
+    if (const int rc = cvbr_input_release(f, CVBR_FIN_SUBMIT); rc != 0) return rc;
   }
+  // Refused: the refused element keeps the focus, to be answered and typed
+  // again.
+  if (const int rc = finalize(f, mode); rc != 0) return cvbr_focus_refused(f, rc);
   return cvbr_focus_activate(f, element, touch_flag);
 }
 
@@ -98,6 +121,8 @@ class button_ops final : public cvbr_focus_op {
       set_state(CVBR_ST_NEXTSC);
       return 0;
     }
+    // What a key left here unchecked is undone with the rest.
+    f->held = nullptr;
     if (const int rc = VarlibUndo(screen_scope()); rc < 0) {
       cvbr_exception_reason(CVBR_ERR_VARLIB, rc, __LINE__);
       return CVBR_ERR_VARLIB;

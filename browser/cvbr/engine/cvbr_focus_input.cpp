@@ -213,3 +213,43 @@ const vkbrd_widget_ops k_vkbrd_widget_op;
 const cvbr_focus_op& inp_op = k_inp_op;
 const cvbr_focus_op& vkbrd_op = k_vkbrd_op;
 const cvbr_focus_op& vkbrd_widget_op = k_vkbrd_widget_op;
+
+int cvbr_input_hold(cvbr_focus* f) {
+  if ((f->op != &inp_op && f->op != &vkbrd_op) || f->st != INPUT_ST_CHANGED) return 0;
+  vkbrd_close();
+  timer_off(&cvbr_context.blink_timer);
+  f->op = &inp_op;
+  // The input goes on showing what was typed, without its cursor.
+  if (const int rc = FpmRemoveCursor(cvbr_context.fpm); rc < 0) return record(CVBR_ERR_FPM, rc, __LINE__);
+  if (const int rc = RnmKeepInputText(cvbr_context.rnm, f->focus, cvbr_context.fpm->buf); rc < 0)
+    return record(CVBR_ERR_RNM, rc, __LINE__);
+  return 1;
+}
+
+int cvbr_input_release(cvbr_focus* f, int mode) {
+  rnm_focus_element* const button = f->focus;
+  const cvbr_focus_op* const op = f->op;
+  f->focus = f->held;
+  f->held = nullptr;
+  f->op = &inp_op;
+  f->st = INPUT_ST_CHANGED;
+  RnmReleaseInputText(cvbr_context.rnm, f->focus);
+  if (const int rc = inp_op.finalize(f, mode); rc != 0) return cvbr_focus_refused(f, rc);
+  f->focus = button;
+  f->op = op;
+  f->st = INPUT_ST_OFF;
+  f->validated = 0;
+  return 0;
+}
+
+int cvbr_input_resume(cvbr_focus* f, int touch_flag) {
+  f->focus = f->held;
+  f->held = nullptr;
+  f->op = &inp_op;
+  f->st = INPUT_ST_CHANGED;
+  RnmReleaseInputText(cvbr_context.rnm, f->focus);
+  if (touch_flag != 0) return inp_op.touch_proc(f);
+  set_state(CVBR_ST_KEY_WAIT);
+  timer_on(&cvbr_context.blink_timer, kBlinkKeep);
+  return redraw_input();
+}

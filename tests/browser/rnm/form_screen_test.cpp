@@ -162,4 +162,27 @@ TEST_F(FormScreenTest, FieldsButtonAndLinkFocusedAndNot) {
   EXPECT_TRUE(zuk_test::matches_approved(shown(), "form_8550_next"));
 }
 
+// A kept text stays in its field through every drawing, the focus elsewhere,
+// until it is released.
+TEST_F(FormScreenTest, KeptTextStaysShownUntilReleased) {
+  rnm_cx* cx = opened();
+  ASSERT_NE(nullptr, cx) << RnmErrno();
+  ASSERT_NE(nullptr, RnmRender(cx, RNM_RENDER, nullptr)) << RnmErrno();
+  rnm_focus_element* card = &rnm_glob->inputs[0]->focus_info;
+  ASSERT_NE(card, RnmRender(cx, RNM_NEXT, nullptr));
+  const zuk_test::RgbPicture plain = shown();
+
+  ASSERT_EQ(0, RnmKeepInputText(cx, card, "4000 12"));
+  (void)RnmRender(cx, RNM_RENDER, nullptr);
+  const zuk_test::RgbPicture kept = shown();
+  EXPECT_FALSE(kept == plain);
+  (void)RnmRender(cx, RNM_RENDER, nullptr);
+  EXPECT_TRUE(shown() == kept);
+  EXPECT_EQ("4000 1234", std::string(*VarlibReadString(scope_, "card")));
+
+  RnmReleaseInputText(cx, card);
+  (void)RnmRender(cx, RNM_RENDER, nullptr);
+  EXPECT_TRUE(shown() == plain);
+}
+
 }  // namespace

@@ -110,6 +110,12 @@ class WidgetScreenTest : public WidgetTest {
   T* find() {
     return find<T>(*cx_->screen->block);
   }
+  // The page with a text area, loaded and drawn once: its text area, or null.
+  CTextArea* drawn_text_area() {
+    if (open(page(true)) == nullptr || RnmLoadContent(cx_) != 0) return nullptr;
+    RnmRender(cx_, RNM_RENDER, nullptr);
+    return find<CTextArea>();
+  }
   // Moves the screen's focus to `f`, as a touch would.
   void focus(rnm_focus_element* f) {
     CScreen& screen = *cx_->screen;
@@ -207,15 +213,32 @@ TEST_F(WidgetScreenTest, DropDownClosedLeavesTheLinesUnderItAsTheyWere) {
 }
 
 TEST_F(WidgetScreenTest, TextAreaWhileEditing) {
-  rnm_cx* cx = open(page(true));
-  ASSERT_NE(nullptr, cx) << RnmErrno();
-  ASSERT_EQ(0, RnmLoadContent(cx)) << RnmErrno();
-  RnmRender(cx, RNM_RENDER, nullptr);
-  CTextArea* area = find<CTextArea>();
-  ASSERT_NE(nullptr, area);
+  CTextArea* area = drawn_text_area();
+  ASSERT_NE(nullptr, area) << RnmErrno();
   focus(&area->base->focus_info);
-  ASSERT_EQ(0, RnmRenderInputText(cx, "Typed by the editor"));
+  ASSERT_EQ(0, RnmRenderInputText(cx_, "Typed by the editor"));
   expect_approved("widgets_textarea_editing");
+  EXPECT_EQ(0, RnmErrno());
+}
+
+// A text area keeps a kept text through every drawing until it is
+// released; the text handed over while editing is drawn once.
+TEST_F(WidgetScreenTest, TextAreaKeepsAKeptTextUntilReleased) {
+  CTextArea* area = drawn_text_area();
+  ASSERT_NE(nullptr, area) << RnmErrno();
+  rnm_cx* cx = cx_;
+  const auto plain = zuk_test::display_picture_rgb(screen()).rgb;
+
+  ASSERT_EQ(0, RnmKeepInputText(cx, &area->base->focus_info, "Typed by the editor"));
+  RnmRender(cx, RNM_RENDER, nullptr);
+  const auto kept = zuk_test::display_picture_rgb(screen()).rgb;
+  EXPECT_NE(kept, plain);
+  RnmRender(cx, RNM_RENDER, nullptr);
+  EXPECT_EQ(zuk_test::display_picture_rgb(screen()).rgb, kept);
+
+  RnmReleaseInputText(cx, &area->base->focus_info);
+  RnmRender(cx, RNM_RENDER, nullptr);
+  EXPECT_EQ(zuk_test::display_picture_rgb(screen()).rgb, plain);
   EXPECT_EQ(0, RnmErrno());
 }
 

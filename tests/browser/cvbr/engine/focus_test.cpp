@@ -362,4 +362,132 @@ TEST_F(FocusTest, ChangingTheFocusFinishesTheInput) {
   EXPECT_EQ(cvbr_focus_change_kbrd(focus(), &second), 0);  // the same element: nothing
 }
 
+// Fields of at most two characters, typed into and left by a key.
+class LeavingATypedField : public FocusTest {
+ protected:
+  void SetUp() override {
+    FocusTest::SetUp();
+    declare("f.v", TML_VAR_STRING, "");
+    declare("f.w", TML_VAR_STRING, "w");
+    VarlibValrefSet(&field_.focusElements.input.input_max, VALREF_INT, &kMax, 0);
+  }
+  // The field typed into, nothing stored yet, no refusal recorded.
+  void type(const char* typed) {
+    cvbr_focus_reset(focus());
+    ASSERT_EQ(cvbr_var_set_text(system_scope, "f.v", ""), 0);
+    ASSERT_EQ(cvbr_var_set_text(system_scope, "err.baddata_reason", ""), 0);
+    ASSERT_EQ(cvbr_focus_activate(focus(), &field_, 0), 0);
+    for (const char* c = typed; *c != '\0'; ++c) ASSERT_EQ(cvbr_focus_key_proc(focus(), *c), 0);
+  }
+  // Refused: the field has the focus again, in editing, "Too long".
+  void expect_refused() {
+    EXPECT_EQ(cvbr_focus_get_rnm_focus(focus()), &field_);
+    EXPECT_EQ(focus()->op, &inp_op);
+    EXPECT_EQ(focus()->st, INPUT_ST_ON);
+    EXPECT_EQ(cvbr_context.state_wanted, CVBR_ST_BADDATA);
+    EXPECT_EQ(text("err.baddata_reason"), "Too long");
+  }
+
+  enum class Next { reset, submit, other };
+  rnm_focus_element& element(Next next) {
+    return next == Next::reset ? reset_ : next == Next::submit ? submit_ : other_;
+  }
+
+  static constexpr int32_t kMax = 2;
+  rnm_focus_element field_ = input_element(INP_TEXT);
+  rnm_focus_element reset_ = input_element(INP_RESET, "f.r");
+  rnm_focus_element second_reset_ = input_element(INP_RESET, "f.r2");
+  rnm_focus_element submit_ = input_element(INP_SUBMIT, "f.s");
+  rnm_focus_element other_ = input_element(INP_TEXT, "f.w");
+};
+
+// A key that takes the focus onto a reset button leaves what was typed
+// unchecked and unstored, kept for OK there to undo; onto anything else the
+// field is checked as it is left.
+TEST_F(LeavingATypedField, OntoAResetButtonUncheckedElsewhereChecked) {
+  struct Case {
+    const char* typed;
+    Next next;
+    int rc;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"123", Next::reset, 0, ""}, {"12", Next::reset, 0, ""},    {"123", Next::submit, 2, ""},
+      {"123", Next::other, 2, ""}, {"12", Next::submit, 0, "12"},
+  };
+  for (const Case& c : cases) {
+    rnm_focus_element& next = element(c.next);
+    SCOPED_TRACE(std::string(c.typed) + " onto " + std::to_string(next.focusElements.input.type));
+    type(c.typed);
+    EXPECT_EQ(cvbr_focus_change_kbrd(focus(), &next), c.rc);
+    EXPECT_EQ(text("f.v"), c.stored);
+    if (c.rc == 2) {
+      expect_refused();
+      continue;
+    }
+    EXPECT_EQ(cvbr_focus_get_rnm_focus(focus()), &next);
+    const bool onto_reset = c.next == Next::reset;
+    EXPECT_EQ(focus()->held, onto_reset ? &field_ : nullptr);
+    EXPECT_EQ(text("err.baddata_reason"), "");
+    if (onto_reset) {
+      EXPECT_STREQ(cvbr_context.fpm->input_buf, c.typed);
+    }
+  }
+}
+
+// From the reset button what was kept there goes on as its field's: back to
+// the field it is edited on; another element, or a screen left submitting,
+// checks it (a refusal gives the field the focus back); a screen left
+// without submitting drops it.
+TEST_F(LeavingATypedField, FromTheResetButtonTheFieldIsFinishedOrEditedOn) {
+  enum class Leave { back, other, submit, drop };
+  struct Case {
+    const char* typed;
+    Leave leave;
+    int rc;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"123", Leave::back, 0, ""},    {"12", Leave::other, 0, "12"}, {"123", Leave::other, 2, ""},
+      {"12", Leave::submit, 0, "12"}, {"123", Leave::submit, 2, ""}, {"123", Leave::drop, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(static_cast<int>(c.leave)));
+    type(c.typed);
+    ASSERT_EQ(cvbr_focus_change_kbrd(focus(), &reset_), 0);
+    ASSERT_EQ(cvbr_focus_change_kbrd(focus(), &second_reset_), 0);  // still unchecked
+    ASSERT_EQ(focus()->held, &field_);
+    cvbr_context.state_wanted = CVBR_ST_KEY_PROC;
+    int rc = 0;
+    switch (c.leave) {
+      case Leave::back:
+        rc = cvbr_focus_change_kbrd(focus(), &field_);
+        break;
+      case Leave::other:
+        rc = cvbr_focus_change_kbrd(focus(), &other_);
+        break;
+      case Leave::submit:
+        rc = cvbr_focus_finalize(focus(), CVBR_FIN_SUBMIT);
+        break;
+      case Leave::drop:
+        rc = cvbr_focus_finalize(focus(), CVBR_FIN_RESET);
+        break;
+    }
+    EXPECT_EQ(rc, c.rc);
+    EXPECT_EQ(text("f.v"), c.stored);
+    EXPECT_EQ(focus()->held, nullptr);
+    if (rc == 2) {
+      expect_refused();
+    } else if (c.leave == Leave::back) {
+      EXPECT_EQ(cvbr_focus_get_rnm_focus(focus()), &field_);
+      EXPECT_EQ(focus()->st, INPUT_ST_CHANGED);
+      EXPECT_STREQ(cvbr_context.fpm->input_buf, c.typed);
+      EXPECT_EQ(cvbr_focus_key_proc(focus(), 0x8A), 2);  // OK checks it now
+    } else {
+      EXPECT_EQ(cvbr_focus_get_rnm_focus(focus()), c.leave == Leave::other ? &other_ : &second_reset_);
+      EXPECT_EQ(text("err.baddata_reason"), "");
+    }
+  }
+}
+
 }  // namespace
