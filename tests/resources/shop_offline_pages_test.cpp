@@ -1,13 +1,18 @@
 // The shop's pages with the gateway down on a terminal that was initialised
 // with it up: once the shop's start page has been shown, every page of the
 // shop opens, and what cannot be done without the gateway is said in the
-// shop's words, with the way back to the shop's start page.
+// shop's words, with the way back to the shop's start page; a page the
+// terminal does not hold is told on the start page itself, never on the
+// terminal's error page.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "browser/cvbr/engine/cvbr_keys.h"
+#include "browser/http/cache.h"
+#include "browser/services/manager/service_manager.h"
+#include "browser/tmlparse/page_cache.h"
 #include "tests/resources/shop_fixture.h"
 
 namespace {
@@ -77,6 +82,25 @@ TEST_F(OfflinePages, EveryShopPageOpensWithTheGatewayDownOnceTheStartPageWasShow
   EXPECT_EQ(eod_words, "No connection.");
   EXPECT_EQ(posts_to("/vas/txn"), 0u);
   EXPECT_EQ(totals(), Totals{});
+}
+
+// A page of the shop that the terminal no longer holds (the cache gave its
+// room to another service's pages, as it does when full) and cannot fetch
+// with the gateway down: the start page says so in the shop's words, whole
+// on the smallest display (5100's), and a key leads back to its menu.
+TEST_F(OfflinePages, APageTheTerminalDoesNotHoldIsToldOnTheStartPage) {
+  power_cycle_terminal(5100);
+  first_start_then_gateway_down();
+  const auto shop_id = ServiceGetId(shop::kService);
+  ASSERT_TRUE(shop_id);
+  cache_elem* eod = cache_find_by_uri(kEodUri, *shop_id);
+  ASSERT_NE(eod, nullptr);
+  cache_remove(eod, HTTP_ERR_NOT_CACHED);
+  run(shop::kStartUri, then(menu_entry(3), {{page_at("start", "unavailable"),
+                                             [&] { EXPECT_TRUE(display_is("shop_page_unavailable_5100")); },
+                                             e2e::key('1')},
+                                            {kStartMenu, nullptr, 0}}));
+  EXPECT_EQ(text("err.code.high"), "-32627");
 }
 
 }  // namespace
