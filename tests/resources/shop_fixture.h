@@ -75,6 +75,9 @@ class ShopTest : public e2e::EndToEnd {
     gateway_ = std::make_unique<GatewayProcess>(ZUK_TEST_GATEWAY, args, true);
     ASSERT_NE(gateway_->port(), 0);
   }
+  // The gateway out of reach: the terminal is told a port where nobody
+  // listens.
+  static void gateway_unreachable() { e2e::set_setting("cvgw.port", std::to_string(free_loopback_port())); }
   // The gateway back after it was gone, at the port the terminal is told.
   void restart_gateway(const std::vector<std::string>& extra = {}) {
     start_gateway("normal", extra);
