@@ -79,7 +79,7 @@ TEST_F(OfflinePages, EveryShopPageOpensWithTheGatewayDownOnceTheStartPageWasShow
     SCOPED_TRACE(c.page);
     run(shop::kStartUri, then(c.steps, {{kStartMenu, nullptr, 0}}));
   }
-  EXPECT_EQ(eod_words, "No connection.");
+  EXPECT_EQ(eod_words, "No connection");
   EXPECT_EQ(posts_to("/vas/txn"), 0u);
   EXPECT_EQ(totals(), Totals{});
 }
