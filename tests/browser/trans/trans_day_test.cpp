@@ -36,12 +36,7 @@ class TransDayBooksTest : public TransDayTest {
     static NetworkOps ops = kPeerOps;
     ops.connect = [](std::uint32_t id, const char* host, std::uint16_t port, nt_predial_mode mode,
                      nt_progress_fn progress) {
-      // A new connection: what the last one left unread is gone with it.
-      GatewayPeer& p = peer();
-      p.incoming.clear();
-      p.frame_starts.clear();
-      p.pending.clear();
-      p.read_at = 0;
+      peer().reconnect();
       NetFaults& f = faults();
       if (f.from != 0 && ++f.connects == f.from && f.connect != 0) {
         ++peer().connects;
