@@ -444,7 +444,8 @@ TEST_F(ShopEndOfDay, TheWordsOfADayNotSentShowWholeOnTheSmallestDisplay) {
 }
 
 // An end of day left without an answer (STOP while the gateway holds it)
-// keeps its day: the next sale first sends that day again, as it was.
+// keeps its day, and its words tell the merchant what follows: the next
+// sale first sends that day again, as it was.
 // With the gateway out of reach the sale does not start and says that
 // nothing was paid; once it is back the day is taken before the sale, the
 // shop's count starts again with the sale, and the end of day sends the
@@ -468,7 +469,8 @@ TEST_F(ShopEndOfDay, TheNextSaleFirstSendsADayLeftWithoutAnswer) {
     sim_key_pressed(0, raw_key(CVBR_KEY_STOP));
   };
   run(kEodUri, {{kEodUri, nullptr, e2e::key('1')},
-                {std::string(kEodUri) + "#unanswered", nullptr, e2e::key('1')},
+                {std::string(kEodUri) + "#unanswered", [&] { EXPECT_TRUE(display_is("shop_eod_unanswered")); },
+                 e2e::key('1')},
                 {shop::kStartMenu, nullptr, 0}});
   paper.during_select = nullptr;
   ASSERT_TRUE(pressed);
