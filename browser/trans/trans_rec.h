@@ -34,8 +34,6 @@ int TransRecStartRec(const char* servname);
 // and the service starts again without files: its later sales go to files
 // of their own, which no answer to an earlier day touches. 0 or a failure.
 int transrec_ask_all(const char* servname);
-// Whether files asked for are left unsent.
-bool transrec_asked(const char* servname);
 // Sends the files asked for, rotated ones from the last down, then the
 // current one, each in its own post; a file goes once its post answered 0.
 // 0 when none is left, 1 when the terminal posts offline (they stay), or

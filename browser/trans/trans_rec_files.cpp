@@ -264,7 +264,6 @@ int TransRecInit() {
   st.close_kept();
   st.services.clear();
   st.recon_answer = trans_state::answer::none;
-  st.recon_service.clear();
   char dir[FILEOP_MAX_NAME + 1];
   if (FileOpDirPath(ST_TRANS, dir, sizeof dir) < 0) return TRANS_ERR_INIT;
   if (FileOpFileExist(dir) != 1) return path_init(dir) < 0 ? TRANS_ERR_INIT : 0;

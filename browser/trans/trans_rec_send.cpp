@@ -48,7 +48,8 @@ int trans_rec_sendfile(const std::string& path) {
   rq.type = request_post;
   char uri[URL_MAX_LENGTH + 1];
   std::snprintf(uri, sizeof uri, "%s", TRANS_RECON_URI);
-  return http_txn_post(reinterpret_cast<const char*>(doc.data()), static_cast<uint32_t>(doc.size()), &rq, uri, 1);
+  return http_txn_post(reinterpret_cast<const char*>(doc.data()), static_cast<uint32_t>(doc.size()), &rq, uri,
+                       1);
 }
 
 // "_<id>", or "_<id>NN" for `nn` above 0.
@@ -84,7 +85,7 @@ std::vector<int> asked_numbers(const std::string& id) {
 // free, else the next free number: an asked file is never written over.
 int set_apart(const std::string& from, const std::string& id, int nn) {
   std::string to = transrec_path(asked_name(id, nn));
-  for (int next = std::max(nn, 1); transrec_stored(to); ++next) {
+  for (int next = nn + 1; transrec_stored(to); ++next) {
     if (next > kMaxAsked) return TRANS_ERR_STORE_NAME;
     to = transrec_path(asked_name(id, next));
   }
@@ -124,10 +125,6 @@ int transrec_ask_all(const char* servname) {
   auto& list = trans_glob().services;
   list.erase(list.begin() + (rec - list.data()));
   return 0;
-}
-
-bool transrec_asked(const char* servname) {
-  return servname != nullptr && !asked_numbers(servname).empty();
 }
 
 int transrec_send_asked(const char* servname) {

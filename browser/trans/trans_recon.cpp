@@ -127,7 +127,6 @@ int txn_rec_resp(uint8_t* content, uint32_t len, void*) {
   // Acted on once this connection is closed: the files go, or each is sent
   // in a post of its own.
   trans_glob().recon_answer = said;
-  trans_glob().recon_service = service;
   return 0;
 }
 
@@ -147,7 +146,6 @@ std::pair<int, trans_state::answer> post_day(tml_scope* scope, const std::vector
   std::snprintf(uri, sizeof uri, "%s", TRANS_RECON_URI);
   const int posted =
       http_txn_post(reinterpret_cast<const char*>(doc.data()), static_cast<uint32_t>(doc.size()), &rq, uri, 1);
-  st.recon_service.clear();
   return {posted, std::exchange(st.recon_answer, trans_state::answer::none)};
 }
 

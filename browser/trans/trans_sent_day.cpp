@@ -1,11 +1,13 @@
 // The end of day's document, kept from before its post until the gateway's
 // answer to it has been acted on ("_<id>.eod" beside the record files).
+#include <memory>
 #include <new>
 
 #include "browser/trans/trans_errors.h"
 #include "browser/trans/trans_rec_file.h"
 #include "browser/trans/trans_steps.h"
 #include "platforms/terminal/filemngt/file_op.h"
+#include "utils/common/c_free.h"
 #include "utils/files/file_io.h"
 #include "utils/files/rfile.h"
 
@@ -33,18 +35,18 @@ zuk::Result<std::vector<uint8_t>> txn_sent_day(const std::string& service) {
   if (path.empty()) return zuk::Error{TRANS_ERR_STORE_NAME};
   const uint32_t fid = rfile_open_read(path.c_str());
   if (fid == 0) return zuk::Error{TRANS_ERR_OPEN};
-  std::vector<uint8_t> doc;
-  const int size = FileOpFileSeek(fid, 0, 3);
-  int rc = size < 0 ? TRANS_ERR_READ : 0;
-  try {
-    if (rc == 0) doc.resize(static_cast<std::size_t>(size));
-  } catch (const std::bad_alloc&) {
-    rc = TRANS_ERR_MEMORY;
-  }
-  if (rc == 0 && size > 0 && read_block(fid, doc.data(), static_cast<uint32_t>(size), 0) < 0) rc = TRANS_ERR_READ;
+  void* bytes = nullptr;
+  uint32_t size = 0;
+  const int rc = file_read_fd(fid, &bytes, &size);
   FileOpFileClose(fid);
-  if (rc != 0) return zuk::Error{rc};
-  return doc;
+  const std::unique_ptr<void, zuk::CFree> owned(bytes);
+  if (rc < 0) return zuk::Error{TRANS_ERR_READ};
+  try {
+    const auto* first = static_cast<const uint8_t*>(bytes);
+    return std::vector<uint8_t>(first, first + size);
+  } catch (const std::bad_alloc&) {
+    return zuk::Error{TRANS_ERR_MEMORY};
+  }
 }
 
 int txn_sent_day_forget(const std::string& service) {

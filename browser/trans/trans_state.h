@@ -35,8 +35,6 @@ struct trans_state {
   // while no answer was read.
   enum class answer : uint8_t { none, ok, failed };
   answer recon_answer = answer::none;
-  // The service the answer is for.
-  std::string recon_service;
 
   // Closes the kept record file, if any, and forgets its size.
   void close_kept();

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platforms/terminal/filemngt/file_op_cut.h"
 #include "browser/trans/trans_tokens.h"
+#include "platforms/terminal/filemngt/file_op_cut.h"
 #include "tests/browser/trans/trans_fixture.h"
 #include "tests/network/media/gateway/gateway_recon.h"
 #include "utils/common/var_text_reader.h"
@@ -47,7 +47,8 @@ struct DayGateway {
     if (address == kSales) {
       books.approve(body);
       // The reply to a submit, without fields.
-      static const http_test::Bytes approved{0x03, 0x01, 0x04, 0x00, 0x6A, 0x6B, 0x03, '0', 0x00, 0x01, 0x6E, 0x01, 0x01};
+      static const http_test::Bytes approved{0x03, 0x01, 0x04, 0x00, 0x6A, 0x6B, 0x03,
+                                             '0',  0x00, 0x01, 0x6E, 0x01, 0x01};
       return reply(approved);
     }
     if (address != TRANS_RECON_URI) return std::nullopt;
@@ -137,7 +138,8 @@ class TransPowerTest : public TransTest {
     trans_glob().reset();
     fs::remove_all(kSaved);
     fs::create_directory(kSaved);
-    for (const char* dir : {"varlib", "trans"}) fs::copy(dir, fs::path(kSaved) / dir, fs::copy_options::recursive);
+    for (const char* dir : {"varlib", "trans"})
+      fs::copy(dir, fs::path(kSaved) / dir, fs::copy_options::recursive);
   }
   static void restore_files() {
     namespace fs = std::filesystem;
@@ -173,8 +175,9 @@ class TransPowerTest : public TransTest {
     return static_cast<int>(std::count(all.begin(), all.end(), r));
   }
   static bool was_posted(const Bytes& r) {
-    return std::any_of(http_test::peer().requests.begin(), http_test::peer().requests.end(),
-                       [&r](const Bytes& p) { return std::search(p.begin(), p.end(), r.begin(), r.end()) != p.end(); });
+    return std::any_of(
+        http_test::peer().requests.begin(), http_test::peer().requests.end(),
+        [&r](const Bytes& p) { return std::search(p.begin(), p.end(), r.begin(), r.end()) != p.end(); });
   }
 };
 

@@ -105,7 +105,8 @@ class TransDayBooksTest : public TransDayTest {
       const Action& a = kDay[i];
       if (a.what == Action::end_of_day) {
         (void)end_of_day();
-      } else if (const uint32_t id = sale(a.amount, a.what == Action::sale); id != 0 && a.what == Action::sale) {
+      } else if (const uint32_t id = sale(a.amount, a.what == Action::sale);
+                 id != 0 && a.what == Action::sale) {
         sold.push_back(id);
       }
       if (fileop_cut_happened()) return i + 1;
@@ -173,7 +174,8 @@ TEST_F(TransDayBooksTest, AWholeDayCutAnywhere) {
       if (t == 0)
         if (const uint32_t length = fileop_cut_length(); length > 1)
           for (const uint32_t more : {1u, 2u, 3u, length / 2, length - 1})
-            if (more < length && std::find(tears.begin(), tears.end(), more) == tears.end()) tears.push_back(more);
+            if (more < length && std::find(tears.begin(), tears.end(), more) == tears.end())
+              tears.push_back(more);
       power_on();
       // The merchant sells before the next end of day.
       if (const uint32_t id = sale(77); id != 0) sold.push_back(id);

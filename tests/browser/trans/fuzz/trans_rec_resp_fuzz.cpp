@@ -25,7 +25,7 @@ tml_scope* ready() {
     // reconcile step.
     std::vector<uint8_t> ok{0x03, 0x01, 0x04, 0x00, 0xAF, 0x3E, 0x03, 'o', 'k', 0x00, 0x01};
     zuk_fuzz::expect(txn_rec_resp(ok.data(), static_cast<uint32_t>(ok.size()), s) == 0, "known reply refused");
-    zuk_fuzz::expect(trans_glob().recon_answer == trans_state::answer::ok && trans_glob().recon_service == "svc1" &&
+    zuk_fuzz::expect(trans_glob().recon_answer == trans_state::answer::ok &&
                          transrec_find("svc1") != nullptr,
                      "known reply not taken");
     return s;
