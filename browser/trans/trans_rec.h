@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 struct tml_scope;
 
@@ -24,21 +26,37 @@ int TransRecInit();
 // The record of `scope`'s transaction appended to the active service's
 // files. -34605 for a variable that cannot be read.
 int TransRecSaveTrans(tml_scope* scope);
-// Sends the service's files: sets them apart as asked for
-// (transrec_ask_all), then sends them (transrec_send_asked). 0 (also when
-// the terminal posts offline: they stay), or the failing send's code.
+// Sends the service's files: sets them apart as asked for, then sends every
+// file asked for (transrec_send_asked). 0, or the failure of the line that
+// stopped the walk.
 int TransRecStartRec(const char* servname);
 
-// The service's record files become the files the gateway asked for,
-// "_<id>NN" and "_<id>" (the current one closed by its END byte),
-// and the service starts again without files: its later sales go to files
-// of their own, which no answer to an earlier day touches. 0 or a failure.
-int transrec_ask_all(const char* servname);
+// A service's sets of record files: its own ("<id>", "<id>NN"), those of
+// a day set apart while it awaits the gateway's answer ("-<id>",
+// "-<id>NN"), and those the gateway asked for ("_<id>", "_<id>NN"), which
+// go one post each. A day's sales are in exactly one set at a time.
+enum class trans_files : uint8_t { own, kept, asked };
+// Moves every file of `from` into `to`, each whole under the next free
+// name of `to` (the own current file closed by its END byte first); moving
+// the own files drops the service's entry, so that its later sales start
+// files of their own. 0 or a failure, the files not yet moved left where
+// they were.
+int transrec_move_files(const char* servname, trans_files from, trans_files to);
+// Removes every file of the set.
+int transrec_drop_files(const char* servname, trans_files set);
+// How many files the set holds.
+int transrec_count_files(const char* servname, trans_files set);
+// The services that have files of any set, or a day's document.
+std::vector<std::string> transrec_services_stored();
 // Sends the files asked for, rotated ones from the last down, then the
 // current one, each in its own post; a file goes once its post answered 0.
-// 0 when none is left, 1 when the terminal posts offline (they stay), or
-// the failing send's code.
+// A file the gateway does not take (an error, a reply it cannot be told
+// from) or that cannot be read back stays, and the walk goes on. 0, or the
+// failure of the line (-32401, -32403, -32404) that stopped the walk.
 int transrec_send_asked(const char* servname);
+// Whether `rc` is a failure of the line: the connection refused, the post
+// not sent whole, or no answer read (STOP included).
+bool txn_line_failed(int rc);
 
 // Appends one record to the service's current file, rotating it when full.
 int transrec_addtrans(const char* servname, std::span<const uint8_t> record);

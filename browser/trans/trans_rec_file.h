@@ -6,6 +6,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "browser/trans/trans_rec.h"
@@ -17,6 +18,9 @@
 std::string transrec_path(const std::string& name);
 // "<id>NN" of rotated file `nn`.
 std::string transrec_rotated(const std::string& id, int nn);
+// A service id: four letters or digits.
+inline constexpr std::size_t TRANS_SERVICE_ID_SIZE = 4;
+bool transrec_is_service_id(std::string_view id);
 // The names in the transactions' storage; empty when it cannot be walked.
 std::vector<std::string> transrec_directory_names();
 // Whether the file, or the backup a cut left of it, is stored.

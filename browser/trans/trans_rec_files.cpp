@@ -19,14 +19,13 @@
 
 namespace {
 
-constexpr std::size_t kIdSize = 4;
+constexpr std::size_t kIdSize = TRANS_SERVICE_ID_SIZE;
 // Room of a directory entry's name (file_op.h).
 constexpr std::size_t kFoundRoom = 261;
 constexpr int kMaxRotated = 0xFF;
 
 bool is_id(std::string_view name) {
-  return name.size() >= kIdSize &&
-         std::all_of(name.begin(), name.begin() + kIdSize, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+  return name.size() >= kIdSize && transrec_is_service_id(name.substr(0, kIdSize));
 }
 
 bool is_upper_hex(char c) {
@@ -34,6 +33,11 @@ bool is_upper_hex(char c) {
 }
 
 }  // namespace
+
+bool transrec_is_service_id(std::string_view id) {
+  return id.size() == kIdSize &&
+         std::all_of(id.begin(), id.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
 
 std::vector<std::string> transrec_directory_names() {
   std::vector<std::string> names;

@@ -1,8 +1,11 @@
 // The reconcile step: the totals sent to the gateway, its reply, and once
-// it answered the totals emptied and the record files dropped or sent.
-// The document is kept from before its post until its answer has been
-// acted on, and while it is kept no sale joins the day: an end of day cut,
-// stopped or unanswered is sent again only as the same document.
+// it answered the record files dropped or sent. The document is kept from
+// before its post until its answer has been acted on. A day that may have
+// reached the gateway unanswered is set apart with its files, its totals
+// emptied: later sales start a day of their own, and the day is only ever
+// sent again as the same document, by the next end of day. Every write
+// stands alone: the document's name says what is left to do after a cut,
+// and txn_settle_day does it before any sale can join the current day.
 #include <cstdio>
 #include <new>
 #include <string>
@@ -28,75 +31,21 @@
 
 namespace {
 
-// Appends tokens to a growing document.
-class ReconWriter {
- public:
-  explicit ReconWriter(std::vector<uint8_t>& out) : out_(out) {}
-
-  ReconWriter& bytes(std::initializer_list<uint8_t> b) {
-    out_.insert(out_.end(), b);
-    return *this;
-  }
-  ReconWriter& text(std::string_view t) {
-    out_.push_back(BXML_STR_I);
-    out_.insert(out_.end(), t.begin(), t.end());
-    out_.push_back(0);
-    return *this;
-  }
-  ReconWriter& number(uint32_t n) {
-    char digits[11];
-    std::snprintf(digits, sizeof digits, "%lu", static_cast<unsigned long>(n));
-    return text(digits);
-  }
-  // An attribute of `page` with its value.
-  ReconWriter& attr(uint8_t page, uint8_t token) { return bytes({BXML_SWITCH_PAGE, page, token}); }
-
- private:
-  std::vector<uint8_t>& out_;
-};
-
+// Empties the totals in memory; the caller commits.
 bool clear_totals(tml_scope* scope) {
-  return trans_write_opaque(scope, "reconcil.storage", {}) && trans_write_uint(scope, "transaction.recon.txncount", 0) &&
-         trans_write_uint(scope, "transaction.recon.startid", 0) &&
-         trans_write_uint(scope, "transaction.recon.endid", 0) && VarlibCommitTxnData(scope) >= 0;
+  const bool cleared = trans_write_opaque(scope, "reconcil.storage", {}) &&
+                       trans_write_uint(scope, "transaction.recon.txncount", 0) &&
+                       trans_write_uint(scope, "transaction.recon.startid", 0) &&
+                       trans_write_uint(scope, "transaction.recon.endid", 0);
+  txn_show_amount(scope);
+  return cleared;
+}
+
+int commit(tml_scope* scope) {
+  return VarlibCommitTxnData(scope) < 0 ? TRANS_ERR_VAR : 0;
 }
 
 }  // namespace
-
-int txn_create_recon_btml(tml_scope* scope, std::vector<uint8_t>& out) {
-  const auto start = trans_read_uint(scope, "transaction.recon.startid");
-  const auto end = trans_read_uint(scope, "transaction.recon.endid");
-  const auto count = trans_read_uint(scope, "transaction.recon.txncount");
-  const auto storage = trans_read_opaque(scope, "reconcil.storage");
-  if (!start || !end || !count || !storage) return TRANS_ERR_VAR;
-  if (storage->size() % TRANS_TOTAL_SIZE != 0) return TRANS_ERR_RECSTORE;
-  const std::size_t totals = storage->size() / TRANS_TOTAL_SIZE;
-  try {
-    out.clear();
-    ReconWriter w(out);
-    w.bytes({bxml_header[0], bxml_header[1], bxml_header[2], bxml_header[3]});
-    w.bytes({BXML_SWITCH_PAGE, 0, BXML_TAG_ATTRS | BXML_TAG_CONTENT | TRANS_ELEM_RECON});
-    w.attr(1, TRANS_ATTR_STARTID).number(*start);
-    w.attr(1, TRANS_ATTR_ENDID).number(*end);
-    w.attr(1, TRANS_ATTR_TXNCOUNT).number(*count);
-    w.attr(1, TRANS_ATTR_TOTALS).number(static_cast<uint32_t>(totals));
-    w.bytes({BXML_END});
-    for (std::size_t i = 0; i < totals; ++i) {
-      const std::span<const uint8_t> t(storage->data() + i * TRANS_TOTAL_SIZE, TRANS_TOTAL_SIZE);
-      w.bytes({BXML_SWITCH_PAGE, 1, BXML_TAG_ATTRS | TRANS_ELEM_TOTAL});
-      w.attr(0, cfgm_attribute_id).number(static_cast<uint32_t>(i));
-      w.attr(0, TRANS_ATTR_TOTAL_TYPE).text(txn_total_field(t.data(), 2));
-      w.attr(1, TRANS_ATTR_CURRENCY).text(txn_total_field(t.data() + 2, 3));
-      w.attr(1, TRANS_ATTR_AMOUNT).number(zuk::le::read32(t, 9));
-      w.attr(1, TRANS_ATTR_COUNT).number(zuk::le::read32(t, 5));
-      w.bytes({BXML_END});
-    }
-    w.bytes({BXML_END});
-  } catch (const std::bad_alloc&) {
-    return TRANS_ERR_MEMORY;
-  }
-  return 0;
-}
 
 int txn_rec_resp(uint8_t* content, uint32_t len, void*) {
   TransReader r({content, content != nullptr ? len : 0});
@@ -132,11 +81,13 @@ int txn_rec_resp(uint8_t* content, uint32_t len, void*) {
 
 namespace {
 
+using answer = trans_state::answer;
+
 // Posts a day's document: the post's result and the gateway's answer, none
 // when no answer was read.
-std::pair<int, trans_state::answer> post_day(tml_scope* scope, const std::vector<uint8_t>& doc) {
+std::pair<int, answer> post_day(tml_scope* scope, const std::vector<uint8_t>& doc) {
   trans_state& st = trans_glob();
-  st.recon_answer = trans_state::answer::none;
+  st.recon_answer = answer::none;
   http_request rq;
   rq.rq_update = txn_rec_resp;
   rq.rq_error = txn_post_error;
@@ -146,79 +97,117 @@ std::pair<int, trans_state::answer> post_day(tml_scope* scope, const std::vector
   std::snprintf(uri, sizeof uri, "%s", TRANS_RECON_URI);
   const int posted =
       http_txn_post(reinterpret_cast<const char*>(doc.data()), static_cast<uint32_t>(doc.size()), &rq, uri, 1);
-  return {posted, std::exchange(st.recon_answer, trans_state::answer::none)};
+  return {posted, std::exchange(st.recon_answer, answer::none)};
 }
 
-// The gateway answered the kept day: the totals are emptied, and the record
-// files dropped ("ok") or set apart to be sent ("failed"), before the kept
-// document goes. Each write stands alone: a cut between two leaves the
-// document kept, which the next step sends again as it was, and whose
-// answer then finishes what is left. The totals reach the disk empty
-// before a file is dropped, and files asked for are set apart before the
-// totals are emptied.
-int act_on_answer(tml_scope* scope, const std::string& service, trans_state::answer said) {
-  if (said == trans_state::answer::ok) {
-    if (!clear_totals(scope)) return TRANS_ERR_VAR;
-    if (transrec_find(service.c_str()) != nullptr)
-      if (const int rc = transrec_delserv(service.c_str()); rc < 0) return rc;
-  } else {
-    if (const int rc = transrec_ask_all(service.c_str()); rc < 0) return rc;
-    if (!clear_totals(scope)) return TRANS_ERR_VAR;
-  }
-  return txn_sent_day_forget(service);
+// The day posted, or about to be, goes apart: its files become the kept
+// day's, its totals are emptied (the day now lives in its document), and
+// its document becomes the kept one. A cut anywhere leaves the document
+// "posting", and this runs again from where it stopped: no sale joins the
+// current day before it has.
+int set_day_apart(tml_scope* scope, const std::string& service) {
+  if (const int rc = transrec_move_files(service.c_str(), trans_files::own, trans_files::kept); rc < 0) return rc;
+  // Emptied on the disk before the document says "kept": a kept day is
+  // never also counted in the current one.
+  if (!clear_totals(scope)) return TRANS_ERR_VAR;
+  txn_show_waiting(scope, service);
+  if (const int rc = commit(scope); rc < 0) return rc;
+  return txn_day_remark(service, txn_day_mark::posting, txn_day_mark::kept);
 }
 
-// Sends the kept day. Only a connection refused before the post proves that
-// the gateway never had it: a day first sent in this step is then let go,
-// kept whole in the totals, and later sales join it. After anything else
-// (no answer, STOP, an answer that cannot be read) it stays kept.
-int send_day(tml_scope* scope, const std::string& service, const std::vector<uint8_t>& doc, bool first) {
-  const auto [posted, said] = post_day(scope, doc);
-  if (said != trans_state::answer::none) return act_on_answer(scope, service, said);
-  if (first && (posted == HTTP_ERR_CONNECT || posted == HTTP_ERR_SEND) && txn_sent_day_forget(service) < 0)
-    TRACE(TRANS, "End of day of %s not sent, its document kept", service.c_str());
-  return posted < 0 ? posted : TRANS_ERR_ELEMENT;
+// The gateway's answer to the kept day, marked on its document, acted on:
+// the day is shown as taken, then its files are dropped ("ok") or set apart
+// as asked for ("failed"), then the document goes. Run again after a cut
+// from the mark, each write again or already done.
+int finish_answer(tml_scope* scope, const std::string& service, txn_day_mark said) {
+  if (said == txn_day_mark::failed)
+    if (const int rc = transrec_move_files(service.c_str(), trans_files::kept, trans_files::asked); rc < 0)
+      return rc;
+  if (const auto doc = txn_day_read(service, said); doc)
+    if (const auto day = txn_recon_doc_read(*doc)) txn_show_taken(scope, *day);
+  txn_show_waiting(scope, service);
+  if (const int rc = commit(scope); rc < 0) return rc;
+  if (said == txn_day_mark::ok)
+    if (const int rc = transrec_drop_files(service.c_str(), trans_files::kept); rc < 0) return rc;
+  return txn_day_forget(service, said);
 }
 
-// The files asked for left unsent by an earlier walk: they go before the
-// next day is posted, so that no answer to it finds them. Offline they
-// cannot, and the day waits.
-int send_asked_first(const char* service) {
-  const int rc = transrec_send_asked(service);
-  return rc == 1 ? TRANS_ERR_ORDER : rc;
+// The files the gateway asked for, sent; those it did not take stay for the
+// next end of day. The line's failure, or 0.
+int send_asked(tml_scope* scope, const std::string& service) {
+  const int rc = transrec_send_asked(service.c_str());
+  txn_show_waiting(scope, service);
+  if (const int committed = commit(scope); committed < 0 && rc == 0) return committed;
+  return rc;
+}
+
+// An earlier day's document that cannot be read back: its records go to
+// the gateway as record files, whose ids it tells apart, and the merchant
+// is told.
+int give_up_kept_document(tml_scope* scope, const std::string& service) {
+  TRACE(TRANS, "End of day of %s kept, its document unreadable: its records go one file each", service.c_str());
+  if (const int rc = transrec_move_files(service.c_str(), trans_files::kept, trans_files::asked); rc < 0) return rc;
+  if (const int rc = txn_day_forget(service, txn_day_mark::kept); rc < 0) return rc;
+  txn_show_waiting(scope, service);
+  if (const int rc = commit(scope); rc < 0) return rc;
+  return TRANS_ERR_READ;
 }
 
 }  // namespace
 
-int txn_settle_sent_day(tml_scope* scope) {
-  const char* service = ServiceGetCurrent();
-  if (service == nullptr || !txn_sent_day_kept(service)) return 0;
-  const auto doc = txn_sent_day(service);
-  if (!doc) return doc.error();
-  return send_day(scope, service, *doc, false);
+int txn_settle_day(tml_scope* scope, const std::string& service) {
+  // Each pass moves the mark on or removes it: an answer acted on goes,
+  // a day posted becomes kept, which ends it.
+  for (int pass = 0; pass < 4; ++pass) {
+    const auto mark = txn_day_marked(service);
+    if (!mark || *mark == txn_day_mark::kept) return 0;
+    const int rc = *mark == txn_day_mark::posting ? set_day_apart(scope, service) : finish_answer(scope, service, *mark);
+    if (rc < 0) return rc;
+  }
+  return 0;
 }
 
 int txn_reconcil(tml_scope* scope) {
-  const char* service = ServiceGetCurrent();
-  if (service == nullptr) return TRANS_ERR_SERVICE;
-  // A day kept since an earlier end of day is that day still: no sale
-  // joined it. Its answer ends this one.
-  const bool kept = txn_sent_day_kept(service);
-  if (!kept)
-    if (const int rc = send_asked_first(service); rc != 0) return rc;
+  const char* current = ServiceGetCurrent();
+  if (current == nullptr) return TRANS_ERR_SERVICE;
+  const std::string service = current;
+  if (const int rc = txn_settle_day(scope, service); rc < 0) return rc;
+  // Stored sales of an earlier day first. Those the gateway does not take
+  // hold nothing back, but a line that fails ends the step before anything
+  // of the day was posted.
+  if (const int rc = send_asked(scope, service); rc < 0) return txn_line_failed(rc) ? HTTP_ERR_CONNECT : rc;
+  const bool earlier = txn_day_marked(service) == txn_day_mark::kept;
   std::vector<uint8_t> doc;
-  if (kept) {
-    auto sent = txn_sent_day(service);
-    if (!sent) return sent.error();
-    doc = std::move(*sent);
+  if (earlier) {
+    auto kept = txn_day_read(service, txn_day_mark::kept);
+    if (!kept || !txn_recon_doc_read(*kept)) return give_up_kept_document(scope, service);
+    doc = std::move(*kept);
   } else {
     if (const int rc = txn_create_recon_btml(scope, doc); rc != 0) return rc;
     // Kept before it goes: from the post on, the day may reach the gateway.
-    if (const int rc = txn_sent_day_keep(service, doc); rc != 0) return rc;
+    if (const int rc = txn_day_keep(service, doc); rc != 0) return rc;
   }
-  if (const int rc = send_day(scope, service, doc, !kept); rc != 0) return rc;
-  // The files the answer asked for; offline they wait for the next end of
-  // day.
-  const int rc = transrec_send_asked(service);
-  return rc == 1 ? 0 : rc;
+  const auto [posted, said] = post_day(scope, doc);
+  if (said == answer::none) {
+    const int failure = posted < 0 ? posted : TRANS_ERR_ELEMENT;
+    if (earlier) return failure;
+    // A post refused before it left, or not sent whole, cannot have been
+    // read by the gateway (a frame that did not arrive whole is never
+    // read): the day stays open, and later sales join it.
+    if (posted == HTTP_ERR_CONNECT || posted == HTTP_ERR_SEND) {
+      if (const int rc = txn_day_forget(service, txn_day_mark::posting); rc < 0) return rc;
+      return failure;
+    }
+    if (const int rc = set_day_apart(scope, service); rc < 0) return rc;
+    return failure;
+  }
+  if (!earlier)
+    if (const int rc = set_day_apart(scope, service); rc < 0) return rc;
+  const txn_day_mark mark = said == answer::ok ? txn_day_mark::ok : txn_day_mark::failed;
+  if (const int rc = txn_day_remark(service, txn_day_mark::kept, mark); rc < 0) return rc;
+  if (const int rc = finish_answer(scope, service, mark); rc < 0) return rc;
+  // The records the gateway asked for; those it does not take now wait for
+  // the next end of day, as the page is shown. The day was answered.
+  if (said == answer::failed) (void)send_asked(scope, service);
+  return 0;
 }

@@ -1,4 +1,6 @@
 // The transaction screen's entry: the order of steps, and the new step.
+#include <string>
+
 #include "browser/services/services.h"
 #include "browser/trans/trans.h"
 #include "browser/trans/trans_errors.h"
@@ -38,23 +40,33 @@ bool order_allows(int step, int last) {
   }
 }
 
-void mend_totals(tml_scope* scope, trans_rec& rec) {
-  rec.totals_checked = true;
-  // A day kept as sent stays as it is: its answer empties it.
-  if (txn_sent_day_kept(rec.serv_name)) return;
-  if (const int rc = txn_totals_mend(scope, rec); rc < 0)
-    TRACE(TRANS, "Totals of %s not mended: %d", rec.serv_name.c_str(), rc);
+// What an end of day left unfinished is finished, then the totals are made
+// to agree with the service's own records, and what the pages show of its
+// days is written and saved.
+void settle_and_mend(tml_scope* scope, const std::string& service) {
+  if (trans_rec* rec = transrec_find(service.c_str()); rec != nullptr) rec->totals_checked = true;
+  if (const int rc = txn_settle_day(scope, service); rc < 0) {
+    // Its records stay where they are; the next step finishes it first.
+    TRACE(TRANS, "End of day of %s not finished: %d", service.c_str(), rc);
+    return;
+  }
+  if (trans_rec* rec = transrec_find(service.c_str()); rec != nullptr)
+    if (const int rc = txn_totals_mend(scope, *rec); rc < 0)
+      TRACE(TRANS, "Totals of %s not mended: %d", service.c_str(), rc);
+  txn_show_amount(scope);
+  txn_show_waiting(scope, service);
+  if (VarlibCommitTxnData(scope) < 0) TRACE(TRANS, "Days of %s not saved", service.c_str());
 }
 
 // The service's scope, opened for the check when it is not open yet, and
-// parked again after it (its commit writes what the check mended).
-void mend_totals_opening(trans_rec& rec) {
+// parked again after it.
+void settle_opening(const std::string& service) {
   if (system_scope == nullptr) return;
-  const char* name = rec.serv_name.c_str();
+  const char* name = service.c_str();
   auto scope = VarlibGetScope(name);
   const bool opened = !scope && scope.error() == VARLIB_ERR_NO_OPEN_SCOPE && VarlibOpenScope(name) == 0;
   if (opened) scope = VarlibGetScope(name);
-  if (scope) mend_totals(*scope, rec);
+  if (scope) settle_and_mend(*scope, service);
   if (opened && VarlibCloseScope(name) < 0) TRACE(TRANS, "Totals of %s not saved", name);
 }
 
@@ -76,9 +88,11 @@ int run_step(tml_scope* scope, TransScrProps& prop, char* uri) {
 }  // namespace
 
 int txn_new(tml_scope* scope, const txn_types& step) {
-  // A day that may have reached the gateway is finished before a sale could
-  // join it; while the gateway cannot be reached, no sale starts.
-  if (const int rc = txn_settle_sent_day(scope); rc != 0) return rc;
+  // A day that may have reached the gateway is set apart before a sale
+  // could join it, on the terminal alone: no sale waits on the gateway.
+  const char* service = ServiceGetCurrent();
+  if (service == nullptr) return TRANS_ERR_SERVICE;
+  if (const int rc = txn_settle_day(scope, service); rc < 0) return rc;
   const auto id = trans_read_uint(system_scope, "cvbr.unique_id");
   if (!id) return TRANS_ERR_VAR;
   if (!trans_write_uint(scope, "transaction.id", *id)) return TRANS_ERR_VAR;
@@ -96,8 +110,9 @@ int txn_new(tml_scope* scope, const txn_types& step) {
 int TransInit() {
   trans_glob().last_step = kNone;
   if (const int rc = TransRecInit(); rc != 0) return rc;
-  // Every service's totals agree with its records from the power-on on.
-  for (trans_rec& rec : trans_glob().services) mend_totals_opening(rec);
+  // Every service's end of day is finished and its totals agree with its
+  // records from the power-on on.
+  for (const std::string& service : transrec_services_stored()) settle_opening(service);
   return 0;
 }
 
@@ -114,7 +129,7 @@ int TransRun(tml_scope* scope, TransScrProps* prop, char* uri) {
     // before its first step.
     if (trans_rec* rec = transrec_find(ServiceGetCurrent());
         scope != nullptr && rec != nullptr && !rec->totals_checked)
-      mend_totals(scope, *rec);
+      settle_and_mend(scope, rec->serv_name);
     // The open transaction is dropped as a power cut drops it: neither
     // recorded nor totalled; the page that posted it tells the merchant.
     // A reconciliation also lets go of its card data; a new one's card was
@@ -128,8 +143,10 @@ int TransRun(tml_scope* scope, TransScrProps* prop, char* uri) {
     st.last_step = prop->type;
     rc = run_step(scope, *prop, uri);
     // A confirm closes the transaction, whatever its status and outcome, and
-    // the card data it used go; a new one may start only after it.
-    if (prop->type == kConfirm) VarlibClearCardData();
+    // the card data it used go; a new one may start only after it. A new one
+    // that did not start lets go of the card read for it: no confirm
+    // follows.
+    if (prop->type == kConfirm || (prop->type == kNew && rc != 0)) VarlibClearCardData();
   }
   if (rc < 0) {
     // Five of the transaction codes are also platform codes, whose table is

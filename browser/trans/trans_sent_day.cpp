@@ -1,5 +1,7 @@
-// The end of day's document, kept from before its post until the gateway's
-// answer to it has been acted on ("_<id>.eod" beside the record files).
+// The end of day's document, kept beside the record files from before its
+// post until the gateway's answer to it has been acted on. Its name says
+// where the day stands, and moves by a rename, which a cut leaves done or
+// not done.
 #include <memory>
 #include <new>
 
@@ -13,25 +15,40 @@
 
 namespace {
 
-std::string sent_day_path(const std::string& service) {
-  return transrec_path("_" + service + ".eod");
+// Each name with "bak" keeps to the platform's 12 characters.
+std::string day_path(const std::string& service, txn_day_mark mark) {
+  switch (mark) {
+    case txn_day_mark::posting:
+      return transrec_path("_" + service + ".eod");
+    case txn_day_mark::kept:
+      return transrec_path("-" + service + ".eod");
+    case txn_day_mark::ok:
+      return transrec_path("-" + service + ".eok");
+    default:
+      return transrec_path("-" + service + ".efa");
+  }
 }
 
 }  // namespace
 
-bool txn_sent_day_kept(const std::string& service) {
-  const std::string path = sent_day_path(service);
-  return !path.empty() && rfile_exists(path.c_str());
+std::optional<txn_day_mark> txn_day_marked(const std::string& service) {
+  // An answer read is acted on before anything else; a day posted is set
+  // apart before a kept one is looked at.
+  for (const txn_day_mark mark : {txn_day_mark::ok, txn_day_mark::failed, txn_day_mark::posting, txn_day_mark::kept}) {
+    const std::string path = day_path(service, mark);
+    if (!path.empty() && rfile_exists(path.c_str())) return mark;
+  }
+  return std::nullopt;
 }
 
-int txn_sent_day_keep(const std::string& service, std::span<const uint8_t> doc) {
-  const std::string path = sent_day_path(service);
+int txn_day_keep(const std::string& service, std::span<const uint8_t> doc) {
+  const std::string path = day_path(service, txn_day_mark::posting);
   if (path.empty()) return TRANS_ERR_STORE_NAME;
   return rfile_write(path.c_str(), doc.data(), static_cast<int>(doc.size())) < 0 ? TRANS_ERR_CREATE : 0;
 }
 
-zuk::Result<std::vector<uint8_t>> txn_sent_day(const std::string& service) {
-  const std::string path = sent_day_path(service);
+zuk::Result<std::vector<uint8_t>> txn_day_read(const std::string& service, txn_day_mark mark) {
+  const std::string path = day_path(service, mark);
   if (path.empty()) return zuk::Error{TRANS_ERR_STORE_NAME};
   const uint32_t fid = rfile_open_read(path.c_str());
   if (fid == 0) return zuk::Error{TRANS_ERR_OPEN};
@@ -49,8 +66,21 @@ zuk::Result<std::vector<uint8_t>> txn_sent_day(const std::string& service) {
   }
 }
 
-int txn_sent_day_forget(const std::string& service) {
-  const std::string path = sent_day_path(service);
+int txn_day_remark(const std::string& service, txn_day_mark from, txn_day_mark to) {
+  const std::string old_path = day_path(service, from);
+  const std::string new_path = day_path(service, to);
+  if (old_path.empty() || new_path.empty()) return TRANS_ERR_STORE_NAME;
+  if (FileOpFileExist(old_path.c_str()) != 1) {
+    // Brought back from the backup a cut left, so that it moves whole.
+    const uint32_t fid = rfile_open_read(old_path.c_str());
+    if (fid == 0) return TRANS_ERR_OPEN;
+    FileOpFileClose(fid);
+  }
+  return rfile_rename(old_path.c_str(), new_path.c_str()) < 0 ? TRANS_ERR_UPDATE : 0;
+}
+
+int txn_day_forget(const std::string& service, txn_day_mark mark) {
+  const std::string path = day_path(service, mark);
   if (path.empty()) return TRANS_ERR_STORE_NAME;
   return rfile_remove(path.c_str()) < 0 ? TRANS_ERR_UPDATE : 0;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,27 +33,74 @@ int txn_new(tml_scope* scope, const txn_types& step);
 int txn_submit_post(tml_scope* scope, const txn_submit& step, char* uri);
 // An authorised transaction joins the totals and the record files.
 int txn_confirm(tml_scope* scope, txn_conf_types status);
-// Sends the totals. Once the gateway answered, the totals are emptied and
-// the record files dropped ("ok") or sent ("failed"); a post that did not
-// reach it, or whose answer was not read, keeps the totals, their ids and
-// the files, and answers the post's failure. A day posted before and not
-// yet answered is sent again first, as it was, and ends the step; files
-// the gateway asked for and that are still unsent go before a new day.
+// The end of day. What an earlier one left unfinished is finished first
+// (txn_settle_day), and the files the gateway asked for that are still
+// unsent go first. A day set apart and awaiting the gateway is then sent
+// again, as it was, and ends the step: the current day waits behind it.
+// Else the current day's totals are posted; once the gateway answered, the
+// day's files are dropped ("ok") or sent ("failed"). A post that may have
+// reached the gateway and was not answered sets the day apart: later sales
+// start a day of their own, and the day is only ever sent again as it was.
+// 0 when the day sent was answered; else -32401 or -32403 (nothing of it
+// reached the gateway; -32401 too when the line failed while earlier files
+// went first), -32404 (sent, no answer read: kept), -32422 (the gateway
+// answered with an error or an answer that cannot be read: kept), -34612
+// (an earlier day's document cannot be read back: its records go as record
+// files), or a failure of the terminal's own files.
 int txn_reconcil(tml_scope* scope);
-// The day posted before and not yet answered, when there is one, sent
-// again as it was and acted on: 0 when none is left, else the post's
-// failure. A new transaction runs it first, so that no sale joins a day
-// that may have reached the gateway.
-int txn_settle_sent_day(tml_scope* scope);
+// Finishes, without the gateway, what an end of day cut or refused left
+// undone: a day posted and not yet set apart is set apart, and an answer
+// read and not yet acted on is acted on. Run before any sale can join the
+// current day (power-on, a new transaction, an end of day). 0 or a failure
+// of the files.
+int txn_settle_day(tml_scope* scope, const std::string& service);
 
-// The document of the day being reconciled, kept from before its post
-// until the gateway's answer has been acted on ("_<id>.eod"). While it is
-// kept the day may have reached the gateway: it is only ever sent again as
-// it is.
-bool txn_sent_day_kept(const std::string& service);
-int txn_sent_day_keep(const std::string& service, std::span<const uint8_t> doc);
-zuk::Result<std::vector<uint8_t>> txn_sent_day(const std::string& service);
-int txn_sent_day_forget(const std::string& service);
+// Where a day stands between its end of day and the gateway's answer, told
+// by the name of its document, kept beside the record files: the document
+// as it was sent, so that it is only ever sent again as it was.
+enum class txn_day_mark : uint8_t {
+  posting,  // "_<id>.eod": posted or about to be; the day still the service's own
+  kept,     // "-<id>.eod": set apart with its files; awaits the gateway
+  ok,       // "-<id>.eok": answered "ok"; its files being dropped
+  failed,   // "-<id>.efa": answered "failed"; its files being set apart as asked for
+};
+// The day's mark, when there is one: an answer first, then a post.
+std::optional<txn_day_mark> txn_day_marked(const std::string& service);
+int txn_day_keep(const std::string& service, std::span<const uint8_t> doc);
+zuk::Result<std::vector<uint8_t>> txn_day_read(const std::string& service, txn_day_mark mark);
+int txn_day_remark(const std::string& service, txn_day_mark from, txn_day_mark to);
+int txn_day_forget(const std::string& service, txn_day_mark mark);
+
+// A reconciliation document as the pages see it: its range, its count, and
+// the amounts of its totals summed.
+struct txn_day {
+  uint32_t startid = 0;
+  uint32_t endid = 0;
+  uint32_t txncount = 0;
+  uint64_t amount = 0;
+};
+// Reads a document txn_create_recon_btml wrote; nullopt for any other bytes.
+std::optional<txn_day> txn_recon_doc_read(std::span<const uint8_t> doc);
+
+// What a page may show of the days, each written only to the variables
+// the page declares: the current day's amount, the day awaiting the
+// gateway, the files of stored sales still to send, and the last day the
+// gateway answered (`taken`, kept until the next one is answered).
+inline constexpr char TRANS_SHOW_AMOUNT[] = "transaction.recon.amount";
+inline constexpr char TRANS_SHOW_KEPT[] = "transaction.recon.kept";
+inline constexpr char TRANS_SHOW_KEPT_COUNT[] = "transaction.recon.kept.txncount";
+inline constexpr char TRANS_SHOW_KEPT_AMOUNT[] = "transaction.recon.kept.amount";
+inline constexpr char TRANS_SHOW_STORED[] = "transaction.recon.stored";
+inline constexpr char TRANS_SHOW_TAKEN_COUNT[] = "transaction.recon.taken.txncount";
+inline constexpr char TRANS_SHOW_TAKEN_AMOUNT[] = "transaction.recon.taken.amount";
+inline constexpr char TRANS_SHOW_TAKEN_ENDID[] = "transaction.recon.taken.endid";
+// The current day's amount, from "reconcil.storage".
+void txn_show_amount(tml_scope* scope);
+// The day awaiting the gateway and the stored sales still to send, from the
+// files.
+void txn_show_waiting(tml_scope* scope, const std::string& service);
+// The day the gateway answered.
+void txn_show_taken(tml_scope* scope, const txn_day& day);
 
 // The transaction post of `vars` into `out`: its size, or -34608 without
 // variables, -34606 for a variable that cannot be read, -32306 when it
@@ -79,6 +127,11 @@ void txn_total_add(std::vector<uint8_t>& storage, std::string_view type, std::st
 // The totals of `scope` with its transaction added: -34606 for a variable
 // that cannot be read, -34604 for a storage that is not whole totals.
 zuk::Result<txn_totals> txn_totals_with_sale(tml_scope* scope);
+// Whether the totals can count `amount` more in the total of `type` and
+// `currency`, and one more sale: false where a count or an amount would
+// pass what its 32 bits hold.
+bool txn_totals_can_take(std::span<const uint8_t> storage, std::string_view type, std::string_view currency,
+                         uint32_t amount, uint32_t count);
 // Writes the totals and commits the transaction data.
 int txn_write_totals(tml_scope* scope, const txn_totals& totals);
 // Makes the totals of `scope` again from the records of `rec`'s files whose

@@ -1,6 +1,7 @@
 // The confirm step: an authorised transaction joins its total in
 // "reconcil.storage" and is stored in the record files.
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 #include "browser/trans/trans_errors.h"
@@ -50,6 +51,18 @@ void txn_total_add(std::vector<uint8_t>& storage, std::string_view type, std::st
   storage.insert(storage.end(), entry, entry + TRANS_TOTAL_SIZE);
 }
 
+bool txn_totals_can_take(std::span<const uint8_t> storage, std::string_view type, std::string_view currency,
+                         uint32_t amount, uint32_t count) {
+  if (count == UINT32_MAX) return false;
+  for (std::size_t at = 0; at + TRANS_TOTAL_SIZE <= storage.size(); at += TRANS_TOTAL_SIZE) {
+    const auto t = storage.subspan(at, TRANS_TOTAL_SIZE);
+    if (txn_total_field(t.data(), kTypeSize) == type &&
+        txn_total_field(t.data() + kTypeSize, kCurrencySize) == currency)
+      return zuk::le::read32(t, kCountAt) < UINT32_MAX && zuk::le::read32(t, kAmountAt) <= UINT32_MAX - amount;
+  }
+  return true;
+}
+
 zuk::Result<txn_totals> txn_totals_with_sale(tml_scope* scope) {
   auto storage = trans_read_opaque(scope, "reconcil.storage");
   const auto currency = trans_read_text(scope, "transaction.currency");
@@ -67,8 +80,10 @@ namespace {
 // Writes the totals' variables in memory only: nothing reaches the disk
 // before the transaction data are committed (txn_write_totals).
 bool set_totals(tml_scope* scope, const txn_totals& totals) {
-  return trans_write_uint(scope, "transaction.recon.txncount", totals.count) &&
-         trans_write_opaque(scope, "reconcil.storage", totals.storage);
+  const bool set = trans_write_uint(scope, "transaction.recon.txncount", totals.count) &&
+                   trans_write_opaque(scope, "reconcil.storage", totals.storage);
+  txn_show_amount(scope);
+  return set;
 }
 
 }  // namespace

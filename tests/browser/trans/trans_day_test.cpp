@@ -217,8 +217,8 @@ TEST_F(TransDayBooksTest, AWholeDayWithAWriteRefusedOnce) {
 }
 
 // A walk stopped part-way after "failed" (STOP or a dropped connection
-// while its second file is answered, or no connection for it): the step
-// fails, the day is taken, and the files not sent stay set apart; a sale
+// while its second file is answered, or no connection for it): the day was
+// answered, and the files not sent stay set apart; a sale
 // follows and the next end of day sends them before its own day, which the
 // gateway answers "ok". Each sale is reconciled once.
 TEST_F(TransDayBooksTest, AWalkStoppedThenALaterOk) {
@@ -244,7 +244,7 @@ TEST_F(TransDayBooksTest, AWalkStoppedThenALaterOk) {
     faults() = {3, c.connect, c.receive};
     const int rc = end_of_day();
     faults() = {};
-    EXPECT_GT(0, rc);
+    EXPECT_EQ(0, rc);
     EXPECT_NE(std::string::npos, gateway().log.find("failed"));
     EXPECT_EQ((std::vector<std::string>{"_SRV1"}), names());
     EXPECT_TRUE(storage().empty());

@@ -1,6 +1,9 @@
 // The reconcile step: the totals' document, the gateway's reply and the
 // record files it asks for.
+#include <functional>
+
 #include "browser/http/cache_elem.h"
+#include "browser/trans/trans_tokens.h"
 #include "browser/http/http_client.h"
 #include "browser/http/http_post.h"
 #include "browser/http/http_request.h"
@@ -26,6 +29,8 @@ class TransReconTest : public TransTest {
     receive_fails = 0;
     static NetworkOps ops = kPeerOps;
     ops.connect = [](std::uint32_t, const char*, std::uint16_t, nt_predial_mode, nt_progress_fn) {
+      // What the last connection left unread is gone with it.
+      peer().reconnect();
       ++peer().connects;
       return peer().connects == refuse_connect ? -1 : 0;
     };
@@ -44,6 +49,12 @@ class TransReconTest : public TransTest {
     set_int("transaction.recon.endid", 6);
     set_int("transaction.recon.txncount", 2);
   }
+
+  // A reply with an error status and no body: 404 or 500.
+  static Bytes reply_status(int status) { return {0x04, static_cast<uint8_t>(status == 404 ? 0x44 : 0x60)}; }
+  // How a record file's document starts.
+  static constexpr uint8_t kFileRoot[] = {0x03, 0x01, 0x04, 0x00, TRANS_FILE_ROOT};
+  static inline int refused_posts = 0;
 
   static Bytes reply_with(std::string_view status) {
     return cat({{0x03, 0x01, 0x04, 0x00, 0xAF, 0x00, 0x01, 0x0B}, str("5"), {0x00, 0x01, 0x0C}, str("6"), {0x3E},
@@ -112,14 +123,14 @@ TEST_F(TransReconTest, OkEmptiesTheTotalsAndDropsTheFiles) {
   expect_cleared();
 }
 
-// A reconciliation the gateway did not answer (not reached, stopped, the
-// connection dropped, an answer that cannot be read) changes nothing of the
-// day: the totals, their count and ids, and every record file stay as they
-// were, and the step answers the post's failure. Where the post may have
-// reached the gateway (all but a connection refused before it), its
-// document is kept as it was sent. The next end of day sends the same
-// document again, and its answer ends the day.
-TEST_F(TransReconTest, ADayTheGatewayDidNotAnswerIsKeptAndSentAgain) {
+// A reconciliation the gateway did not answer. Where the post cannot have
+// been read by the gateway (the connection refused, the post not sent
+// whole) nothing changes: the day stays open. Where it may have reached it
+// (no answer read, STOP during the wait, an error or an answer that cannot
+// be read), the day goes apart: its files and document as it was sent,
+// its totals emptied, so that later sales start a day of their own. The
+// next end of day sends the same document again, and its answer ends it.
+TEST_F(TransReconTest, ADayTheGatewayDidNotAnswerIsSetApartAndSentAgain) {
   struct Case {
     const char* what;
     int refuse_connect;
@@ -159,13 +170,25 @@ TEST_F(TransReconTest, ADayTheGatewayDidNotAnswerIsKeptAndSentAgain) {
     if (c.first_error != 0) {
       EXPECT_EQ(c.first_error, cvbr_error_code);
     }
-    EXPECT_EQ(before, day());
-    auto expected_files = files;
-    if (c.may_have_reached) expected_files.emplace_back("_SRV1.eod", Bytes(doc));
-    EXPECT_EQ(expected_files, stored_files());
-    ASSERT_NE(nullptr, transrec_find("SRV1"));
-    EXPECT_EQ(2, transrec_find("SRV1")->id_cur_file);
-    // The next end of day, with the gateway up.
+    if (c.may_have_reached) {
+      expect_cleared();
+      EXPECT_EQ(nullptr, transrec_find("SRV1"));
+      EXPECT_EQ((std::vector<std::pair<std::string, Bytes>>{{"-SRV1", record_file({record(2), record(3)}, true)},
+                                                            {"-SRV1.eod", Bytes(doc)},
+                                                            {"-SRV101", files[1].second},
+                                                            {"-SRV102", files[2].second}}),
+                stored_files());
+      // A sale starts a day of its own.
+      ASSERT_EQ(0, transrec_addtrans("SRV1", record(9)));
+      EXPECT_TRUE(has_file("SRV1"));
+    } else {
+      EXPECT_EQ(before, day());
+      EXPECT_EQ(files, stored_files());
+      ASSERT_NE(nullptr, transrec_find("SRV1"));
+      EXPECT_EQ(2, transrec_find("SRV1")->id_cur_file);
+    }
+    // The next end of day, with the gateway up: the day set apart goes
+    // again as it was, alone; the current one waits behind it.
     refuse_connect = 0;
     send_fails = 0;
     receive_fails = 0;
@@ -174,9 +197,67 @@ TEST_F(TransReconTest, ADayTheGatewayDidNotAnswerIsKeptAndSentAgain) {
     EXPECT_EQ(0, txn_reconcil(scope));
     ASSERT_EQ(before_next + 1, peer().requests.size());
     EXPECT_TRUE(posted(before_next, doc));
-    EXPECT_TRUE(names().empty());
-    expect_cleared();
+    EXPECT_EQ(c.may_have_reached ? std::vector<std::string>{"SRV1"} : std::vector<std::string>{}, names());
   }
+}
+
+// A gateway that will not take the day set apart (its address gone: an
+// error status; an answer that cannot be read; no connection) for several
+// ends of day: sales go on in a day of their own, which waits behind it,
+// each end of day sends the kept day again as it was, and once the gateway
+// takes it, the next end of day posts the current day.
+TEST_F(TransReconTest, AKeptDayTheGatewayRefusesHoldsNoSale) {
+  set_int("transaction.recon.txncount", 2);
+  ASSERT_EQ(0, transrec_addtrans("SRV1", record(5)));
+  ASSERT_EQ(0, transrec_addtrans("SRV1", record(6)));
+  std::vector<uint8_t> doc;
+  ASSERT_EQ(0, txn_create_recon_btml(scope, doc));
+  peer().replies[TRANS_RECON_URI] = reply_status(404);
+  EXPECT_EQ(HTTP_ERR_UPDATE_CACHE, txn_reconcil(scope));
+  expect_cleared();
+  const std::function<void()> refusals[] = {
+      [] { peer().replies[TRANS_RECON_URI] = reply_status(500); },
+      [] { peer().replies[TRANS_RECON_URI] = reply("text/xml", "<html>moved</html>"); },
+      [] { refuse_connect = static_cast<int>(peer().connects) + 1; },
+  };
+  int sale = 10;
+  for (const auto& refuse : refusals) {
+    ASSERT_EQ(0, transrec_addtrans("SRV1", record(sale++)));
+    refuse();
+    const std::size_t before = peer().requests.size();
+    EXPECT_GT(0, txn_reconcil(scope));
+    refuse_connect = 0;
+    // Sent again as it was, or not at all; the current day never.
+    for (std::size_t i = before; i < peer().requests.size(); ++i) EXPECT_TRUE(posted(i, doc));
+    EXPECT_TRUE(has_file("-SRV1.eod"));
+    EXPECT_TRUE(has_file("SRV1"));
+  }
+  gateway_says("ok");
+  const std::size_t before = peer().requests.size();
+  EXPECT_EQ(0, txn_reconcil(scope));
+  ASSERT_EQ(before + 1, peer().requests.size());
+  EXPECT_TRUE(posted(before, doc));
+  EXPECT_EQ(std::vector<std::string>{"SRV1"}, names());
+  EXPECT_EQ(0, txn_reconcil(scope));
+  EXPECT_EQ(std::vector<std::string>{}, names());
+}
+
+// A kept day whose document cannot be read back: its records go to the
+// gateway as record files, and the merchant is told.
+TEST_F(TransReconTest, AKeptDocumentUnreadableSendsItsRecordsOneFileEach) {
+  ASSERT_EQ(0, transrec_addtrans("SRV1", record(5)));
+  receive_fails = -1;
+  EXPECT_EQ(HTTP_ERR_RECEIVE, txn_reconcil(scope));
+  receive_fails = 0;
+  put("-SRV1.eod", {0x03, 0x01, 0x04, 0x00, 0x00});
+  gateway_says("ok");
+  EXPECT_EQ(TRANS_ERR_READ, txn_reconcil(scope));
+  EXPECT_EQ(std::vector<std::string>{"_SRV1"}, names());
+  const std::size_t before = peer().requests.size();
+  EXPECT_EQ(0, txn_reconcil(scope));
+  ASSERT_EQ(before + 2, peer().requests.size());
+  EXPECT_TRUE(posted(before, document(record_file({record(5)}, true))));
+  EXPECT_EQ(std::vector<std::string>{}, names());
 }
 
 TEST_F(TransReconTest, TheReplyIsReadStrictly) {
@@ -228,21 +309,22 @@ TEST_F(TransReconTest, FailedSendsEveryFileInItsOwnPostOnceTheReplyIsIn) {
   expect_cleared();
 }
 
+// The line failing while the files asked for go (here no connection for
+// the second): the day was answered all the same, and the files not sent
+// stay apart from the service's own, which start anew. The next end of day
+// sends them before its own day, and an "ok" to it drops only the
+// service's own files.
 TEST_F(TransReconTest, ARefusedSendKeepsThatFileAndTheLaterOnes) {
   three_files();
   const Bytes f1 = file("SRV101");
-  const Bytes current = file("SRV1");
   gateway_says("failed");
   refuse_connect = 3;  // the reconciliation, SRV102, then SRV101
-  EXPECT_GT(0, txn_reconcil(scope));
-  // The files not sent stay apart from the service's own, which start anew.
+  EXPECT_EQ(0, txn_reconcil(scope));
   EXPECT_EQ((std::vector<std::string>{"_SRV1", "_SRV101"}), names());
   EXPECT_EQ(f1, file("_SRV101"));
   EXPECT_EQ(record_file({record(2), record(3)}, true), file("_SRV1"));
   EXPECT_EQ(nullptr, transrec_find("SRV1"));
   expect_cleared();
-  // The next end of day sends them before its own day, and an "ok" to it
-  // drops only the service's own files.
   ASSERT_EQ(0, transrec_addtrans("SRV1", record(9)));
   gateway_says("ok");
   const std::size_t before = peer().requests.size();
@@ -253,24 +335,55 @@ TEST_F(TransReconTest, ARefusedSendKeepsThatFileAndTheLaterOnes) {
   EXPECT_TRUE(names().empty());
 }
 
-// Offline the files the gateway asked for are not sent: they stay apart,
-// and no later day is posted before they went, since its answer could not
-// be told from theirs.
-TEST_F(TransReconTest, OfflineNothingIsSentAndEveryFileStays) {
+// A file asked for that the gateway will not take (an error status) stays
+// for the next end of day, and holds back neither the files after it nor
+// the day, which is posted and answered.
+TEST_F(TransReconTest, AFileTheGatewayRefusesHoldsNoDayBack) {
+  three_files();
+  gateway_says("failed");
+  receive_fails = 0;
+  refuse_connect = 0;
+  // The first file's post is answered 404, every other post as usual.
+  peer().respond = [](const std::string& address, const Bytes& request) -> std::optional<Bytes> {
+    const bool file = std::search(request.begin(), request.end(), std::begin(kFileRoot), std::end(kFileRoot)) !=
+                      request.end();
+    if (address == TRANS_RECON_URI && file && ++refused_posts == 1) return reply_status(404);
+    return std::nullopt;
+  };
+  refused_posts = 0;
+  EXPECT_EQ(0, txn_reconcil(scope));
+  EXPECT_EQ((std::vector<std::string>{"_SRV102"}), names());
+  ASSERT_EQ(0, transrec_addtrans("SRV1", record(9)));
+  gateway_says("ok");
+  const std::size_t before = peer().requests.size();
+  EXPECT_EQ(0, txn_reconcil(scope));
+  EXPECT_EQ(before + 2, peer().requests.size());
+  EXPECT_TRUE(names().empty());
+}
+
+// STOP, or the line lost, while stored sales of an earlier day go first:
+// nothing of the day was posted, and the step says so; the day stays open.
+TEST_F(TransReconTest, TheLineLostWhileEarlierFilesGoPostsNothingOfTheDay) {
+  put("_SRV1", record_file({record(1)}, true));
+  const auto before = day();
+  for (const int fails : {NT_ERR_KEYWAIT_CANCEL, -1}) {
+    receive_fails = fails;
+    EXPECT_EQ(HTTP_ERR_CONNECT, txn_reconcil(scope));
+    EXPECT_EQ(before, day());
+    EXPECT_EQ((std::vector<std::string>{"_SRV1"}), names());
+  }
+}
+
+// A terminal that posts its forms offline still ends its days: the files
+// asked for go online, as the day's totals do.
+TEST_F(TransReconTest, OfflineTheFilesAskedForGoAsTheDayDoes) {
   three_files();
   ASSERT_LE(0, VarlibWrite(system_scope, "cvbr.submit_mode", "offline"));
   gateway_says("failed");
   EXPECT_EQ(0, txn_reconcil(scope));
-  EXPECT_EQ(1u, peer().requests.size());
-  EXPECT_EQ((std::vector<std::string>{"_SRV1", "_SRV101", "_SRV102"}), names());
-  expect_cleared();
-  EXPECT_EQ(TRANS_ERR_ORDER, txn_reconcil(scope));
-  EXPECT_EQ(1u, peer().requests.size());
-  ASSERT_LE(0, VarlibWrite(system_scope, "cvbr.submit_mode", "online"));
-  gateway_says("ok");
-  EXPECT_EQ(0, txn_reconcil(scope));
-  EXPECT_EQ(5u, peer().requests.size());
+  EXPECT_EQ(4u, peer().requests.size());
   EXPECT_TRUE(names().empty());
+  expect_cleared();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The order of the steps and the new step.
+#include "platforms/terminal/filemngt/file_op_cut.h"
 #include "tests/browser/trans/trans_fixture.h"
 #include "varlib/card_data.h"
 
@@ -46,9 +47,9 @@ TEST_F(TransStepsTest, StepsRunOnlyInTheirOrder) {
       {"an unknown type leaves the order", {{0, 0}, {7, TRANS_ERR_TYPE}, {1, HTTP_ERR_UPDATE_CACHE}}},
       {"a failed submit still counts", {{0, 0}, {1, HTTP_ERR_UPDATE_CACHE}, {2, 0}, {3, HTTP_ERR_UPDATE_CACHE}}},
       // A reconciliation whose answer could not be read may have reached
-      // the gateway: a new transaction sends it again first, and starts
-      // only once it is answered.
-      {"new after an unanswered reconciliation", {{3, HTTP_ERR_UPDATE_CACHE}, {0, HTTP_ERR_UPDATE_CACHE}}},
+      // the gateway: its day goes apart, and a new transaction starts a day
+      // of its own without waiting on the gateway.
+      {"new after an unanswered reconciliation", {{3, HTTP_ERR_UPDATE_CACHE}, {0, 0}}},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(trans_dir());
@@ -108,6 +109,16 @@ TEST_F(TransStepsTest, AConfirmEndsTheCardsData) {
   ASSERT_EQ(0, run(0));
   EXPECT_EQ("4000001234567899", read_string(system_scope, "card.pan"));
   EXPECT_EQ(HTTP_ERR_UPDATE_CACHE, run(3));
+  EXPECT_EQ("", read_string(system_scope, "card.pan"));
+  // A new one that does not start (an end of day left unfinished that the
+  // files refuse to finish) lets go of the card read for it: no confirm
+  // follows.
+  card_read();
+  ASSERT_TRUE(has_file("-SRV1.eod"));
+  ASSERT_EQ(0, txn_day_remark("SRV1", txn_day_mark::kept, txn_day_mark::ok));
+  zuk::terminal::fileop_fail_once_after(0);
+  EXPECT_GT(0, run(0));
+  zuk::terminal::fileop_cut_clear();
   EXPECT_EQ("", read_string(system_scope, "card.pan"));
 }
 

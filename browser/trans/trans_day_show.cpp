@@ -1,0 +1,60 @@
+// What the pages may show of the days. The totals themselves are binary;
+// these variables say them in numbers a page can print, each written only
+// when the page declared it, so that no step depends on them. They are
+// transaction data like the totals, committed with them.
+#include <cstdio>
+#include <string>
+
+#include "browser/trans/trans_rec.h"
+#include "browser/trans/trans_steps.h"
+#include "browser/trans/trans_vars.h"
+#include "utils/common/byte_order.h"
+#include "varlib/varlib.h"
+
+namespace {
+
+void show_number(tml_scope* scope, const char* name, uint32_t value) {
+  if (VarlibGetType(scope, name) == TML_VAR_INT) (void)trans_write_uint(scope, name, value);
+}
+
+// An amount in the currency's smallest unit, as digits: the sum of a day's
+// totals may pass what an integer variable holds.
+void show_amount(tml_scope* scope, const char* name, uint64_t amount) {
+  if (VarlibGetType(scope, name) != TML_VAR_STRING) return;
+  char digits[24];
+  std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(amount));
+  (void)VarlibWrite(scope, name, digits);
+}
+
+}  // namespace
+
+void txn_show_amount(tml_scope* scope) {
+  if (VarlibGetType(scope, TRANS_SHOW_AMOUNT) != TML_VAR_STRING) return;
+  const auto storage = trans_read_opaque(scope, "reconcil.storage");
+  uint64_t amount = 0;
+  if (storage)
+    for (std::size_t at = 0; at + TRANS_TOTAL_SIZE <= storage->size(); at += TRANS_TOTAL_SIZE)
+      amount += zuk::le::read32(std::span<const uint8_t>(*storage).subspan(at, TRANS_TOTAL_SIZE), 9);
+  show_amount(scope, TRANS_SHOW_AMOUNT, amount);
+}
+
+void txn_show_waiting(tml_scope* scope, const std::string& service) {
+  // A day being set apart awaits the gateway as a kept one does.
+  const auto mark = txn_day_marked(service);
+  const bool kept = mark == txn_day_mark::kept || mark == txn_day_mark::posting;
+  txn_day day;
+  if (kept)
+    if (const auto doc = txn_day_read(service, *mark); doc)
+      if (const auto read = txn_recon_doc_read(*doc)) day = *read;
+  show_number(scope, TRANS_SHOW_KEPT, kept ? 1 : 0);
+  show_number(scope, TRANS_SHOW_KEPT_COUNT, day.txncount);
+  show_amount(scope, TRANS_SHOW_KEPT_AMOUNT, day.amount);
+  show_number(scope, TRANS_SHOW_STORED,
+              static_cast<uint32_t>(transrec_count_files(service.c_str(), trans_files::asked)));
+}
+
+void txn_show_taken(tml_scope* scope, const txn_day& day) {
+  show_number(scope, TRANS_SHOW_TAKEN_COUNT, day.txncount);
+  show_amount(scope, TRANS_SHOW_TAKEN_AMOUNT, day.amount);
+  show_number(scope, TRANS_SHOW_TAKEN_ENDID, day.endid);
+}
