@@ -179,9 +179,7 @@ int process_trans() {
   if (rnm == nullptr) return fail(CVBR_ERR_TRANS, 0, __LINE__);
   char address[CVBR_URI_MAX + 1] = {};
   const TransScrProps& trans = rnm->customScrProps.trans;
-  // As for a submit screen: the page learns of this exchange's errors only.
-  // Every step but a confirm may post: a new one first sends a day kept
-  // since an end of day the gateway has not answered.
+  // As for a submit screen: the page learns of this step's errors only.
   if (trans.type != TRANS_STEP_CONFIRM) cvbr_error_code = 0;
   const int rc = TransRun(rnm->pntScope, &rnm->customScrProps.trans, address);
   if (rc == 0) {
@@ -193,11 +191,20 @@ int process_trans() {
   if (trans.type == TRANS_STEP_SUBMIT) return follow_econn(trans.body.txnsubmit.econn, rc);
   if (trans.type == TRANS_STEP_NEW || trans.type == TRANS_STEP_RECONCILE) {
     // The page's error screen tells why, with the step's own code beside
-    // -32621, rather than a cancel link leaving it untold: the post's, which
-    // says whether it went (-32401, -32403: not sent; -32404: sent, no
-    // answer came, STOP during the wait included), or STOP's (-34568) when
-    // the merchant stopped the step before anything was sent. Screens
-    // compiled before keep their records: only the codes are new.
+    // -32621, rather than a cancel link leaving it untold. An end of day's
+    // code says what became of the day it sent: -32401 or -32403, nothing
+    // of it reached the gateway (-32401 too when the line failed while
+    // stored sales of an earlier day went first); -32404, sent and no
+    // answer read, STOP during the wait included; -32422, the gateway
+    // answered with an error or an answer that cannot be read (the last
+    // two keep the day apart, sent again as it was at the next end of
+    // day); -34612, an earlier day's document could not be read back (its
+    // sales go one record file each); STOP's -34568 when the merchant
+    // stopped the step before the day was sent; else the transactions' own
+    // code (-346xx) of a file or variable that failed. Whether the day sent
+    // was an earlier one, and what still waits, the page reads from the
+    // step's variables. Screens compiled before keep their records: only
+    // the codes are new.
     const bool stopped = cvbr_context.canceled_by_user || cvbr_error_code == NT_ERR_KEYWAIT_CANCEL;
     cvbr_context.canceled_by_user = 0;
     cvbr_error_code = stopped && rc != HTTP_ERR_RECEIVE ? NT_ERR_KEYWAIT_CANCEL : rc;

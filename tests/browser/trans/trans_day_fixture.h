@@ -30,6 +30,14 @@ struct DayGateway {
   std::map<std::string, http_test::Bytes> sent_in;  // the file each record was sent in
   // Set: every reconciliation is answered "failed", none reconciled.
   bool answer_failed = false;
+  // How the gateway refuses a day it will not take, the books untouched.
+  enum class Refusal { status_404, unreadable };
+  Refusal refusal = Refusal::status_404;
+  // How many of the next day documents, and of the next record files, it
+  // refuses.
+  int refuse_days = 0;
+  int refuse_files = 0;
+  int refused = 0;
 
   static constexpr char kSales[] = "/vas/txn";
 
@@ -56,6 +64,14 @@ struct DayGateway {
     if (file) files_hold(body);
     const bool again = std::find(documents.begin(), documents.end(), body) != documents.end();
     if (!file) documents.push_back(body);
+    if (int& refuse = file ? refuse_files : refuse_days; refuse > 0) {
+      --refuse;
+      ++refused;
+      // A record file's post is taken by any reply the gateway makes: it
+      // refuses one by its status.
+      if (file || refusal == Refusal::status_404) return http_test::Bytes{0x04, 0x44};
+      return reply({0x03, 0x01, 0x04, 0x00, 0x03, 'm', 'o', 'v', 'e', 'd', 0x00});
+    }
     if (!file && answer_failed) return reply(gateway::recon_reply("failed"));
     std::string lines;
     const auto answer = books.reconcile(body, lines);

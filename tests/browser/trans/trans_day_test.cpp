@@ -84,26 +84,35 @@ class TransDayBooksTest : public TransDayTest {
     EXPECT_TRUE(storage().empty());
     EXPECT_EQ(0, read_int(scope, "transaction.recon.txncount"));
   }
-  // One step of the merchant's day.
+  // One step of the merchant's day, or of the gateway's: it refuses the
+  // next record file, or the next day, it is sent.
   struct Action {
-    enum { sale, left_open, end_of_day } what;
+    enum { sale, left_open, end_of_day, refuse_file, refuse_day } what;
     int32_t amount;
   };
   // The day: sales, an end of day answered "ok", sales with one left on
   // "Approved" (the gateway approved it, the terminal never confirmed it),
-  // whose end of day the gateway answers "failed" and the walk sends the
-  // records, then a sale and an end of day again.
+  // whose end of day the gateway answers "failed" and refuses the record
+  // file it asked for, which stays; a sale and an end of day that sends the
+  // file first and whose day the gateway refuses, which goes apart; a sale,
+  // an end of day that sends the day set apart again, and one that posts
+  // the current day.
   static inline const std::vector<Action> kDay{
-      {Action::sale, 120},     {Action::sale, 7},       {Action::end_of_day, 0},
-      {Action::sale, 3050},    {Action::left_open, 99}, {Action::sale, 41},
-      {Action::end_of_day, 0}, {Action::sale, 10},      {Action::end_of_day, 0}};
+      {Action::sale, 120},       {Action::sale, 7},        {Action::end_of_day, 0}, {Action::sale, 3050},
+      {Action::left_open, 99},   {Action::sale, 41},       {Action::refuse_file, 0}, {Action::end_of_day, 0},
+      {Action::sale, 10},        {Action::refuse_day, 0},  {Action::end_of_day, 0}, {Action::sale, 20},
+      {Action::end_of_day, 0},   {Action::end_of_day, 0}};
   // Runs the day from action `from`; the sales confirmed go to `sold`.
   // Stops after the action a cut (or a refused write) fell into: the index
   // of the next one.
   static std::size_t run(std::size_t from, std::vector<uint32_t>& sold) {
     for (std::size_t i = from; i < kDay.size(); ++i) {
       const Action& a = kDay[i];
-      if (a.what == Action::end_of_day) {
+      if (a.what == Action::refuse_file) {
+        ++gateway().refuse_files;
+      } else if (a.what == Action::refuse_day) {
+        ++gateway().refuse_days;
+      } else if (a.what == Action::end_of_day) {
         (void)end_of_day();
       } else if (const uint32_t id = sale(a.amount, a.what == Action::sale);
                  id != 0 && a.what == Action::sale) {
@@ -150,9 +159,10 @@ TEST_F(TransDayBooksTest, AWholeDayCutAnywhere) {
     fileop_cut_clear();
     run(0, sold);
     const int changes = zuk::terminal::fileop_changes();
-    ASSERT_EQ(5u, sold.size());
+    ASSERT_EQ(6u, sold.size());
     ASSERT_GT(changes, 50);
     EXPECT_NE(std::string::npos, gateway().log.find("failed"));
+    EXPECT_EQ(2, gateway().refused);
     for (const uint32_t id : sold) EXPECT_EQ(1u, gateway().reconciled().count(id)) << id;
     expect_all_reconciled();
   }
@@ -251,6 +261,67 @@ TEST_F(TransDayBooksTest, AWalkStoppedThenALaterOk) {
     sold.push_back(sale(41));
     EXPECT_EQ(0, end_of_day());
     expect_each_sale_once(sold);
+  }
+}
+
+// A gateway that approves sales but will not take what the terminal keeps
+// for it, for three ends of day each, with sales and a power-on between:
+// first the day set apart (an error status, or an answer that cannot be
+// read), then the record files a "failed" asked for; then it relents. Every
+// sale starts, the kept day is only ever sent again as it was, and each
+// sale confirmed is reconciled once. The same on a terminal that posts its
+// forms offline.
+TEST_F(TransDayBooksTest, AGatewayThatWillNotTakeWhatIsKeptHoldsNoSale) {
+  for (const bool offline : {false, true}) {
+    for (const auto refusal : {DayGateway::Refusal::status_404, DayGateway::Refusal::unreadable}) {
+      SCOPED_TRACE(testing::Message() << (offline ? "offline, " : "") << "refused by "
+                                      << (refusal == DayGateway::Refusal::status_404 ? "404" : "an unreadable reply"));
+      empty_storage();
+      restart();
+      ASSERT_LE(0, VarlibWrite(system_scope, "cvbr.submit_mode", offline ? "offline" : "online"));
+      gateway() = DayGateway{};
+      gateway().refusal = refusal;
+      std::vector<uint32_t> sold;
+      const auto sells = [&sold](int32_t amount) {
+        const uint32_t id = sale(amount);
+        EXPECT_NE(0u, id) << "a sale did not start";
+        sold.push_back(id);
+      };
+      sells(120);
+      sells(7);
+      gateway().refuse_days = 3;
+      EXPECT_EQ(HTTP_ERR_UPDATE_CACHE, end_of_day());
+      const Bytes kept = gateway().documents.back();
+      for (int day = 0; day < 2; ++day) {
+        sells(30 + day);
+        power_on();
+        ASSERT_LE(0, VarlibWrite(system_scope, "cvbr.submit_mode", offline ? "offline" : "online"));
+        EXPECT_EQ(HTTP_ERR_UPDATE_CACHE, end_of_day());
+        // Only the kept day went, as it was.
+        EXPECT_EQ(kept, gateway().documents.back());
+      }
+      EXPECT_EQ(3, gateway().refused);
+      // It takes the kept day; the current one, with a sale left on
+      // "Approved", is answered "failed", and the file it asks for refused
+      // at three ends of day, each of which still posts its own day.
+      EXPECT_EQ(0, end_of_day());
+      ASSERT_NE(0u, sale(99, false));
+      gateway().refuse_files = 3;
+      EXPECT_EQ(0, end_of_day());
+      EXPECT_NE(std::string::npos, gateway().log.find("failed"));
+      for (int day = 0; day < 2; ++day) {
+        sells(40 + day);
+        power_on();
+        ASSERT_LE(0, VarlibWrite(system_scope, "cvbr.submit_mode", offline ? "offline" : "online"));
+        const std::size_t before = gateway().documents.size();
+        EXPECT_EQ(0, end_of_day());
+        EXPECT_EQ(before + 1, gateway().documents.size()) << "the day was not posted";
+      }
+      EXPECT_EQ(6, gateway().refused);
+      days_until_clean(sold);
+      expect_each_sale_once(sold);
+      if (HasFailure()) return;
+    }
   }
 }
 

@@ -217,11 +217,10 @@ TEST_F(HandlerTest, AFailedSubmitTellsItsConnectionErrorScreenWhy) {
   EXPECT_EQ(cvbr_error_code, 0);
 }
 
-// A reconciliation that failed kept the day: its page's error screen, never
-// its cancel link, learns why, -32621 with the step's own code, or STOP's
-// when the merchant stopped it; never an earlier operation's error, not
-// even an earlier STOP. A new step, which may post a kept day first, the
-// same.
+// A reconciliation that failed: its page's error screen, never its cancel
+// link, learns why, -32621 with the step's own code, or STOP's when the
+// merchant stopped it; never an earlier operation's error, not even an
+// earlier STOP. A new step that failed, the same.
 TEST_F(HandlerTest, AFailedReconciliationTellsItsErrorScreenWhy) {
   constexpr int kNoScope = -34606;  // the step's failure without the service's variables
   struct Case {
