@@ -14,12 +14,26 @@
 # shop's start page, served by the gateway: DOWN and OK open the sale, the
 # barcode scan, the loyalty call or the end of day; each ends back there.
 #
-# Usage: scripts/shop_example.sh [MODEL]. A model of "common/terminal.xml"
-# (8550, 6780, 5100, ...) is written into "common/cv.xml" for the
-# simulator to run as; without one, the model there stays.
+# Usage: scripts/shop_example.sh [MODEL] [GATEWAY OPTION...]. A model of
+# "common/terminal.xml" (8550, 6780, 5100, ...) is written into
+# "common/cv.xml" for the simulator to run as; without one, the model there
+# stays. The options after it go to the test gateway as they are, to try how
+# the terminal meets a gateway that is slow or will not take a post for a
+# while, e.g.
+#   scripts/shop_example.sh --delay-post /vas/txn 5000
+#   scripts/shop_example.sh --refuse-post /vas/reconciliation 2 500
+# (the first two end-of-day posts answered with status 500, the next from
+# the gateway's books; 404 when no status is given, "garbage" for a reply
+# the terminal cannot read). test_gateway without arguments lists them all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+model=""
+if [ $# -ge 1 ] && [[ $1 != --* ]]; then
+  model=$1
+  shift
+fi
+gateway_options=("$@")
 source scripts/packages.sh
 zuk_install_packages
 
@@ -45,9 +59,9 @@ for entry in $(sed -n 's/.*<direntry value="\([^"]*\)".*/\1/p' "$prog/common/kil
   rm -rf "${prog:?}/$entry"
 done
 cp tests/resources/simulator/common/*.xml "$prog/common/"
-if [ $# -ge 1 ]; then
-  grep -q "<model value=\"$1\"" "$prog/common/terminal.xml" || { echo "no model $1 in $prog/common/terminal.xml" >&2; exit 2; }
-  sed -i "s|<model value=\"[^\"]*\"/>|<model value=\"$1\"/>|" "$prog/common/cv.xml"
+if [ -n "$model" ]; then
+  grep -q "<model value=\"$model\"" "$prog/common/terminal.xml" || { echo "no model $model in $prog/common/terminal.xml" >&2; exit 2; }
+  sed -i "s|<model value=\"[^\"]*\"/>|<model value=\"$model\"/>|" "$prog/common/cv.xml"
 fi
 
 # The gateway's log (logins and posts) is begun anew with the blank
@@ -61,9 +75,15 @@ trap 'kill "$gateway" 2>/dev/null; rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM
 "$shop/tests/network/media/test_gateway" --port-file "$work/port" --itid T1 --id any --password pw \
   --mode blank --log "$log" --pages "$pages" --replies "$shop/tests/network/media/shop" \
-  --reconcile /vas/txn &
+  --reconcile /vas/txn ${gateway_options[@]+"${gateway_options[@]}"} &
 gateway=$!
-for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
+# A gateway that refused its options has written its usage and ended.
+for _ in $(seq 50); do
+  [ -s "$work/port" ] && break
+  kill -0 "$gateway" 2>/dev/null || break
+  sleep 0.1
+done
+[ -s "$work/port" ] || { echo "the test gateway did not start: ${gateway_options[*]-}" >&2; exit 2; }
 port=$(cat "$work/port")
 # The store's trace goes to the seed's own log, shown only when it fails.
 (cd "$prog" && "$root/$shop/tests/resources/shop_seed" "$port" >"$work/seed.log" 2>&1) || {

@@ -1,9 +1,14 @@
 // The browser as a page author meets it: the terminal's own embedded pages
 // and the test pages below them, compiled at power-on, drawn on the
 // simulated display of a model 8550 and driven through its keyboard hook.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +33,7 @@
 #include "platforms/simulator/simulation/api/hmi.h"
 #include "platforms/simulator/simulation/hmi_hooks.h"
 #include "platforms/simulator/simulation/terminal_identity.h"
+#include "platforms/simulator/simulation/test_hooks.h"
 #include "platforms/terminal/async/model_keypad.h"
 #include "platforms/terminal/terminfo/terminal_info.h"
 #include "tests/browser/rnm/golden_screen.h"
@@ -227,10 +233,23 @@ TEST_F(EndToEnd, StartPageDeclaresThePostFieldsItsLayoutsShow) {
     EXPECT_NE(VarlibExists(system_scope, name, 0), 0) << name;
 }
 
+// The terminal's clock at a time of the test's while it lives, so that the
+// dates and times a page shows are the same on every run.
+struct FixedClock {
+  FixedClock() {
+    zuk::sim::test_hooks::psy_set_clock(
+        [] { return std::chrono::system_clock::time_point(std::chrono::hours(490000)); });
+  }
+  ~FixedClock() { zuk::sim::test_hooks::psy_set_clock(nullptr); }
+  FixedClock(const FixedClock&) = delete;
+  FixedClock& operator=(const FixedClock&) = delete;
+};
+
 // A model 8550 has a printer, so the menu's first line prints the stored
 // posts' headers ("#posts_p_comp") in place of its own screen, which then
 // waits for a key before going on to its next screen, the menu.
 TEST_F(EndToEnd, StoredPostsArePrintedFromTheMenu) {
+  const FixedClock clock;
   power_on();
   ASSERT_EQ(cvbr_var_set_text(system_scope, "cvbr.submit_mode", "offline"), 0);
   std::size_t printed = 0;
@@ -244,6 +263,8 @@ TEST_F(EndToEnd, StoredPostsArePrintedFromTheMenu) {
   // The header label, the post's date and id, and the closing rule.
   EXPECT_GT(paper.inked_lines(), 30u);
   EXPECT_EQ(printed, paper.lines.size());  // printed before the key, once
+  // The date and the id apart.
+  EXPECT_TRUE(same_as_approved(paper_picture(paper, 0), "stored_posts_printed"));
 }
 
 // On the menu, the built-in keypad's DOWN moves the highlight to the second
@@ -324,6 +345,31 @@ TEST_F(EndToEnd, ErrorPageNamesTheErrorItIsShownFor) {
   EXPECT_EQ(text("err.code.low_text"), low == "0" ? "" : low);
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_GT(inked(shown[1]), 500u);
+}
+
+// The error page met when the gateway is down shows its words whole, the
+// low-level code apart from its label ("Low-level code -14891"), at a fixed
+// time of day so that the page's description is the same on every run.
+TEST_F(EndToEnd, ErrorPageOfAGatewayThatIsDownShowsItsWordsWhole) {
+  // A loopback port bound and not listening: every connection is refused.
+  const int closed = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(closed, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(::bind(closed, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::getsockname(closed, reinterpret_cast<sockaddr*>(&a), &len), 0);
+  const FixedClock clock;
+  power_on();
+  configure_gateway(ntohs(a.sin_port));
+  run("emb://e2e.tml", {{"emb://e2e.tml", nullptr, key('9')}, {"emb://embedded.tml#error", nullptr, 0}});
+  ::close(closed);
+  EXPECT_EQ(text("err.code.low"), "-14891");
+  const Canvas* current = zuk::sim::hmi_state().channels[0].config.wcanvas;
+  EXPECT_TRUE(zuk_test::matches_approved_in(
+      ZUK_E2E_GOLDEN_DIR, zuk_test::display_picture_rgb(current != nullptr ? *current : screen()),
+      "error_page_gateway_down"));
 }
 
 // After printing the stored posts the display says so while it waits for

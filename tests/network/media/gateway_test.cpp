@@ -1,13 +1,15 @@
 // The transports against the test gateway: the login digest as the first
 // frame, frames answered in order (compressed or not), posts without reply,
-// and a gateway that resets or talks garbage; and the connection's TLS
-// settings from the variables through to a handshake.
+// and a gateway that resets or talks garbage; posts refused for a while and
+// then answered; and the connection's TLS settings from the variables
+// through to a handshake.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -21,7 +23,9 @@
 #include "network/media/net_connection.h"
 #include "platforms/terminal/network/gcl_connection.h"
 #include "platforms/terminal/network/ssl_transport.h"
+#include "tests/network/media/gateway/gateway_docs.h"
 #include "tests/network/media/gateway/gateway_process.h"
+#include "tests/network/media/gateway/gateway_recon.h"
 #include "tests/platforms/terminal/tls_fixture.h"
 #include "tests/support/power_cycle.h"
 #include "utils/common/pw_error_codes.h"
@@ -147,6 +151,112 @@ TEST_F(GatewayTest, MisbehavingGatewayFailsTheReceive) {
     BufferHolder reply;
     EXPECT_NE(0, receive_frame(matrix_ssl_transport, reply)) << mode;
     EXPECT_EQ(0, matrix_ssl_close(0));
+  }
+}
+
+// A binary HTTP post of an XML document to `path`, as the terminal frames it.
+std::vector<std::uint8_t> http_post(const std::string& path, const std::vector<std::uint8_t>& doc) {
+  const std::string type = "text/xml";
+  std::vector<std::uint8_t> out{0x61, static_cast<std::uint8_t>(path.size()),
+                                static_cast<std::uint8_t>(type.size() + 1)};
+  out.insert(out.end(), path.begin(), path.end());
+  out.insert(out.end(), type.begin(), type.end());
+  out.push_back(0);
+  out.insert(out.end(), doc.begin(), doc.end());
+  return out;
+}
+
+// The gateway's replies: a bare status, no content, an XML document.
+std::vector<std::uint8_t> status_reply(std::uint8_t status) { return {0x04, status}; }
+const std::vector<std::uint8_t> kNoContent{0x04, 0x24, 0x00};
+std::vector<std::uint8_t> xml_reply(const std::vector<std::uint8_t>& doc) {
+  std::vector<std::uint8_t> out{0x04, 0x20, 9, 't', 'e', 'x', 't', '/', 'x', 'm', 'l', 0};
+  out.insert(out.end(), doc.begin(), doc.end());
+  return out;
+}
+
+// Posts refused for a while: the first COUNT posts to a path are answered
+// with the status asked for (404 when none) or a document no reader takes,
+// each refusal a line of the log, and none touches the books: a refused
+// sale is not approved, a refused reconciliation or record file reconciles
+// nothing. The posts after them are answered from the books.
+TEST_F(GatewayTest, PostsRefusedForAWhileAreAnsweredFromTheBooksAfter) {
+  using namespace gateway_docs;
+  struct Post {
+    const char* path;
+    bytes doc;
+    bytes reply;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> refuse;  // after "--refuse-post"
+    std::vector<Post> posts;
+    std::vector<std::string> logged, not_logged;
+  };
+  const bytes day = totals("5", "5", {{1, 1000}});
+  const Case cases[] = {
+      {"a reconciliation refused with 404",
+       {"/vas/reconciliation", "1"},
+       {{"/vas/txn", sale("5", "1000"), kNoContent},
+        {"/vas/reconciliation", day, status_reply(0x44)},
+        {"/vas/reconciliation", day, xml_reply(::gateway::recon_reply("ok", "5", "5"))}},
+       {"\nrefused post /vas/reconciliation (1 of 1): status 404\n", "\nreconciled 5 1000\n"},
+       {"repeat 5"}},
+      {"two reconciliations refused with 500",
+       {"/vas/reconciliation", "2", "500"},
+       {{"/vas/txn", sale("5", "1000"), kNoContent},
+        {"/vas/reconciliation", day, status_reply(0x60)},
+        {"/vas/reconciliation", day, status_reply(0x60)},
+        {"/vas/reconciliation", day, xml_reply(::gateway::recon_reply("ok", "5", "5"))}},
+       {"\nrefused post /vas/reconciliation (1 of 2): status 500\n",
+        "\nrefused post /vas/reconciliation (2 of 2): status 500\n", "\nreconciled 5 1000\n"},
+       {"repeat 5"}},
+      {"a reconciliation answered with garbage",
+       {"/vas/reconciliation", "1", "garbage"},
+       {{"/vas/txn", sale("5", "1000"), kNoContent},
+        {"/vas/reconciliation", day, xml_reply({3, 1, 4, 0, 0x03, 'g', 'a', 'r', 'b', 'a', 'g', 'e', 0})},
+        {"/vas/reconciliation", day, xml_reply(::gateway::recon_reply("ok", "5", "5"))}},
+       {"\nrefused post /vas/reconciliation (1 of 1): garbage document\n", "\nreconciled 5 1000\n"},
+       {"repeat 5"}},
+      // The record file sent again after its refusal reconciles its sale the
+      // first time, not as a repeat.
+      {"a record file refused",
+       {"/vas/reconciliation", "1"},
+       {{"/vas/txn", sale("5", "1000"), kNoContent},
+        {"/vas/reconciliation", records({{"5", "1000"}}), status_reply(0x44)},
+        {"/vas/reconciliation", records({{"5", "1000"}}), xml_reply(::gateway::recon_reply("ok"))}},
+       {"\nrefused post /vas/reconciliation (1 of 1): status 404\n", "\nreconciled 5 1000\n"},
+       {"repeat 5"}},
+      // The refused sale is not in the books: the day of the other one alone
+      // is theirs.
+      {"a sale refused",
+       {"/vas/txn", "1", "503"},
+       {{"/vas/txn", sale("5", "1000"), status_reply(0x63)},
+        {"/vas/txn", sale("6", "234"), kNoContent},
+        {"/vas/reconciliation", totals("5", "6", {{1, 234}}), xml_reply(::gateway::recon_reply("ok", "5", "6"))}},
+       {"\nrefused post /vas/txn (1 of 1): status 503\n", "\nreconciled 6 234\n"},
+       {"reconciled 5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args{"--pages", ::testing::TempDir(), "--reconcile", "/vas/txn", "--refuse-post"};
+    args.insert(args.end(), c.refuse.begin(), c.refuse.end());
+    GatewayProcess gw(ZUK_TEST_GATEWAY, args, false);
+    ASSERT_NE(0, gw.port());
+    const ssl_transport& t = g_socket_ssl_transport;
+    ssl_config cfg = config(gw.port());
+    ASSERT_EQ(0, t.ssl_open(&cfg));
+    login(t);
+    for (const Post& p : c.posts) {
+      send_frame(t, http_post(p.path, p.doc));
+      BufferHolder reply;
+      ASSERT_EQ(0, receive_frame(t, reply)) << p.path;
+      EXPECT_EQ(p.reply, reply.buffer) << p.path;
+    }
+    EXPECT_EQ(0, t.ssl_close(0));
+    const std::string log = gw.log();
+    for (const std::string& line : c.logged) EXPECT_NE(std::string::npos, log.find(line)) << line << log;
+    for (const std::string& text : c.not_logged) EXPECT_EQ(std::string::npos, log.find(text)) << text << log;
   }
 }
 

@@ -22,7 +22,11 @@
 // "<name>.<n>" when that file exists, so a gateway can answer "failed" once
 // and "ok" after. A post without a document is answered with 204. Told a
 // path and a delay, it answers the posts to that path after the delay, as
-// a slow authorisation does.
+// a slow authorisation does. Told a path and a count, it refuses that many
+// first posts to the path, answering each with an error status or with a
+// document no reader takes, as a gateway that is reachable and will not take
+// them; a refused post touches neither the books nor the replies' counts,
+// and each refusal is a line of the log.
 // Told the sales' path (--reconcile), it keeps books of the sales posted
 // there and answers a reconciliation as a gateway would: "ok" when the
 // totals are the sales it approved in their range of ids, else "failed",
@@ -41,6 +45,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -50,6 +55,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -58,6 +64,14 @@
 #include "utils/common/byte_order.h"
 
 namespace {
+
+// How the first `count` posts to a path are refused: with the error
+// `status`, or with a document no reader takes (`garbage`).
+struct refusal {
+  int count = 0;
+  int status = 404;
+  bool garbage = false;
+};
 
 struct options {
   std::string port_file, cert, key, itid, password, log, pages, replies, mode = "normal";
@@ -69,6 +83,8 @@ struct options {
   // Posts to this path are answered after delay_ms.
   std::string delayed_path;
   int delay_ms = 0;
+  // Posts refused by their path.
+  std::map<std::string, refusal> refused;
   // The path of the sales whose books answer reconciliations; empty: the
   // replies directory answers them.
   std::string sales_path;
@@ -289,6 +305,37 @@ std::vector<std::uint8_t> ok_reply(const std::string& type, const std::vector<st
   return reply;
 }
 
+// The status byte of binary HTTP for an error status: 400 to 431 from 0x40,
+// 500 to 531 from 0x60.
+std::optional<std::uint8_t> error_status_byte(int status) {
+  if (status >= 400 && status <= 431) return static_cast<std::uint8_t>(0x40 + (status - 400));
+  if (status >= 500 && status <= 531) return static_cast<std::uint8_t>(0x60 + (status - 500));
+  return std::nullopt;
+}
+
+// The refusal of this post to `path`, when it is among the first ones
+// refused there; logged as a line of its own. Counted for the whole run.
+std::optional<refusal> take_refusal(const options& o, const std::string& path) {
+  static std::map<std::string, int> refused_so_far;
+  const auto it = o.refused.find(path);
+  if (it == o.refused.end()) return std::nullopt;
+  int& n = refused_so_far[path];
+  if (n >= it->second.count) return std::nullopt;
+  ++n;
+  const refusal& r = it->second;
+  note(o, "refused post " + path + " (" + std::to_string(n) + " of " + std::to_string(r.count) +
+              "): " + (r.garbage ? std::string("garbage document") : "status " + std::to_string(r.status)) + "\n");
+  return r;
+}
+
+// The answer to a refused post: its error status, or a 200 document with a
+// bare string where its root element should be, which no reader of the
+// terminal's takes.
+std::vector<std::uint8_t> refusal_reply(const refusal& r) {
+  if (r.garbage) return ok_reply("text/xml", {3, 1, 4, 0, 0x03, 'g', 'a', 'r', 'b', 'a', 'g', 'e', 0});
+  return {0x04, *error_status_byte(r.status)};
+}
+
 // The reply to one request, or nothing when none is wanted.
 std::optional<std::vector<std::uint8_t>> http_answer(const options& o, const BufferHolder& payload) {
   http_request_view r;
@@ -298,10 +345,14 @@ std::optional<std::vector<std::uint8_t>> http_answer(const options& o, const Buf
     data.buffer.assign(payload.buffer.begin() + static_cast<std::ptrdiff_t>(r.data_at), payload.buffer.end());
     record(o, "post " + r.uri, data);
     const std::string path = path_of(r.uri);
-    if (!o.sales_path.empty() && path == o.sales_path) books().approve(data.buffer);
+    // Refused before the books see it: a refused sale is not approved, a
+    // refused reconciliation or record file reconciles nothing.
+    const auto refused = take_refusal(o, path);
+    if (!refused && !o.sales_path.empty() && path == o.sales_path) books().approve(data.buffer);
     if (r.no_answer) return std::nullopt;
     if (!o.delayed_path.empty() && path == o.delayed_path)
       std::this_thread::sleep_for(std::chrono::milliseconds(o.delay_ms));
+    if (refused) return refusal_reply(*refused);
     // The books answer once the delay is over, as the gateway decides then.
     if (!o.sales_path.empty() && path == kReconciliationPath) {
       std::string lines;
@@ -375,6 +426,35 @@ void serve(const options& o, const peer& p, bool first) {
   }
 }
 
+// A whole decimal number, nothing after it.
+std::optional<int> whole_number(std::string_view text) {
+  int v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return v;
+}
+
+// --refuse-post's COUNT and optional HOW (a status, or "garbage"), from
+// argv[i + 1] on; `i` left on the last argument taken.
+std::optional<refusal> parse_refusal(int argc, char** argv, int& i) {
+  if (i + 1 >= argc) return std::nullopt;
+  const auto count = whole_number(argv[++i]);
+  if (!count || *count < 0) return std::nullopt;
+  refusal r;
+  r.count = *count;
+  if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--")) {
+    const std::string_view how = argv[++i];
+    if (how == "garbage") {
+      r.garbage = true;
+    } else {
+      const auto status = whole_number(how);
+      if (!status || !error_status_byte(*status)) return std::nullopt;
+      r.status = *status;
+    }
+  }
+  return r;
+}
+
 bool parse(int argc, char** argv, options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -399,6 +479,12 @@ bool parse(int argc, char** argv, options& o) {
       o.delayed_path = next();
       o.delay_ms = std::stoi(next());
     }
+    else if (a == "--refuse-post") {
+      const std::string path = next();
+      const auto r = parse_refusal(argc, argv, i);
+      if (path.empty() || !r) return false;
+      o.refused[path] = *r;
+    }
     else if (a == "--reconcile") o.sales_path = next();
     else if (a == "--port") o.port = static_cast<std::uint16_t>(std::stoul(next()));
     else return false;
@@ -412,7 +498,11 @@ int main(int argc, char** argv) {
   options o;
   if (!parse(argc, argv, o)) {
     std::fprintf(stderr, "usage: test_gateway --port-file F [--tls CERT KEY] --itid T --id N|any --password P "
-                         "[--mode normal|stall|reset|garbage|init|init-close|init-empty|refuse|blank] [--compress] [--log F] [--pages DIR [--replies DIR] [--reconcile SALES_PATH]] [--delay-post PATH MS] [--port N]\n");
+                         "[--mode normal|stall|reset|garbage|init|init-close|init-empty|refuse|blank] [--compress] [--log F] [--pages DIR [--replies DIR] [--reconcile SALES_PATH]] [--delay-post PATH MS] "
+                         "[--refuse-post PATH COUNT [STATUS|garbage]]... [--port N]\n"
+                         "  --refuse-post: the first COUNT posts to PATH (with --pages) are answered with the "
+                         "error STATUS (404 when not given; 400-431 or 500-531) or, with garbage, a document "
+                         "the terminal cannot read; the posts after them as usual\n");
     return 2;
   }
   // A terminal that hung up before its answer (STOP) must not end the
