@@ -33,6 +33,9 @@ struct GatewayPeer {
   int connects = 0;
   int connect_answer = 0;
   bool answer_posts = true;
+  // False once the gateway dropped the connection: it takes requests and
+  // answers none. `respond` may drop it; a new connection answers again.
+  bool answering = true;
   // Answers a request before the table does, when it gives a reply: a
   // gateway that keeps state, such as books of sales.
   std::function<std::optional<Bytes>(const std::string& address, const Bytes& request)> respond;
@@ -44,6 +47,7 @@ struct GatewayPeer {
     frame_starts.clear();
     pending.clear();
     read_at = 0;
+    answering = true;
   }
 
   static std::string address_of(const Bytes& request) {
@@ -59,8 +63,9 @@ struct GatewayPeer {
     requests.push_back(request);
     const std::string address = address_of(request);
     log.push_back("S " + address);
-    if (request[0] == BHTTP_POST && !answer_posts) return;
+    if (!answering || (request[0] == BHTTP_POST && !answer_posts)) return;
     std::optional<Bytes> answered = respond ? respond(address, request) : std::nullopt;
+    if (!answering) return;  // `respond` dropped the connection
     const auto it = replies.find(address);
     const Bytes reply = answered ? *answered : it != replies.end() ? it->second : Bytes{0x04, 0x44};
     uint8_t header[ISTP_HEADER_SIZE];

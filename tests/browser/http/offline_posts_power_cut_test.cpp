@@ -87,6 +87,13 @@ class PostsPowerCut : public PostsTest {
     return static_cast<std::size_t>(std::find(all.begin(), all.end(), request) - all.begin());
   }
 
+  // The bytes of "posts", 0 when there is none.
+  static uintmax_t stored_size() {
+    return exists(posts_path()) ? std::filesystem::file_size(posts_path()) : 0;
+  }
+
+  void replay_cut_anywhere(bool with_refused);
+
   static constexpr char kPage[] = "/vas/a.css";
   static constexpr char kRefused[] = "/vas/refused";
 };
@@ -105,22 +112,31 @@ TEST_F(PostsPowerCut, ACancelKeepsThePostOrRemovesItOnce) {
 
 // A replay cut at each changing call (a write torn after none, the first,
 // half and all but the last of its bytes), the power back and the replay
-// again: every post reaches the gateway, the one it refuses stays stored,
-// and an answered post reaches it twice only when the cut fell after its
-// reply was read and before the page's reply was, whose page the cache then
+// again: every post reaches the gateway, one it refuses stays stored, and
+// an answered post reaches it twice only when the cut fell after its reply
+// was read and before the page's reply was, whose page the cache then
 // writes. The replies' places are those of a replay without a cut, in
-// changing calls made before each was read.
-TEST_F(PostsPowerCut, AReplayCutAnywhereSendsAPostTwiceOnlyBeforeThePageIsWritten) {
+// changing calls made before each was read; by the page's reply the store
+// already is as the replay leaves it.
+void PostsPowerCut::replay_cut_anywhere(bool with_refused) {
   const std::vector<Bytes> answered{request_of("one"), request_of("two")};
   const Bytes refused = request_of("three", "SRV1", kRefused);
-  ASSERT_NO_FATAL_FAILURE(baseline_with_refused());
+  const std::vector<uint32_t> left = with_refused ? std::vector<uint32_t>{3} : std::vector<uint32_t>{};
+  const auto start = [this, with_refused] { with_refused ? baseline_with_refused() : baseline(); };
+  ASSERT_NO_FATAL_FAILURE(start());
   zuk::terminal::fileop_cut_clear();
   std::vector<int> read_after;
-  peer().on_reply = [&read_after] { read_after.push_back(zuk::terminal::fileop_changes()); };
+  std::vector<uintmax_t> stored_when_read;
+  peer().on_reply = [&] {
+    read_after.push_back(zuk::terminal::fileop_changes());
+    stored_when_read.push_back(stored_size());
+  };
   replay();
   ASSERT_EQ("a", cached_text(kPage));
-  ASSERT_EQ((std::vector<uint32_t>{3}), listed());
-  ASSERT_EQ(4u, read_after.size());
+  ASSERT_EQ(left, listed());
+  ASSERT_EQ(answered.size() + left.size() + 1, read_after.size());
+  EXPECT_EQ(stored_size(), stored_when_read.back())
+      << "answered posts still stored when the page's reply is read";
   std::vector<int> answer_read_after;
   for (const Bytes& p : answered) answer_read_after.push_back(read_after.at(request_index(p)));
   const int page_read_after = read_after.back();
@@ -131,7 +147,7 @@ TEST_F(PostsPowerCut, AReplayCutAnywhereSendsAPostTwiceOnlyBeforeThePageIsWritte
     bool happened = false;
     for (std::size_t t = 0; t < tears.size(); ++t) {
       SCOPED_TRACE(testing::Message() << "cut after " << cut << " calls, " << tears[t] << " bytes of a write kept");
-      ASSERT_NO_FATAL_FAILURE(baseline_with_refused());
+      ASSERT_NO_FATAL_FAILURE(start());
       zuk::terminal::fileop_cut_after(cut, static_cast<int>(tears[t]));
       replay();
       happened = zuk::terminal::fileop_cut_happened();
@@ -140,7 +156,7 @@ TEST_F(PostsPowerCut, AReplayCutAnywhereSendsAPostTwiceOnlyBeforeThePageIsWritte
       const std::vector<Bytes> first = posted();
       ASSERT_NO_FATAL_FAILURE(power_on());
       const std::vector<uint32_t> ids = listed();
-      EXPECT_EQ(1, std::count(ids.begin(), ids.end(), 3u));
+      EXPECT_EQ(static_cast<long>(left.size()), std::count(ids.begin(), ids.end(), 3u));
       for (std::size_t n = 0; n < answered.size(); ++n)
         EXPECT_TRUE(std::count(ids.begin(), ids.end(), n + 1) == 1 ||
                     std::count(first.begin(), first.end(), answered[n]) == 1)
@@ -148,10 +164,10 @@ TEST_F(PostsPowerCut, AReplayCutAnywhereSendsAPostTwiceOnlyBeforeThePageIsWritte
 
       replay();
       ASSERT_EQ(0, relist());
-      EXPECT_EQ((std::vector<uint32_t>{3}), listed());
-      EXPECT_EQ(static_cast<int32_t>(std::filesystem::file_size(posts_path())), offline_storage_size);
+      EXPECT_EQ(left, listed());
+      EXPECT_EQ(static_cast<int32_t>(stored_size()), offline_storage_size);
       const std::vector<Bytes> all = posted();
-      EXPECT_EQ(2, std::count(all.begin(), all.end(), refused));
+      EXPECT_EQ(static_cast<long>(2 * left.size()), std::count(all.begin(), all.end(), refused));
       for (std::size_t n = 0; n < answered.size(); ++n) {
         const auto times = std::count(all.begin(), all.end(), answered[n]);
         EXPECT_LE(1, times) << "post " << n + 1;
@@ -162,6 +178,17 @@ TEST_F(PostsPowerCut, AReplayCutAnywhereSendsAPostTwiceOnlyBeforeThePageIsWritte
     }
     if (!happened) break;
   }
+}
+
+// The refusal, read after the answers, ends the awaited replies.
+TEST_F(PostsPowerCut, AReplayCutAnywhereSendsAPostTwiceOnlyBeforeThePageIsWritten) {
+  replay_cut_anywhere(true);
+}
+
+// Without a refusal the last answer ends them: the answered posts leave the
+// store as it is read, before the page's reply.
+TEST_F(PostsPowerCut, AReplayOfAnsweredPostsOnlyCutAnywhereSendsAPostTwiceOnlyBeforeThePageIsWritten) {
+  replay_cut_anywhere(false);
 }
 
 }  // namespace
