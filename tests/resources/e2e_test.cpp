@@ -32,6 +32,7 @@
 #include "browser/rnm/rnm_focus.h"
 #include "platforms/simulator/simulation/api/hmi.h"
 #include "platforms/simulator/simulation/hmi_hooks.h"
+#include "platforms/simulator/simulation/printer_state.h"
 #include "platforms/simulator/simulation/terminal_identity.h"
 #include "platforms/simulator/simulation/test_hooks.h"
 #include "platforms/terminal/async/model_keypad.h"
@@ -221,6 +222,27 @@ TEST_F(EndToEnd, PrintScreenPutsTheReceiptOnPaper) {
   power_on();
   run("emb://e2e.tml", {{"emb://e2e.tml", nullptr, key('5')}, {"emb://e2e.tml#start", nullptr, 0}});
   EXPECT_GT(paper.inked_lines(), 20u);  // the heading, the amount and the rule
+}
+
+// With the paper taken out of the printer a print screen goes to its error
+// screen, which finds the printer's "out of paper" behind the renderer's
+// error, and nothing is printed; with the paper back the slip prints and the page goes
+// on.
+TEST_F(EndToEnd, PrintScreenWithoutPaperGoesToItsErrorScreen) {
+  power_on();
+  zuk::sim::printer_set_paper(false);
+  run("emb://slip.tml", {{"emb://slip.tml", nullptr, kRawEnter},
+                         {"emb://slip.tml#failed",
+                          [&] {
+                            EXPECT_EQ(text("err.code.high"), "-32612");  // the renderer's error
+                            EXPECT_EQ(text("err.code.low"), "-34663");   // "Printer is out of paper"
+                          },
+                          0}});
+  EXPECT_EQ(paper.lines.size(), 0u);
+
+  zuk::sim::printer_set_paper(true);
+  run("emb://slip.tml", {{"emb://slip.tml", nullptr, kRawEnter}, {"emb://slip.tml#printed", nullptr, 0}});
+  EXPECT_GT(paper.inked_lines(), 20u);  // the heading, the line and the rule
 }
 
 // The stored posts' layouts take each field's type and format from the store,

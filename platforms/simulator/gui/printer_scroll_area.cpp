@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -10,6 +11,13 @@
 #include <cstring>
 
 #include "platforms/simulator/gui/window_helpers.h"
+
+namespace {
+
+// The band's text with a little room above and below it.
+int band_height(const QLabel& band) { return band.sizeHint().height() + 6; }
+
+}  // namespace
 
 PrinterLine::PrinterLine(const unsigned char* line) { std::memcpy(buffer.data(), line, buffer.size()); }
 
@@ -23,6 +31,15 @@ PrinterScrollArea::PrinterScrollArea(QWidget* parent, int width) : QAbstractScro
   for (QPalette::ColorRole role : {QPalette::Button, QPalette::Window, QPalette::Base})
     paper.setColor(role, Qt::white);
   viewport()->setPalette(paper);
+
+  thePaperOutBand = new QLabel(QStringLiteral("Out of paper - right-click to load"), this);
+  thePaperOutBand->setAlignment(Qt::AlignCenter);
+  thePaperOutBand->setAutoFillBackground(true);
+  QPalette band = thePaperOutBand->palette();
+  band.setColor(QPalette::Window, QColor(64, 64, 64));
+  band.setColor(QPalette::WindowText, Qt::white);
+  thePaperOutBand->setPalette(band);
+  thePaperOutBand->hide();
 }
 
 void PrinterScrollArea::printLine(const unsigned char* line) {
@@ -110,6 +127,24 @@ void PrinterScrollArea::keyPressEvent(QKeyEvent* e) {
   }
 }
 
+void PrinterScrollArea::setPaperOut(bool out) {
+  if (thePaperOut == out) return;
+  thePaperOut = out;
+  setViewportMargins(0, out ? band_height(*thePaperOutBand) : 0, 0, 0);
+  thePaperOutBand->setVisible(out);
+  placePaperOutBand();
+  // The newest line stays at the bottom of the shorter or taller view.
+  fitScrollRange();
+  verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void PrinterScrollArea::placePaperOutBand() {
+  if (!thePaperOut) return;
+  const QRect view = viewport()->geometry();
+  const int height = band_height(*thePaperOutBand);
+  thePaperOutBand->setGeometry(view.left(), view.top() - height, view.width(), height);
+}
+
 void PrinterScrollArea::paintEvent(QPaintEvent* /*e*/) {
   updateSizeAndPos();
   refreshImage();
@@ -128,4 +163,5 @@ void PrinterScrollArea::resizeEvent(QResizeEvent* e) {
   verticalScrollBar()->setPageStep(viewport()->height());
   // A taller or shorter view changes how far the paper can scroll.
   fitScrollRange();
+  placePaperOutBand();
 }

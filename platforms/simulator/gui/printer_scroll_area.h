@@ -1,5 +1,6 @@
 // The printer window's paper: every raster line printed so far, shown as one
-// black-on-white image, one line per pixel row, scrolled to the newest line.
+// black-on-white image, one line per pixel row, scrolled to the newest line;
+// a band above it says when the printer is out of paper.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -9,6 +10,8 @@
 #include <array>
 
 #include "platforms/simulator/simulation/printer_raster.h"
+
+class QLabel;
 
 // One raster line of the paper: 384 dots, most significant bit first, a set
 // bit a black dot.
@@ -36,6 +39,11 @@ class PrinterScrollArea : public QAbstractScrollArea {
   // Empties the paper.
   void clearLines();
 
+  // Shows (true) or hides the band that says the paper is out; it takes a
+  // strip of the area above the paper, which keeps every line in view.
+  void setPaperOut(bool out);
+  bool paperOut() const { return thePaperOut; }
+
   // Puts the paper's image on the clipboard; an empty paper only clears it.
   void copyToClipboard();
 
@@ -56,6 +64,8 @@ class PrinterScrollArea : public QAbstractScrollArea {
   void fitScrollRange();
   // Rebuilds the image when the lines changed since it was last built.
   void refreshImage();
+  // Puts the band on the strip above the viewport.
+  void placePaperOutBand();
 
   int theWidth;
   int theHeight = 0;
@@ -63,4 +73,6 @@ class PrinterScrollArea : public QAbstractScrollArea {
   QImage thePrinterImage;
   QList<PrinterLine> thePrintedLines;
   bool theUpdateFlag = false;
+  bool thePaperOut = false;
+  QLabel* thePaperOutBand = nullptr;
 };

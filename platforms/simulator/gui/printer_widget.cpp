@@ -1,11 +1,13 @@
 #include "platforms/simulator/gui/printer_widget.h"
 
+#include <QAction>
 #include <QBoxLayout>
 
 #include "platforms/simulator/gui/printer_scroll_area.h"
 #include "platforms/simulator/gui/terminal_settings.h"
 #include "platforms/simulator/gui/terminal_widget.h"
 #include "platforms/simulator/simulation/eterm_layout.h"
+#include "platforms/simulator/simulation/printer_state.h"
 
 namespace {
 
@@ -16,6 +18,7 @@ constexpr int kPrinterDefaultY = 0;
 constexpr char kWidthAttribute[] = "width";
 constexpr char kDefaultWidth[] = "409";
 constexpr char kLimitAttribute[] = "maxPrinterLines";
+constexpr char kPaperAttribute[] = "paperLoaded";
 
 }  // namespace
 
@@ -52,6 +55,16 @@ PrinterWidget::PrinterWidget(TerminalWidget* parent, int dotWidth, QDomElement s
 
   move(GetSavedX(), GetSavedY());
   psv->setMaxPrinterLines(getMaxPrinterLines());
+
+  // On the whole window, paper and buttons alike: a skinned window has no
+  // other place for it.
+  paperLoadedAction = new QAction(QStringLiteral("Paper loaded"), this);
+  paperLoadedAction->setCheckable(true);
+  addAction(paperLoadedAction);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(paperLoadedAction, &QAction::toggled, this, &PrinterWidget::setPaperLoaded);
+  // The simulated printer takes the window's paper from the start.
+  setPaperLoaded(GetSavedPaperLoaded());
   if (psettings != nullptr) psettings->AddToSaveCollection(this);
 }
 
@@ -72,10 +85,23 @@ int PrinterWidget::GetSavedWidth() const {
   return m_settings.attribute(QLatin1String(kWidthAttribute), QLatin1String(kDefaultWidth)).toInt(nullptr, 10);
 }
 
+bool PrinterWidget::GetSavedPaperLoaded() const {
+  return m_settings.attribute(QLatin1String(kPaperAttribute)) != QLatin1String("false");
+}
+
 void PrinterWidget::SaveWindowSettings() {
   WidgetSettings::SaveWindowSettings();
   m_settings.setAttribute(QLatin1String(kWidthAttribute), width());
   m_settings.setAttribute(QLatin1String(kLimitAttribute), psv->maxPrinterLines());
+  m_settings.setAttribute(QLatin1String(kPaperAttribute),
+                          paperLoadedAction->isChecked() ? QLatin1String("true") : QLatin1String("false"));
+}
+
+void PrinterWidget::setPaperLoaded(bool loaded) {
+  zuk::sim::printer_set_paper(loaded);
+  // Checking the action again emits nothing: this is not entered twice.
+  paperLoadedAction->setChecked(loaded);
+  psv->setPaperOut(!loaded);
 }
 
 void PrinterWidget::clearContentPrinterWidget() { psv->clearLines(); }

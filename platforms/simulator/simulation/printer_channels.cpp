@@ -15,6 +15,10 @@ PrinterState& printer_state() {
   return state;
 }
 
+bool printer_has_paper() { return printer_state().paper; }
+
+void printer_set_paper(bool loaded) { printer_state().paper = loaded; }
+
 prn_channel* open_printer_channel(std::uint32_t handle) {
   if (handle >= kPrnChannels) return nullptr;
   prn_channel& channel = printer_state().channels[handle];
@@ -67,7 +71,13 @@ std::int16_t prnOpen(const char* channelName, std::uint32_t* handle, std::uint8_
 std::int16_t prnClose(std::uint32_t handle) {
   zuk::sim::prn_channel* channel = zuk::sim::open_printer_channel(handle);
   if (channel == nullptr) return ERR_INVALID_HANDLE;
-  // A deferred channel's images reach the paper now, in the order sent.
+  // A deferred channel's images reach the paper now, in the order sent;
+  // without paper they are lost, and the channel closes all the same.
+  if (!zuk::sim::printer_has_paper() && !channel->req_lh.empty()) {
+    channel->req_lh.clear();
+    channel->open = 0;
+    return PRN_ERR_OUT_OF_PAPER;
+  }
   while (!channel->req_lh.empty()) {
     const zuk::sim::printer_task& task = channel->req_lh.front();
     zuk::sim::print_image(task.image, task.height, task.width, task.startPosition, task.align, task.multiply,
@@ -85,7 +95,7 @@ std::int16_t prnControl(const char* channelName, prnControlReq_t* PtReq, prnCont
   PtRes->type = PtReq->type;
   switch (PtReq->type) {
     case PRN_CTRL_STATUS_PAPER:
-      PtRes->res.paper = PRN_CTRL_PAPER_DETECT;
+      PtRes->res.paper = zuk::sim::printer_has_paper() ? PRN_CTRL_PAPER_DETECT : PRN_CTRL_PAPER_ABSENT;
       return RET_OK;
     case PRN_CTRL_STATUS_LEVEL_PAPER:
       // Two question marks: the level is not known.

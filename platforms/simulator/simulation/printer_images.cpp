@@ -55,6 +55,7 @@ std::int16_t prnImagePrint(std::uint32_t handle, const std::uint8_t* graphicImag
     return PRN_ERR_BAD_REQUEST;
   // No pixels to read behind a non-empty image.
   if (graphicImage == nullptr) return ERR_INVALID_PARAMETER;
+  if (!zuk::sim::printer_has_paper()) return PRN_ERR_OUT_OF_PAPER;
   if (channel->type == zuk::sim::kPrnDeferred)
     return queue_image(*channel, graphicImage, height, width, startPosition, static_cast<int>(align), *factor);
   const std::size_t bytes = static_cast<std::size_t>(height) * width;

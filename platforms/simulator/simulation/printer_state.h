@@ -1,5 +1,6 @@
 // The printer's three channels, each immediate or deferred, with the queue
-// of image requests a deferred channel holds until it is closed.
+// of image requests a deferred channel holds until it is closed, and its
+// paper, which the printer window's user takes out and puts back.
 #pragma once
 
 #include <array>
@@ -32,11 +33,19 @@ inline constexpr std::uint32_t kPrnChannels = 3;
 
 struct PrinterState {
   std::array<prn_channel, kPrnChannels> channels{};
+  // Without paper every print request answers PRN_ERR_OUT_OF_PAPER and
+  // nothing reaches the window; a reset loads it again.
+  bool paper = true;
 
-  void reset() { channels = {}; }
+  void reset() { *this = {}; }
 };
 
 PrinterState& printer_state();
+
+// Whether the printer has paper, and taking it out (false) or putting it
+// back (true), as the printer window does.
+bool printer_has_paper();
+void printer_set_paper(bool loaded);
 
 // The open channel of `handle`, or null (ERR_INVALID_HANDLE for the caller).
 prn_channel* open_printer_channel(std::uint32_t handle);

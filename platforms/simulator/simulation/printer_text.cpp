@@ -40,6 +40,7 @@ Dimen text_canvas_width(Dimen text_width) {
 std::int16_t prnPrint(std::uint32_t handle, const char* str) {
   if (zuk::sim::open_printer_channel(handle) == nullptr) return ERR_INVALID_HANDLE;
   if (str == nullptr) return ERR_INVALID_PARAMETER;
+  if (!zuk::sim::printer_has_paper()) return PRN_ERR_OUT_OF_PAPER;
   TRACE(SIMUL, "prnPrint check ok handle %d >>>%s", static_cast<int>(handle), str);
 
   GC gc{};

@@ -108,7 +108,9 @@ int HmiPrinterGetStatus(uint16_t* status) {
       prnControlReq_t paper{PRN_CTRL_STATUS_PAPER, 0};
       prnControlRes_t answer{};
       if (calls->control("DEFAULT", &paper, &answer) != 0) return HMI_ERR_PRINTER_NOT_AVAILABLE;
-      value = answer.res.paper == 0 ? 0 : answer.res.paper == 1 ? 2 : 3;
+      value = answer.res.paper == PRN_CTRL_PAPER_DETECT   ? 0
+              : answer.res.paper == PRN_CTRL_PAPER_ABSENT ? 2
+                                                          : 3;
       break;
     }
   }

@@ -5,6 +5,7 @@
 
 #include "platforms/simulator/gui/glue/sim_windows.h"
 #include "platforms/simulator/simulation/eterm_layout.h"
+#include "platforms/simulator/simulation/printer_state.h"
 #include "platforms/terminal/hmiopt/hmi_printer.h"
 #include "platforms/terminal/trace_sinks.h"
 #include "tests/support/power_cycle.h"
@@ -84,6 +85,28 @@ TEST_F(Printer, ThroughTheSimulatedPrinter) {
   EXPECT_EQ(0, HmiPrinterPrintImageWait(image, 1, 1, 0, 3));
   EXPECT_EQ(0, HmiPrinterClose());
   EXPECT_EQ(HMI_ERR_FAILED, HmiPrinterClose());
+}
+
+// The simulated printer with its paper taken out: the wrappers' "out of
+// paper", a status that says the paper is absent, and the printer still
+// opens and closes.
+TEST_F(Printer, SimulatedPrinterWithoutPaper) {
+  etl.model = 8550;
+  zuk::sim::printer_set_paper(false);
+  ASSERT_EQ(0, HmiPrinterOpen());
+  uint16_t status = 9;
+  EXPECT_EQ(0, HmiPrinterGetStatus(&status));
+  EXPECT_EQ(2, status);
+  const uint8_t image[1] = {0x80};
+  EXPECT_EQ(HMI_ERR_PRINTER_OUT_OF_PAPER, HmiPrinterPrint("x"));
+  EXPECT_EQ(HMI_ERR_PRINTER_OUT_OF_PAPER, HmiPrinterTextFeed(1));
+  EXPECT_EQ(HMI_ERR_PRINTER_OUT_OF_PAPER, HmiPrinterLineFeed(2));
+  EXPECT_EQ(HMI_ERR_PRINTER_OUT_OF_PAPER, HmiPrinterPrintImageWait(image, 1, 1, 0, 3));
+  zuk::sim::printer_set_paper(true);
+  EXPECT_EQ(0, HmiPrinterGetStatus(&status));
+  EXPECT_EQ(0, status);
+  EXPECT_EQ(0, HmiPrinterPrintImageWait(image, 1, 1, 0, 3));
+  EXPECT_EQ(0, HmiPrinterClose());
 }
 
 // The paper's raster lines, counted.

@@ -3,6 +3,8 @@
 // immediate (type 0: each request printed at once) or deferred (type 1:
 // images queued until the channel closes). Every request is rendered before
 // the call returns, into 384-dot raster lines for the printer window.
+// Without paper (taken out in the printer window) a print request answers
+// PRN_ERR_OUT_OF_PAPER and prints nothing; opening and asking still answer.
 // Image flag: bits 0-1 alignment (0 left, 1 centre, 2 right), bits 3-5 size
 // (0, 8, 16, 32: enlarged 1, 2, 4, 8 times).
 #pragma once
@@ -24,8 +26,9 @@ enum prnControlType_t : std::uint32_t {
   PRN_CTRL_DATA_MISC1 = 9,
 };
 
-// The answer of PRN_CTRL_STATUS_PAPER.
+// The answers of PRN_CTRL_STATUS_PAPER.
 inline constexpr std::uint32_t PRN_CTRL_PAPER_DETECT = 0;
+inline constexpr std::uint32_t PRN_CTRL_PAPER_ABSENT = 1;
 
 struct prnControlReq_t {
   prnControlType_t type;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QClipboard>
 #include <QDomDocument>
 #include <QGuiApplication>
@@ -18,6 +19,7 @@
 #include "platforms/simulator/gui/printer_widget.h"
 #include "platforms/simulator/gui/terminal_settings.h"
 #include "platforms/simulator/simulation/api/prn.h"
+#include "platforms/simulator/simulation/printer_state.h"
 #include "tests/platforms/simulator/gui/windows/window_fixture.h"
 #include "tests/platforms/simulator/gui/windows/approved_picture.h"
 
@@ -71,6 +73,82 @@ TEST_F(PrinterWindow, SettingsGiveTheLimitAndTheWidth) {
     EXPECT_EQ(paper().maxPrinterLines(), c.limit);
     window_.reset();
   }
+}
+
+// The simulated printer starts with the paper of the settings: out only for
+// "false", which a scripted run writes to start without paper.
+TEST_F(PrinterWindow, SettingsGiveThePaper) {
+  start(8550);
+  struct Case {
+    const char* xml;  // null: no element
+    bool loaded;
+  };
+  const Case cases[] = {
+      {nullptr, true},
+      {"<Printer/>", true},
+      {"<Printer paperLoaded=\"false\"/>", false},
+      {"<Printer paperLoaded=\"true\"/>", true},
+      {"<Printer paperLoaded=\"FALSE\"/>", true},
+      {"<Printer paperLoaded=\"0\"/>", true},
+  };
+  for (const Case& c : cases) {
+    const char* what = c.xml != nullptr ? c.xml : "none";
+    // The opposite first: the window, not what was there, decides.
+    zuk::sim::printer_set_paper(!c.loaded);
+    QDomDocument doc;
+    PrinterWidget& window = make(c.xml != nullptr ? printer_element(doc, c.xml) : QDomElement());
+    EXPECT_EQ(window.GetSavedPaperLoaded(), c.loaded) << what;
+    EXPECT_EQ(zuk::sim::printer_has_paper(), c.loaded) << what;
+    EXPECT_EQ(window.paperAction()->isChecked(), c.loaded) << what;
+    EXPECT_EQ(paper().paperOut(), !c.loaded) << what;
+    window_.reset();
+  }
+}
+
+// "Paper loaded" in the window's context menu takes the paper out of the
+// simulated printer, whose requests then print nothing, and puts it back.
+TEST_F(PrinterWindow, PaperLoadedActionTakesThePaperOutAndPutsItBack) {
+  start(8550);
+  PrinterWidget& window = make();
+  printWidget = &window;
+  QAction* action = window.paperAction();
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->text(), QStringLiteral("Paper loaded"));
+  EXPECT_TRUE(action->isCheckable());
+  EXPECT_TRUE(action->isChecked());
+  EXPECT_EQ(window.contextMenuPolicy(), Qt::ActionsContextMenu);
+  EXPECT_TRUE(window.actions().contains(action));
+  std::uint32_t h = 99;
+  ASSERT_EQ(prnOpen("DEFAULT", &h, 0), 0);
+
+  action->trigger();
+  EXPECT_FALSE(action->isChecked());
+  EXPECT_FALSE(zuk::sim::printer_has_paper());
+  EXPECT_TRUE(paper().paperOut());
+  EXPECT_EQ(prnPrint(h, "NO PAPER"), PRN_ERR_OUT_OF_PAPER);
+  QImage roll;
+  EXPECT_EQ(paper().convertLines2QImage(roll), 0);
+
+  action->trigger();
+  EXPECT_TRUE(action->isChecked());
+  EXPECT_TRUE(zuk::sim::printer_has_paper());
+  EXPECT_FALSE(paper().paperOut());
+  EXPECT_EQ(prnPrint(h, "PAPER"), 0);
+  EXPECT_GT(paper().convertLines2QImage(roll), 0);
+  EXPECT_EQ(prnClose(h), 0);
+  printWidget = nullptr;
+}
+
+TEST_F(PrinterWindow, PaperIsSavedInTheSettingsFile) {
+  start(8550);
+  QDomDocument doc;
+  QDomElement element = printer_element(doc, "<Printer/>");
+  PrinterWidget& window = make(element);
+  window.SaveWindowSettings();
+  EXPECT_EQ(element.attribute(QStringLiteral("paperLoaded")), QStringLiteral("true"));
+  window.paperAction()->trigger();
+  window.SaveWindowSettings();
+  EXPECT_EQ(element.attribute(QStringLiteral("paperLoaded")), QStringLiteral("false"));
 }
 
 TEST_F(PrinterWindow, BuiltInLayoutHasAButtonRow) {
@@ -208,6 +286,27 @@ TEST_F(PrinterWindow, PaperImageMatchesTheApprovedPicture) {
   QImage actual;
   ASSERT_GT(paper().convertLines2QImage(actual), 0);
   expect_approved_picture(actual, "printer_window");
+}
+
+// Out of paper, a band above the paper says so, every line still in view,
+// and the slip that could not print adds nothing below the receipt before
+// it.
+TEST_F(PrinterWindow, PaperOutShowsOnThePaper) {
+  start(8550);
+  PrinterWidget& window = make();
+  printWidget = &window;
+  window.show();
+  pump();
+  std::uint32_t h = 99;
+  ASSERT_EQ(prnOpen("DEFAULT", &h, 0), 0);
+  for (const char* line : {"CORNER SHOP", "2 x COFFEE    5.00", "TOTAL EUR     5.00"})
+    ASSERT_EQ(prnPrint(h, line), 0);
+  window.paperAction()->trigger();
+  EXPECT_EQ(prnPrint(h, "END OF DAY"), PRN_ERR_OUT_OF_PAPER);
+  EXPECT_EQ(prnClose(h), 0);
+  printWidget = nullptr;
+  pump();
+  expect_approved_picture(paper().grab().toImage(), "printer_window_no_paper");
 }
 
 }  // namespace

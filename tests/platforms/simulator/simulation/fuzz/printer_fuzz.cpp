@@ -1,5 +1,6 @@
 // Fuzz entry point of the printer channels: the input is a program of
-// printer calls whose texts, bitmaps, sizes, starts and flags pages decide.
+// printer calls whose texts, bitmaps, sizes, starts and flags pages decide,
+// with the paper taken out and put back between them.
 // Every raster line is read whole by the paper, each bitmap lies in a buffer
 // of exactly its size, and deferred images are printed at the end: any
 // memory error is a failure.
@@ -15,6 +16,7 @@
 #include "platforms/simulator/simulation/api/prn.h"
 #include "platforms/simulator/simulation/eterm_layout.h"
 #include "platforms/simulator/simulation/matr_std.h"
+#include "platforms/simulator/simulation/printer_state.h"
 #include "tests/platforms/simulator/simulation/fuzz/fuzz_bytes.h"
 #include "tests/utils/tracelog/fuzz_quiet_trace.h"
 #include "utils/common/module_state.h"
@@ -71,7 +73,7 @@ void image(Input& in, bool wait) {
 }
 
 void step(Input& in) {
-  switch (in.byte() % 9) {
+  switch (in.byte() % 10) {
     case 0: {
       std::uint32_t handle = 0;
       prnOpen(kNames[in.byte() % kNames.size()], &handle, static_cast<std::uint8_t>(in.byte() % 3));
@@ -112,8 +114,12 @@ void step(Input& in) {
                                              static_cast<std::int16_t>(in.byte() % 6 - 1)};
       hmiOpDefineFont(6, &printer_font);
       break;
-    default:
+    case 8:
       etl.model = kModels[in.byte() % kModels.size()];
+      break;
+    default:
+      // A deferred channel may hold images when the paper goes.
+      zuk::sim::printer_set_paper(!zuk::sim::printer_has_paper());
       break;
   }
 }
