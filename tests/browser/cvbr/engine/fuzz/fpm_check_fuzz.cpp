@@ -4,10 +4,11 @@
 // multi-tap editor (bit 0; else it is handed to the check as it is), then
 // one byte per limit (equal, not equal, least, most: 0 none, 1 a text, 2 an
 // integer, 3 a variable of the store, each read from the next zero-ended
-// piece), then the pieces and the typed value. A check answers 0 or -32206
-// with its reason written; a value that passed is in its variable (a
-// password only as its digest) and passes its check again as the field
-// reads it back.
+// piece), then the pieces and the typed value: a text up to its first zero
+// byte, as every caller hands it (the editor's buffer, a variable's value).
+// A check answers 0 or -32206 with its reason written; a value that passed
+// is in its variable (a password only as its digest) and passes its check
+// again as the field reads it back.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -150,9 +151,10 @@ int judge(Field& field, const field_kind& kind, std::string_view typed, bool edi
   expect(reset_store(), "the store refuses the field's variables");
   field.prepared = FpmInputInit(&field.f, &field.element);
   if (field.prepared < 0) return field.prepared;
+  typed = typed.substr(0, typed.find('\0'));
   int rc = 0;
   if (edited) {
-    const std::string text(typed.substr(0, typed.find('\0')));
+    const std::string text(typed);
     if (const int typed_rc = FpmInput(&field.f, 0, text.c_str(), 0); typed_rc < 0) return typed_rc;
     rc = FpmInputDone(&field.f, 1);
     typed = field.f.input_buf;
