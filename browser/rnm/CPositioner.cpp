@@ -73,7 +73,10 @@ int CPositioner::add_to_line(CUnit& unit) {
   // without its trailing blanks fits, and blanks that do not fit (a unit's
   // own or a unit of blanks) hang past the edge until the line closes and
   // trims them. Then the line is full: the next line starts with the next
-  // word, pinned or not.
+  // unit that shows something, pinned or not. A unit that shows nothing
+  // there (blanks, an empty text, a bare line end) takes no room and stays
+  // on the line it follows, so that it never opens an empty line, and a
+  // line end among them ends that line.
   const coord at_end = unit.width_at_line_end();
   coord ux = 0;
   if (!units.empty()) {
@@ -82,7 +85,7 @@ int CPositioner::add_to_line(CUnit& unit) {
     if (unit.pinned == 0 && width - indent < at_end) return 0;
     ux = x + indent;
   }
-  if (!unit.blank() && (blanks_hang || (unit.pinned == 0 && ux + at_end > x + width))) {
+  if (!unit.shows_nothing_at_end() && (blanks_hang || (unit.pinned == 0 && ux + at_end > x + width))) {
     CPositioner* next = new_line();
     if (next == nullptr) {
       RNM_TRACE_FAIL();

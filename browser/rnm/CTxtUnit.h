@@ -43,7 +43,6 @@ class CTxtUnit : public CUnit {
   bool hit(const focus_param& param, const CDrawWin& win) const;
   int min_max_width(::min_max_width& mmw) override;
   int finalize() override;
-  bool blank() const override { return !txt.empty() && compact_size == 0 && get_br() == 0; }
   bool shows_nothing_at_end() const override {
     return compact_size == 0 && fixed_width == -1 && l_marg == 0 && r_marg == 0;
   }

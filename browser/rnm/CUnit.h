@@ -38,11 +38,9 @@ class CUnit : public CInline {
   // Called when the line closes for its last unit, and for each unit before
   // blanks that end the line. 0 or negative.
   virtual int finalize() { return 0; }
-  // Only blanks between words: they end the line they follow, never start
-  // the next.
-  virtual bool blank() const { return false; }
   // Nothing shows of the unit once its line closed (blanks or no text): the
-  // line's end lies before it.
+  // line's end lies before it, so it ends the line it follows and never
+  // starts the next.
   virtual bool shows_nothing_at_end() const { return false; }
   // The width the unit keeps when it ends its line, which trims what counts
   // for nothing there (a text's trailing blanks).

@@ -5,6 +5,8 @@
 #include "browser/rnm/CAnchor.h"
 #include "browser/rnm/CButton.h"
 #include "browser/rnm/CDrawWin.h"
+#include "browser/rnm/CFormattedText.h"
+#include "browser/rnm/CTxtUnit.h"
 #include "browser/rnm/rnm_errors.h"
 #include "browser/tmlparse/css_palette.h"
 #include "platforms/terminal/terminfo/terminal_info.h"
@@ -48,6 +50,38 @@ TEST_F(ButtonTest, WidthByScreen) {
     auto block = one(FieldRec{}, "Confirm");
     ASSERT_NE(nullptr, block);
     EXPECT_EQ(text_width("Confirm") + (on ? 21 : 11), btn(*block).width) << on;
+  }
+}
+
+// A button keeps its label whole, a trailing blank too: its width is its
+// box, which ends the line where it fits exactly, and a line's end trims
+// nothing of it, on every layout.
+TEST_F(ButtonTest, ALabelEndingInABlankStaysWholeAtALinesEnd) {
+  hq(false);
+  BodyRecords b = open_block();
+  b.text("Pay ");
+  button(b, FieldRec{}, "OK ");
+  b.text("next");
+  auto block = block_of(b);
+  ASSERT_NE(nullptr, block) << rnm_glob->err.rnm_errno;
+  auto& ok = dynamic_cast<CButton&>(*block->items.at(1));
+  const auto& pay = static_cast<const CTxtUnit&>(*dynamic_cast<CFormattedText&>(*block->items.at(0)).units.at(0));
+  const auto& next = static_cast<const CTxtUnit&>(*dynamic_cast<CFormattedText&>(*block->items.at(2)).units.at(0));
+  ASSERT_EQ(0, ok.base->format.set_gc());
+  const int box = text_width("OK ") + 11;
+  ASSERT_EQ(box, ok.width);
+  // The line ends where the button's box does, the blank before it kept.
+  const int line = pay.width + box;
+  ASSERT_LE(0, block->position(0, 0, static_cast<int16_t>(line)));
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    EXPECT_EQ(block->posr.get(), ok.posr);
+    EXPECT_EQ("OK ", ok.txt.substr(0, ok.size));
+    EXPECT_EQ(box, ok.width);
+    EXPECT_EQ(line, ok.x + ok.width);
+    EXPECT_NE(ok.posr, next.posr);
+    EXPECT_EQ(0, next.x);
+    ASSERT_LE(0, block->position(0, 0, static_cast<int16_t>(line)));
   }
 }
 

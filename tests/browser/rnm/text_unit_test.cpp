@@ -3,7 +3,9 @@
 // widths reported for layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "browser/rnm/CBlock.h"
 #include "browser/rnm/CFormattedText.h"
@@ -288,24 +290,40 @@ TEST_F(TextUnitTest, EveryLayoutOfATextIsItsFirst) {
 // trailing blanks ends that line, since blanks count for nothing there, and
 // the next word starts the next line; every layout of the block places it
 // so, however often the screen is drawn (a narrow display, a table cell).
+// What shows nothing after it (an empty variable, a bare line end) stays on
+// its line: it adds no line, and a line end ends that one.
 TEST_F(TextUnitTest, AWordPastItsLineOnlyByItsBlanksEndsItOnEveryLayout) {
   struct Case {
     const char* name;
     cvfont_attr font;
-    std::string before;  // the text on the line before the word
+    const char* before;  // the text on the line before the word; null: none
     std::string word;    // with its trailing blanks
     bool beside;         // the line has room for the bare word after `before`, else for it alone
     bool exact;          // that room fits the bare word exactly, else all but a pixel of its blanks
+    // What follows the word: the first piece in the word's own text, each
+    // further one a text of its own.
+    std::vector<std::string> after;
+    const char* next;  // the word that starts the line after the word's; null: no line follows
   };
   const Case cases[] = {
-      {"after an empty text, exactly", {FONT_HELVETICA, FONT_LARGE, FONT_REGULAR}, "", "ccourR0 ", true, true},
+      {"after an empty text, exactly", {FONT_HELVETICA, FONT_LARGE, FONT_REGULAR}, "", "ccourR0 ", true, true,
+       {"x"}, "x"},
       {"after an empty text, a pixel short", {FONT_HELVETICA, FONT_XLARGE, FONT_REGULAR}, "", "ccourR0 ", true,
-       false},
-      {"after a short word", {FONT_HELVETICA, FONT_SMALL, FONT_REGULAR}, "a ", "total ", true, true},
-      {"after a short word, two blanks", {FONT_COURIER, FONT_MEDIUM, FONT_BOLD}, "ab ", "sum  ", true, false},
-      {"below a short word", {FONT_TIMES, FONT_LARGE, FONT_BOLD}, "a ", "ccourR0 ", false, true},
+       false, {"x"}, "x"},
+      {"after a short word", {FONT_HELVETICA, FONT_SMALL, FONT_REGULAR}, "a ", "total ", true, true, {"x"}, "x"},
+      {"after a short word, two blanks", {FONT_COURIER, FONT_MEDIUM, FONT_BOLD}, "ab ", "sum  ", true, false,
+       {"x"}, "x"},
+      {"below a short word", {FONT_TIMES, FONT_LARGE, FONT_BOLD}, "a ", "ccourR0 ", false, true, {"x"}, "x"},
       {"below a short word, two blanks", {FONT_HELVETICA, FONT_MEDIUM, FONT_REGULAR}, "ab ", "total  ", false,
-       false},
+       false, {"x"}, "x"},
+      {"an empty text after it", {FONT_HELVETICA, FONT_MEDIUM, FONT_REGULAR}, nullptr, "aaaa ", true, true,
+       {"", ""}, nullptr},
+      {"a bare line end after it", {FONT_HELVETICA, FONT_MEDIUM, FONT_REGULAR}, nullptr, "aaaa ", true, true,
+       {"", "\nbb"}, "bb"},
+      {"an empty text and a line end after it, a pixel short", {FONT_COURIER, FONT_SMALL, FONT_REGULAR}, "a ",
+       "sum  ", true, false, {"", "", "\n", "bb"}, "bb"},
+      {"blanks and a line end after it", {FONT_TIMES, FONT_MEDIUM, FONT_REGULAR}, "a ", "total ", false, true,
+       {"", "  \nbb"}, "bb"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -313,26 +331,57 @@ TEST_F(TextUnitTest, AWordPastItsLineOnlyByItsBlanksEndsItOnEveryLayout) {
     style.width = style.height = 0xFFFF;
     style.font = c.font;
     ASSERT_EQ(0, style.set_gc());
+    const std::string before_text = c.before != nullptr ? c.before : "";
     std::string bare = c.word;
     bare.erase(bare.find_last_not_of(' ') + 1);
-    const int lead = c.beside && !c.before.empty() ? text_width(c.before) : 0;
+    const int lead = c.beside && !before_text.empty() ? text_width(before_text) : 0;
     const int width = lead + (c.exact ? text_width(bare) : text_width(c.word) - 1);
     ASSERT_LT(width, lead + text_width(c.word));
-    LaidOut text(style, {c.before, c.word + "x"});
+    std::vector<std::string> texts;
+    if (c.before != nullptr) texts.push_back(c.before);
+    texts.push_back(c.word + c.after.front());
+    texts.insert(texts.end(), c.after.begin() + 1, c.after.end());
+    LaidOut text(style, texts);
     const std::string first = text.at(width);
     ASSERT_NE("failed", first);
     EXPECT_EQ(first, text.at(width));
-    const auto& before = static_cast<const CFormattedText&>(*text.block->items[0]);
-    const auto& after = static_cast<const CFormattedText&>(*text.block->items[1]);
-    ASSERT_EQ(2u, after.units.size()) << first;
-    const auto& last = static_cast<const CTxtUnit&>(*before.units.back());
-    const auto& word = static_cast<const CTxtUnit&>(*after.units[0]);
-    const auto& next = static_cast<const CTxtUnit&>(*after.units[1]);
-    EXPECT_EQ(c.beside, last.posr == word.posr) << first;
+    // Every unit of the texts from the word on, in order.
+    std::vector<const CTxtUnit*> units;
+    for (std::size_t i = c.before != nullptr ? 1 : 0; i < text.block->items.size(); ++i) {
+      for (const auto& u : static_cast<const CFormattedText&>(*text.block->items[i]).units)
+        units.push_back(static_cast<const CTxtUnit*>(u.get()));
+    }
+    const CTxtUnit& word = *units.front();
+    if (c.before != nullptr) {
+      const auto& before = static_cast<const CFormattedText&>(*text.block->items.front());
+      const auto& last = static_cast<const CTxtUnit&>(*before.units.back());
+      EXPECT_EQ(c.beside, last.posr == word.posr) << first;
+    }
     EXPECT_EQ(bare, word.txt.substr(0, word.size)) << first;
     EXPECT_LE(word.x + word.width, width) << first;
-    EXPECT_NE(word.posr, next.posr) << first;
-    EXPECT_EQ(0, next.x) << first;
+    // What shows nothing stays on the word's line and takes no room there.
+    auto shown = units.begin() + 1;
+    for (; shown != units.end() && (*shown)->compact_size == 0; ++shown) {
+      EXPECT_EQ(word.posr, (*shown)->posr) << first;
+      EXPECT_EQ(0, (*shown)->width) << first;
+    }
+    const auto& lines = text.block->posr->further_lines();
+    const std::size_t word_line =
+        word.posr == text.block->posr.get()
+            ? 0
+            : 1 + static_cast<std::size_t>(std::find_if(lines.begin(), lines.end(), [&](const auto& l) {
+                                             return l.get() == word.posr;
+                                           }) - lines.begin());
+    if (c.next == nullptr) {
+      EXPECT_EQ(units.end(), shown) << first;
+      EXPECT_EQ(word_line, lines.size()) << first;  // the word's line is the last
+      continue;
+    }
+    ASSERT_NE(units.end(), shown) << first;
+    EXPECT_EQ(c.next, (*shown)->txt.substr(0, (*shown)->size)) << first;
+    ASSERT_LT(word_line, lines.size()) << first;
+    EXPECT_EQ(lines[word_line].get(), (*shown)->posr) << first;  // the line right after the word's
+    EXPECT_EQ(0, (*shown)->x) << first;
   }
 }
 

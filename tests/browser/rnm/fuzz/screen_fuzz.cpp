@@ -7,8 +7,8 @@
 // with the generated fonts. The body's records are built into a block and
 // laid out, at the screen's width and at the width the first byte gives
 // (the rest the records), twice each: the second layout must match the
-// first, and no text of a left, right or centred line may lie past either
-// of its edges.
+// first, no text of a left, right or centred line may lie past either of
+// its edges, and no blanks may count at a line's end.
 #include <unistd.h>
 
 #include <cstdint>
@@ -153,16 +153,17 @@ std::vector<Placed> lay_out_twice(CBlock& block, int width) {
   const std::vector<const CPositioner*> lines = lines_of(block);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const CPositioner& line = *lines[i];
-    // The blanks a line ends with take no room, in however many units.
+    // The blanks a line ends with take no room, in however many units: what
+    // shows nothing is 0 wide, and the last unit that shows something keeps
+    // the width it has at a line's end (a text's without its blanks; a
+    // button's box, its label whole).
     const std::vector<CUnit*>& units = line.line_units();
     for (auto it = units.rbegin(); it != units.rend(); ++it) {
-      const auto* text = dynamic_cast<const CTxtUnit*>(*it);
-      if (text == nullptr) break;
-      if (!text->shows_nothing_at_end()) {
-        expect(text->size == text->compact_size, "blanks counted at a line's end");
+      if (!(*it)->shows_nothing_at_end()) {
+        expect((*it)->width == (*it)->width_at_line_end(), "blanks counted at a line's end");
         break;
       }
-      expect(text->width == 0, "blanks counted at a line's end");
+      expect((*it)->width == 0, "blanks counted at a line's end");
     }
     if (line.align != alignLeft && line.align != alignRight && line.align != alignCenter) continue;
     for (const CUnit* u : line.line_units()) {
