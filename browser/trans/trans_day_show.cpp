@@ -13,14 +13,20 @@
 
 namespace {
 
+// The type of a variable the page declared in the service's scope; asked
+// without a trace, since most pages declare none of these.
+tml_variable_type declared(tml_scope* scope, const char* name) {
+  return VarlibExists(scope, name, 1) == 1 ? VarlibGetType(scope, name) : TML_VAR_ERROR;
+}
+
 void show_number(tml_scope* scope, const char* name, uint32_t value) {
-  if (VarlibGetType(scope, name) == TML_VAR_INT) (void)trans_write_uint(scope, name, value);
+  if (declared(scope, name) == TML_VAR_INT) (void)trans_write_uint(scope, name, value);
 }
 
 // An amount in the currency's smallest unit, as digits: the sum of a day's
 // totals may pass what an integer variable holds.
 void show_amount(tml_scope* scope, const char* name, uint64_t amount) {
-  if (VarlibGetType(scope, name) != TML_VAR_STRING) return;
+  if (declared(scope, name) != TML_VAR_STRING) return;
   char digits[24];
   std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(amount));
   (void)VarlibWrite(scope, name, digits);
@@ -29,7 +35,7 @@ void show_amount(tml_scope* scope, const char* name, uint64_t amount) {
 }  // namespace
 
 void txn_show_amount(tml_scope* scope) {
-  if (VarlibGetType(scope, TRANS_SHOW_AMOUNT) != TML_VAR_STRING) return;
+  if (declared(scope, TRANS_SHOW_AMOUNT) != TML_VAR_STRING) return;
   const auto storage = trans_read_opaque(scope, "reconcil.storage");
   uint64_t amount = 0;
   if (storage)

@@ -48,8 +48,8 @@ class ApprovedSale : public shop::ChipTest {
   }
 
   void end_of_day() {
-    run(shop::kEodUri, {{shop::kEodUri, nullptr, e2e::key('1')},
-                  {std::string(shop::kEodUri) + "#done", nullptr, e2e::key('1')},
+    run(shop::kEodUri, {{std::string(shop::kEodUri) + "#today", nullptr, e2e::key('1')},
+                  {std::string(shop::kEodUri) + "#taken", nullptr, e2e::key('1')},
                   {shop::kStartMenu, nullptr, 0}});
   }
 };
@@ -231,8 +231,8 @@ TEST_F(ApprovedSale, ASaleLeftUnconfirmedBlocksNeitherTheNextSaleNorTheEndOfDay)
                                                        {shop::kStartMenu, nullptr, down},
                                                        {shop::kStartMenu, nullptr, down},
                                                        {shop::kStartMenu, nullptr, enter},
-                                                       {shop::kEodUri, nullptr, e2e::key('1')},
-                                                       {std::string(shop::kEodUri) + "#done", nullptr, e2e::key('1')},
+                                                       {std::string(shop::kEodUri) + "#today", nullptr, e2e::key('1')},
+                                                       {std::string(shop::kEodUri) + "#taken", nullptr, e2e::key('1')},
                                                        {shop::kStartMenu, nullptr, 0}}));
   run(left_open.c_str(), steps);
   EXPECT_GT(left, 0);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <set>
@@ -20,6 +21,8 @@
 #include "platforms/terminal/filemngt/file_op_cut.h"
 #include "platforms/terminal/hmiopt/hmi_printer.h"
 #include "tests/platforms/terminal/tls_fixture.h"
+#include "browser/services/services.h"
+#include "browser/trans/trans_rec.h"
 #include "tests/resources/shop_fixture.h"
 #include "utils/common/byte_order.h"
 
@@ -31,23 +34,116 @@ using shop::kEodUri;
 
 class ShopEndOfDay : public ShopTest {
  protected:
-  // The end of day, from its page: the day's totals shown until a key,
-  // printed, sent, and the screen that says so until a key; then the shop's
-  // start page. `shown_totals` sees the totals' screen.
-  void end_of_day(const std::function<void()>& shown_totals = nullptr) {
-    run(kEodUri, {{kEodUri, shown_totals, e2e::key('1')},
-                  {std::string(kEodUri) + "#done", nullptr, e2e::key('1')},
+  static std::string eod_at(const char* screen) { return std::string(kEodUri) + "#" + screen; }
+  // The end of day, from its page: the day's totals (`first`: the current
+  // day's, or the day awaiting the gateway's) shown until a key, sent,
+  // printed, and the day taken shown until a key; then the shop's start
+  // page. `shown_totals` sees the totals' screen, `shown_taken` the taken
+  // day's.
+  void end_of_day(const std::function<void()>& shown_totals = nullptr, const char* first = "today",
+                  const std::function<void()>& shown_taken = nullptr) {
+    run(kEodUri, {{eod_at(first), shown_totals, e2e::key('1')},
+                  {eod_at("taken"), shown_taken, e2e::key('1')},
                   {shop::kStartMenu, nullptr, 0}});
   }
 
-  // The shop's stored transaction record files, their backups and a day
-  // kept as sent aside.
+  // A day the gateway took, as the shop showed it once its slip was done:
+  // its count, amount in cents and the slip's heading.
+  struct Slip {
+    std::int32_t count = 0;
+    std::string amount;
+    std::string head;
+    bool operator==(const Slip&) const = default;
+  };
+  Slip slip_shown() const {
+    return {shop_int("transaction.recon.taken.txncount"), shop_text("transaction.recon.taken.amount"),
+            shop_text("shop.slip_head")};
+  }
+
+  // Runs the browser from `uri`, whatever screens come: each one that waits
+  // for a key is answered with the key `decide` gives for it, 0 ending the
+  // run.
+  void follow(const char* uri, const std::function<int(const std::string& screen)>& decide) {
+    int idle = 0;
+    std::string seen;
+    pump.during_wait = [&](int) {
+      // The address the run starts from names no screen yet: the last
+      // run's state still shows until its first screen is open. A screen
+      // that goes on by itself may be met waiting once on its way: one
+      // that waits for the user is met twice in a row.
+      const std::string now = text("cvbr.current_uri");
+      const bool settled = waits_for_user() && now != uri && now == seen;
+      seen = waits_for_user() ? now : std::string();
+      if (!settled) {
+        if (++idle > 2000) throw e2e::RunStopped{};
+        return;
+      }
+      idle = 0;
+      seen.clear();
+      const int key = decide(now);
+      if (key == 0) throw e2e::RunStopped{};
+      sim_key_pressed(0, key);
+    };
+    try {
+      (void)CvbrRun(uri, nullptr, 0, nullptr, 0);
+    } catch (const e2e::RunStopped&) {
+      (void)cvbr_exit();
+    }
+    pump.during_wait = nullptr;
+  }
+  // Ends of day until the terminal holds nothing of any day: each slip done
+  // goes to `slips`; the screens met to `met`.
+  void end_days_until_clean(std::vector<Slip>& slips, std::vector<std::string>* met = nullptr) {
+    for (int round = 0; round < 6; ++round) {
+      follow(kEodUri, [&](const std::string& screen) {
+        if (met != nullptr) met->push_back(screen);
+        if (screen == eod_at("taken")) slips.push_back(slip_shown());
+        if (screen == shop::kStartMenu) return 0;
+        return e2e::key('1');
+      });
+      if (totals() == Totals{} && shop_int("transaction.recon.kept") == 0 &&
+          shop_int("transaction.recon.stored") == 0 && record_files().empty())
+        return;
+    }
+    ADD_FAILURE() << "the days are not all taken";
+  }
+  // Every day the gateway's books took with sales, by its range: its count
+  // and amount.
+  std::map<std::string, std::pair<std::int32_t, std::string>> days_taken() const {
+    std::map<std::string, std::pair<std::int32_t, std::string>> out;
+    std::istringstream log(gateway_log());
+    for (std::string line; std::getline(log, line);) {
+      std::istringstream words(line);
+      std::string what, range, answer;
+      std::int32_t count = 0;
+      std::string amount;
+      if (!(words >> what >> range >> count >> amount >> answer) || what != "reconciliation" || count == 0)
+        continue;
+      out[range] = {count, amount};
+    }
+    return out;
+  }
+  // Each day taken with sales reached a slip with its count and amount, and
+  // no slip says 0 for a day with sales.
+  void expect_each_day_slipped(const std::vector<Slip>& slips) const {
+    for (const auto& [range, day] : days_taken()) {
+      const bool slipped = std::any_of(slips.begin(), slips.end(), [&day = day](const Slip& s) {
+        return s.count == day.first && s.amount == day.second;
+      });
+      EXPECT_TRUE(slipped) << "day " << range << " (" << day.first << " sales, " << day.second << ") has no slip";
+    }
+  }
+
+  // The shop's stored transaction record files, of every set (its own, a
+  // day set apart, stored sales asked for), their backups and the days'
+  // documents aside.
   std::vector<e2e::fs::path> record_files() const {
     std::vector<e2e::fs::path> out;
     if (!e2e::fs::exists(root_ / "trans")) return out;
     for (const auto& entry : e2e::fs::recursive_directory_iterator(root_ / "trans")) {
       const std::string name = entry.path().filename().string();
-      if (entry.is_regular_file() && !name.ends_with("bak") && !name.ends_with(".eod")) out.push_back(entry.path());
+      if (entry.is_regular_file() && !name.ends_with("bak") && name.find('.') == std::string::npos)
+        out.push_back(entry.path());
     }
     return out;
   }
@@ -95,6 +191,8 @@ class ShopEndOfDay : public ShopTest {
         first_range[a] = range;
       } else if (what == "repeat") {
         if (!range.empty() && first_range[a] != range) faults.push_back("sale " + a + " again in " + range);
+      } else if (what == "refused") {
+        range.clear();  // a post the gateway would not take: nothing counted
       } else {
         // A payload: "<what> [uri] <size> <bytes>", the bytes skipped whole.
         range.clear();
@@ -148,16 +246,17 @@ TEST_F(ShopEndOfDay, TheTotalsAreReconciledAndTheRecordsSentOnlyWhenTheGatewaySa
   EXPECT_EQ(shop_int("transaction.recon.txncount"), 0);
 }
 
-// The end of day shows the day's count and amount and prints them before
-// they are cleared; each stored transaction carries the date of its sale.
+// The end of day shows the terminal's count and amount of the day and,
+// once the gateway has taken it, prints and shows those of the day it
+// took; each stored transaction carries the date of its sale.
 TEST_F(ShopEndOfDay, TheDaysTotalsAreShownAndPrintedAndTheRecordsDated) {
   initialise_blank_terminal();
   const std::time_t before = std::time(nullptr);
   sell("1234");
   sell("500");
   const std::time_t after = std::time(nullptr);
-  EXPECT_EQ(shop_int("shop.day_count"), 2);
-  EXPECT_EQ(shop_int("shop.day_amount"), 1734);
+  EXPECT_EQ(shop_int("transaction.recon.txncount"), 2);
+  EXPECT_EQ(shop_text("transaction.recon.amount"), "1734");
   // The record file holds both sales, each with the date of the day it was
   // made (the terminal's clock, in local time or GMT).
   const auto files = record_files();
@@ -179,11 +278,11 @@ TEST_F(ShopEndOfDay, TheDaysTotalsAreShownAndPrintedAndTheRecordsDated) {
   EXPECT_EQ(dated, 2u) << document;
 
   const std::size_t paper_before = paper.lines.size();
-  end_of_day([&] { EXPECT_TRUE(display_is("shop_eod_totals")); });
+  end_of_day([&] { EXPECT_TRUE(display_is("shop_eod_totals")); }, "today",
+             [&] { EXPECT_TRUE(display_is("shop_eod_taken")); });
   ASSERT_GT(paper.lines.size(), paper_before);
   EXPECT_TRUE(e2e::same_as_approved(e2e::paper_picture(paper, paper_before), "shop_eod_printout"));
-  EXPECT_EQ(shop_int("shop.day_count"), 0);
-  EXPECT_EQ(shop_int("shop.day_amount"), 0);
+  EXPECT_EQ(slip_shown(), (Slip{2, "1734", "Shop - end of day"}));
   EXPECT_EQ(totals(), Totals{});
   // A day without sales shows its amount as money too.
   end_of_day([&] { EXPECT_EQ(shop_text("shop.amount_text"), "0.00"); });
@@ -191,12 +290,12 @@ TEST_F(ShopEndOfDay, TheDaysTotalsAreShownAndPrintedAndTheRecordsDated) {
 
 // An end of day whose totals do not reach the gateway (it is down), or
 // whose answer is not read (STOP while the gateway holds it back), ends on
-// the shop's words, with nothing printed, and keeps the day: the totals,
-// the shop's own count and the stored sales. The words say how far the
-// totals went: not sent, or sent and perhaps taken, to be sent again. Once
-// the gateway is back the next end of day sends the day once and it is
-// taken: the gateway's books name each sale reconciled once, also where
-// the first send reached them.
+// the shop's words, with nothing printed. Not sent, the day stays open;
+// sent and perhaps taken, it goes apart as it was sent, and the current day
+// starts empty. Once the gateway is back the next end of day sends the day
+// once more and it is taken: the gateway's books name each sale reconciled
+// once, also where the first send reached them, and the slip prints its
+// count and amount.
 TEST_F(ShopEndOfDay, ADayNotSentIsKeptAndSentOnceWhenTheGatewayIsBack) {
   gateway_.reset();
   start_gateway("blank", {"--reconcile", "/vas/txn", "--delay-post", "/vas/reconciliation", "1000"});
@@ -205,13 +304,15 @@ TEST_F(ShopEndOfDay, ADayNotSentIsKeptAndSentOnceWhenTheGatewayIsBack) {
   struct Case {
     const char* what;
     bool down;
-    const char* screen;  // the words' screen
+    const char* head;
     const char* words;
     const char* low;
     std::size_t reached;  // totals that reached the gateway
   };
-  const Case cases[] = {{"the gateway down", true, "#kept", "No connection", "-32401", 0},
-                        {"STOP while the answer is held back", false, "#unanswered", "No answer", "-32404", 1}};
+  const Case cases[] = {
+      {"the gateway down", true, "Totals not sent", "No connection. The day stays open: try again.", "-32401", 0},
+      {"STOP while the answer is held back", false, "Totals: no answer",
+       "May have reached the gateway: sent again at next end of day.", "-32404", 1}};
   const int stop = raw_key(CVBR_KEY_STOP);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -230,33 +331,45 @@ TEST_F(ShopEndOfDay, ADayNotSentIsKeptAndSentOnceWhenTheGatewayIsBack) {
       pressed = true;
       sim_key_pressed(0, stop);
     };
-    std::string words;
+    std::string head, words;
     // Down once the page is shown: its totals are what cannot be sent.
     const auto gateway_goes = [&] {
       if (c.down) e2e::set_setting("cvgw.port", std::to_string(free_loopback_port()));
     };
-    run(kEodUri, {{kEodUri, gateway_goes, e2e::key('1')},
-                  {std::string(kEodUri) + c.screen, [&] { words = shop_text("shop.eod_words"); }, e2e::key('1')},
+    run(kEodUri, {{eod_at("today"), gateway_goes, e2e::key('1')},
+                  {eod_at("told"),
+                   [&] {
+                     head = shop_text("shop.eod_head");
+                     words = shop_text("shop.eod_words");
+                   },
+                   e2e::key('1')},
                   {shop::kStartMenu, nullptr, 0}});
     paper.during_select = nullptr;
     EXPECT_EQ(pressed, !c.down);
+    EXPECT_EQ(head, c.head);
     EXPECT_EQ(words, c.words);
     EXPECT_EQ(text("err.code.high"), "-32621");
     EXPECT_EQ(text("err.code.low"), c.low);
     EXPECT_EQ(posts_to("/vas/reconciliation"), posted + c.reached);
     EXPECT_EQ(paper.lines.size(), paper_before);  // no slip
-    EXPECT_EQ(totals(), day);
-    EXPECT_EQ(shop_int("transaction.recon.txncount"), 2);
-    EXPECT_EQ(shop_int("shop.day_count"), 2);
-    EXPECT_EQ(shop_int("shop.day_amount"), 4300);
     EXPECT_EQ(record_files().size(), 1u);
+    if (c.down) {
+      EXPECT_EQ(totals(), day);
+      EXPECT_EQ(shop_int("transaction.recon.kept"), 0);
+    } else {
+      EXPECT_EQ(totals(), Totals{});
+      EXPECT_EQ(shop_int("transaction.recon.kept"), 1);
+      EXPECT_EQ(shop_int("transaction.recon.kept.txncount"), 2);
+      EXPECT_EQ(shop_text("transaction.recon.kept.amount"), "4300");
+    }
 
     if (c.down) e2e::set_setting("cvgw.port", port);
-    end_of_day();
+    end_of_day(nullptr, c.down ? "today" : "earlier");
     EXPECT_EQ(posts_to("/vas/reconciliation"), posted + c.reached + 1) << gateway_log();  // the totals alone
     EXPECT_GT(paper.lines.size(), paper_before);  // the slip
+    EXPECT_EQ(slip_shown(), (Slip{2, "4300", "Shop - end of day"}));
     EXPECT_EQ(totals(), Totals{});
-    EXPECT_EQ(shop_int("shop.day_count"), 0);
+    EXPECT_EQ(shop_int("transaction.recon.kept"), 0);
     EXPECT_TRUE(record_files().empty());
     for (const std::int32_t id : ids) {
       EXPECT_EQ(times_reconciled(id), 1u) << id << gateway_log();
@@ -269,10 +382,11 @@ TEST_F(ShopEndOfDay, ADayNotSentIsKeptAndSentOnceWhenTheGatewayIsBack) {
 }
 
 // The gateway took the day, and its slip fails (no paper) or the power is
-// cut while it prints: the shop's count went with the day before the slip,
-// so that the next end of day shows and prints only the sales made since,
-// and the slip that failed is told in the shop's words.
-TEST_F(ShopEndOfDay, ADayTakenIsNotCountedAgainWhateverBecomesOfItsSlip) {
+// cut while it prints. Out of paper, the slip's screen shows the day's
+// count and amount, and a key prints it again; cut, the next end of day
+// prints it first, marked as a copy. Either way the next day's slip counts
+// only its own sales.
+TEST_F(ShopEndOfDay, ATakenDayReachesItsSlipWhateverBecomesOfTheFirst) {
   gateway_.reset();
   start_gateway("blank", {"--reconcile", "/vas/txn"});
   initialise_blank_terminal();
@@ -285,7 +399,7 @@ TEST_F(ShopEndOfDay, ADayTakenIsNotCountedAgainWhateverBecomesOfItsSlip) {
   failing.image_print_wait = [](std::uint32_t, const std::uint8_t*, std::uint32_t, std::uint32_t, std::int32_t,
                                 std::uint32_t) -> std::int16_t {
     if (cut_while_printing) throw PowerCut{};
-    return -4868;  // out of paper
+    return -4880;  // out of paper
   };
   for (const bool cut : {false, true}) {
     SCOPED_TRACE(cut ? "the power cut while the slip prints" : "out of paper");
@@ -293,47 +407,59 @@ TEST_F(ShopEndOfDay, ADayTakenIsNotCountedAgainWhateverBecomesOfItsSlip) {
     const std::int32_t taken = shop_int("transaction.id");
     cut_while_printing = cut;
     zuk::terminal::printer_platform_set(&failing);
+    const std::size_t paper_before = paper.lines.size();
+    Slip slip;
     try {
       if (cut) {
-        run(kEodUri, {{kEodUri, nullptr, e2e::key('1')}});
+        follow(kEodUri, [&](const std::string& screen) { return screen == eod_at("today") ? e2e::key('1') : 0; });
       } else {
-        run(kEodUri, {{kEodUri, nullptr, e2e::key('1')},
-                      {std::string(kEodUri) + "#slip_failed", nullptr, e2e::key('1')},
+        // The paper comes back while the screen is shown.
+        run(kEodUri, {{eod_at("today"), nullptr, e2e::key('1')},
+                      {eod_at("slip_failed"),
+                       [&] {
+                         EXPECT_TRUE(display_is("shop_eod_slip_failed"));
+                         zuk::terminal::printer_platform_set(platform);
+                       },
+                       e2e::key('1')},
+                      {eod_at("taken"), [&] { slip = slip_shown(); }, e2e::key('1')},
                       {shop::kStartMenu, nullptr, 0}});
       }
     } catch (const PowerCut&) {
       (void)cvbr_exit();
     }
     zuk::terminal::printer_platform_set(platform);
-    if (cut) power_cycle_terminal();
+    if (cut) {
+      power_cycle_terminal();
+      run(kEodUri, {{eod_at("untold"), nullptr, e2e::key('1')},
+                    {eod_at("taken"), [&] { slip = slip_shown(); }, e2e::key('1')},
+                    {shop::kStartMenu, nullptr, 0}});
+    }
+    EXPECT_GT(paper.lines.size(), paper_before);
+    EXPECT_EQ(slip, (Slip{1, "1234", cut ? "End of day - COPY" : "Shop - end of day"}));
     EXPECT_EQ(times_reconciled(taken), 1u) << gateway_log();
     EXPECT_EQ(totals(), Totals{});
 
     sell("500");
     const std::int32_t later = shop_int("transaction.id");
-    const std::size_t paper_before = paper.lines.size();
-    end_of_day([&] {
-      EXPECT_EQ(shop_int("shop.day_count"), 1);
-      EXPECT_EQ(shop_int("shop.day_amount"), 500);
-    });
-    EXPECT_EQ(shop_int("shop.slip_count"), 1);
-    EXPECT_EQ(shop_text("shop.amount_text"), "5.00");
-    EXPECT_GT(paper.lines.size(), paper_before);
+    end_of_day([&] { EXPECT_EQ(shop_int("transaction.recon.txncount"), 1); }, "today",
+               [&] { EXPECT_EQ(slip_shown(), (Slip{1, "500", "Shop - end of day"})); });
+    EXPECT_EQ(shop_text("shop.taken_text"), "5.00");
     EXPECT_EQ(times_reconciled(later), 1u) << gateway_log();
   }
 }
 
-// The power cut at each changing file call once the gateway has the
-// day's totals (the terminal reading its answer, emptying its totals,
-// dropping its records, the page emptying its count, the slip), then the
-// power back, a sale more or none: the end of day shows exactly the sales
-// the terminal sends, and the gateway's books count each sale once, a day sent
-// again only as it was.
+// The power cut at each changing file call once the gateway has the day's
+// totals (the terminal reading its answer, setting the day apart, acting on
+// the answer, the slip), then the power back, a sale more or none, and
+// ends of day until the terminal holds nothing: every day the gateway took
+// reaches a slip with its count and amount, and the gateway's books count
+// each sale once, a day sent again only as it was.
 TEST_F(ShopEndOfDay, AnEndOfDayCutAfterItsAnswerIsNeitherLostNorCountedTwice) {
   gateway_.reset();
   start_gateway("blank", {"--reconcile", "/vas/txn", "--delay-post", "/vas/reconciliation", "100"});
   initialise_blank_terminal();
   std::vector<std::int32_t> sold;
+  std::vector<Slip> slips;
   for (int n = 0;; ++n) {
     SCOPED_TRACE(testing::Message() << "cut after " << n);
     sell("1234");
@@ -346,8 +472,11 @@ TEST_F(ShopEndOfDay, AnEndOfDayCutAfterItsAnswerIsNeitherLostNorCountedTwice) {
       zuk::terminal::fileop_cut_after(n);
     };
     // Stops at the next screen that waits for a key, wherever the cut left
-    // the browser.
-    run(kEodUri, {{kEodUri, nullptr, e2e::key('1')}});
+    // the browser; a slip done before it counts.
+    follow(kEodUri, [&](const std::string& screen) {
+      if (screen == eod_at("taken")) slips.push_back(slip_shown());
+      return screen == eod_at("today") ? e2e::key('1') : 0;
+    });
     paper.during_select = nullptr;
     const bool cut = zuk::terminal::fileop_cut_happened();
     zuk::terminal::fileop_cut_clear();
@@ -356,28 +485,26 @@ TEST_F(ShopEndOfDay, AnEndOfDayCutAfterItsAnswerIsNeitherLostNorCountedTwice) {
     power_cycle_terminal();
     if (noticed)
       run(shop::kStartUri, {{"emb://embedded.tml#notice", nullptr, e2e::key('1')}, {"emb://embedded.tml#main", nullptr, 0}});
-    // A sale first or not: both count from the terminal's day.
+    // A sale first or not: the day's screens show the terminal's days.
     if (n % 2 == 0) {
       sell("500");
       sold.push_back(shop_int("transaction.id"));
     }
-    end_of_day([&] {
-      EXPECT_EQ(shop_int("shop.day_count"), static_cast<std::int32_t>(totals().count));
-      EXPECT_EQ(shop_int("shop.day_amount"), static_cast<std::int32_t>(totals().amount));
-    });
-    EXPECT_EQ(totals(), Totals{});
+    end_days_until_clean(slips);
+    expect_each_day_slipped(slips);
     for (const std::int32_t id : sold) EXPECT_EQ(times_reconciled(id), 1u) << id;
     EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
+    for (const Slip& s : slips) EXPECT_EQ(s.count == 0, s.amount == "0") << s.count << " sales, " << s.amount;
     if (HasFailure() || !cut) break;
   }
 }
 
 // A day the gateway answers "failed" (a sale it approved was never
 // confirmed here), whose stored sales stop on their way: STOP while the
-// gateway holds one, or no connection for them. The shop says that the
-// totals were sent and why the stored sales did not all follow, its count
-// goes with the day, and the next end of day sends them first, then its
-// own day; each sale is reconciled once.
+// gateway holds one, or no connection for them. The day was taken: its
+// slip prints, and the shop says that the stored sales follow at the next
+// end of day, which sends them first, then its own day; each sale is
+// reconciled once.
 TEST_F(ShopEndOfDay, StoredSalesStoppedOnTheirWayFollowAtTheNextEndOfDay) {
   gateway_.reset();
   start_gateway("blank", {"--reconcile", "/vas/txn", "--delay-post", "/vas/reconciliation", "600"});
@@ -386,10 +513,8 @@ TEST_F(ShopEndOfDay, StoredSalesStoppedOnTheirWayFollowAtTheNextEndOfDay) {
   struct Case {
     const char* what;
     bool stop;  // else the gateway out of reach once it has the totals
-    const char* words;
   };
-  const Case cases[] = {{"STOP while a stored sale is sent", true, "No answer"},
-                        {"no connection for the stored sales", false, "No connection"}};
+  const Case cases[] = {{"STOP while a stored sale is sent", true}, {"no connection for the stored sales", false}};
   const int stop = raw_key(CVBR_KEY_STOP);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -409,49 +534,36 @@ TEST_F(ShopEndOfDay, StoredSalesStoppedOnTheirWayFollowAtTheNextEndOfDay) {
         e2e::set_setting("cvgw.port", std::to_string(free_loopback_port()));
       }
     };
-    std::string words;
-    run(kEodUri, {{kEodUri, nullptr, e2e::key('1')},
-                  {std::string(kEodUri) + "#taken", [&] { words = shop_text("shop.eod_words"); }, e2e::key('1')},
-                  {shop::kStartMenu, nullptr, 0}});
+    std::string more;
+    end_of_day(nullptr, "today", [&] {
+      more = shop_text("shop.eod_more");
+      EXPECT_EQ(slip_shown(), (Slip{1, "2100", "Shop - end of day"}));
+    });
     paper.during_select = nullptr;
     e2e::set_setting("cvgw.port", port);
     EXPECT_TRUE(done);
-    EXPECT_EQ(words, c.words);
-    EXPECT_EQ(shop_int("shop.day_count"), 0);
+    EXPECT_EQ(more, "Stored sales go at the next end of day.");
+    EXPECT_EQ(shop_int("transaction.recon.stored"), 1);
     EXPECT_EQ(totals(), Totals{});
     EXPECT_FALSE(record_files().empty());  // set apart, to follow
 
     sell("500");
     sold.push_back(shop_int("transaction.id"));
-    end_of_day([&] { EXPECT_EQ(shop_int("shop.day_count"), 1); });
+    end_of_day([&] { EXPECT_EQ(shop_text("shop.eod_more"), "Stored sales go first."); });
     EXPECT_TRUE(record_files().empty());
+    EXPECT_EQ(shop_int("transaction.recon.stored"), 0);
     for (const std::int32_t id : sold) EXPECT_EQ(times_reconciled(id), 1u) << id << gateway_log();
     EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
   }
 }
 
-// The words of a day not sent show whole, with the key, on the smallest
-// display (5100's).
-TEST_F(ShopEndOfDay, TheWordsOfADayNotSentShowWholeOnTheSmallestDisplay) {
-  initialise_blank_terminal();
-  power_cycle_terminal(5100);
-  run(shop::kStartUri, {{shop::kStartMenu, nullptr, 0}});  // the shop's pages cached while the gateway is up
-  const auto gateway_goes = [&] { e2e::set_setting("cvgw.port", std::to_string(free_loopback_port())); };
-  run(kEodUri, {{kEodUri, gateway_goes, e2e::key('1')},
-                {std::string(kEodUri) + "#kept", [&] { EXPECT_TRUE(display_is("shop_eod_not_sent_5100")); },
-                 e2e::key('1')},
-                {shop::kStartMenu, nullptr, 0}});
-}
-
 // An end of day left without an answer (STOP while the gateway holds it)
-// keeps its day, and its words tell the merchant what follows: the next
-// sale first sends that day again, as it was.
-// With the gateway out of reach the sale does not start and says that
-// nothing was paid; once it is back the day is taken before the sale, the
-// shop's count starts again with the sale, and the end of day sends the
-// sale in a day of its own. Each sale is reconciled once, and the day sent
-// twice only as the same document.
-TEST_F(ShopEndOfDay, TheNextSaleFirstSendsADayLeftWithoutAnswer) {
+// sets its day apart: a sale after it starts at once, without the gateway,
+// in a day of its own (with the gateway out of reach it fails as any sale
+// does, nothing paid). The next end of day sends the day set apart again,
+// as it was, and prints its slip, saying that today's sales are still
+// open; the one after sends today's. Each sale is reconciled once.
+TEST_F(ShopEndOfDay, ASaleAfterADayLeftWithoutAnswerStartsADayOfItsOwn) {
   gateway_.reset();
   start_gateway("blank", {"--reconcile", "/vas/txn", "--delay-post", "/vas/reconciliation", "1000"});
   initialise_blank_terminal();
@@ -468,44 +580,120 @@ TEST_F(ShopEndOfDay, TheNextSaleFirstSendsADayLeftWithoutAnswer) {
     pressed = true;
     sim_key_pressed(0, raw_key(CVBR_KEY_STOP));
   };
-  run(kEodUri, {{kEodUri, nullptr, e2e::key('1')},
-                {std::string(kEodUri) + "#unanswered", [&] { EXPECT_TRUE(display_is("shop_eod_unanswered")); },
-                 e2e::key('1')},
+  run(kEodUri, {{eod_at("today"), nullptr, e2e::key('1')},
+                {eod_at("told"), [&] { EXPECT_TRUE(display_is("shop_eod_unanswered")); }, e2e::key('1')},
                 {shop::kStartMenu, nullptr, 0}});
   paper.during_select = nullptr;
   ASSERT_TRUE(pressed);
-  EXPECT_EQ(totals(), (Totals{2, 4300}));
+  EXPECT_EQ(totals(), Totals{});
 
-  // The gateway out of reach: the sale does not start.
+  // The gateway out of reach: the sale is not paid, and posts nothing of
+  // the day.
   e2e::set_setting("cvgw.port", std::to_string(free_loopback_port()));
-  std::string why;
   run(shop::kSaleUri, then(amount_typed("700"), {{sale_at("card"), nullptr, 0, swipe("Good card")},
-                                           {sale_at("not_started_told"), [&] { why = shop_text("shop.sale_words"); },
-                                            e2e::key('1')},
-                                           {shop::kStartMenu, nullptr, 0}}));
+                                                 {sale_at("no_connection"), nullptr, e2e::key('1')},
+                                                 {shop::kStartMenu, nullptr, 0}}));
   e2e::set_setting("cvgw.port", port);
-  EXPECT_EQ(why, "No connection");
   EXPECT_EQ(posts_to("/vas/txn"), 2u);
-  EXPECT_EQ(totals(), (Totals{2, 4300}));
-  EXPECT_EQ(shop_int("shop.day_count"), 2);
+  EXPECT_EQ(totals(), Totals{});
 
-  // Back: the day goes first, then the sale, counted on its own.
+  // Back: the sale starts at once, the day set apart untouched.
   sell("500");
   sold.push_back(shop_int("transaction.id"));
-  EXPECT_EQ(posts_to("/vas/reconciliation"), posted + 2);
+  EXPECT_EQ(posts_to("/vas/reconciliation"), posted + 1);
   EXPECT_EQ(totals(), (Totals{1, 500}));
-  EXPECT_EQ(shop_int("shop.day_count"), 1);
-  EXPECT_EQ(shop_int("shop.day_amount"), 500);
-  end_of_day([&] { EXPECT_EQ(shop_int("shop.day_count"), 1); });
+  end_of_day([&] { EXPECT_TRUE(display_is("shop_eod_earlier")); }, "earlier", [&] {
+    EXPECT_EQ(slip_shown(), (Slip{2, "4300", "Shop - end of day"}));
+    EXPECT_EQ(shop_text("shop.eod_more"), "Today's sales are still open: end the day again.");
+  });
+  EXPECT_EQ(totals(), (Totals{1, 500}));
+  end_of_day(nullptr, "today", [&] { EXPECT_EQ(slip_shown(), (Slip{1, "500", "Shop - end of day"})); });
   EXPECT_EQ(totals(), Totals{});
   for (const std::int32_t id : sold) EXPECT_EQ(times_reconciled(id), 1u) << id << gateway_log();
   EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
 }
 
+// A gateway that approves sales but will not take the end of day (its
+// reconciliation address answers an error) for a while: the day goes apart
+// and the shop says it was refused; sales go on; the next ends of day send
+// the same day again and say it is the earlier day; once the gateway
+// relents the day is taken, then today's.
+TEST_F(ShopEndOfDay, AGatewayThatRefusesTheDayForAWhileStopsNoSale) {
+  gateway_.reset();
+  start_gateway("blank", {"--reconcile", "/vas/txn", "--refuse-post", "/vas/reconciliation", "2"});
+  initialise_blank_terminal();
+  std::vector<std::int32_t> sold;
+  sell("2100");
+  sold.push_back(shop_int("transaction.id"));
+  std::vector<std::string> heads;
+  const auto told = [&] { heads.push_back(shop_text("shop.eod_head")); };
+  run(kEodUri, {{eod_at("today"), nullptr, e2e::key('1')}, {eod_at("told"), told, e2e::key('1')},
+                {shop::kStartMenu, nullptr, 0}});
+  sell("500");
+  sold.push_back(shop_int("transaction.id"));
+  run(kEodUri, {{eod_at("earlier"), nullptr, e2e::key('1')}, {eod_at("told"), told, e2e::key('1')},
+                {shop::kStartMenu, nullptr, 0}});
+  EXPECT_EQ(heads, (std::vector<std::string>{"Totals refused", "Earlier day refused"}));
+  EXPECT_EQ(totals(), (Totals{1, 500}));
+  end_of_day(nullptr, "earlier", [&] { EXPECT_EQ(slip_shown(), (Slip{1, "2100", "Shop - end of day"})); });
+  end_of_day(nullptr, "today", [&] { EXPECT_EQ(slip_shown(), (Slip{1, "500", "Shop - end of day"})); });
+  for (const std::int32_t id : sold) EXPECT_EQ(times_reconciled(id), 1u) << id << gateway_log();
+  EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
+}
+
+// The day's amount up to what the terminal's totals hold (EUR 42949672.95)
+// shows and prints as money; a sale that would carry them past it is not
+// sent, and the shop asks for the end of day first.
+TEST_F(ShopEndOfDay, TheDaysAmountShowsRightUpToWhatTheTotalsHold) {
+  initialise_blank_terminal();
+  // Two sales: the second checks the totals against the records, as the
+  // first step after a service's first record does.
+  sell("99999999");
+  sell("99999999");
+  // As if 39 sales more of EUR 999999.99 and one of EUR 949673.37 had
+  // been made, recorded and counted: the totals one sale short of full.
+  const auto id = ServiceGetId(shop::kService);
+  ASSERT_TRUE(id);
+  service_set_current_id(*id);
+  tml_scope* scope = shop_scope();
+  std::int32_t end = 0;
+  for (int i = 0; i < 40; ++i) {
+    const std::int32_t amount = i < 39 ? 99999999 : 94967337;
+    // An id as a new transaction takes it.
+    const auto sale = cvbr_var_int(system_scope, "cvbr.unique_id");
+    ASSERT_TRUE(sale);
+    end = *sale;
+    ASSERT_GE(VarlibWrite(scope, "transaction.id", &end), 0);
+    ASSERT_GE(VarlibWrite(scope, "transaction.amount", &amount), 0);
+    ASSERT_EQ(TransRecSaveTrans(scope), 0);
+  }
+  std::vector<std::uint8_t> storage{'0', '1', '9', '7', '8', 0, 0, 0, 0, 0, 0, 0, 0};
+  zuk::le::write32(storage, 5, 42);
+  zuk::le::write32(storage, 9, 4294967295u - 99999999u);
+  const tml_opaque o{static_cast<std::uint16_t>(storage.size()), storage.data()};
+  ASSERT_GE(VarlibWrite(scope, "reconcil.storage", &o), 0);
+  const std::int32_t count = 42;
+  ASSERT_GE(VarlibWrite(scope, "transaction.recon.txncount", &count), 0);
+  ASSERT_GE(VarlibWrite(scope, "transaction.recon.endid", &end), 0);
+  ASSERT_GE(VarlibCommitTxnData(scope), 0);
+  sell("99999999");
+  EXPECT_EQ(totals(), (Totals{43, 4294967295u}));
+  EXPECT_EQ(shop_text("transaction.recon.amount"), "4294967295");
+  run(shop::kSaleUri, then(amount_typed("1"), {{sale_at("card"), nullptr, 0, swipe("Good card")},
+                                               {sale_at("day_full"), nullptr, e2e::key('1')},
+                                               {shop::kStartMenu, nullptr, 0}}));
+  EXPECT_EQ(totals(), (Totals{43, 4294967295u}));
+  const std::size_t paper_before = paper.lines.size();
+  end_of_day([&] { EXPECT_EQ(shop_text("shop.amount_text"), "42949672.95"); }, "today",
+             [&] { EXPECT_EQ(shop_text("shop.taken_text"), "42949672.95"); });
+  EXPECT_TRUE(e2e::same_as_approved(e2e::paper_picture(paper, paper_before), "shop_eod_printout_full"));
+}
+
 // The shop's words about the day and the sale show whole, with their key,
 // on the smallest display (5100's): each screen opened at its address, with
-// the longest words it names (the reasons the sale page and the end of day
-// give, a card's usual refusal).
+// the longest words it names (each reason the end of day gives, for the
+// current day and for a day awaiting the gateway; the sale's; a card's
+// usual refusal).
 TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
   initialise_blank_terminal();
   power_cycle_terminal(5100);
@@ -513,24 +701,63 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
   const auto words = [](const char* name, const char* value) {
     return [name, value] { ASSERT_EQ(cvbr_var_set_text(shop_scope(), name, value), 0); };
   };
+  const auto number = [](const char* name, std::int32_t value) {
+    return [name, value] { ASSERT_GE(VarlibWrite(shop_scope(), name, &value), 0); };
+  };
+  // The end of day's error screen, reached as a step that failed reaches
+  // it: `low` in err.code.low, for the current day or an earlier one.
+  const auto failed = [&](std::int32_t low, std::int32_t earlier, std::int32_t stored = 0) {
+    return [=] {
+      number("shop.eod_earlier", earlier)();
+      number("transaction.recon.stored", stored)();
+      ASSERT_EQ(cvbr_var_set_text(system_scope, "err.code.low", std::to_string(low).c_str()), 0);
+    };
+  };
   struct Case {
     std::string uri;
     std::function<void()> set;
+    std::string shown;  // the screen that waits for the key, when not `uri`
     const char* picture;
   };
   const Case cases[] = {
-      {std::string(kEodUri) + "#unanswered", nullptr, "shop_eod_unanswered_5100"},
-      {std::string(kEodUri) + "#taken", words("shop.eod_words", "No connection"), "shop_eod_taken_5100"},
-      {std::string(kEodUri) + "#slip_failed", nullptr, "shop_eod_slip_failed_5100"},
-      {sale_at("no_connection"), nullptr, "shop_sale_no_connection_5100"},
-      {sale_at("no_answer"), nullptr, "shop_sale_no_answer_5100"},
-      {sale_at("not_completed"), words("shop.refusal", "Not Authorized"), "shop_sale_not_completed_5100"},
-      {sale_at("not_started_told"), words("shop.sale_words", "No connection"), "shop_sale_not_started_5100"},
+      {eod_at("why"), failed(-32401, 0), eod_at("told"), "shop_eod_not_sent_5100"},
+      {eod_at("why"), failed(-34568, 0, 1), eod_at("told"), "shop_eod_stopped_stored_5100"},
+      {eod_at("why"), failed(-32404, 0), eod_at("told"), "shop_eod_unanswered_5100"},
+      {eod_at("why"), failed(-32422, 0), eod_at("told"), "shop_eod_refused_5100"},
+      {eod_at("why"), failed(-32401, 1), eod_at("told"), "shop_eod_earlier_not_sent_5100"},
+      {eod_at("why"), failed(-32404, 1), eod_at("told"), "shop_eod_earlier_unanswered_5100"},
+      {eod_at("why"), failed(-32422, 1), eod_at("told"), "shop_eod_earlier_refused_5100"},
+      {eod_at("why"), failed(-34612, 1), eod_at("told"), "shop_eod_earlier_unread_5100"},
+      {eod_at("why"), failed(-34613, 0), eod_at("told"), "shop_eod_not_finished_5100"},
+      {eod_at("today"), [&] {
+         number("transaction.recon.txncount", 99999)();
+         words("transaction.recon.amount", "4294967295")();
+         number("transaction.recon.stored", 1)();
+       }, "", "shop_eod_today_5100"},
+      {eod_at("earlier"), [&] {
+         number("transaction.recon.kept.txncount", 99999)();
+         words("transaction.recon.kept.amount", "4294967295")();
+       }, "", "shop_eod_earlier_5100"},
+      // The taken day's words and slip, through the screen that works out
+      // its amount.
+      {eod_at("answered"), [&] {
+         number("transaction.recon.taken.txncount", 99999)();
+         words("transaction.recon.taken.amount", "4294967295")();
+         number("transaction.recon.startid", 7)();
+       }, eod_at("taken"), "shop_eod_taken_5100"},
+      {eod_at("slip_failed"), nullptr, "", "shop_eod_slip_failed_5100"},
+      {eod_at("untold"), nullptr, "", "shop_eod_untold_5100"},
+      {sale_at("no_connection"), nullptr, "", "shop_sale_no_connection_5100"},
+      {sale_at("no_answer"), nullptr, "", "shop_sale_no_answer_5100"},
+      {sale_at("not_completed"), words("shop.refusal", "Not Authorized"), "", "shop_sale_not_completed_5100"},
+      {sale_at("not_started"), nullptr, "", "shop_sale_not_started_5100"},
+      {sale_at("day_full"), nullptr, "", "shop_sale_day_full_5100"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.uri);
+    SCOPED_TRACE(c.picture);
     if (c.set) c.set();
-    run(c.uri.c_str(), {{c.uri, [&] { EXPECT_TRUE(display_is(c.picture)); }, e2e::key('1')}});
+    const std::string at = c.shown.empty() ? c.uri : c.shown;
+    run(c.uri.c_str(), {{at, [&] { EXPECT_TRUE(display_is(c.picture)); }, e2e::key('1')}});
   }
 }
 

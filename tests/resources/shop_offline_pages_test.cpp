@@ -63,8 +63,8 @@ TEST_F(OfflinePages, EveryShopPageOpensWithTheGatewayDownOnceTheStartPageWasShow
     std::vector<e2e::Step> steps;  // from the start page's menu back to it
   };
   const Case cases[] = {
-      {"eod", then(menu_entry(3), {{kEodUri, nullptr, e2e::key('1')},
-                                   {std::string(kEodUri) + "#kept", [&] { eod_words = shop_text("shop.eod_words"); },
+      {"eod", then(menu_entry(3), {{std::string(kEodUri) + "#today", nullptr, e2e::key('1')},
+                                   {std::string(kEodUri) + "#told", [&] { eod_words = shop_text("shop.eod_words"); },
                                     e2e::key('1')}})},
       {"sale", then(sale_to_card(), {{sale_at("card"), nullptr, 0, swipe("Good card")},
                                      {sale_at("no_connection"), nullptr, e2e::key('1')}})},
@@ -79,7 +79,7 @@ TEST_F(OfflinePages, EveryShopPageOpensWithTheGatewayDownOnceTheStartPageWasShow
     SCOPED_TRACE(c.page);
     run(shop::kStartUri, then(c.steps, {{kStartMenu, nullptr, 0}}));
   }
-  EXPECT_EQ(eod_words, "No connection");
+  EXPECT_EQ(eod_words, "No connection. The day stays open: try again.");
   EXPECT_EQ(posts_to("/vas/txn"), 0u);
   EXPECT_EQ(totals(), Totals{});
 }

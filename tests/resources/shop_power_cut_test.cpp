@@ -105,22 +105,21 @@ TEST_F(ShopTest, APowerCutBeforeTheConfirmLosesNothingConfirmedAndIsTold) {
   EXPECT_NE(gateway_log().find(posted_id), std::string::npos) << interrupted;
   EXPECT_EQ(shop_int("shop.pending_id"), 0);
   EXPECT_EQ(totals(), (Totals{1, 1234}));
-  EXPECT_EQ(shop_int("shop.day_count"), 1);
+  EXPECT_EQ(shop_text("transaction.recon.amount"), "1234");
   // Not told again, after the next start either.
   power_cycle_terminal();
   run(shop::kStartUri, {{shop::kStartMenu, nullptr, 0}});
   sell("250");
   EXPECT_EQ(totals(), (Totals{2, 1484}));
   EXPECT_EQ(shop_int("transaction.recon.txncount"), 2);
-  EXPECT_EQ(shop_int("shop.day_count"), 2);
-  EXPECT_EQ(shop_int("shop.day_amount"), 1484);
+  EXPECT_EQ(shop_text("transaction.recon.amount"), "1484");
 }
 
 // A cut inside the confirm after it stored the sale's record, before the
 // totals reached the disk: the power-on counts the record in the totals, and
 // the shop's start page, finding the count above the one it saved at the
-// post, tells the merchant that the sale was completed and adds it to the
-// day's sales, once.
+// post, tells the merchant that the sale was completed; the day shows it
+// once.
 TEST_F(ShopTest, ASaleStoredBeforeTheCutIsToldCompletedAndCountedOnce) {
   initialise_blank_terminal();
   sell("1234");
@@ -143,12 +142,11 @@ TEST_F(ShopTest, ASaleStoredBeforeTheCutIsToldCompletedAndCountedOnce) {
                          e2e::key('1')},
                         {shop::kStartMenu, nullptr, 0}});
   EXPECT_EQ(shop_int("shop.pending_id"), 0);
-  EXPECT_EQ(shop_int("shop.day_count"), 2);
-  EXPECT_EQ(shop_int("shop.day_amount"), 1934);
+  EXPECT_EQ(shop_text("transaction.recon.amount"), "1934");
   power_cycle_terminal();
   run(shop::kStartUri, {{shop::kStartMenu, nullptr, 0}});
   EXPECT_EQ(totals(), (Totals{2, 1934}));
-  EXPECT_EQ(shop_int("shop.day_count"), 2);
+  EXPECT_EQ(shop_int("transaction.recon.txncount"), 2);
 }
 
 }  // namespace
