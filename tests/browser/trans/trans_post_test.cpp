@@ -71,6 +71,44 @@ TEST_F(TransPostTest, ASubmitPostsAndWritesTheReply) {
   EXPECT_EQ(1u, peer().requests.size());
 }
 
+// A sale the day's totals could not count once approved (its total's
+// amount or count past 32 bits) is not sent; one that just fits is, and
+// another type or currency has a total of its own.
+TEST_F(TransPostTest, ASaleTheTotalsCannotCountIsNotSent) {
+  peer().replies["/vas/txn"] = reply("text/xml", as_text(response("transaction.authcode", "A1")));
+  set_text("transaction.type", "01");
+  set_text("transaction.currency", "978");
+  txn_submit step;
+  VarlibValrefSet(&step.tgt, VALREF_STRING, "/vas/txn", 0);
+  step.postvars.names = {"transaction.amount"};
+  const auto total = [](uint32_t count, uint32_t amount) {
+    Bytes t{'0', '1', '9', '7', '8', 0, 0, 0, 0, 0, 0, 0, 0};
+    zuk::le::write32(t, 5, count);
+    zuk::le::write32(t, 9, amount);
+    return t;
+  };
+  struct Case {
+    const char* what;
+    Bytes storage;
+    const char* currency;
+    int rc;
+  } cases[] = {
+      {"the amount just fits", total(3, UINT32_MAX - 500), "978", 0},
+      {"the amount one past", total(3, UINT32_MAX - 499), "978", TRANS_ERR_RECSTORE},
+      {"the count full", total(UINT32_MAX, 0), "978", TRANS_ERR_RECSTORE},
+      {"another currency", total(3, UINT32_MAX), "840", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    set_storage(c.storage);
+    set_text("transaction.currency", c.currency);
+    const std::size_t before = peer().requests.size();
+    char uri[URL_MAX_LENGTH + 1] = {};
+    EXPECT_EQ(c.rc, txn_submit_post(scope, step, uri));
+    EXPECT_EQ(before + (c.rc == 0 ? 1 : 0), peer().requests.size());
+  }
+}
+
 TEST_F(TransPostTest, TheReplyIsReadStrictly) {
   struct Case {
     const char* what;

@@ -242,6 +242,40 @@ TEST_F(TransReconTest, AKeptDayTheGatewayRefusesHoldsNoSale) {
   EXPECT_EQ(std::vector<std::string>{}, names());
 }
 
+// What a page may show of the days, in the variables it declares: the
+// current day's amount, the day set apart with its count and amount, the
+// stored sales still to send, and the day the gateway took.
+TEST_F(TransReconTest, ThePageSeesTheDaysInItsVariables) {
+  for (const char* name : {TRANS_SHOW_KEPT, TRANS_SHOW_KEPT_COUNT, TRANS_SHOW_STORED, TRANS_SHOW_TAKEN_COUNT,
+                           TRANS_SHOW_TAKEN_ENDID})
+    ASSERT_EQ(0, declare_int(scope, name, 0, 24, 1024)) << name;
+  for (const char* name : {TRANS_SHOW_AMOUNT, TRANS_SHOW_KEPT_AMOUNT, TRANS_SHOW_TAKEN_AMOUNT})
+    ASSERT_EQ(0, declare_string(scope, name, "0", 24, 1024)) << name;
+  three_files();
+  receive_fails = -1;
+  EXPECT_EQ(HTTP_ERR_RECEIVE, txn_reconcil(scope));
+  receive_fails = 0;
+  EXPECT_EQ(1, read_int(scope, TRANS_SHOW_KEPT));
+  EXPECT_EQ(2, read_int(scope, TRANS_SHOW_KEPT_COUNT));
+  EXPECT_EQ("1000", read_string(scope, TRANS_SHOW_KEPT_AMOUNT));
+  EXPECT_EQ("0", read_string(scope, TRANS_SHOW_AMOUNT));
+  // A sale of the next day.
+  set_text("transaction.type", "01");
+  authorised("01", "978", 250);
+  EXPECT_EQ("250", read_string(scope, TRANS_SHOW_AMOUNT));
+  // The day set apart is taken on "failed"; its records are asked for,
+  // and the line fails for the first: all three wait.
+  gateway_says("failed");
+  refuse_connect = static_cast<int>(peer().connects) + 2;
+  EXPECT_EQ(0, txn_reconcil(scope));
+  EXPECT_EQ(0, read_int(scope, TRANS_SHOW_KEPT));
+  EXPECT_EQ(2, read_int(scope, TRANS_SHOW_TAKEN_COUNT));
+  EXPECT_EQ("1000", read_string(scope, TRANS_SHOW_TAKEN_AMOUNT));
+  EXPECT_EQ(6, read_int(scope, TRANS_SHOW_TAKEN_ENDID));
+  EXPECT_EQ(3, read_int(scope, TRANS_SHOW_STORED));
+  EXPECT_EQ("250", read_string(scope, TRANS_SHOW_AMOUNT));
+}
+
 // A kept day whose document cannot be read back: its records go to the
 // gateway as record files, and the merchant is told.
 TEST_F(TransReconTest, AKeptDocumentUnreadableSendsItsRecordsOneFileEach) {
