@@ -773,6 +773,7 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
       {sale_at("not_completed"), words("shop.refusal", "Not Authorized"), "", "shop_sale_not_completed_5100"},
       {sale_at("not_started"), nullptr, "", "shop_sale_not_started_5100"},
       {sale_at("day_full"), nullptr, "", "shop_sale_day_full_5100"},
+      {sale_at("receipt_failed"), nullptr, "", "shop_sale_receipt_failed_5100"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.picture);
