@@ -17,6 +17,7 @@
 #include "browser/cvbr/engine/cvbr_keys.h"
 #include "browser/cvbr/engine/cvbr_vars.h"
 #include "platforms/simulator/simulation/smc_reader.h"
+#include "platforms/terminal/hmiopt/hmi_printer.h"
 #include "tests/resources/shop_fixture.h"
 
 namespace {
@@ -206,6 +207,60 @@ TEST_F(ApprovedSale, TheNoticeOfASaleNotCompletedShowsWholeOnTheSmallestDisplay)
   run(shop::kStartUri, {{kPendingNotice, [&] { EXPECT_TRUE(display_is("shop_pending_notice_5100")); }, e2e::key('1')},
                         {shop::kStartMenu, nullptr, 0}});
   EXPECT_EQ(shop_int("shop.pending_id"), 0);
+}
+
+// A receipt that cannot print (no paper) is told on the shop's screen,
+// the sale counted: a key prints it again once the paper is back, STOP
+// goes on without it; either way a chip card is asked back and the shop's
+// start page follows, nothing left pending.
+TEST_F(ApprovedSale, AReceiptOutOfPaperIsToldAndTheSaleEndsAsUsual) {
+  initialise_blank_terminal();
+  const int enter = raw_key(CVBR_KEY_ENTER);
+  const int stop = raw_key(CVBR_KEY_STOP);
+  static zuk::terminal::PrinterPlatform out_of_paper{};
+  const auto* platform = zuk::terminal::printer_platform_set(nullptr);
+  zuk::terminal::printer_platform_set(platform);
+  out_of_paper = *platform;
+  out_of_paper.image_print_wait = [](std::uint32_t, const std::uint8_t*, std::uint32_t, std::uint32_t, std::int32_t,
+                                     std::uint32_t) -> std::int16_t { return -4880; };
+  const auto paper_back = [platform] { zuk::terminal::printer_platform_set(platform); };
+  bool asked_back_with_card_in = false;
+  const auto take_card = card_taken(asked_back_with_card_in);
+  struct Case {
+    const char* what;
+    std::vector<e2e::Step> sale;
+    bool printed;
+    bool chip;
+  };
+  const Case cases[] = {
+      {"swipe, a key once the paper is back",
+       then(swiped_to_approval("100"), {{sale_at("approved"), nullptr, enter},
+                                        {sale_at("receipt_failed"), paper_back, enter},
+                                        {sale_at("check_signature"), nullptr, enter},
+                                        {shop::kStartMenu, nullptr, 0}}),
+       true, false},
+      {"chip, STOP", then(pin_card_to_approval("300"), {{sale_at("approved"), nullptr, enter},
+                                                        {sale_at("receipt_failed"), nullptr, stop},
+                                                        {chip_at("remove"), nullptr, 0, take_card},
+                                                        {shop::kStartMenu, nullptr, 0}}),
+       false, true},
+  };
+  std::uint32_t count = 0, amount = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zuk::terminal::printer_platform_set(&out_of_paper);
+    const std::size_t paper_before = paper.lines.size();
+    asked_back_with_card_in = false;
+    run(shop::kSaleUri, c.sale);
+    zuk::terminal::printer_platform_set(platform);
+    ++count;
+    amount += static_cast<std::uint32_t>(shop_int("shop.amount"));
+    EXPECT_EQ(totals(), (Totals{count, amount}));
+    EXPECT_EQ(paper.lines.size() > paper_before, c.printed);
+    EXPECT_EQ(shop_int("shop.pending_id"), 0);
+    EXPECT_EQ(asked_back_with_card_in, c.chip);
+    EXPECT_FALSE(card_in());
+  }
 }
 
 // A sale whose page was left between its submit and its confirm is

@@ -383,9 +383,10 @@ TEST_F(ShopEndOfDay, ADayNotSentIsKeptAndSentOnceWhenTheGatewayIsBack) {
 
 // The gateway took the day, and its slip fails (no paper) or the power is
 // cut while it prints. Out of paper, the slip's screen shows the day's
-// count and amount, and a key prints it again; cut, the next end of day
-// prints it first, marked as a copy. Either way the next day's slip counts
-// only its own sales.
+// count and amount, and a key prints it again once the paper is back;
+// STOP there leaves the slip to the next end of day, which prints it
+// first, as it does after a cut (then marked as a copy). Either way the
+// next day's slip counts only its own sales.
 TEST_F(ShopEndOfDay, ATakenDayReachesItsSlipWhateverBecomesOfTheFirst) {
   gateway_.reset();
   start_gateway("blank", {"--reconcile", "/vas/txn"});
@@ -401,8 +402,13 @@ TEST_F(ShopEndOfDay, ATakenDayReachesItsSlipWhateverBecomesOfTheFirst) {
     if (cut_while_printing) throw PowerCut{};
     return -4880;  // out of paper
   };
-  for (const bool cut : {false, true}) {
-    SCOPED_TRACE(cut ? "the power cut while the slip prints" : "out of paper");
+  enum class First { paper_back, left, cut };
+  const int stop = raw_key(CVBR_KEY_STOP);
+  const char* const what[] = {"out of paper, then back", "out of paper, left with STOP",
+                              "the power cut while the slip prints"};
+  for (const First first : {First::paper_back, First::left, First::cut}) {
+    SCOPED_TRACE(what[static_cast<int>(first)]);
+    const bool cut = first == First::cut;
     sell("1234");
     const std::int32_t taken = shop_int("transaction.id");
     cut_while_printing = cut;
@@ -412,6 +418,16 @@ TEST_F(ShopEndOfDay, ATakenDayReachesItsSlipWhateverBecomesOfTheFirst) {
     try {
       if (cut) {
         follow(kEodUri, [&](const std::string& screen) { return screen == eod_at("today") ? e2e::key('1') : 0; });
+      } else if (first == First::left) {
+        // Left unprinted: nothing more of the day is lost, and its slip
+        // is owed to the next end of day.
+        std::string more;
+        run(kEodUri, {{eod_at("today"), nullptr, e2e::key('1')},
+                      {eod_at("slip_failed"), nullptr, stop},
+                      {eod_at("taken"), [&] { more = shop_text("shop.eod_more"); }, e2e::key('1')},
+                      {shop::kStartMenu, nullptr, 0}});
+        EXPECT_EQ(more, "Its slip prints at the next end of day.");
+        EXPECT_EQ(paper.lines.size(), paper_before);
       } else {
         // The paper comes back while the screen is shown.
         run(kEodUri, {{eod_at("today"), nullptr, e2e::key('1')},
@@ -428,8 +444,8 @@ TEST_F(ShopEndOfDay, ATakenDayReachesItsSlipWhateverBecomesOfTheFirst) {
       (void)cvbr_exit();
     }
     zuk::terminal::printer_platform_set(platform);
-    if (cut) {
-      power_cycle_terminal();
+    if (cut) power_cycle_terminal();
+    if (first != First::paper_back) {
       run(kEodUri, {{eod_at("untold"), nullptr, e2e::key('1')},
                     {eod_at("taken"), [&] { slip = slip_shown(); }, e2e::key('1')},
                     {shop::kStartMenu, nullptr, 0}});
@@ -746,12 +762,18 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
          number("transaction.recon.startid", 7)();
        }, eod_at("taken"), "shop_eod_taken_5100"},
       {eod_at("slip_failed"), nullptr, "", "shop_eod_slip_failed_5100"},
+      // The slip left out of paper: the taken day's words say it is owed.
+      {eod_at("slip_left"), [&] {
+         number("transaction.recon.taken.txncount", 99999)();
+         words("shop.taken_text", "42949672.95")();
+       }, eod_at("taken"), "shop_eod_slip_left_5100"},
       {eod_at("untold"), nullptr, "", "shop_eod_untold_5100"},
       {sale_at("no_connection"), nullptr, "", "shop_sale_no_connection_5100"},
       {sale_at("no_answer"), nullptr, "", "shop_sale_no_answer_5100"},
       {sale_at("not_completed"), words("shop.refusal", "Not Authorized"), "", "shop_sale_not_completed_5100"},
       {sale_at("not_started"), nullptr, "", "shop_sale_not_started_5100"},
       {sale_at("day_full"), nullptr, "", "shop_sale_day_full_5100"},
+      {sale_at("receipt_failed"), nullptr, "", "shop_sale_receipt_failed_5100"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.picture);
