@@ -8,7 +8,6 @@
 #include "browser/trans/trans_rec.h"
 #include "browser/trans/trans_steps.h"
 #include "browser/trans/trans_vars.h"
-#include "utils/common/byte_order.h"
 #include "varlib/varlib.h"
 
 namespace {
@@ -19,32 +18,32 @@ tml_variable_type declared(tml_scope* scope, const char* name) {
   return VarlibExists(scope, name, 1) == 1 ? VarlibGetType(scope, name) : TML_VAR_ERROR;
 }
 
-void show_number(tml_scope* scope, const char* name, uint32_t value) {
-  if (declared(scope, name) == TML_VAR_INT) (void)trans_write_uint(scope, name, value);
+// Each writes only a value that changed, and says whether it did: a power-on
+// that finds the days as they were shown saves nothing.
+bool show_number(tml_scope* scope, const char* name, uint32_t value) {
+  if (declared(scope, name) != TML_VAR_INT || trans_read_uint(scope, name) == value) return false;
+  return trans_write_uint(scope, name, value);
 }
 
 // An amount in the currency's smallest unit, as digits: the sum of a day's
 // totals may pass what an integer variable holds.
-void show_amount(tml_scope* scope, const char* name, uint64_t amount) {
-  if (declared(scope, name) != TML_VAR_STRING) return;
+bool show_amount(tml_scope* scope, const char* name, uint64_t amount) {
+  if (declared(scope, name) != TML_VAR_STRING) return false;
   char digits[24];
   std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(amount));
-  (void)VarlibWrite(scope, name, digits);
+  if (trans_read_text(scope, name) == digits) return false;
+  return VarlibWrite(scope, name, digits) >= 0;
 }
 
 }  // namespace
 
-void txn_show_amount(tml_scope* scope) {
-  if (declared(scope, TRANS_SHOW_AMOUNT) != TML_VAR_STRING) return;
+bool txn_show_amount(tml_scope* scope) {
+  if (declared(scope, TRANS_SHOW_AMOUNT) != TML_VAR_STRING) return false;
   const auto storage = trans_read_opaque(scope, "reconcil.storage");
-  uint64_t amount = 0;
-  if (storage)
-    for (std::size_t at = 0; at + TRANS_TOTAL_SIZE <= storage->size(); at += TRANS_TOTAL_SIZE)
-      amount += zuk::le::read32(std::span<const uint8_t>(*storage).subspan(at, TRANS_TOTAL_SIZE), 9);
-  show_amount(scope, TRANS_SHOW_AMOUNT, amount);
+  return show_amount(scope, TRANS_SHOW_AMOUNT, storage ? txn_totals_amount(*storage) : 0);
 }
 
-void txn_show_waiting(tml_scope* scope, const std::string& service) {
+bool txn_show_waiting(tml_scope* scope, const std::string& service) {
   // A day being set apart awaits the gateway as a kept one does.
   const auto mark = txn_day_marked(service);
   const bool kept = mark == txn_day_mark::kept || mark == txn_day_mark::posting;
@@ -52,15 +51,16 @@ void txn_show_waiting(tml_scope* scope, const std::string& service) {
   if (kept)
     if (const auto doc = txn_day_read(service, *mark); doc)
       if (const auto read = txn_recon_doc_read(*doc)) day = *read;
-  show_number(scope, TRANS_SHOW_KEPT, kept ? 1 : 0);
-  show_number(scope, TRANS_SHOW_KEPT_COUNT, day.txncount);
-  show_amount(scope, TRANS_SHOW_KEPT_AMOUNT, day.amount);
-  show_number(scope, TRANS_SHOW_STORED,
-              static_cast<uint32_t>(transrec_count_files(service.c_str(), trans_files::asked)));
+  bool changed = show_number(scope, TRANS_SHOW_KEPT, kept ? 1 : 0);
+  changed |= show_number(scope, TRANS_SHOW_KEPT_COUNT, day.txncount);
+  changed |= show_amount(scope, TRANS_SHOW_KEPT_AMOUNT, day.amount);
+  changed |= show_number(scope, TRANS_SHOW_STORED,
+                         static_cast<uint32_t>(transrec_count_files(service.c_str(), trans_files::asked)));
+  return changed;
 }
 
 void txn_show_taken(tml_scope* scope, const txn_day& day) {
-  show_number(scope, TRANS_SHOW_TAKEN_COUNT, day.txncount);
-  show_amount(scope, TRANS_SHOW_TAKEN_AMOUNT, day.amount);
-  show_number(scope, TRANS_SHOW_TAKEN_ENDID, day.endid);
+  (void)show_number(scope, TRANS_SHOW_TAKEN_COUNT, day.txncount);
+  (void)show_amount(scope, TRANS_SHOW_TAKEN_AMOUNT, day.amount);
+  (void)show_number(scope, TRANS_SHOW_TAKEN_ENDID, day.endid);
 }

@@ -135,6 +135,7 @@ int finish_answer(tml_scope* scope, const std::string& service, txn_day_mark sai
 // The files the gateway asked for, sent; those it did not take stay for the
 // next end of day. The line's failure, or 0.
 int send_asked(tml_scope* scope, const std::string& service) {
+  if (transrec_count_files(service.c_str(), trans_files::asked) == 0) return 0;
   const int rc = transrec_send_asked(service.c_str());
   txn_show_waiting(scope, service);
   if (const int committed = commit(scope); committed < 0 && rc == 0) return committed;

@@ -53,9 +53,10 @@ void settle_and_mend(tml_scope* scope, const std::string& service) {
   if (trans_rec* rec = transrec_find(service.c_str()); rec != nullptr)
     if (const int rc = txn_totals_mend(scope, *rec); rc < 0)
       TRACE(TRANS, "Totals of %s not mended: %d", service.c_str(), rc);
-  txn_show_amount(scope);
-  txn_show_waiting(scope, service);
-  if (VarlibCommitTxnData(scope) < 0) TRACE(TRANS, "Days of %s not saved", service.c_str());
+  // Saved only when a cut left them behind what the files say.
+  const bool amount_changed = txn_show_amount(scope);
+  if ((txn_show_waiting(scope, service) || amount_changed) && VarlibCommitTxnData(scope) < 0)
+    TRACE(TRANS, "Days of %s not saved", service.c_str());
 }
 
 // The service's scope, opened for the check when it is not open yet, and

@@ -94,11 +94,11 @@ inline constexpr char TRANS_SHOW_STORED[] = "transaction.recon.stored";
 inline constexpr char TRANS_SHOW_TAKEN_COUNT[] = "transaction.recon.taken.txncount";
 inline constexpr char TRANS_SHOW_TAKEN_AMOUNT[] = "transaction.recon.taken.amount";
 inline constexpr char TRANS_SHOW_TAKEN_ENDID[] = "transaction.recon.taken.endid";
-// The current day's amount, from "reconcil.storage".
-void txn_show_amount(tml_scope* scope);
+// The current day's amount, from "reconcil.storage"; whether it changed.
+bool txn_show_amount(tml_scope* scope);
 // The day awaiting the gateway and the stored sales still to send, from the
-// files.
-void txn_show_waiting(tml_scope* scope, const std::string& service);
+// files; whether any changed.
+bool txn_show_waiting(tml_scope* scope, const std::string& service);
 // The day the gateway answered.
 void txn_show_taken(tml_scope* scope, const txn_day& day);
 
@@ -127,6 +127,8 @@ void txn_total_add(std::vector<uint8_t>& storage, std::string_view type, std::st
 // The totals of `scope` with its transaction added: -34606 for a variable
 // that cannot be read, -34604 for a storage that is not whole totals.
 zuk::Result<txn_totals> txn_totals_with_sale(tml_scope* scope);
+// The amounts of every total of `storage` summed.
+uint64_t txn_totals_amount(std::span<const uint8_t> storage);
 // Whether the totals can count `amount` more in the total of `type` and
 // `currency`, and one more sale: false where a count or an amount would
 // pass what its 32 bits hold.

@@ -51,6 +51,13 @@ void txn_total_add(std::vector<uint8_t>& storage, std::string_view type, std::st
   storage.insert(storage.end(), entry, entry + TRANS_TOTAL_SIZE);
 }
 
+uint64_t txn_totals_amount(std::span<const uint8_t> storage) {
+  uint64_t amount = 0;
+  for (std::size_t at = 0; at + TRANS_TOTAL_SIZE <= storage.size(); at += TRANS_TOTAL_SIZE)
+    amount += zuk::le::read32(storage.subspan(at, TRANS_TOTAL_SIZE), kAmountAt);
+  return amount;
+}
+
 bool txn_totals_can_take(std::span<const uint8_t> storage, std::string_view type, std::string_view currency,
                          uint32_t amount, uint32_t count) {
   if (count == UINT32_MAX) return false;
