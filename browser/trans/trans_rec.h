@@ -63,8 +63,8 @@ std::vector<std::string> transrec_services_stored();
 // it "ok", and its sales are added to `sales_sent`. A file the gateway does
 // not take (an error, a reply that is not that answer), leaves unanswered,
 // or that cannot be read back stays, and the walk goes on. 0; -32401 when
-// no connection could be made or STOP ended a post (nothing more can go);
-// or the failure to remove a file sent.
+// no connection could be made, -34568 when STOP ended a post (nothing more
+// goes); or the failure to remove a file sent.
 int transrec_send_asked(const char* servname, uint32_t* sales_sent = nullptr);
 // Whether one more record can be stored: the current file has room, or it
 // can still be rotated.

@@ -194,7 +194,8 @@ int transrec_send_asked(const char* servname, uint32_t* sales_sent) {
     // the merchant's STOP, ends the walk.
     uint32_t sales = 0;
     const auto [rc, stopped] = post_seeing_stop(path, sales);
-    if (rc == HTTP_ERR_CONNECT || stopped) return HTTP_ERR_CONNECT;
+    if (stopped) return NT_ERR_KEYWAIT_CANCEL;
+    if (rc == HTTP_ERR_CONNECT) return rc;
     if (rc != 0) {
       TRACE(TRANS, "Stored sales %s not taken (%d): kept for the next end of day", path.c_str(), rc);
       continue;

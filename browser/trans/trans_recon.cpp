@@ -155,13 +155,13 @@ int finish_answer(tml_scope* scope, const std::string& service, txn_day_mark sai
 }
 
 // The files the gateway asked for, sent; those it did not take stay for the
-// next end of day, and their sales delivered are told. 0; -32401 when no
-// connection or STOP ended the walk; or a failure of the files.
-int send_asked(tml_scope* scope, const std::string& service) {
+// next end of day. The sales delivered are added to `sent`, when given. 0;
+// -32401 when no connection could be had, -34568 when STOP ended the walk;
+// or a failure of the files.
+int send_asked(tml_scope* scope, const std::string& service, uint32_t* sent = nullptr) {
   if (transrec_count_files(service.c_str(), trans_files::asked) == 0) return 0;
-  uint32_t sales = 0;
-  const int rc = transrec_send_asked(service.c_str(), &sales);
-  txn_show_stored_sent(scope, sales);
+  const int rc = transrec_send_asked(service.c_str(), sent);
+  if (sent != nullptr) txn_show_stored_sent(scope, *sent);
   txn_show_waiting(scope, service);
   if (const int committed = commit(scope); committed < 0 && rc == 0) return committed;
   return rc;
@@ -217,6 +217,8 @@ int txn_reconcil(tml_scope* scope) {
   const char* current = ServiceGetCurrent();
   if (current == nullptr) return TRANS_ERR_SERVICE;
   const std::string service = current;
+  // The stored sales of earlier days this end of day delivers first.
+  uint32_t delivered = 0;
   txn_show_stored_sent(scope, 0);
   // An answer is acted on before the stored sales go, so that a "failed"
   // sends its files with them; an answer whose files found no names goes
@@ -225,14 +227,14 @@ int txn_reconcil(tml_scope* scope) {
   if (const int rc = txn_settle_day(scope, service); rc < 0) {
     if (txn_day_marked(service) == txn_day_mark::posting) return rc;
     walked = true;
-    if (const int sent = send_asked(scope, service); sent < 0) return sent;
+    if (const int sent = send_asked(scope, service, &delivered); sent < 0) return sent;
     if (const int again = txn_settle_day(scope, service); again < 0) return again;
   }
   // Stored sales of an earlier day first. Those the gateway does not take,
   // or leaves unanswered, hold nothing back; no connection, or STOP, ends
   // the step before anything of the day was posted.
   if (!walked)
-    if (const int rc = send_asked(scope, service); rc < 0) return rc;
+    if (const int rc = send_asked(scope, service, &delivered); rc < 0) return rc;
   const bool earlier = txn_day_marked(service) == txn_day_mark::kept;
   std::vector<uint8_t> doc;
   if (earlier) {

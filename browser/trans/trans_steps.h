@@ -47,7 +47,8 @@ int txn_confirm(tml_scope* scope, txn_conf_types status);
 // 0 when the day sent was answered (what the terminal could not yet do of
 // that answer is done before any later day is posted); else -32401 or
 // -32403 (nothing of it reached the gateway; -32401 too when no connection
-// or STOP ended the walk of the stored files), -32404 (sent, no answer
+// ended the walk of the stored files), -34568 (STOP while they went: nothing
+// of the day posted), -32404 (sent, no answer
 // read: kept), -32422 (the gateway answered with an error or an answer that
 // cannot be read: kept), -34614 (an earlier day's document cannot be read
 // back: its records go as record files), -34609 (the files asked for leave

@@ -423,7 +423,7 @@ TEST_F(TransReconTest, OnlyNoConnectionOrStopWhileEarlierFilesGoHoldsTheDayBack)
     receive_fails = fails;
     cvbr_error_code = 0;
     if (fails == NT_ERR_KEYWAIT_CANCEL) {
-      EXPECT_EQ(HTTP_ERR_CONNECT, txn_reconcil(scope));
+      EXPECT_EQ(NT_ERR_KEYWAIT_CANCEL, txn_reconcil(scope));
       EXPECT_EQ(NT_ERR_KEYWAIT_CANCEL, cvbr_error_code);
       EXPECT_EQ(before, day());
       EXPECT_EQ(posts + 1, peer().requests.size());
@@ -472,6 +472,7 @@ TEST_F(TransReconTest, AStoredFileGoesOnlyOnceTheGatewayAnswersOk) {
     int rc;
     bool first_stays;
     bool day_posted;
+    int refuse_connect = 0;  // the connection refused
   };
   const auto page = [] { return std::optional<Bytes>(reply("text/tml", "<tml>error</tml>")); };
   const Case cases[] = {
@@ -495,7 +496,8 @@ TEST_F(TransReconTest, AStoredFileGoesOnlyOnceTheGatewayAnswersOk) {
          receive_fails = NT_ERR_KEYWAIT_CANCEL;
          return std::optional<Bytes>(file_taken());
        },
-       HTTP_ERR_CONNECT, true, false},
+       NT_ERR_KEYWAIT_CANCEL, true, false},
+      {"no connection", [] { return std::optional<Bytes>(); }, HTTP_ERR_CONNECT, true, false, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -514,8 +516,10 @@ TEST_F(TransReconTest, AStoredFileGoesOnlyOnceTheGatewayAnswersOk) {
       return file_taken();
     };
     cvbr_error_code = 0;
+    refuse_connect = c.refuse_connect;
     EXPECT_EQ(c.rc, txn_reconcil(scope));
     receive_fails = 0;
+    refuse_connect = 0;
     const auto days = std::count_if(peer().requests.begin(), peer().requests.end(), [](const Bytes& r) { return !is_file(r); });
     EXPECT_EQ(c.day_posted ? 1 : 0, days);
     EXPECT_EQ(c.first_stays, has_file("_SRV101"));
