@@ -155,13 +155,14 @@ int finish_answer(tml_scope* scope, const std::string& service, txn_day_mark sai
 }
 
 // The files the gateway asked for, sent; those it did not take stay for the
-// next end of day, and their sales delivered are told. 0; -32401 when no
-// connection or STOP ended the walk; or a failure of the files.
-int send_asked(tml_scope* scope, const std::string& service) {
+// next end of day. The sales it took are added to `delivered`, the end of
+// day's count so far, which the page is told: a "failed" walks the files
+// again after the day. 0; -32401 when no connection or STOP ended the walk;
+// or a failure of the files.
+int send_asked(tml_scope* scope, const std::string& service, uint32_t& delivered) {
   if (transrec_count_files(service.c_str(), trans_files::asked) == 0) return 0;
-  uint32_t sales = 0;
-  const int rc = transrec_send_asked(service.c_str(), &sales);
-  txn_show_stored_sent(scope, sales);
+  const int rc = transrec_send_asked(service.c_str(), &delivered);
+  txn_show_stored_sent(scope, delivered);
   txn_show_waiting(scope, service);
   if (const int committed = commit(scope); committed < 0 && rc == 0) return committed;
   return rc;
@@ -183,7 +184,7 @@ int give_up_kept_document(tml_scope* scope, const std::string& service) {
 // The day answered: marked on its document, then acted on. Once it is
 // marked the step answers for it: what a refused write leaves undone is done
 // by the next step's settle, before any later day is posted.
-int act_on_answer(tml_scope* scope, const std::string& service, answer said) {
+int act_on_answer(tml_scope* scope, const std::string& service, answer said, uint32_t& delivered) {
   const txn_day_mark mark = said == answer::ok ? txn_day_mark::ok : txn_day_mark::failed;
   if (const int rc = txn_day_remark(service, txn_day_mark::kept, mark); rc < 0) return rc;
   if (const int rc = finish_answer(scope, service, mark); rc < 0) {
@@ -193,7 +194,7 @@ int act_on_answer(tml_scope* scope, const std::string& service, answer said) {
   }
   // The records the gateway asked for; those it does not take now wait for
   // the next end of day, as the page is shown. The day was answered.
-  if (said == answer::failed) (void)send_asked(scope, service);
+  if (said == answer::failed) (void)send_asked(scope, service, delivered);
   return 0;
 }
 
@@ -217,7 +218,8 @@ int txn_reconcil(tml_scope* scope) {
   const char* current = ServiceGetCurrent();
   if (current == nullptr) return TRANS_ERR_SERVICE;
   const std::string service = current;
-  txn_show_stored_sent(scope, 0);
+  uint32_t delivered = 0;
+  txn_show_stored_sent(scope, delivered);
   // An answer is acted on before the stored sales go, so that a "failed"
   // sends its files with them; an answer whose files found no names goes
   // after them, which free names as the gateway takes them.
@@ -225,14 +227,14 @@ int txn_reconcil(tml_scope* scope) {
   if (const int rc = txn_settle_day(scope, service); rc < 0) {
     if (txn_day_marked(service) == txn_day_mark::posting) return rc;
     walked = true;
-    if (const int sent = send_asked(scope, service); sent < 0) return sent;
+    if (const int sent = send_asked(scope, service, delivered); sent < 0) return sent;
     if (const int again = txn_settle_day(scope, service); again < 0) return again;
   }
   // Stored sales of an earlier day first. Those the gateway does not take,
   // or leaves unanswered, hold nothing back; no connection, or STOP, ends
   // the step before anything of the day was posted.
   if (!walked)
-    if (const int rc = send_asked(scope, service); rc < 0) return rc;
+    if (const int rc = send_asked(scope, service, delivered); rc < 0) return rc;
   const bool earlier = txn_day_marked(service) == txn_day_mark::kept;
   std::vector<uint8_t> doc;
   if (earlier) {
@@ -252,7 +254,7 @@ int txn_reconcil(tml_scope* scope) {
   if (said == answer::ok || said == answer::failed) {
     if (!earlier)
       if (const int rc = set_day_apart(scope, service, false); rc < 0) return rc;
-    return act_on_answer(scope, service, said);
+    return act_on_answer(scope, service, said, delivered);
   }
   const int failure = posted < 0 ? posted : TRANS_ERR_ELEMENT;
   const bool refused = said == answer::refused;
