@@ -529,6 +529,22 @@ TEST_F(TransReconTest, AStoredFileGoesOnlyOnceTheGatewayAnswersOk) {
   }
 }
 
+// The stored sales told are those of earlier days that the end of day
+// delivered before its own day, not the day's own that its "failed" sends
+// after it: the page tells those as the day disputed.
+TEST_F(TransReconTest, TheStoredSalesToldAreThoseOfEarlierDays) {
+  ASSERT_EQ(0, declare_int(scope, TRANS_SHOW_STORED_SENT, 0, 24, 1024));
+  put("_SRV101", record_file({record(1), record(2)}, true));
+  ASSERT_EQ(0, TransRecInit());
+  ASSERT_EQ(0, transrec_addtrans("SRV1", record(5)));
+  ASSERT_EQ(0, transrec_addtrans("SRV1", record(6)));
+  gateway_says("failed");
+  EXPECT_EQ(0, txn_reconcil(scope));
+  EXPECT_EQ(3u, peer().requests.size());
+  EXPECT_TRUE(names().empty());
+  EXPECT_EQ(2, read_int(scope, TRANS_SHOW_STORED_SENT));
+}
+
 // What the page is told of a day kept for the gateway: refused (an error
 // status: it did not take it), or sent with no answer the terminal could
 // read (it may have taken it); each again as the kept day is sent again.
