@@ -651,8 +651,11 @@ unsigned reconcile(const Day& day, std::vector<Bytes> replies) {
   uint32_t sales_taken = 0;
   std::size_t still_asked = 0;
   for (std::size_t u = 0; u < day.units.size(); ++u) {
-    if (taken(u) && day.units[u].set == trans_files::asked) sales_taken += day.units[u].sales;
     if (*place[u] == Place::asked) ++still_asked;
+    if (day.units[u].set != trans_files::asked) continue;
+    // Taken by the walk before the day.
+    for (std::size_t i = 0; i < posts && (!day_at || i < *day_at); ++i)
+      if (unit_of[i] == u && said_to(s, i) == Said::ok) sales_taken += day.units[u].sales;
   }
   expect(shown(TRANS_SHOW_STORED_SENT) == sales_taken, "the stored sales shown sent are not those taken");
   expect(shown(TRANS_SHOW_STORED) == still_asked, "the stored files shown are not those asked for");
