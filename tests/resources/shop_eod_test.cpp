@@ -695,8 +695,8 @@ TEST_F(ShopEndOfDay, TheDaysAmountShowsRightUpToWhatTheTotalsHold) {
   sell("99999999");
   EXPECT_EQ(totals(), (Totals{43, 4294967295u}));
   EXPECT_EQ(shop_text("transaction.recon.amount"), "4294967295");
-  run(shop::kSaleUri, then(amount_typed("1"), {{sale_at("card"), nullptr, 0, swipe("Good card")},
-                                               {sale_at("day_full"), nullptr, e2e::key('1')},
+  // Told before the card is asked for.
+  run(shop::kSaleUri, then(amount_typed("1"), {{sale_at("day_full"), nullptr, e2e::key('1')},
                                                {shop::kStartMenu, nullptr, 0}}));
   EXPECT_EQ(totals(), (Totals{43, 4294967295u}));
   const std::size_t paper_before = paper.lines.size();
@@ -774,6 +774,7 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
       {sale_at("not_started"), nullptr, "", "shop_sale_not_started_5100"},
       {sale_at("day_full"), nullptr, "", "shop_sale_day_full_5100"},
       {sale_at("receipt_failed"), nullptr, "", "shop_sale_receipt_failed_5100"},
+      {sale_at("sign_by_hand"), nullptr, "", "shop_sale_sign_by_hand_5100"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.picture);
