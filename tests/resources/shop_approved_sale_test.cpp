@@ -48,10 +48,10 @@ class ApprovedSale : public shop::ChipTest {
     };
   }
 
+  // The end of day sent and its day taken, a key on each of its screens.
   void end_of_day() {
-    run(shop::kEodUri, {{std::string(shop::kEodUri) + "#today", nullptr, e2e::key('1')},
-                  {std::string(shop::kEodUri) + "#taken", nullptr, e2e::key('1')},
-                  {shop::kStartMenu, nullptr, 0}});
+    follow(shop::kEodUri, [](const std::string& screen) { return screen == shop::kStartMenu ? 0 : e2e::key('1'); });
+    EXPECT_EQ(text("cvbr.current_uri"), shop::kStartMenu);
   }
 };
 
@@ -294,7 +294,7 @@ TEST_F(ApprovedSale, ASaleLeftUnconfirmedBlocksNeitherTheNextSaleNorTheEndOfDay)
                                                        {shop::kStartMenu, nullptr, down},
                                                        {shop::kStartMenu, nullptr, enter},
                                                        {std::string(shop::kEodUri) + "#today", nullptr, e2e::key('1')},
-                                                       {std::string(shop::kEodUri) + "#taken", nullptr, e2e::key('1')},
+                                                       {std::string(shop::kEodUri) + "#taken_noted", nullptr, e2e::key('1')},
                                                        {shop::kStartMenu, nullptr, 0}}));
   run(left_open.c_str(), steps);
   EXPECT_GT(left, 0);
