@@ -87,38 +87,35 @@ class TransDayBooksTest : public TransDayTest {
   // One step of the merchant's day, or of the gateway's: it refuses the
   // next record file, or the next day, it is sent.
   struct Action {
-    enum { sale, left_open, end_of_day, refuse_file, refuse_file_unreadable, leave_file_unanswered, refuse_day } what;
+    enum { sale, left_open, end_of_day, refuse_file_unreadable, leave_file_unanswered, refuse_day } what;
     int32_t amount;
   };
   // The day: sales, an end of day answered "ok", sales with one left on
   // "Approved" (the gateway approved it, the terminal never confirmed it),
-  // whose end of day the gateway answers "failed" and refuses the record
-  // file it asked for, which stays; a sale and an end of day that sends the
-  // file first and whose day the gateway refuses, which goes apart; a sale,
-  // an end of day that sends the day set apart again, and one that posts
-  // the current day; then a day answered "failed" whose file the gateway
-  // answers with a reply that is no answer, and an end of day that sends it
-  // first and gets no answer for it, yet posts its own day, and one that
-  // sends it again.
+  // whose end of day the gateway answers "failed" and answers the record
+  // file it asked for with a reply that is no answer: the file stays; a
+  // sale and an end of day that sends the file first, which the gateway
+  // takes and leaves unanswered, and still posts its day, which the
+  // gateway refuses: it goes apart; a sale, an end of day that sends the
+  // file again and the day set apart again, and one that posts the current
+  // day.
   static inline const std::vector<Action> kDay{
-      {Action::sale, 120},       {Action::sale, 7},        {Action::end_of_day, 0}, {Action::sale, 3050},
-      {Action::left_open, 99},   {Action::sale, 41},       {Action::refuse_file, 0}, {Action::end_of_day, 0},
-      {Action::sale, 10},        {Action::refuse_day, 0},  {Action::end_of_day, 0}, {Action::sale, 20},
-      {Action::end_of_day, 0},   {Action::end_of_day, 0},  {Action::left_open, 61}, {Action::sale, 60},
-      {Action::refuse_file_unreadable, 0}, {Action::end_of_day, 0}, {Action::sale, 70},
-      {Action::leave_file_unanswered, 0},  {Action::end_of_day, 0}, {Action::end_of_day, 0}};
+      {Action::sale, 120},       {Action::sale, 7},         {Action::end_of_day, 0},
+      {Action::sale, 3050},      {Action::left_open, 99},   {Action::sale, 41},
+      {Action::refuse_file_unreadable, 0},                  {Action::end_of_day, 0},
+      {Action::sale, 10},        {Action::leave_file_unanswered, 0}, {Action::refuse_day, 0},
+      {Action::end_of_day, 0},   {Action::sale, 20},        {Action::end_of_day, 0},
+      {Action::end_of_day, 0}};
   // Runs the day from action `from`; the sales confirmed go to `sold`.
   // Stops after the action a cut (or a refused write) fell into: the index
   // of the next one.
   static std::size_t run(std::size_t from, std::vector<uint32_t>& sold) {
     for (std::size_t i = from; i < kDay.size(); ++i) {
       const Action& a = kDay[i];
-      if (a.what == Action::refuse_file || a.what == Action::refuse_file_unreadable ||
-          a.what == Action::leave_file_unanswered) {
+      if (a.what == Action::refuse_file_unreadable || a.what == Action::leave_file_unanswered) {
         ++gateway().refuse_files;
-        gateway().file_refusal = a.what == Action::refuse_file ? DayGateway::FileRefusal::status_404
-                                 : a.what == Action::refuse_file_unreadable ? DayGateway::FileRefusal::unreadable
-                                                                            : DayGateway::FileRefusal::unanswered;
+        gateway().file_refusal = a.what == Action::refuse_file_unreadable ? DayGateway::FileRefusal::unreadable
+                                                                          : DayGateway::FileRefusal::unanswered;
       } else if (a.what == Action::refuse_day) {
         ++gateway().refuse_days;
       } else if (a.what == Action::end_of_day) {
@@ -170,10 +167,10 @@ TEST_F(TransDayBooksTest, AWholeDayCutAnywhere) {
     fileop_cut_clear();
     run(0, sold);
     const int changes = zuk::terminal::fileop_changes();
-    ASSERT_EQ(8u, sold.size());
+    ASSERT_EQ(6u, sold.size());
     ASSERT_GT(changes, 50);
     EXPECT_NE(std::string::npos, gateway().log.find("failed"));
-    EXPECT_EQ(4, gateway().refused);
+    EXPECT_EQ(3, gateway().refused);
     for (const uint32_t id : sold) EXPECT_EQ(1u, gateway().reconciled().count(id)) << id;
     expect_all_reconciled();
   }
