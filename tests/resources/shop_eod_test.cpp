@@ -718,6 +718,69 @@ TEST_F(ShopEndOfDay, ADayAwaitingTheGatewayIsToldAsTheGatewayLeftIt) {
   EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
 }
 
+// A day awaiting the gateway that cannot go again (the gateway out of
+// reach) was sent before: it is told as not sent again, never as not sent,
+// and, unless the gateway had refused it when it last went, as perhaps
+// taken already. Once the gateway is back it is taken, each sale
+// reconciled once.
+TEST_F(ShopEndOfDay, AnEarlierDayThatCannotGoAgainIsToldAsSentBefore) {
+  gateway_.reset();
+  start_gateway("blank", {"--reconcile", "/vas/txn", "--delay-post", "/vas/reconciliation", "500", "--refuse-post",
+                          "/vas/reconciliation", "1", "days"});
+  initialise_blank_terminal();
+  const std::string port = std::to_string(gateway_->port());
+  sell("2100");
+  const std::int32_t sold = shop_int("transaction.id");
+  const int stop = raw_key(CVBR_KEY_STOP);
+  struct Case {
+    const char* what;
+    bool stop;  // STOP while the gateway holds the answer, else refused
+    std::int32_t refused;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"refused", false, 1, "No connection. Sales go on: try again later."},
+      {"sent again, no answer read", true, 0,
+       "No connection. It may have been taken: it goes again. Sales go on."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t posted = posts_to("/vas/reconciliation");
+    bool pressed = false;
+    paper.during_select = [&] {
+      if (!c.stop || pressed || posts_to("/vas/reconciliation") == posted) return;
+      pressed = true;
+      sim_key_pressed(0, stop);
+    };
+    follow(kEodUri, [&](const std::string& screen) { return screen == shop::kStartMenu ? 0 : e2e::key('1'); });
+    paper.during_select = nullptr;
+    EXPECT_EQ(pressed, c.stop);
+    ASSERT_EQ(shop_int("transaction.recon.kept"), 1);
+    EXPECT_EQ(shop_int("transaction.recon.kept.refused"), c.refused);
+    // The gateway out of reach: the earlier day goes nowhere.
+    gateway_unreachable();
+    std::string head, words;
+    run(kEodUri, {{eod_at("earlier"), nullptr, e2e::key('1')},
+                  {eod_at("earlier_why"), nullptr, e2e::key('1')},
+                  {eod_at("told"),
+                   [&] {
+                     head = shop_text("shop.eod_head");
+                     words = shop_text("shop.eod_words");
+                   },
+                   e2e::key('1')},
+                  {shop::kStartMenu, nullptr, 0}});
+    e2e::set_setting("cvgw.port", port);
+    EXPECT_EQ(text("err.code.low"), "-32401");
+    EXPECT_EQ(head, "Earlier day not sent again");
+    EXPECT_EQ(words, c.words);
+    EXPECT_EQ(shop_int("transaction.recon.kept"), 1);
+  }
+  end_of_day(nullptr, "earlier", [&] { EXPECT_EQ(slip_shown(), (Slip{1, "2100", "Shop - end of day"})); });
+  EXPECT_EQ(shop_int("transaction.recon.kept"), 0);
+  EXPECT_EQ(times_reconciled(sold), 1u) << gateway_log();
+  EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
+}
+
 // A day the gateway disputes ("failed": a sale it approved was never
 // confirmed here) is never shown or printed as taken: the screen and the
 // slip say the gateway asked for the sales one by one, and that they all
@@ -1043,6 +1106,7 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
       {eod_at("why"), failed(-32422, 0, 0, 1), eod_at("told"), "shop_eod_refused_5100"},
       {eod_at("why"), failed(-32422, 0), eod_at("told"), "shop_eod_answer_unread_5100"},
       {eod_at("why"), failed(-32401, 1), eod_at("told"), "shop_eod_earlier_not_sent_5100"},
+      {eod_at("why"), failed(-34568, 1), eod_at("told"), "shop_eod_earlier_stopped_5100"},
       {eod_at("why"), failed(-32404, 1), eod_at("told"), "shop_eod_earlier_unanswered_5100"},
       {eod_at("why"), failed(-32422, 1, 0, 1), eod_at("told"), "shop_eod_earlier_refused_5100"},
       {eod_at("why"), failed(-32422, 1), eod_at("told"), "shop_eod_earlier_answer_unread_5100"},
