@@ -804,6 +804,43 @@ TEST_F(ShopEndOfDay, ADayAnsweredFailedIsToldAsDisputedOnScreenAndSlip) {
   EXPECT_TRUE(e2e::same_as_approved(e2e::paper_picture(paper, paper_before), "shop_eod_printout_disputed"));
 }
 
+// A day disputed without sales of its own (the only sale of its range was
+// cut off before its confirm): no sale went, so the screen never says that
+// all went; it says the sales are the gateway's, to settle with it, and
+// prints no slip. The same without a printer (6780).
+TEST_F(ShopEndOfDay, ADayDisputedWithoutSalesSaysTheGatewayHasThem) {
+  gateway_.reset();
+  start_gateway("blank", {"--reconcile", "/vas/txn"});
+  initialise_blank_terminal();
+  struct Case {
+    int model;
+    const char* line;
+    const char* picture;
+  };
+  const Case cases[] = {{8550, "No sales here: no slip.", "shop_eod_disputed_no_sales"},
+                        {6780, "No sales here.", "shop_eod_disputed_no_sales_6780"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    if (c.model != 8550) power_cycle_terminal(c.model);
+    leave_a_sale_open();
+    const std::size_t paper_before = paper.lines.size();
+    std::string head, line, note;
+    end_of_day(nullptr, "today", [&] {
+      head = shop_text("shop.taken_head");
+      line = shop_text("shop.taken_line");
+      note = shop_text("shop.taken_note");
+      EXPECT_TRUE(display_is(c.picture));
+    });
+    EXPECT_EQ(shop_text("transaction.recon.taken.answer"), "failed") << gateway_log();
+    EXPECT_EQ(shop_int("transaction.recon.taken.txncount"), 0);
+    EXPECT_EQ(head, "Day disputed");
+    EXPECT_EQ(line, c.line);
+    EXPECT_EQ(note, "The gateway has some: settle them with it.");
+    EXPECT_EQ(paper.lines.size(), paper_before);  // no slip
+    EXPECT_EQ(shop_int("shopowed"), 0);
+  }
+}
+
 // An end of day without sales of its own prints no slip and says so, on a
 // fresh terminal (where nothing ever printed: no copy of anything) and
 // after stored sales it delivered first, which it counts. A stored file the
@@ -1142,6 +1179,7 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
       {eod_at("answered"), taken("ok", 99999, 0, 0), eod_at("taken_plain"), "shop_eod_taken_5100"},
       {eod_at("answered"), taken("ok", 99999, 99999, 0), eod_at("taken_noted"), "shop_eod_taken_sent_5100"},
       {eod_at("answered"), taken("failed", 99999, 99999, 1), eod_at("taken_noted"), "shop_eod_disputed_5100"},
+      {eod_at("answered"), taken("failed", 0, 0, 0), eod_at("taken_noted"), "shop_eod_disputed_no_sales_5100"},
       {eod_at("answered"), taken("ok", 0, 0, 0), eod_at("taken_plain"), "shop_eod_no_sales_5100"},
       {eod_at("answered"), taken("ok", 0, 99999, 0), eod_at("taken_noted"), "shop_eod_no_sales_sent_5100"},
       // What is left, every sentence that holds.
