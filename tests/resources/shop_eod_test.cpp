@@ -718,6 +718,69 @@ TEST_F(ShopEndOfDay, ADayAwaitingTheGatewayIsToldAsTheGatewayLeftIt) {
   EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
 }
 
+// A day awaiting the gateway that cannot go again (the gateway out of
+// reach) was sent before: it is told as not sent again, never as not sent,
+// and, unless the gateway had refused it when it last went, as perhaps
+// taken already. Once the gateway is back it is taken, each sale
+// reconciled once.
+TEST_F(ShopEndOfDay, AnEarlierDayThatCannotGoAgainIsToldAsSentBefore) {
+  gateway_.reset();
+  start_gateway("blank", {"--reconcile", "/vas/txn", "--delay-post", "/vas/reconciliation", "500", "--refuse-post",
+                          "/vas/reconciliation", "1", "days"});
+  initialise_blank_terminal();
+  const std::string port = std::to_string(gateway_->port());
+  sell("2100");
+  const std::int32_t sold = shop_int("transaction.id");
+  const int stop = raw_key(CVBR_KEY_STOP);
+  struct Case {
+    const char* what;
+    bool stop;  // STOP while the gateway holds the answer, else refused
+    std::int32_t refused;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"refused", false, 1, "No connection. Sales go on: try again later."},
+      {"sent again, no answer read", true, 0,
+       "No connection. It may have been taken: it goes again. Sales go on."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t posted = posts_to("/vas/reconciliation");
+    bool pressed = false;
+    paper.during_select = [&] {
+      if (!c.stop || pressed || posts_to("/vas/reconciliation") == posted) return;
+      pressed = true;
+      sim_key_pressed(0, stop);
+    };
+    follow(kEodUri, [&](const std::string& screen) { return screen == shop::kStartMenu ? 0 : e2e::key('1'); });
+    paper.during_select = nullptr;
+    EXPECT_EQ(pressed, c.stop);
+    ASSERT_EQ(shop_int("transaction.recon.kept"), 1);
+    EXPECT_EQ(shop_int("transaction.recon.kept.refused"), c.refused);
+    // The gateway out of reach: the earlier day goes nowhere.
+    gateway_unreachable();
+    std::string head, words;
+    run(kEodUri, {{eod_at("earlier"), nullptr, e2e::key('1')},
+                  {eod_at("earlier_why"), nullptr, e2e::key('1')},
+                  {eod_at("told"),
+                   [&] {
+                     head = shop_text("shop.eod_head");
+                     words = shop_text("shop.eod_words");
+                   },
+                   e2e::key('1')},
+                  {shop::kStartMenu, nullptr, 0}});
+    e2e::set_setting("cvgw.port", port);
+    EXPECT_EQ(text("err.code.low"), "-32401");
+    EXPECT_EQ(head, "Earlier day not sent again");
+    EXPECT_EQ(words, c.words);
+    EXPECT_EQ(shop_int("transaction.recon.kept"), 1);
+  }
+  end_of_day(nullptr, "earlier", [&] { EXPECT_EQ(slip_shown(), (Slip{1, "2100", "Shop - end of day"})); });
+  EXPECT_EQ(shop_int("transaction.recon.kept"), 0);
+  EXPECT_EQ(times_reconciled(sold), 1u) << gateway_log();
+  EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
+}
+
 // A day the gateway disputes ("failed": a sale it approved was never
 // confirmed here) is never shown or printed as taken: the screen and the
 // slip say the gateway asked for the sales one by one, and that they all
@@ -739,6 +802,43 @@ TEST_F(ShopEndOfDay, ADayAnsweredFailedIsToldAsDisputedOnScreenAndSlip) {
   EXPECT_EQ(note, "The gateway asked for each sale: all went.");
   EXPECT_EQ(shop_int("transaction.recon.stored"), 0);
   EXPECT_TRUE(e2e::same_as_approved(e2e::paper_picture(paper, paper_before), "shop_eod_printout_disputed"));
+}
+
+// A day disputed without sales of its own (the only sale of its range was
+// cut off before its confirm): no sale went, so the screen never says that
+// all went; it says the sales are the gateway's, to settle with it, and
+// prints no slip. The same without a printer (6780).
+TEST_F(ShopEndOfDay, ADayDisputedWithoutSalesSaysTheGatewayHasThem) {
+  gateway_.reset();
+  start_gateway("blank", {"--reconcile", "/vas/txn"});
+  initialise_blank_terminal();
+  struct Case {
+    int model;
+    const char* line;
+    const char* picture;
+  };
+  const Case cases[] = {{8550, "No sales here: no slip.", "shop_eod_disputed_no_sales"},
+                        {6780, "No sales here.", "shop_eod_disputed_no_sales_6780"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    if (c.model != 8550) power_cycle_terminal(c.model);
+    leave_a_sale_open();
+    const std::size_t paper_before = paper.lines.size();
+    std::string head, line, note;
+    end_of_day(nullptr, "today", [&] {
+      head = shop_text("shop.taken_head");
+      line = shop_text("shop.taken_line");
+      note = shop_text("shop.taken_note");
+      EXPECT_TRUE(display_is(c.picture));
+    });
+    EXPECT_EQ(shop_text("transaction.recon.taken.answer"), "failed") << gateway_log();
+    EXPECT_EQ(shop_int("transaction.recon.taken.txncount"), 0);
+    EXPECT_EQ(head, "Day disputed");
+    EXPECT_EQ(line, c.line);
+    EXPECT_EQ(note, "The gateway has some: settle them with it.");
+    EXPECT_EQ(paper.lines.size(), paper_before);  // no slip
+    EXPECT_EQ(shop_int("shopowed"), 0);
+  }
 }
 
 // An end of day without sales of its own prints no slip and says so, on a
@@ -1043,6 +1143,7 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
       {eod_at("why"), failed(-32422, 0, 0, 1), eod_at("told"), "shop_eod_refused_5100"},
       {eod_at("why"), failed(-32422, 0), eod_at("told"), "shop_eod_answer_unread_5100"},
       {eod_at("why"), failed(-32401, 1), eod_at("told"), "shop_eod_earlier_not_sent_5100"},
+      {eod_at("why"), failed(-34568, 1), eod_at("told"), "shop_eod_earlier_stopped_5100"},
       {eod_at("why"), failed(-32404, 1), eod_at("told"), "shop_eod_earlier_unanswered_5100"},
       {eod_at("why"), failed(-32422, 1, 0, 1), eod_at("told"), "shop_eod_earlier_refused_5100"},
       {eod_at("why"), failed(-32422, 1), eod_at("told"), "shop_eod_earlier_answer_unread_5100"},
@@ -1078,6 +1179,7 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
       {eod_at("answered"), taken("ok", 99999, 0, 0), eod_at("taken_plain"), "shop_eod_taken_5100"},
       {eod_at("answered"), taken("ok", 99999, 99999, 0), eod_at("taken_noted"), "shop_eod_taken_sent_5100"},
       {eod_at("answered"), taken("failed", 99999, 99999, 1), eod_at("taken_noted"), "shop_eod_disputed_5100"},
+      {eod_at("answered"), taken("failed", 0, 0, 0), eod_at("taken_noted"), "shop_eod_disputed_no_sales_5100"},
       {eod_at("answered"), taken("ok", 0, 0, 0), eod_at("taken_plain"), "shop_eod_no_sales_5100"},
       {eod_at("answered"), taken("ok", 0, 99999, 0), eod_at("taken_noted"), "shop_eod_no_sales_sent_5100"},
       // What is left, every sentence that holds.
