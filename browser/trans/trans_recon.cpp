@@ -259,7 +259,10 @@ int txn_reconcil(tml_scope* scope) {
   const int failure = posted < 0 ? posted : TRANS_ERR_ELEMENT;
   const bool refused = said == answer::refused;
   if (earlier) {
-    if (txn_show_kept_refused(scope, refused)) (void)commit(scope);
+    // A post that never reached the gateway changes nothing of what it said
+    // of the day the last time.
+    const bool reached = said != answer::none || (posted != HTTP_ERR_CONNECT && posted != HTTP_ERR_SEND);
+    if (reached && txn_show_kept_refused(scope, refused)) (void)commit(scope);
     return failure;
   }
   // A post refused before it left, or not sent whole, cannot have been

@@ -547,7 +547,8 @@ TEST_F(TransReconTest, TheStoredSalesToldAreThoseOfEarlierDays) {
 
 // What the page is told of a day kept for the gateway: refused (an error
 // status: it did not take it), or sent with no answer the terminal could
-// read (it may have taken it); each again as the kept day is sent again.
+// read (it may have taken it); each again as the kept day is sent again,
+// unless nothing of it reached the gateway.
 TEST_F(TransReconTest, ADayRefusedIsToldFromADayUnanswered) {
   ASSERT_EQ(0, declare_int(scope, TRANS_SHOW_KEPT, 0, 24, 1024));
   ASSERT_EQ(0, declare_int(scope, TRANS_SHOW_KEPT_REFUSED, 0, 24, 1024));
@@ -561,10 +562,13 @@ TEST_F(TransReconTest, ADayRefusedIsToldFromADayUnanswered) {
   };
   const Round rounds[] = {
       {"404", [] { peer().replies[TRANS_RECON_URI] = reply_status(404); }, HTTP_ERR_UPDATE_CACHE, 1, 1},
+      // Nothing reached the gateway: what it said the last time stands.
+      {"no connection", [] { refuse_connect = static_cast<int>(peer().connects) + 1; }, HTTP_ERR_CONNECT, 1, 1},
       {"no answer", [] { receive_fails = -1; }, HTTP_ERR_RECEIVE, 1, 0},
       {"500", [] { peer().replies[TRANS_RECON_URI] = reply_status(500); }, HTTP_ERR_UPDATE_CACHE, 1, 1},
       {"an answer that cannot be read", [] { gateway_says("okay"); }, HTTP_ERR_UPDATE_CACHE, 1, 0},
-      {"no connection", [] { refuse_connect = static_cast<int>(peer().connects) + 1; }, HTTP_ERR_CONNECT, 1, 0},
+      {"no connection again", [] { refuse_connect = static_cast<int>(peer().connects) + 1; }, HTTP_ERR_CONNECT, 1,
+       0},
       {"ok", [] { gateway_says("ok"); }, 0, 0, 0},
   };
   for (const Round& r : rounds) {
