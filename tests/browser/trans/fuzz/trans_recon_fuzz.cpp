@@ -659,7 +659,11 @@ unsigned reconcile(const Day& day, std::vector<Bytes> replies) {
   }
   expect(shown(TRANS_SHOW_STORED_SENT) == sales_taken, "the stored sales shown sent are not those taken");
   expect(shown(TRANS_SHOW_STORED) == still_asked, "the stored files shown are not those asked for");
-  if (answered || given_up || apart || (day.kept && goes && said == Said::no_connection))
+  // A kept day that did not reach the gateway again stays as the gateway
+  // last left it (the value the start wrote).
+  if (day.kept && goes && said == Said::no_connection)
+    expect(shown(TRANS_SHOW_KEPT_REFUSED) == 7, "a kept day not sent again is shown as the gateway never said");
+  else if (answered || given_up || apart)
     expect(shown(TRANS_SHOW_KEPT_REFUSED) == (apart && said == Said::refused ? 1u : 0u),
            "a day shown refused that the gateway did not refuse, or the other way");
 
