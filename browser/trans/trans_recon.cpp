@@ -258,17 +258,17 @@ int txn_reconcil(tml_scope* scope) {
   }
   const int failure = posted < 0 ? posted : TRANS_ERR_ELEMENT;
   const bool refused = said == answer::refused;
+  // A post refused before it left, or not sent whole, cannot have been
+  // read by the gateway (a frame that did not arrive whole is never read).
+  const bool never_left = said == answer::none && (posted == HTTP_ERR_CONNECT || posted == HTTP_ERR_SEND);
   if (earlier) {
-    // A post that never reached the gateway changes nothing of what it said
-    // of the day the last time.
-    const bool reached = said != answer::none || (posted != HTTP_ERR_CONNECT && posted != HTTP_ERR_SEND);
-    if (reached && txn_show_kept_refused(scope, refused)) (void)commit(scope);
+    // What the gateway said of the day the last time stands until it is
+    // told the day again.
+    if (!never_left && txn_show_kept_refused(scope, refused)) (void)commit(scope);
     return failure;
   }
-  // A post refused before it left, or not sent whole, cannot have been
-  // read by the gateway (a frame that did not arrive whole is never read):
-  // the day stays open, and later sales join it.
-  if (said == answer::none && (posted == HTTP_ERR_CONNECT || posted == HTTP_ERR_SEND)) {
+  // The day stays open, and later sales join it.
+  if (never_left) {
     if (const int rc = txn_day_forget(service, txn_day_mark::posting); rc < 0) return rc;
     return failure;
   }
