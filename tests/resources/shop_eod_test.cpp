@@ -65,6 +65,38 @@ class ShopEndOfDay : public ShopTest {
     return screen == eod_at("taken_plain") || screen == eod_at("taken_noted");
   }
 
+  // A blank terminal initialised by a gateway that answers the end of day
+  // from its books of the sales it approved.
+  void start_gateway_with_books() {
+    gateway_.reset();
+    start_gateway("blank", {"--reconcile", "/vas/txn"});
+    initialise_blank_terminal();
+  }
+  // A blank terminal initialised by a gateway that refuses the first day
+  // it is sent (by its status) and holds each answer half a second.
+  void start_gateway_refusing_a_day() {
+    gateway_.reset();
+    start_gateway("blank", {"--reconcile", "/vas/txn", "--delay-post", "/vas/reconciliation", "500",
+                            "--refuse-post", "/vas/reconciliation", "1", "days"});
+    initialise_blank_terminal();
+  }
+  // An end of day that leaves its day awaiting the gateway: refused by it,
+  // or, with `stop`, sent and STOP pressed while the gateway holds the
+  // answer. Whether STOP was pressed.
+  bool leave_the_day_kept(bool stop) {
+    const int key = raw_key(CVBR_KEY_STOP);
+    const std::size_t posted = posts_to("/vas/reconciliation");
+    bool pressed = false;
+    paper.during_select = [&] {
+      if (!stop || pressed || posts_to("/vas/reconciliation") == posted) return;
+      pressed = true;
+      sim_key_pressed(0, key);
+    };
+    follow(kEodUri, [](const std::string& screen) { return screen == shop::kStartMenu ? 0 : e2e::key('1'); });
+    paper.during_select = nullptr;
+    return pressed;
+  }
+
   // A day the gateway took, as the shop showed it once its slip was done:
   // its count, amount in cents and the slip's heading.
   struct Slip {
@@ -240,9 +272,7 @@ TEST_F(ShopEndOfDay, TheTotalsAreReconciledAndTheRecordsSentOnlyWhenTheGatewaySa
 // took; each stored transaction carries the date of its sale.
 TEST_F(ShopEndOfDay, TheDaysTotalsAreShownAndPrintedAndTheRecordsDated) {
   // The gateway's books take the day as the terminal counts it.
-  gateway_.reset();
-  start_gateway("blank", {"--reconcile", "/vas/txn"});
-  initialise_blank_terminal();
+  start_gateway_with_books();
   const std::time_t before = std::time(nullptr);
   sell("1234");
   sell("500");
@@ -380,9 +410,7 @@ TEST_F(ShopEndOfDay, ADayNotSentIsKeptAndSentOnceWhenTheGatewayIsBack) {
 // it first, as it does after a cut (then marked as a copy). Either way the
 // next day's slip counts only its own sales.
 TEST_F(ShopEndOfDay, ATakenDayReachesItsSlipWhateverBecomesOfTheFirst) {
-  gateway_.reset();
-  start_gateway("blank", {"--reconcile", "/vas/txn"});
-  initialise_blank_terminal();
+  start_gateway_with_books();
   struct PowerCut {};
   static bool cut_while_printing = false;
   static zuk::terminal::PrinterPlatform failing{};
@@ -659,10 +687,7 @@ TEST_F(ShopEndOfDay, AGatewayThatRefusesTheDayForAWhileStopsNoSale) {
 // taken; never as "not taken" then. Both days' figures follow, and the key
 // sends it again.
 TEST_F(ShopEndOfDay, ADayAwaitingTheGatewayIsToldAsTheGatewayLeftIt) {
-  gateway_.reset();
-  start_gateway("blank", {"--reconcile", "/vas/txn", "--delay-post", "/vas/reconciliation", "500", "--refuse-post",
-                          "/vas/reconciliation", "1", "days"});
-  initialise_blank_terminal();
+  start_gateway_refusing_a_day();
   sell("2100");
   const std::int32_t sold = shop_int("transaction.id");
   const int stop = raw_key(CVBR_KEY_STOP);
@@ -684,16 +709,7 @@ TEST_F(ShopEndOfDay, ADayAwaitingTheGatewayIsToldAsTheGatewayLeftIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::size_t posted = posts_to("/vas/reconciliation");
-    bool pressed = false;
-    paper.during_select = [&] {
-      if (!c.stop || pressed || posts_to("/vas/reconciliation") == posted) return;
-      pressed = true;
-      sim_key_pressed(0, stop);
-    };
-    follow(kEodUri, [&](const std::string& screen) { return screen == shop::kStartMenu ? 0 : e2e::key('1'); });
-    paper.during_select = nullptr;
-    EXPECT_EQ(pressed, c.stop);
+    EXPECT_EQ(leave_the_day_kept(c.stop), c.stop);
     EXPECT_EQ(shop_int("transaction.recon.kept"), 1);
     EXPECT_EQ(shop_int("transaction.recon.kept.refused"), c.refused);
     sell("500");
@@ -724,14 +740,10 @@ TEST_F(ShopEndOfDay, ADayAwaitingTheGatewayIsToldAsTheGatewayLeftIt) {
 // taken already. Once the gateway is back it is taken, each sale
 // reconciled once.
 TEST_F(ShopEndOfDay, AnEarlierDayThatCannotGoAgainIsToldAsSentBefore) {
-  gateway_.reset();
-  start_gateway("blank", {"--reconcile", "/vas/txn", "--delay-post", "/vas/reconciliation", "500", "--refuse-post",
-                          "/vas/reconciliation", "1", "days"});
-  initialise_blank_terminal();
+  start_gateway_refusing_a_day();
   const std::string port = std::to_string(gateway_->port());
   sell("2100");
   const std::int32_t sold = shop_int("transaction.id");
-  const int stop = raw_key(CVBR_KEY_STOP);
   struct Case {
     const char* what;
     bool stop;  // STOP while the gateway holds the answer, else refused
@@ -745,16 +757,7 @@ TEST_F(ShopEndOfDay, AnEarlierDayThatCannotGoAgainIsToldAsSentBefore) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::size_t posted = posts_to("/vas/reconciliation");
-    bool pressed = false;
-    paper.during_select = [&] {
-      if (!c.stop || pressed || posts_to("/vas/reconciliation") == posted) return;
-      pressed = true;
-      sim_key_pressed(0, stop);
-    };
-    follow(kEodUri, [&](const std::string& screen) { return screen == shop::kStartMenu ? 0 : e2e::key('1'); });
-    paper.during_select = nullptr;
-    EXPECT_EQ(pressed, c.stop);
+    EXPECT_EQ(leave_the_day_kept(c.stop), c.stop);
     ASSERT_EQ(shop_int("transaction.recon.kept"), 1);
     EXPECT_EQ(shop_int("transaction.recon.kept.refused"), c.refused);
     // The gateway out of reach: the earlier day goes nowhere.
@@ -786,9 +789,7 @@ TEST_F(ShopEndOfDay, AnEarlierDayThatCannotGoAgainIsToldAsSentBefore) {
 // slip say the gateway asked for the sales one by one, and that they all
 // went.
 TEST_F(ShopEndOfDay, ADayAnsweredFailedIsToldAsDisputedOnScreenAndSlip) {
-  gateway_.reset();
-  start_gateway("blank", {"--reconcile", "/vas/txn"});
-  initialise_blank_terminal();
+  start_gateway_with_books();
   sell("2100");
   leave_a_sale_open();
   const std::size_t paper_before = paper.lines.size();
@@ -809,9 +810,7 @@ TEST_F(ShopEndOfDay, ADayAnsweredFailedIsToldAsDisputedOnScreenAndSlip) {
 // all went; it says the sales are the gateway's, to settle with it, and
 // prints no slip. The same without a printer (6780).
 TEST_F(ShopEndOfDay, ADayDisputedWithoutSalesSaysTheGatewayHasThem) {
-  gateway_.reset();
-  start_gateway("blank", {"--reconcile", "/vas/txn"});
-  initialise_blank_terminal();
+  start_gateway_with_books();
   struct Case {
     int model;
     const char* line;
@@ -934,9 +933,7 @@ TEST_F(ShopEndOfDay, StoredSalesLeftAndTodaysSalesOpenAreBothSaid) {
 // back both slips print, oldest first, neither a copy, each with its own
 // count and amount.
 TEST_F(ShopEndOfDay, TwoDaysSentWithoutPaperPrintBothSlipsOnceItIsBack) {
-  gateway_.reset();
-  start_gateway("blank", {"--reconcile", "/vas/txn"});
-  initialise_blank_terminal();
+  start_gateway_with_books();
   const int stop = raw_key(CVBR_KEY_STOP);
   sell("1234");
   sell("100");
@@ -977,9 +974,7 @@ TEST_F(ShopEndOfDay, TwoDaysSentWithoutPaperPrintBothSlipsOnceItIsBack) {
 // for paper (STOP goes back); once the paper is back they print, oldest
 // first, and the day goes.
 TEST_F(ShopEndOfDay, FourSlipsOwedHoldTheDayUntilThePaperIsBack) {
-  gateway_.reset();
-  start_gateway("blank", {"--reconcile", "/vas/txn"});
-  initialise_blank_terminal();
+  start_gateway_with_books();
   const int stop = raw_key(CVBR_KEY_STOP);
   for (int day = 1; day <= 4; ++day) {
     SCOPED_TRACE(day);
@@ -1015,9 +1010,7 @@ TEST_F(ShopEndOfDay, FourSlipsOwedHoldTheDayUntilThePaperIsBack) {
 // slot is used, and the day counts as told, so that no later end of day
 // tells it again.
 TEST_F(ShopEndOfDay, WithoutAPrinterTheDayTakenIsShownAndOwesNoSlip) {
-  gateway_.reset();
-  start_gateway("blank", {"--reconcile", "/vas/txn"});
-  initialise_blank_terminal();
+  start_gateway_with_books();
   sell("1234");
   power_cycle_terminal(6780);
   std::string head, line;
