@@ -3,9 +3,11 @@
 // when the page declared it, so that no step depends on them. They are
 // transaction data like the totals, committed with them.
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "browser/trans/trans_rec.h"
+#include "browser/trans/trans_rec_file.h"
 #include "browser/trans/trans_steps.h"
 #include "browser/trans/trans_vars.h"
 #include "varlib/varlib.h"
@@ -25,14 +27,45 @@ bool show_number(tml_scope* scope, const char* name, uint32_t value) {
   return trans_write_uint(scope, name, value);
 }
 
+bool show_text(tml_scope* scope, const char* name, const std::string& text) {
+  if (declared(scope, name) != TML_VAR_STRING || trans_read_text(scope, name) == text) return false;
+  return VarlibWrite(scope, name, text.c_str()) >= 0;
+}
+
 // An amount in the currency's smallest unit, as digits: the sum of a day's
-// totals may pass what an integer variable holds.
-bool show_amount(tml_scope* scope, const char* name, uint64_t amount) {
-  if (declared(scope, name) != TML_VAR_STRING) return false;
+// totals may pass what an integer variable holds. Empty for totals of
+// several currencies, which have no one amount.
+bool show_amount(tml_scope* scope, const char* name, std::optional<uint64_t> amount) {
+  if (!amount) return show_text(scope, name, "");
   char digits[24];
-  std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(amount));
-  if (trans_read_text(scope, name) == digits) return false;
-  return VarlibWrite(scope, name, digits) >= 0;
+  std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(*amount));
+  return show_text(scope, name, digits);
+}
+
+std::optional<uint64_t> amount_of(const txn_day& day) {
+  return day.several_currencies ? std::nullopt : std::optional<uint64_t>(day.amount);
+}
+
+// A kept day whose document cannot be read is shown from its records, which
+// its files still hold.
+txn_day day_of_records(const std::string& service) {
+  txn_day day;
+  std::string currency;
+  (void)transrec_for_each_record_in(service.c_str(), trans_files::kept, [&](std::span<const uint8_t> record) {
+    const trans_sale sale = transrec_read_sale(record);
+    if (day.txncount++ == 0) currency = sale.currency;
+    day.several_currencies |= sale.currency != currency;
+    day.amount += sale.amount.value_or(0);
+  });
+  return day;
+}
+
+bool show_taken(tml_scope* scope, const txn_day& day, txn_day_mark answer) {
+  bool changed = show_number(scope, TRANS_SHOW_TAKEN_COUNT, day.txncount);
+  changed |= show_amount(scope, TRANS_SHOW_TAKEN_AMOUNT, amount_of(day));
+  changed |= show_number(scope, TRANS_SHOW_TAKEN_ENDID, day.endid);
+  changed |= show_text(scope, TRANS_SHOW_TAKEN_ANSWER, answer == txn_day_mark::ok ? "ok" : "failed");
+  return changed;
 }
 
 }  // namespace
@@ -44,23 +77,32 @@ bool txn_show_amount(tml_scope* scope) {
 }
 
 bool txn_show_waiting(tml_scope* scope, const std::string& service) {
-  // A day being set apart awaits the gateway as a kept one does.
   const auto mark = txn_day_marked(service);
+  std::optional<txn_day> doc_day;
+  if (mark)
+    if (const auto doc = txn_day_read(service, *mark); doc) doc_day = txn_recon_doc_read(*doc);
+  bool changed = false;
+  // An answer read is the day taken from then on, whatever write is still
+  // to be done of it: the page reads it before any later day is posted.
+  if ((mark == txn_day_mark::ok || mark == txn_day_mark::failed) && doc_day)
+    changed |= show_taken(scope, *doc_day, *mark);
+  // A day being set apart awaits the gateway as a kept one does.
   const bool kept = mark == txn_day_mark::kept || mark == txn_day_mark::posting;
   txn_day day;
-  if (kept)
-    if (const auto doc = txn_day_read(service, *mark); doc)
-      if (const auto read = txn_recon_doc_read(*doc)) day = *read;
-  bool changed = show_number(scope, TRANS_SHOW_KEPT, kept ? 1 : 0);
+  if (kept) day = doc_day ? *doc_day : day_of_records(service);
+  changed |= show_number(scope, TRANS_SHOW_KEPT, kept ? 1 : 0);
   changed |= show_number(scope, TRANS_SHOW_KEPT_COUNT, day.txncount);
-  changed |= show_amount(scope, TRANS_SHOW_KEPT_AMOUNT, day.amount);
+  changed |= show_amount(scope, TRANS_SHOW_KEPT_AMOUNT, amount_of(day));
+  if (!kept) changed |= show_number(scope, TRANS_SHOW_KEPT_REFUSED, 0);
   changed |= show_number(scope, TRANS_SHOW_STORED,
                          static_cast<uint32_t>(transrec_count_files(service.c_str(), trans_files::asked)));
   return changed;
 }
 
-void txn_show_taken(tml_scope* scope, const txn_day& day) {
-  (void)show_number(scope, TRANS_SHOW_TAKEN_COUNT, day.txncount);
-  (void)show_amount(scope, TRANS_SHOW_TAKEN_AMOUNT, day.amount);
-  (void)show_number(scope, TRANS_SHOW_TAKEN_ENDID, day.endid);
+bool txn_show_kept_refused(tml_scope* scope, bool refused) {
+  return show_number(scope, TRANS_SHOW_KEPT_REFUSED, refused ? 1 : 0);
+}
+
+void txn_show_stored_sent(tml_scope* scope, uint32_t sales) {
+  (void)show_number(scope, TRANS_SHOW_STORED_SENT, sales);
 }

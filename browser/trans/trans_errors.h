@@ -17,6 +17,9 @@ inline constexpr int32_t TRANS_ERR_CREATE = -34610;
 inline constexpr int32_t TRANS_ERR_OPEN = -34611;
 inline constexpr int32_t TRANS_ERR_READ = -34612;
 inline constexpr int32_t TRANS_ERR_UPDATE = -34613;
+// A day set apart whose kept document cannot be read back: its sales go as
+// record files instead.
+inline constexpr int32_t TRANS_ERR_KEPT_UNREAD = -34614;
 inline constexpr int32_t TRANS_ERR_SERVICE = -34616;
 inline constexpr int32_t TRANS_ERR_TOO_LONG = -34617;
 inline constexpr int32_t TRANS_ERR_ELEMENT = -34618;

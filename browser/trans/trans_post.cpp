@@ -7,6 +7,7 @@
 
 #include "browser/cfgm/cfgm_dictionary.h"
 #include "browser/http/http_client.h"
+#include "browser/services/services.h"
 #include "browser/tmlparse/bxml_errors.h"
 #include "browser/tmlparse/bxml_reader.h"
 #include "browser/tmlparse/bxml_writer.h"
@@ -89,25 +90,10 @@ int txn_create_post(tml_scope* scope, const post_vars& vars, std::span<uint8_t> 
   return static_cast<int>(w.pos() - out.data());
 }
 
-namespace {
-
-// A sale the day's totals could not count once approved is not sent: its
-// total would wrap, and the day's reconciliation with it.
-int totals_take_sale(tml_scope* scope) {
-  const auto storage = trans_read_opaque(scope, "reconcil.storage");
-  const auto type = trans_read_text(scope, "transaction.type");
-  const auto currency = trans_read_text(scope, "transaction.currency");
-  const auto amount = trans_read_uint(scope, "transaction.amount");
-  const auto count = trans_read_uint(scope, "transaction.recon.txncount");
-  if (!storage || !type || !currency || !amount || !count) return TRANS_ERR_VAR;
-  return txn_totals_can_take(*storage, *type, *currency, *amount, *count) ? 0 : TRANS_ERR_RECSTORE;
-}
-
-}  // namespace
-
 int txn_submit_post(tml_scope* scope, const txn_submit& step, char* uri) {
   if (uri == nullptr) return TRANS_ERR_VAR;
-  if (const int rc = totals_take_sale(scope); rc != 0) return rc;
+  // A sale the day could not count or store once approved is not sent.
+  if (const int rc = txn_day_takes(scope, ServiceGetCurrent(), false); rc != 0) return rc;
   const auto target = VarlibValref(&step.tgt, scope);
   if (!target) return TRANS_ERR_VAR;
   // A longer address is refused, never cut to another one.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -36,27 +37,38 @@ int TransRecStartRec(const char* servname);
 // "-<id>NN"), and those the gateway asked for ("_<id>", "_<id>NN"), which
 // go one post each. A day's sales are in exactly one set at a time.
 enum class trans_files : uint8_t { own, kept, asked };
-// Moves every file of `from` into `to`, each whole under the next free
-// name of `to` (the own current file closed by its END byte first); moving
-// the own files drops the service's entry, so that its later sales start
-// files of their own. 0 or a failure, the files not yet moved left where
-// they were.
+// Moves every file of `from` into `to`, each whole under its own number in
+// `to` when that is free, else under the lowest free one (the own current
+// file closed by its END byte first); moving the own files drops the
+// service's entry, so that its later sales start files of their own. 0 or a
+// failure, the files not yet moved left where they were; -34609 when `to`
+// has no free name left.
 int transrec_move_files(const char* servname, trans_files from, trans_files to);
+// Whether every file of `from` would find a name among the files asked for
+// beside those already there: a day is posted only when its files could go
+// there, should the gateway ask for them.
+bool transrec_fit_asked(const char* servname, trans_files from);
 // Removes every file of the set.
 int transrec_drop_files(const char* servname, trans_files set);
 // How many files the set holds.
 int transrec_count_files(const char* servname, trans_files set);
+// Hands `take` every record of the set's files: 0; 1 when a record cannot
+// be read (those before it were handed); or a file's failure.
+int transrec_for_each_record_in(const char* servname, trans_files set,
+                                const std::function<void(std::span<const uint8_t>)>& take);
 // The services that have files of any set, or a day's document.
 std::vector<std::string> transrec_services_stored();
 // Sends the files asked for, rotated ones from the last down, then the
-// current one, each in its own post; a file goes once its post answered 0.
-// A file the gateway does not take (an error, a reply it cannot be told
-// from) or that cannot be read back stays, and the walk goes on. 0, or the
-// failure of the line (-32401, -32403, -32404) that stopped the walk.
-int transrec_send_asked(const char* servname);
-// Whether `rc` is a failure of the line: the connection refused, the post
-// not sent whole, or no answer read (STOP included).
-bool txn_line_failed(int rc);
+// current one, each in its own post; a file goes once the gateway answered
+// it "ok", and its sales are added to `sales_sent`. A file the gateway does
+// not take (an error, a reply that is not that answer), leaves unanswered,
+// or that cannot be read back stays, and the walk goes on. 0; -32401 when
+// no connection could be made, -34568 when STOP ended a post (nothing more
+// goes); or the failure to remove a file sent.
+int transrec_send_asked(const char* servname, uint32_t* sales_sent = nullptr);
+// Whether one more record can be stored: the current file has room, or it
+// can still be rotated.
+bool transrec_can_store(const char* servname);
 
 // Appends one record to the service's current file, rotating it when full.
 int transrec_addtrans(const char* servname, std::span<const uint8_t> record);

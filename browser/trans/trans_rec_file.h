@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,6 +39,16 @@ zuk::Result<uint32_t> transrec_used(const std::string& path);
 // not begin with one: 00 01 86, attributes 00 page token each with its value
 // 03 text 00, then 01; at most 320 bytes.
 std::size_t transrec_record_length(std::span<const uint8_t> bytes);
+// What a record says of its sale: its id, type, currency and amount.
+struct trans_sale {
+  std::optional<uint32_t> id;
+  std::string type;
+  std::string currency;
+  std::optional<uint32_t> amount;
+};
+// Reads a whole record (transrec_record_length); a field it lacks, or a
+// number that does not read as one, is left empty.
+trans_sale transrec_read_sale(std::span<const uint8_t> record);
 // Where the unbroken run of whole records from `from` (offset 9, behind the
 // header, unless given) of a record file ends (`from` without any), leaving
 // room for the END byte.
@@ -51,6 +62,11 @@ int transrec_put_end(const std::string& path, uint32_t used);
 // The document of a record file: its bytes from the header through the END
 // byte at the used size.
 int transrec_read_document(const std::string& path, std::vector<uint8_t>& doc);
+// Hands `take` every record of the file at `path`, read into `doc`: 0; 1
+// when a record cannot be read (those before it were handed); or the
+// file's failure.
+int transrec_for_each_record_of(const std::string& path, std::vector<uint8_t>& doc,
+                                const std::function<void(std::span<const uint8_t>)>& take);
 // Hands `take` every record of the service's files, the rotated ones first,
 // in the order they were stored: 0; 1 when a record cannot be read (those
 // before it were handed); or a file's failure.

@@ -331,6 +331,17 @@ int transrec_addtrans(const char* servname, std::span<const uint8_t> record) {
   return 0;
 }
 
+bool transrec_can_store(const char* servname) {
+  trans_rec* rec = transrec_find(servname);
+  // A rotation finds the next free number above the last one.
+  if (rec == nullptr || rec->id_cur_file < kMaxRotated) return true;
+  if (rec->kept_fid != 0) return rec->kept_used <= TRANS_ROTATE_ABOVE;
+  // Every name is used: only the current file's room is left. A file that
+  // cannot be read is the append's to report.
+  const auto used = transrec_used(transrec_path(rec->serv_name));
+  return !used || *used <= TRANS_ROTATE_ABOVE;
+}
+
 int transrec_delserv(const char* servname) {
   auto& list = trans_glob().services;
   const auto it =

@@ -34,6 +34,20 @@ int transrec_read_document(const std::string& path, std::vector<uint8_t>& doc) {
   return rc < 0 ? TRANS_ERR_READ : 0;
 }
 
+int transrec_for_each_record_of(const std::string& path, std::vector<uint8_t>& doc,
+                                const std::function<void(std::span<const uint8_t>)>& take) {
+  if (const int rc = transrec_read_document(path, doc); rc < 0) return rc;
+  // The END byte's place closes the records.
+  const std::span<const uint8_t> records = std::span<const uint8_t>(doc).first(doc.size() - 1);
+  for (std::size_t at = kRecordsInDocument; at < records.size();) {
+    const std::size_t length = transrec_record_length(records.subspan(at));
+    if (length == 0) return 1;
+    take(records.subspan(at, length));
+    at += length;
+  }
+  return 0;
+}
+
 int transrec_for_each_record(const trans_rec& rec,
                              const std::function<void(std::span<const uint8_t>)>& take) {
   // Opened on their own: the kept handle's size would go stale.
@@ -46,15 +60,7 @@ int transrec_for_each_record(const trans_rec& rec,
   for (const std::string& path : files) {
     if (path.empty()) return TRANS_ERR_STORE_NAME;
     if (!transrec_stored(path)) continue;
-    if (const int rc = transrec_read_document(path, doc); rc < 0) return rc;
-    // The END byte's place closes the records.
-    const std::span<const uint8_t> records = std::span<const uint8_t>(doc).first(doc.size() - 1);
-    for (std::size_t at = kRecordsInDocument; at < records.size();) {
-      const std::size_t length = transrec_record_length(records.subspan(at));
-      if (length == 0) return 1;
-      take(records.subspan(at, length));
-      at += length;
-    }
+    if (const int rc = transrec_for_each_record_of(path, doc, take); rc != 0) return rc;
   }
   return 0;
 }

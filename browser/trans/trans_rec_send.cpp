@@ -4,6 +4,7 @@
 // walk that sends the asked ones one post each.
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "browser/http/http_client.h"
@@ -15,6 +16,8 @@
 #include "browser/trans/trans_steps.h"
 #include "browser/trans/trans_vars.h"
 #include "platforms/terminal/filemngt/file_op.h"
+#include "utils/common/errors.h"
+#include "utils/common/pw_error_codes.h"
 #include "utils/common/url.h"
 #include "utils/files/rfile.h"
 #include "utils/tracelog/tracelog.h"
@@ -66,32 +69,43 @@ std::vector<int> numbers_of(trans_files set, const std::string& id) {
   return out;
 }
 
+// The names a set has: "<prefix><id>" and "<prefix><id>01" .. "FF".
+constexpr int kNames = kMaxNumber + 1;
+
 // Renames one file into `to` under `nn` when that name is free, else the
-// next free number: no file of a set is ever written over.
+// lowest free number: no file of a set is ever written over, and a set
+// takes as many files as it has names.
 int move_one(const std::string& from, trans_files to, const std::string& id, int nn) {
   std::string target = transrec_path(name_in(to, id, nn));
-  for (int next = nn + 1; transrec_stored(target); ++next) {
-    if (next > kMaxNumber) return TRANS_ERR_STORE_NAME;
+  for (int next = 0; !target.empty() && transrec_stored(target); ++next) {
+    if (next >= kNames) return TRANS_ERR_STORE_NAME;
     target = transrec_path(name_in(to, id, next));
   }
   if (target.empty()) return TRANS_ERR_STORE_NAME;
   return rfile_rename(from.c_str(), target.c_str()) < 0 ? TRANS_ERR_UPDATE : 0;
 }
 
-int accept_any(uint8_t*, uint32_t, void*) {
-  return 0;
+// A stored file is taken only when the gateway answers it as it answers a
+// day, "ok": an error status, an error page or a reply that is not that
+// answer leaves it for the next end of day, sent again whole (the gateway
+// tells its ids apart).
+int file_taken(uint8_t* content, uint32_t len, void*) {
+  return txn_recon_answer({content, content != nullptr ? len : 0}) == trans_state::answer::ok ? 0 : TRANS_ERR_ELEMENT;
 }
 
-// One file's document in a post of its own. The post goes online as the
-// day's totals do, whatever the mode of the forms' posts: the gateway asked
-// for these records in answer to a day.
-int trans_rec_sendfile(const std::string& path) {
+// One file's document in a post of its own: the post's answer, with the
+// file's sales in `sales`. The post goes online as the day's totals do,
+// whatever the mode of the forms' posts: the gateway asked for these
+// records in answer to a day.
+int trans_rec_sendfile(const std::string& path, uint32_t& sales) {
   std::vector<uint8_t> doc;
-  if (const int rc = transrec_read_document(path, doc); rc < 0) return rc;
+  sales = 0;
+  if (const int rc = transrec_for_each_record_of(path, doc, [&sales](std::span<const uint8_t>) { ++sales; }); rc < 0)
+    return rc;
   const auto id = trans_read_uint(system_scope, "cvbr.unique_id");
   if (!id || !trans_write_uint(system_scope, "cvbr.post_id", *id)) return TRANS_ERR_POSTID;
   http_request rq;
-  rq.rq_update = accept_any;
+  rq.rq_update = file_taken;
   rq.rq_error = txn_post_error;
   rq.type = request_post;
   char uri[URL_MAX_LENGTH + 1];
@@ -100,11 +114,17 @@ int trans_rec_sendfile(const std::string& path) {
                        1);
 }
 
-}  // namespace
-
-bool txn_line_failed(int rc) {
-  return rc == HTTP_ERR_CONNECT || rc == HTTP_ERR_SEND || rc == HTTP_ERR_RECEIVE;
+// A post, and whether STOP ended it: the first error it recorded, seen apart
+// from any recorded before it, which stays the first.
+std::pair<int, bool> post_seeing_stop(const std::string& path, uint32_t& sales) {
+  const int32_t before = std::exchange(cvbr_error_code, 0);
+  const int rc = trans_rec_sendfile(path, sales);
+  const bool stopped = rc < 0 && cvbr_error_code == NT_ERR_KEYWAIT_CANCEL;
+  if (before != 0) cvbr_error_code = before;
+  return {rc, stopped};
 }
+
+}  // namespace
 
 int transrec_move_files(const char* servname, trans_files from, trans_files to) {
   if (servname == nullptr) return TRANS_ERR_SERVICE;
@@ -162,21 +182,44 @@ std::vector<std::string> transrec_services_stored() {
   return out;
 }
 
-int transrec_send_asked(const char* servname) {
+int transrec_send_asked(const char* servname, uint32_t* sales_sent) {
   if (servname == nullptr) return TRANS_ERR_SERVICE;
   for (const int nn : numbers_of(trans_files::asked, servname)) {
     const std::string path = transrec_path(name_in(trans_files::asked, servname, nn));
     if (path.empty()) return TRANS_ERR_STORE_NAME;
-    // A file goes only once its post answered 0. One the gateway will not
-    // take, or that cannot be read back, stays for the next walk and holds
-    // back neither the files after it nor the day.
-    const int rc = trans_rec_sendfile(path);
-    if (txn_line_failed(rc)) return rc;
+    // A file goes only once the gateway took it. One it will not take, or
+    // does not answer in time (it may be slow with a long file), or that
+    // cannot be read back, stays for the next walk and holds back neither
+    // the files after it nor the day; only a line that cannot be had, or
+    // the merchant's STOP, ends the walk.
+    uint32_t sales = 0;
+    const auto [rc, stopped] = post_seeing_stop(path, sales);
+    if (stopped) return NT_ERR_KEYWAIT_CANCEL;
+    if (rc == HTTP_ERR_CONNECT) return rc;
     if (rc != 0) {
       TRACE(TRANS, "Stored sales %s not taken (%d): kept for the next end of day", path.c_str(), rc);
       continue;
     }
     if (rfile_remove(path.c_str()) < 0) return TRANS_ERR_UPDATE;
+    if (sales_sent != nullptr) *sales_sent += sales;
+  }
+  return 0;
+}
+
+bool transrec_fit_asked(const char* servname, trans_files from) {
+  return transrec_count_files(servname, from) + transrec_count_files(servname, trans_files::asked) <= kNames;
+}
+
+int transrec_for_each_record_in(const char* servname, trans_files set,
+                                const std::function<void(std::span<const uint8_t>)>& take) {
+  if (servname == nullptr) return TRANS_ERR_SERVICE;
+  // Opened on their own: the kept handle's size would go stale.
+  trans_glob().close_kept();
+  std::vector<uint8_t> doc;
+  for (const int nn : numbers_of(set, servname)) {
+    const std::string path = transrec_path(name_in(set, servname, nn));
+    if (path.empty()) return TRANS_ERR_STORE_NAME;
+    if (const int rc = transrec_for_each_record_of(path, doc, take); rc != 0) return rc;
   }
   return 0;
 }

@@ -1,7 +1,10 @@
 // The records of a record file delimit themselves: a walk over them finds
 // where the stored ones end, whatever the used size at the start says.
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 
+#include "browser/cfgm/cfgm_dictionary.h"
 #include "browser/trans/trans_rec.h"
 #include "browser/trans/trans_rec_file.h"
 #include "browser/trans/trans_tokens.h"
@@ -57,4 +60,35 @@ bool transrec_holds_records(std::span<const uint8_t> file, uint32_t at, uint32_t
   const std::size_t stop = std::min<std::size_t>(used, file.size());
   return at < stop && std::any_of(file.begin() + at, file.begin() + static_cast<std::ptrdiff_t>(stop),
                                   [](uint8_t b) { return b != 0; });
+}
+
+namespace {
+
+std::optional<uint32_t> record_number(std::string_view text) {
+  uint32_t n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return n;
+}
+
+}  // namespace
+
+trans_sale transrec_read_sale(std::span<const uint8_t> record) {
+  // 00 01 86, then per attribute 00 page token 03 text 00, then END.
+  trans_sale s;
+  std::size_t at = 3;
+  while (at + 4 <= record.size() && record[at] != BXML_END) {
+    const uint8_t page = record[at + 1];
+    const uint8_t token = record[at + 2];
+    // Pointers, not iterators: a text may end the record without its zero.
+    const uint8_t* text_at = record.data() + at + 4;
+    const uint8_t* zero = std::find(text_at, record.data() + record.size(), uint8_t{0});
+    const std::string_view text(reinterpret_cast<const char*>(text_at), static_cast<std::size_t>(zero - text_at));
+    at = static_cast<std::size_t>(zero - record.data()) + 1;
+    if (page == 0 && token == cfgm_attribute_id) s.id = record_number(text);
+    if (page == 0 && token == cfgm_attribute_type) s.type = text;
+    if (page == 1 && token == TRANS_ATTR_AMOUNT) s.amount = record_number(text);
+    if (page == 1 && token == TRANS_ATTR_CURRENCY) s.currency = text;
+  }
+  return s;
 }

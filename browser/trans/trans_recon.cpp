@@ -14,6 +14,7 @@
 
 #include "browser/cfgm/cfgm_dictionary.h"
 #include "browser/http/http_client.h"
+#include "browser/http/http_parser.h"
 #include "browser/http/http_post.h"
 #include "browser/http/http_request.h"
 #include "browser/services/services.h"
@@ -47,35 +48,44 @@ int commit(tml_scope* scope) {
 
 }  // namespace
 
-int txn_rec_resp(uint8_t* content, uint32_t len, void*) {
-  TransReader r({content, content != nullptr ? len : 0});
-  if (!r.header()) return TRANS_ERR_ELEMENT;
+std::optional<trans_state::answer> txn_recon_answer(std::span<const uint8_t> reply) {
+  TransReader r(reply);
+  if (!r.header()) return std::nullopt;
   const auto root = r.sticky_token();
   if (!root || r.page() != 0 || (*root & BXML_TAG_CODE) != TRANS_ELEM_RECON || (*root & BXML_TAG_ATTRS) == 0)
-    return TRANS_ERR_ELEMENT;
+    return std::nullopt;
   std::optional<std::string_view> status;
   for (;;) {
     if (r.peek() == BXML_END) break;
     const auto attribute = r.attribute();
-    if (!attribute) return TRANS_ERR_ELEMENT;
+    if (!attribute) return std::nullopt;
     const bool known = *attribute == 256 + TRANS_ATTR_STARTID || *attribute == 256 + TRANS_ATTR_ENDID ||
                        *attribute == cfgm_attribute_status;
     const auto text = r.inline_string();
-    if (!known || !text) return TRANS_ERR_ELEMENT;
+    if (!known || !text) return std::nullopt;
     if (*attribute == cfgm_attribute_status) {
-      if (status) return TRANS_ERR_ELEMENT;
+      if (status) return std::nullopt;
       status = text;
     }
   }
-  if (!status) return TRANS_ERR_ELEMENT;
-  const char* service = ServiceGetCurrent();
-  if (service == nullptr) return TRANS_ERR_SERVICE;
   using answer = trans_state::answer;
-  const answer said = *status == "ok" ? answer::ok : *status == "failed" ? answer::failed : answer::none;
-  if (said == answer::none) return TRANS_ERR_ELEMENT;
+  if (status == "ok") return answer::ok;
+  if (status == "failed") return answer::failed;
+  return std::nullopt;
+}
+
+int txn_rec_resp(uint8_t* content, uint32_t len, void*) {
+  trans_state& st = trans_glob();
+  const auto said = txn_recon_answer({content, content != nullptr ? len : 0});
+  if (!said) {
+    // No answer the terminal can read, though the day may have arrived.
+    st.recon_answer = trans_state::answer::unreadable;
+    return TRANS_ERR_ELEMENT;
+  }
+  if (ServiceGetCurrent() == nullptr) return TRANS_ERR_SERVICE;
   // Acted on once this connection is closed: the files go, or each is sent
   // in a post of its own.
-  trans_glob().recon_answer = said;
+  st.recon_answer = *said;
   return 0;
 }
 
@@ -83,14 +93,22 @@ namespace {
 
 using answer = trans_state::answer;
 
-// Posts a day's document: the post's result and the gateway's answer, none
-// when no answer was read.
+// The error handler of a day's post: a reply read with an error status (or
+// headers the terminal cannot take) is the gateway refusing the day; a
+// post the connection's end left unanswered is not.
+int day_refused(int code, void*) {
+  if (code == HTTP_ERR_NOT_CACHED || code == HTTP_ERR_PARSER) trans_glob().recon_answer = answer::refused;
+  return code;
+}
+
+// Posts a day's document: the post's result and the gateway's reply, none
+// when no reply was read.
 std::pair<int, answer> post_day(tml_scope* scope, const std::vector<uint8_t>& doc) {
   trans_state& st = trans_glob();
   st.recon_answer = answer::none;
   http_request rq;
   rq.rq_update = txn_rec_resp;
-  rq.rq_error = txn_post_error;
+  rq.rq_error = day_refused;
   rq.data = scope;
   rq.type = request_post;
   char uri[URL_MAX_LENGTH + 1] = {};
@@ -104,12 +122,14 @@ std::pair<int, answer> post_day(tml_scope* scope, const std::vector<uint8_t>& do
 // day's, its totals are emptied (the day now lives in its document), and
 // its document becomes the kept one. A cut anywhere leaves the document
 // "posting", and this runs again from where it stopped: no sale joins the
-// current day before it has.
-int set_day_apart(tml_scope* scope, const std::string& service) {
+// current day before it has. `refused`: the gateway refused the day (else
+// no answer was read, and it may have taken it).
+int set_day_apart(tml_scope* scope, const std::string& service, bool refused) {
   if (const int rc = transrec_move_files(service.c_str(), trans_files::own, trans_files::kept); rc < 0) return rc;
   // Emptied on the disk before the document says "kept": a kept day is
   // never also counted in the current one.
   if (!clear_totals(scope)) return TRANS_ERR_VAR;
+  txn_show_kept_refused(scope, refused);
   txn_show_waiting(scope, service);
   if (const int rc = commit(scope); rc < 0) return rc;
   return txn_day_remark(service, txn_day_mark::posting, txn_day_mark::kept);
@@ -120,12 +140,14 @@ int set_day_apart(tml_scope* scope, const std::string& service) {
 // as asked for ("failed"), then the document goes. Run again after a cut
 // from the mark, each write again or already done.
 int finish_answer(tml_scope* scope, const std::string& service, txn_day_mark said) {
-  if (said == txn_day_mark::failed)
+  // Shown before anything is written: the page reads the day taken even
+  // when a write below is refused.
+  txn_show_waiting(scope, service);
+  if (said == txn_day_mark::failed) {
     if (const int rc = transrec_move_files(service.c_str(), trans_files::kept, trans_files::asked); rc < 0)
       return rc;
-  if (const auto doc = txn_day_read(service, said); doc)
-    if (const auto day = txn_recon_doc_read(*doc)) txn_show_taken(scope, *day);
-  txn_show_waiting(scope, service);
+    txn_show_waiting(scope, service);
+  }
   if (const int rc = commit(scope); rc < 0) return rc;
   if (said == txn_day_mark::ok)
     if (const int rc = transrec_drop_files(service.c_str(), trans_files::kept); rc < 0) return rc;
@@ -133,10 +155,13 @@ int finish_answer(tml_scope* scope, const std::string& service, txn_day_mark sai
 }
 
 // The files the gateway asked for, sent; those it did not take stay for the
-// next end of day. The line's failure, or 0.
-int send_asked(tml_scope* scope, const std::string& service) {
+// next end of day. The sales delivered are added to `sent`, when given. 0;
+// -32401 when no connection could be had, -34568 when STOP ended the walk;
+// or a failure of the files.
+int send_asked(tml_scope* scope, const std::string& service, uint32_t* sent = nullptr) {
   if (transrec_count_files(service.c_str(), trans_files::asked) == 0) return 0;
-  const int rc = transrec_send_asked(service.c_str());
+  const int rc = transrec_send_asked(service.c_str(), sent);
+  if (sent != nullptr) txn_show_stored_sent(scope, *sent);
   txn_show_waiting(scope, service);
   if (const int committed = commit(scope); committed < 0 && rc == 0) return committed;
   return rc;
@@ -144,25 +169,45 @@ int send_asked(tml_scope* scope, const std::string& service) {
 
 // An earlier day's document that cannot be read back: its records go to
 // the gateway as record files, whose ids it tells apart, and the merchant
-// is told.
+// is told (the count and amount of its records shown before it moved).
 int give_up_kept_document(tml_scope* scope, const std::string& service) {
   TRACE(TRANS, "End of day of %s kept, its document unreadable: its records go one file each", service.c_str());
+  if (!transrec_fit_asked(service.c_str(), trans_files::kept)) return TRANS_ERR_STORE_NAME;
   if (const int rc = transrec_move_files(service.c_str(), trans_files::kept, trans_files::asked); rc < 0) return rc;
   if (const int rc = txn_day_forget(service, txn_day_mark::kept); rc < 0) return rc;
   txn_show_waiting(scope, service);
   if (const int rc = commit(scope); rc < 0) return rc;
-  return TRANS_ERR_READ;
+  return TRANS_ERR_KEPT_UNREAD;
+}
+
+// The day answered: marked on its document, then acted on. Once it is
+// marked the step answers for it: what a refused write leaves undone is done
+// by the next step's settle, before any later day is posted.
+int act_on_answer(tml_scope* scope, const std::string& service, answer said) {
+  const txn_day_mark mark = said == answer::ok ? txn_day_mark::ok : txn_day_mark::failed;
+  if (const int rc = txn_day_remark(service, txn_day_mark::kept, mark); rc < 0) return rc;
+  if (const int rc = finish_answer(scope, service, mark); rc < 0) {
+    TRACE(TRANS, "End of day of %s answered, not yet acted on (%d): done before the next day goes",
+          service.c_str(), rc);
+    return 0;
+  }
+  // The records the gateway asked for; those it does not take now wait for
+  // the next end of day, as the page is shown. The day was answered.
+  if (said == answer::failed) (void)send_asked(scope, service);
+  return 0;
 }
 
 }  // namespace
 
 int txn_settle_day(tml_scope* scope, const std::string& service) {
   // Each pass moves the mark on or removes it: an answer acted on goes,
-  // a day posted becomes kept, which ends it.
+  // a day posted becomes kept, which ends it. A day set apart here was
+  // posted without an answer read.
   for (int pass = 0; pass < 4; ++pass) {
     const auto mark = txn_day_marked(service);
     if (!mark || *mark == txn_day_mark::kept) return 0;
-    const int rc = *mark == txn_day_mark::posting ? set_day_apart(scope, service) : finish_answer(scope, service, *mark);
+    const int rc = *mark == txn_day_mark::posting ? set_day_apart(scope, service, false)
+                                                  : finish_answer(scope, service, *mark);
     if (rc < 0) return rc;
   }
   return 0;
@@ -172,43 +217,61 @@ int txn_reconcil(tml_scope* scope) {
   const char* current = ServiceGetCurrent();
   if (current == nullptr) return TRANS_ERR_SERVICE;
   const std::string service = current;
-  if (const int rc = txn_settle_day(scope, service); rc < 0) return rc;
-  // Stored sales of an earlier day first. Those the gateway does not take
-  // hold nothing back, but a line that fails ends the step before anything
-  // of the day was posted.
-  if (const int rc = send_asked(scope, service); rc < 0) return txn_line_failed(rc) ? HTTP_ERR_CONNECT : rc;
+  // The stored sales of earlier days this end of day delivers first.
+  uint32_t delivered = 0;
+  txn_show_stored_sent(scope, 0);
+  // An answer is acted on before the stored sales go, so that a "failed"
+  // sends its files with them; an answer whose files found no names goes
+  // after them, which free names as the gateway takes them.
+  bool walked = false;
+  if (const int rc = txn_settle_day(scope, service); rc < 0) {
+    if (txn_day_marked(service) == txn_day_mark::posting) return rc;
+    walked = true;
+    if (const int sent = send_asked(scope, service, &delivered); sent < 0) return sent;
+    if (const int again = txn_settle_day(scope, service); again < 0) return again;
+  }
+  // Stored sales of an earlier day first. Those the gateway does not take,
+  // or leaves unanswered, hold nothing back; no connection, or STOP, ends
+  // the step before anything of the day was posted.
+  if (!walked)
+    if (const int rc = send_asked(scope, service, &delivered); rc < 0) return rc;
   const bool earlier = txn_day_marked(service) == txn_day_mark::kept;
   std::vector<uint8_t> doc;
   if (earlier) {
     auto kept = txn_day_read(service, txn_day_mark::kept);
     if (!kept || !txn_recon_doc_read(*kept)) return give_up_kept_document(scope, service);
+    // Checked before the post, not after the answer: an answer is always
+    // acted on whole.
+    if (!transrec_fit_asked(service.c_str(), trans_files::kept)) return TRANS_ERR_STORE_NAME;
     doc = std::move(*kept);
   } else {
+    if (!transrec_fit_asked(service.c_str(), trans_files::own)) return TRANS_ERR_STORE_NAME;
     if (const int rc = txn_create_recon_btml(scope, doc); rc != 0) return rc;
     // Kept before it goes: from the post on, the day may reach the gateway.
     if (const int rc = txn_day_keep(service, doc); rc != 0) return rc;
   }
   const auto [posted, said] = post_day(scope, doc);
-  if (said == answer::none) {
-    const int failure = posted < 0 ? posted : TRANS_ERR_ELEMENT;
-    if (earlier) return failure;
-    // A post refused before it left, or not sent whole, cannot have been
-    // read by the gateway (a frame that did not arrive whole is never
-    // read): the day stays open, and later sales join it.
-    if (posted == HTTP_ERR_CONNECT || posted == HTTP_ERR_SEND) {
-      if (const int rc = txn_day_forget(service, txn_day_mark::posting); rc < 0) return rc;
-      return failure;
-    }
-    if (const int rc = set_day_apart(scope, service); rc < 0) return rc;
+  if (said == answer::ok || said == answer::failed) {
+    if (!earlier)
+      if (const int rc = set_day_apart(scope, service, false); rc < 0) return rc;
+    return act_on_answer(scope, service, said);
+  }
+  const int failure = posted < 0 ? posted : TRANS_ERR_ELEMENT;
+  const bool refused = said == answer::refused;
+  // A post refused before it left, or not sent whole, cannot have been
+  // read by the gateway (a frame that did not arrive whole is never read).
+  const bool never_left = said == answer::none && (posted == HTTP_ERR_CONNECT || posted == HTTP_ERR_SEND);
+  if (earlier) {
+    // What the gateway said of the day the last time stands until it is
+    // told the day again.
+    if (!never_left && txn_show_kept_refused(scope, refused)) (void)commit(scope);
     return failure;
   }
-  if (!earlier)
-    if (const int rc = set_day_apart(scope, service); rc < 0) return rc;
-  const txn_day_mark mark = said == answer::ok ? txn_day_mark::ok : txn_day_mark::failed;
-  if (const int rc = txn_day_remark(service, txn_day_mark::kept, mark); rc < 0) return rc;
-  if (const int rc = finish_answer(scope, service, mark); rc < 0) return rc;
-  // The records the gateway asked for; those it does not take now wait for
-  // the next end of day, as the page is shown. The day was answered.
-  if (said == answer::failed) (void)send_asked(scope, service);
-  return 0;
+  // The day stays open, and later sales join it.
+  if (never_left) {
+    if (const int rc = txn_day_forget(service, txn_day_mark::posting); rc < 0) return rc;
+    return failure;
+  }
+  if (const int rc = set_day_apart(scope, service, refused); rc < 0) return rc;
+  return failure;
 }

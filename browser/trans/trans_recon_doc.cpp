@@ -108,6 +108,7 @@ std::optional<txn_day> txn_recon_doc_read(std::span<const uint8_t> doc) {
   const auto root = r.sticky_token();
   if (!root || r.page() != 0 || *root != (BXML_TAG_ATTRS | BXML_TAG_CONTENT | TRANS_ELEM_RECON)) return std::nullopt;
   txn_day day;
+  std::optional<std::string_view> first_currency;
   const auto start = number_of(r, 256 + TRANS_ATTR_STARTID);
   const auto end = number_of(r, 256 + TRANS_ATTR_ENDID);
   const auto count = number_of(r, 256 + TRANS_ATTR_TXNCOUNT);
@@ -117,10 +118,13 @@ std::optional<txn_day> txn_recon_doc_read(std::span<const uint8_t> doc) {
     const auto total = r.sticky_token();
     if (!total || r.page() != 1 || *total != (BXML_TAG_ATTRS | TRANS_ELEM_TOTAL)) return std::nullopt;
     if (number_of(r, cfgm_attribute_id) != i || r.attribute() != TRANS_ATTR_TOTAL_TYPE || !r.inline_string() ||
-        r.attribute() != 256 + TRANS_ATTR_CURRENCY || !r.inline_string())
+        r.attribute() != 256 + TRANS_ATTR_CURRENCY)
       return std::nullopt;
+    const auto currency = r.inline_string();
     const auto amount = number_of(r, 256 + TRANS_ATTR_AMOUNT);
-    if (!amount || !number_of(r, 256 + TRANS_ATTR_COUNT) || !end_of_element(r)) return std::nullopt;
+    if (!currency || !amount || !number_of(r, 256 + TRANS_ATTR_COUNT) || !end_of_element(r)) return std::nullopt;
+    if (!first_currency) first_currency = currency;
+    day.several_currencies |= *currency != *first_currency;
     day.amount += *amount;
   }
   if (!end_of_element(r) || r.peek()) return std::nullopt;

@@ -47,12 +47,12 @@ void settle_and_mend(tml_scope* scope, const std::string& service) {
   if (trans_rec* rec = transrec_find(service.c_str()); rec != nullptr) rec->totals_checked = true;
   if (const int rc = txn_settle_day(scope, service); rc < 0) {
     // Its records stay where they are; the next step finishes it first.
+    // The days are shown all the same: an answer read is the day taken.
     TRACE(TRANS, "End of day of %s not finished: %d", service.c_str(), rc);
-    return;
+  } else if (trans_rec* rec = transrec_find(service.c_str()); rec != nullptr) {
+    if (const int mended = txn_totals_mend(scope, *rec); mended < 0)
+      TRACE(TRANS, "Totals of %s not mended: %d", service.c_str(), mended);
   }
-  if (trans_rec* rec = transrec_find(service.c_str()); rec != nullptr)
-    if (const int rc = txn_totals_mend(scope, *rec); rc < 0)
-      TRACE(TRANS, "Totals of %s not mended: %d", service.c_str(), rc);
   // Saved only when a cut left them behind what the files say.
   const bool amount_changed = txn_show_amount(scope);
   if ((txn_show_waiting(scope, service) || amount_changed) && VarlibCommitTxnData(scope) < 0)
@@ -90,10 +90,19 @@ int run_step(tml_scope* scope, TransScrProps& prop, char* uri) {
 
 int txn_new(tml_scope* scope, const txn_types& step) {
   // A day that may have reached the gateway is set apart before a sale
-  // could join it, on the terminal alone: no sale waits on the gateway.
+  // could join it, on the terminal alone: no sale waits on the gateway. An
+  // answer not yet acted on concerns a day already apart: the sale goes on,
+  // and the next end of day acts on it first.
   const char* service = ServiceGetCurrent();
   if (service == nullptr) return TRANS_ERR_SERVICE;
-  if (const int rc = txn_settle_day(scope, service); rc < 0) return rc;
+  if (const int rc = txn_settle_day(scope, service); rc < 0) {
+    if (txn_day_marked(service) == txn_day_mark::posting) return rc;
+    TRACE(TRANS, "End of day of %s answered, not yet acted on: %d", service, rc);
+  }
+  // A sale the day could not count or store once approved does not start:
+  // a page that set its amount first learns it before the card is read.
+  if (VarlibValref2Var(&step.type, "transaction.type", scope) < 0) return TRANS_ERR_VAR;
+  if (const int rc = txn_day_takes(scope, service, true); rc != 0) return rc;
   const auto id = trans_read_uint(system_scope, "cvbr.unique_id");
   if (!id) return TRANS_ERR_VAR;
   if (!trans_write_uint(scope, "transaction.id", *id)) return TRANS_ERR_VAR;
@@ -103,7 +112,6 @@ int txn_new(tml_scope* scope, const txn_types& step) {
   if (*end < *id && !trans_write_uint(scope, "transaction.recon.endid", *id)) return TRANS_ERR_VAR;
   if ((*start == 0 || *start > *id) && !trans_write_uint(scope, "transaction.recon.startid", *id))
     return TRANS_ERR_VAR;
-  if (VarlibValref2Var(&step.type, "transaction.type", scope) < 0) return TRANS_ERR_VAR;
   if (VarlibCommitTxnData(scope) < 0) return TRANS_ERR_VAR;
   return 0;
 }

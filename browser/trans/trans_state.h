@@ -30,10 +30,12 @@ struct trans_state {
   int last_step = -1;
   // In the order they were found or added.
   std::vector<trans_rec> services;
-  // The gateway's answer to the reconciliation being sent, set by its reply
-  // and acted on by the reconcile step once the connection is closed: none
-  // while no answer was read.
-  enum class answer : uint8_t { none, ok, failed };
+  // The gateway's reply to the reconciliation being sent, set by its reply
+  // handlers and acted on by the reconcile step once the connection is
+  // closed: none while no reply was read; refused when the gateway answered
+  // with an error status; unreadable when its reply is no answer the
+  // terminal can read; else its answer.
+  enum class answer : uint8_t { none, refused, unreadable, ok, failed };
   answer recon_answer = answer::none;
 
   // Closes the kept record file, if any, and forgets its size.

@@ -35,18 +35,25 @@ int txn_submit_post(tml_scope* scope, const txn_submit& step, char* uri);
 int txn_confirm(tml_scope* scope, txn_conf_types status);
 // The end of day. What an earlier one left unfinished is finished first
 // (txn_settle_day), and the files the gateway asked for that are still
-// unsent go first. A day set apart and awaiting the gateway is then sent
-// again, as it was, and ends the step: the current day waits behind it.
-// Else the current day's totals are posted; once the gateway answered, the
-// day's files are dropped ("ok") or sent ("failed"). A post that may have
-// reached the gateway and was not answered sets the day apart: later sales
-// start a day of their own, and the day is only ever sent again as it was.
-// 0 when the day sent was answered; else -32401 or -32403 (nothing of it
-// reached the gateway; -32401 too when the line failed while earlier files
-// went first), -32404 (sent, no answer read: kept), -32422 (the gateway
-// answered with an error or an answer that cannot be read: kept), -34612
-// (an earlier day's document cannot be read back: its records go as record
-// files), or a failure of the terminal's own files.
+// unsent go first, each taken only when the gateway answers it "ok"; one it
+// does not take, or leaves unanswered, stays for the next end of day, and
+// only no connection or STOP ends the walk. A day set apart and awaiting the
+// gateway is then sent again, as it was, and ends the step: the current day
+// waits behind it. Else the current day's totals are posted; once the
+// gateway answered, the day is shown as taken and its files are dropped
+// ("ok") or sent ("failed"). A post that may have reached the gateway and
+// was not answered sets the day apart: later sales start a day of their
+// own, and the day is only ever sent again as it was.
+// 0 when the day sent was answered (what the terminal could not yet do of
+// that answer is done before any later day is posted); else -32401 or
+// -32403 (nothing of it reached the gateway; -32401 too when no connection
+// ended the walk of the stored files), -34568 (STOP while they went: nothing
+// of the day posted), -32404 (sent, no answer
+// read: kept), -32422 (the gateway answered with an error or an answer that
+// cannot be read: kept), -34614 (an earlier day's document cannot be read
+// back: its records go as record files), -34609 (the files asked for leave
+// no names for the day's files, should the gateway ask for them: nothing
+// posted), or a failure of the terminal's own files.
 int txn_reconcil(tml_scope* scope);
 // Finishes, without the gateway, what an end of day cut or refused left
 // undone: a day posted and not yet set apart is set apart, and an answer
@@ -54,6 +61,9 @@ int txn_reconcil(tml_scope* scope);
 // current day (power-on, a new transaction, an end of day). 0 or a failure
 // of the files.
 int txn_settle_day(tml_scope* scope, const std::string& service);
+// The answer a reply to a reconciliation or to a record file carries: its
+// status "ok" or "failed"; nullopt for any other structure or status.
+std::optional<trans_state::answer> txn_recon_answer(std::span<const uint8_t> reply);
 
 // Where a day stands between its end of day and the gateway's answer, told
 // by the name of its document, kept beside the record files: the document
@@ -72,35 +82,46 @@ int txn_day_remark(const std::string& service, txn_day_mark from, txn_day_mark t
 int txn_day_forget(const std::string& service, txn_day_mark mark);
 
 // A reconciliation document as the pages see it: its range, its count, and
-// the amounts of its totals summed.
+// the amounts of its totals summed, when they are all of one currency.
 struct txn_day {
   uint32_t startid = 0;
   uint32_t endid = 0;
   uint32_t txncount = 0;
   uint64_t amount = 0;
+  bool several_currencies = false;  // then `amount` is no amount
 };
 // Reads a document txn_create_recon_btml wrote; nullopt for any other bytes.
 std::optional<txn_day> txn_recon_doc_read(std::span<const uint8_t> doc);
 
 // What a page may show of the days, each written only to the variables
 // the page declares: the current day's amount, the day awaiting the
-// gateway, the files of stored sales still to send, and the last day the
-// gateway answered (`taken`, kept until the next one is answered).
+// gateway (and whether the gateway refused it the last time it was sent),
+// the files of stored sales still to send and how many stored sales the
+// last end of day delivered, and the last day the gateway answered
+// (`taken`, with its answer, kept until the next one is answered). An
+// amount is empty for a day whose totals hold more than one currency.
 inline constexpr char TRANS_SHOW_AMOUNT[] = "transaction.recon.amount";
 inline constexpr char TRANS_SHOW_KEPT[] = "transaction.recon.kept";
 inline constexpr char TRANS_SHOW_KEPT_COUNT[] = "transaction.recon.kept.txncount";
 inline constexpr char TRANS_SHOW_KEPT_AMOUNT[] = "transaction.recon.kept.amount";
+inline constexpr char TRANS_SHOW_KEPT_REFUSED[] = "transaction.recon.kept.refused";
 inline constexpr char TRANS_SHOW_STORED[] = "transaction.recon.stored";
+inline constexpr char TRANS_SHOW_STORED_SENT[] = "transaction.recon.stored.sent";
 inline constexpr char TRANS_SHOW_TAKEN_COUNT[] = "transaction.recon.taken.txncount";
 inline constexpr char TRANS_SHOW_TAKEN_AMOUNT[] = "transaction.recon.taken.amount";
 inline constexpr char TRANS_SHOW_TAKEN_ENDID[] = "transaction.recon.taken.endid";
+inline constexpr char TRANS_SHOW_TAKEN_ANSWER[] = "transaction.recon.taken.answer";
 // The current day's amount, from "reconcil.storage"; whether it changed.
 bool txn_show_amount(tml_scope* scope);
-// The day awaiting the gateway and the stored sales still to send, from the
-// files; whether any changed.
+// From the files: the day awaiting the gateway, the stored sales still to
+// send, and a day whose answer is read and not yet acted on as the day
+// taken; whether any changed.
 bool txn_show_waiting(tml_scope* scope, const std::string& service);
-// The day the gateway answered.
-void txn_show_taken(tml_scope* scope, const txn_day& day);
+// Whether the gateway refused the day awaiting it (an error status), or left
+// it unanswered (it may have taken it); whether it changed.
+bool txn_show_kept_refused(tml_scope* scope, bool refused);
+// How many stored sales this end of day delivered.
+void txn_show_stored_sent(tml_scope* scope, uint32_t sales);
 
 // The transaction post of `vars` into `out`: its size, or -34608 without
 // variables, -34606 for a variable that cannot be read, -32306 when it
@@ -127,13 +148,20 @@ void txn_total_add(std::vector<uint8_t>& storage, std::string_view type, std::st
 // The totals of `scope` with its transaction added: -34606 for a variable
 // that cannot be read, -34604 for a storage that is not whole totals.
 zuk::Result<txn_totals> txn_totals_with_sale(tml_scope* scope);
-// The amounts of every total of `storage` summed.
-uint64_t txn_totals_amount(std::span<const uint8_t> storage);
+// The amounts of every total of `storage` summed; nullopt when the totals
+// hold more than one currency, whose amounts are no one sum.
+std::optional<uint64_t> txn_totals_amount(std::span<const uint8_t> storage);
 // Whether the totals can count `amount` more in the total of `type` and
 // `currency`, and one more sale: false where a count or an amount would
 // pass what its 32 bits hold.
 bool txn_totals_can_take(std::span<const uint8_t> storage, std::string_view type, std::string_view currency,
                          uint32_t amount, uint32_t count);
+// Whether the day can take the transaction of `scope` once it is
+// approved: its total counts it without passing what 32 bits hold, and the
+// record files have room to store it. 0; -34604 when it cannot; -34606 for
+// a variable that cannot be read, unless `lenient` (the transaction is
+// still being set up: only what can be read is checked).
+int txn_day_takes(tml_scope* scope, const char* service, bool lenient);
 // Writes the totals and commits the transaction data.
 int txn_write_totals(tml_scope* scope, const txn_totals& totals);
 // Makes the totals of `scope` again from the records of `rec`'s files whose

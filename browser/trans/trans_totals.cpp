@@ -51,10 +51,14 @@ void txn_total_add(std::vector<uint8_t>& storage, std::string_view type, std::st
   storage.insert(storage.end(), entry, entry + TRANS_TOTAL_SIZE);
 }
 
-uint64_t txn_totals_amount(std::span<const uint8_t> storage) {
+std::optional<uint64_t> txn_totals_amount(std::span<const uint8_t> storage) {
   uint64_t amount = 0;
-  for (std::size_t at = 0; at + TRANS_TOTAL_SIZE <= storage.size(); at += TRANS_TOTAL_SIZE)
-    amount += zuk::le::read32(storage.subspan(at, TRANS_TOTAL_SIZE), kAmountAt);
+  for (std::size_t at = 0; at + TRANS_TOTAL_SIZE <= storage.size(); at += TRANS_TOTAL_SIZE) {
+    const auto t = storage.subspan(at, TRANS_TOTAL_SIZE);
+    if (txn_total_field(t.data() + kTypeSize, kCurrencySize) != txn_total_field(storage.data() + kTypeSize, kCurrencySize))
+      return std::nullopt;
+    amount += zuk::le::read32(t, kAmountAt);
+  }
   return amount;
 }
 
@@ -68,6 +72,21 @@ bool txn_totals_can_take(std::span<const uint8_t> storage, std::string_view type
       return zuk::le::read32(t, kCountAt) < UINT32_MAX && zuk::le::read32(t, kAmountAt) <= UINT32_MAX - amount;
   }
   return true;
+}
+
+int txn_day_takes(tml_scope* scope, const char* service, bool lenient) {
+  const auto storage = trans_read_opaque(scope, "reconcil.storage");
+  const auto type = trans_read_text(scope, "transaction.type");
+  const auto currency = trans_read_text(scope, "transaction.currency");
+  const auto amount = trans_read_uint(scope, "transaction.amount");
+  const auto count = trans_read_uint(scope, "transaction.recon.txncount");
+  const bool readable = storage && type && currency && amount && count;
+  if (!readable && !lenient) return TRANS_ERR_VAR;
+  // An approved sale that no file could store, or that its total would
+  // wrap, would be a sale the gateway holds and the day never counts.
+  if (!transrec_can_store(service)) return TRANS_ERR_RECSTORE;
+  if (readable && !txn_totals_can_take(*storage, *type, *currency, *amount, *count)) return TRANS_ERR_RECSTORE;
+  return 0;
 }
 
 zuk::Result<txn_totals> txn_totals_with_sale(tml_scope* scope) {

@@ -6,59 +6,11 @@
 // totals' range. Records kept after an end of day the gateway answered
 // (files a "failed" walk did not send, or an "ok" drop that a cut stopped)
 // lie below that range and are not counted again.
-#include <algorithm>
-#include <charconv>
-#include <optional>
-#include <string>
-#include <string_view>
-
-#include "browser/cfgm/cfgm_dictionary.h"
 #include "browser/trans/trans_rec_file.h"
 #include "browser/trans/trans_steps.h"
-#include "browser/trans/trans_tokens.h"
 #include "browser/trans/trans_vars.h"
 #include "utils/tracelog/tracelog.h"
 #include "varlib/varlib.h"
-
-namespace {
-
-// What the totals take from a record.
-struct sale {
-  std::optional<uint32_t> id;
-  std::string type;
-  std::string currency;
-  std::optional<uint32_t> amount;
-};
-
-std::optional<uint32_t> number(std::string_view text) {
-  uint32_t n = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (ec != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return n;
-}
-
-// A whole record: 00 01 86, then per attribute 00 page token 03 text 00, then
-// END.
-sale read_sale(std::span<const uint8_t> record) {
-  sale s;
-  std::size_t at = 3;
-  while (at + 4 <= record.size() && record[at] != BXML_END) {
-    const uint8_t page = record[at + 1];
-    const uint8_t token = record[at + 2];
-    // Pointers, not iterators: a text may end the record without its zero.
-    const uint8_t* text_at = record.data() + at + 4;
-    const uint8_t* zero = std::find(text_at, record.data() + record.size(), uint8_t{0});
-    const std::string_view text(reinterpret_cast<const char*>(text_at), static_cast<std::size_t>(zero - text_at));
-    at = static_cast<std::size_t>(zero - record.data()) + 1;
-    if (page == 0 && token == cfgm_attribute_id) s.id = number(text);
-    if (page == 0 && token == cfgm_attribute_type) s.type = text;
-    if (page == 1 && token == TRANS_ATTR_AMOUNT) s.amount = number(text);
-    if (page == 1 && token == TRANS_ATTR_CURRENCY) s.currency = text;
-  }
-  return s;
-}
-
-}  // namespace
 
 int txn_totals_mend(tml_scope* scope, trans_rec& rec) {
   const auto start = trans_read_uint(scope, "transaction.recon.startid");
@@ -70,7 +22,7 @@ int txn_totals_mend(tml_scope* scope, trans_rec& rec) {
   txn_totals made;
   bool readable = true;
   const int walked = transrec_for_each_record(rec, [&](std::span<const uint8_t> record) {
-    const sale s = read_sale(record);
+    const trans_sale s = transrec_read_sale(record);
     if (s.id && (*s.id < *start || *s.id > *end)) return;
     if (!s.id || !s.amount) {
       readable = false;

@@ -48,10 +48,10 @@ class ApprovedSale : public shop::ChipTest {
     };
   }
 
+  // The end of day sent and its day taken, a key on each of its screens.
   void end_of_day() {
-    run(shop::kEodUri, {{std::string(shop::kEodUri) + "#today", nullptr, e2e::key('1')},
-                  {std::string(shop::kEodUri) + "#taken", nullptr, e2e::key('1')},
-                  {shop::kStartMenu, nullptr, 0}});
+    follow(shop::kEodUri, [](const std::string& screen) { return screen == shop::kStartMenu ? 0 : e2e::key('1'); });
+    EXPECT_EQ(text("cvbr.current_uri"), shop::kStartMenu);
   }
 };
 
@@ -212,7 +212,9 @@ TEST_F(ApprovedSale, TheNoticeOfASaleNotCompletedShowsWholeOnTheSmallestDisplay)
 // A receipt that cannot print (no paper) is told on the shop's screen,
 // the sale counted: a key prints it again once the paper is back, STOP
 // goes on without it; either way a chip card is asked back and the shop's
-// start page follows, nothing left pending.
+// start page follows, nothing left pending. A receipt the cardholder was
+// to sign is not skipped so: STOP tells the merchant to have a note of the
+// sale signed by hand and checked against the card.
 TEST_F(ApprovedSale, AReceiptOutOfPaperIsToldAndTheSaleEndsAsUsual) {
   initialise_blank_terminal();
   const int enter = raw_key(CVBR_KEY_ENTER);
@@ -239,6 +241,11 @@ TEST_F(ApprovedSale, AReceiptOutOfPaperIsToldAndTheSaleEndsAsUsual) {
                                         {sale_at("check_signature"), nullptr, enter},
                                         {shop::kStartMenu, nullptr, 0}}),
        true, false},
+      {"swipe, STOP: signed by hand", then(swiped_to_approval("200"), {{sale_at("approved"), nullptr, enter},
+                                                                     {sale_at("receipt_failed"), nullptr, stop},
+                                                                     {sale_at("sign_by_hand"), nullptr, enter},
+                                                                     {shop::kStartMenu, nullptr, 0}}),
+       false, false},
       {"chip, STOP", then(pin_card_to_approval("300"), {{sale_at("approved"), nullptr, enter},
                                                         {sale_at("receipt_failed"), nullptr, stop},
                                                         {chip_at("remove"), nullptr, 0, take_card},
@@ -287,7 +294,7 @@ TEST_F(ApprovedSale, ASaleLeftUnconfirmedBlocksNeitherTheNextSaleNorTheEndOfDay)
                                                        {shop::kStartMenu, nullptr, down},
                                                        {shop::kStartMenu, nullptr, enter},
                                                        {std::string(shop::kEodUri) + "#today", nullptr, e2e::key('1')},
-                                                       {std::string(shop::kEodUri) + "#taken", nullptr, e2e::key('1')},
+                                                       {std::string(shop::kEodUri) + "#taken_noted", nullptr, e2e::key('1')},
                                                        {shop::kStartMenu, nullptr, 0}}));
   run(left_open.c_str(), steps);
   EXPECT_GT(left, 0);

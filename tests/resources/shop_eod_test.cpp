@@ -19,6 +19,7 @@
 
 #include "browser/cvbr/engine/cvbr_keys.h"
 #include "platforms/terminal/filemngt/file_op_cut.h"
+#include "platforms/simulator/simulation/printer_state.h"
 #include "platforms/terminal/hmiopt/hmi_printer.h"
 #include "tests/platforms/terminal/tls_fixture.h"
 #include "browser/services/services.h"
@@ -36,15 +37,64 @@ class ShopEndOfDay : public ShopTest {
  protected:
   static std::string eod_at(const char* screen) { return std::string(kEodUri) + "#" + screen; }
   // The end of day, from its page: the day's totals (`first`: the current
-  // day's, or the day awaiting the gateway's) shown until a key, sent,
-  // printed, and the day taken shown until a key; then the shop's start
-  // page. `shown_totals` sees the totals' screen, `shown_taken` the taken
-  // day's.
+  // day's, or the day awaiting the gateway's first screen) shown until a
+  // key, sent, printed, and the day taken shown until a key, with what is
+  // left of the days; then the shop's start page. `shown_totals` sees the
+  // `first` screen, `shown_taken` the taken day's.
   void end_of_day(const std::function<void()>& shown_totals = nullptr, const char* first = "today",
                   const std::function<void()>& shown_taken = nullptr) {
-    run(kEodUri, {{eod_at(first), shown_totals, e2e::key('1')},
-                  {eod_at("taken"), shown_taken, e2e::key('1')},
-                  {shop::kStartMenu, nullptr, 0}});
+    bool totals_met = false, taken_met = false;
+    follow(kEodUri, [&](const std::string& screen) {
+      if (screen == shop::kStartMenu) return 0;
+      if (screen == eod_at(first)) {
+        totals_met = true;
+        if (shown_totals) shown_totals();
+      }
+      if (is_taken_screen(screen)) {
+        taken_met = true;
+        if (shown_taken) shown_taken();
+      }
+      return e2e::key('1');
+    });
+    EXPECT_TRUE(totals_met) << "no " << first;
+    EXPECT_TRUE(taken_met) << "no day taken shown";
+    EXPECT_EQ(text("cvbr.current_uri"), shop::kStartMenu);
+  }
+  // The screens that show the day taken: without a note, or with one.
+  static bool is_taken_screen(const std::string& screen) {
+    return screen == eod_at("taken_plain") || screen == eod_at("taken_noted");
+  }
+
+  // A blank terminal initialised by a gateway that answers the end of day
+  // from its books of the sales it approved.
+  void start_gateway_with_books() {
+    gateway_.reset();
+    start_gateway("blank", {"--reconcile", "/vas/txn"});
+    initialise_blank_terminal();
+  }
+  // A blank terminal initialised by a gateway that refuses the first day
+  // it is sent (by its status) and holds each answer half a second.
+  void start_gateway_refusing_a_day() {
+    gateway_.reset();
+    start_gateway("blank", {"--reconcile", "/vas/txn", "--delay-post", "/vas/reconciliation", "500",
+                            "--refuse-post", "/vas/reconciliation", "1", "days"});
+    initialise_blank_terminal();
+  }
+  // An end of day that leaves its day awaiting the gateway: refused by it,
+  // or, with `stop`, sent and STOP pressed while the gateway holds the
+  // answer. Whether STOP was pressed.
+  bool leave_the_day_kept(bool stop) {
+    const int key = raw_key(CVBR_KEY_STOP);
+    const std::size_t posted = posts_to("/vas/reconciliation");
+    bool pressed = false;
+    paper.during_select = [&] {
+      if (!stop || pressed || posts_to("/vas/reconciliation") == posted) return;
+      pressed = true;
+      sim_key_pressed(0, key);
+    };
+    follow(kEodUri, [](const std::string& screen) { return screen == shop::kStartMenu ? 0 : e2e::key('1'); });
+    paper.during_select = nullptr;
+    return pressed;
   }
 
   // A day the gateway took, as the shop showed it once its slip was done:
@@ -60,44 +110,15 @@ class ShopEndOfDay : public ShopTest {
             shop_text("shop.slip_head")};
   }
 
-  // Runs the browser from `uri`, whatever screens come: each one that waits
-  // for a key is answered with the key `decide` gives for it, 0 ending the
-  // run.
-  void follow(const char* uri, const std::function<int(const std::string& screen)>& decide) {
-    int idle = 0;
-    std::string seen;
-    pump.during_wait = [&](int) {
-      // The address the run starts from names no screen yet: the last
-      // run's state still shows until its first screen is open. A screen
-      // that goes on by itself may be met waiting once on its way: one
-      // that waits for the user is met twice in a row.
-      const std::string now = text("cvbr.current_uri");
-      const bool settled = waits_for_user() && now != uri && now == seen;
-      seen = waits_for_user() ? now : std::string();
-      if (!settled) {
-        if (++idle > 2000) throw e2e::RunStopped{};
-        return;
-      }
-      idle = 0;
-      seen.clear();
-      const int key = decide(now);
-      if (key == 0) throw e2e::RunStopped{};
-      sim_key_pressed(0, key);
-    };
-    try {
-      (void)CvbrRun(uri, nullptr, 0, nullptr, 0);
-    } catch (const e2e::RunStopped&) {
-      (void)cvbr_exit();
-    }
-    pump.during_wait = nullptr;
-  }
   // Ends of day until the terminal holds nothing of any day: each slip done
   // goes to `slips`; the screens met to `met`.
   void end_days_until_clean(std::vector<Slip>& slips, std::vector<std::string>* met = nullptr) {
     for (int round = 0; round < 6; ++round) {
       follow(kEodUri, [&](const std::string& screen) {
         if (met != nullptr) met->push_back(screen);
-        if (screen == eod_at("taken")) slips.push_back(slip_shown());
+        // A day told at the start (answered after a cut) is owed its slip
+        // there; any other at the screen that shows it taken.
+        if (is_taken_screen(screen) || screen == eod_at("untold")) slips.push_back(slip_shown());
         if (screen == shop::kStartMenu) return 0;
         return e2e::key('1');
       });
@@ -250,7 +271,8 @@ TEST_F(ShopEndOfDay, TheTotalsAreReconciledAndTheRecordsSentOnlyWhenTheGatewaySa
 // once the gateway has taken it, prints and shows those of the day it
 // took; each stored transaction carries the date of its sale.
 TEST_F(ShopEndOfDay, TheDaysTotalsAreShownAndPrintedAndTheRecordsDated) {
-  initialise_blank_terminal();
+  // The gateway's books take the day as the terminal counts it.
+  start_gateway_with_books();
   const std::time_t before = std::time(nullptr);
   sell("1234");
   sell("500");
@@ -382,15 +404,13 @@ TEST_F(ShopEndOfDay, ADayNotSentIsKeptAndSentOnceWhenTheGatewayIsBack) {
 }
 
 // The gateway took the day, and its slip fails (no paper) or the power is
-// cut while it prints. Out of paper, the slip's screen shows the day's
-// count and amount, and a key prints it again once the paper is back;
-// STOP there leaves the slip to the next end of day, which prints it
-// first, as it does after a cut (then marked as a copy). Either way the
+// cut while it prints. Out of paper, the slip's screen says how many slips
+// wait, and a key prints it again once the paper is back; STOP there goes
+// on, the slip owed, and the day taken says so; the next end of day prints
+// it first, as it does after a cut (then marked as a copy). Either way the
 // next day's slip counts only its own sales.
 TEST_F(ShopEndOfDay, ATakenDayReachesItsSlipWhateverBecomesOfTheFirst) {
-  gateway_.reset();
-  start_gateway("blank", {"--reconcile", "/vas/txn"});
-  initialise_blank_terminal();
+  start_gateway_with_books();
   struct PowerCut {};
   static bool cut_while_printing = false;
   static zuk::terminal::PrinterPlatform failing{};
@@ -421,13 +441,15 @@ TEST_F(ShopEndOfDay, ATakenDayReachesItsSlipWhateverBecomesOfTheFirst) {
       } else if (first == First::left) {
         // Left unprinted: nothing more of the day is lost, and its slip
         // is owed to the next end of day.
-        std::string more;
+        std::string left;
         run(kEodUri, {{eod_at("today"), nullptr, e2e::key('1')},
                       {eod_at("slip_failed"), nullptr, stop},
-                      {eod_at("taken"), [&] { more = shop_text("shop.eod_more"); }, e2e::key('1')},
+                      {eod_at("taken_plain"), [&] { slip = slip_shown(); }, e2e::key('1')},
+                      {eod_at("left_do_shown"), [&] { left = shop_text("shop.left_do"); }, e2e::key('1')},
                       {shop::kStartMenu, nullptr, 0}});
-        EXPECT_EQ(more, "Its slip prints at the next end of day.");
+        EXPECT_EQ(left, "1 slip waits for paper.");
         EXPECT_EQ(paper.lines.size(), paper_before);
+        EXPECT_EQ(shop_int("shopowed"), 1);
       } else {
         // The paper comes back while the screen is shown.
         run(kEodUri, {{eod_at("today"), nullptr, e2e::key('1')},
@@ -437,7 +459,7 @@ TEST_F(ShopEndOfDay, ATakenDayReachesItsSlipWhateverBecomesOfTheFirst) {
                          zuk::terminal::printer_platform_set(platform);
                        },
                        e2e::key('1')},
-                      {eod_at("taken"), [&] { slip = slip_shown(); }, e2e::key('1')},
+                      {eod_at("taken_plain"), [&] { slip = slip_shown(); }, e2e::key('1')},
                       {shop::kStartMenu, nullptr, 0}});
       }
     } catch (const PowerCut&) {
@@ -446,9 +468,10 @@ TEST_F(ShopEndOfDay, ATakenDayReachesItsSlipWhateverBecomesOfTheFirst) {
     zuk::terminal::printer_platform_set(platform);
     if (cut) power_cycle_terminal();
     if (first != First::paper_back) {
-      run(kEodUri, {{eod_at("untold"), nullptr, e2e::key('1')},
-                    {eod_at("taken"), [&] { slip = slip_shown(); }, e2e::key('1')},
-                    {shop::kStartMenu, nullptr, 0}});
+      // Printed first at the next end of day, before its totals' screen;
+      // the day taken is still the one the slip was owed for.
+      run(kEodUri, {{eod_at("today"), [&] { slip = slip_shown(); }, stop}, {shop::kStartMenu, nullptr, 0}});
+      EXPECT_EQ(shop_int("shopowed"), 0);
     }
     EXPECT_GT(paper.lines.size(), paper_before);
     EXPECT_EQ(slip, (Slip{1, "1234", cut ? "End of day - COPY" : "Shop - end of day"}));
@@ -490,7 +513,7 @@ TEST_F(ShopEndOfDay, AnEndOfDayCutAfterItsAnswerIsNeitherLostNorCountedTwice) {
     // Stops at the next screen that waits for a key, wherever the cut left
     // the browser; a slip done before it counts.
     follow(kEodUri, [&](const std::string& screen) {
-      if (screen == eod_at("taken")) slips.push_back(slip_shown());
+      if (is_taken_screen(screen)) slips.push_back(slip_shown());
       return screen == eod_at("today") ? e2e::key('1') : 0;
     });
     paper.during_select = nullptr;
@@ -550,15 +573,16 @@ TEST_F(ShopEndOfDay, StoredSalesStoppedOnTheirWayFollowAtTheNextEndOfDay) {
         e2e::set_setting("cvgw.port", std::to_string(free_loopback_port()));
       }
     };
-    std::string more;
+    std::string note;
     end_of_day(nullptr, "today", [&] {
-      more = shop_text("shop.eod_more");
+      note = shop_text("shop.taken_note");
       EXPECT_EQ(slip_shown(), (Slip{1, "2100", "Shop - end of day"}));
     });
     paper.during_select = nullptr;
     e2e::set_setting("cvgw.port", port);
     EXPECT_TRUE(done);
-    EXPECT_EQ(more, "Stored sales go at the next end of day.");
+    EXPECT_EQ(note, "The gateway asked for each sale: some still wait.");
+    EXPECT_EQ(shop_text("shop.left_send"), "Stored sales go at the next end of day.");
     EXPECT_EQ(shop_int("transaction.recon.stored"), 1);
     EXPECT_EQ(totals(), Totals{});
     EXPECT_FALSE(record_files().empty());  // set apart, to follow
@@ -618,10 +642,9 @@ TEST_F(ShopEndOfDay, ASaleAfterADayLeftWithoutAnswerStartsADayOfItsOwn) {
   sold.push_back(shop_int("transaction.id"));
   EXPECT_EQ(posts_to("/vas/reconciliation"), posted + 1);
   EXPECT_EQ(totals(), (Totals{1, 500}));
-  end_of_day([&] { EXPECT_TRUE(display_is("shop_eod_earlier")); }, "earlier", [&] {
-    EXPECT_EQ(slip_shown(), (Slip{2, "4300", "Shop - end of day"}));
-    EXPECT_EQ(shop_text("shop.eod_more"), "Today's sales are still open: end the day again.");
-  });
+  end_of_day([&] { EXPECT_TRUE(display_is("shop_eod_earlier")); }, "earlier",
+             [&] { EXPECT_EQ(slip_shown(), (Slip{2, "4300", "Shop - end of day"})); });
+  EXPECT_EQ(shop_text("shop.left_do"), "Today's sales are still open: end the day again.");
   EXPECT_EQ(totals(), (Totals{1, 500}));
   end_of_day(nullptr, "today", [&] { EXPECT_EQ(slip_shown(), (Slip{1, "500", "Shop - end of day"})); });
   EXPECT_EQ(totals(), Totals{});
@@ -647,7 +670,9 @@ TEST_F(ShopEndOfDay, AGatewayThatRefusesTheDayForAWhileStopsNoSale) {
                 {shop::kStartMenu, nullptr, 0}});
   sell("500");
   sold.push_back(shop_int("transaction.id"));
-  run(kEodUri, {{eod_at("earlier"), nullptr, e2e::key('1')}, {eod_at("told"), told, e2e::key('1')},
+  run(kEodUri, {{eod_at("earlier"), nullptr, e2e::key('1')},
+                {eod_at("earlier_why"), nullptr, e2e::key('1')},
+                {eod_at("told"), told, e2e::key('1')},
                 {shop::kStartMenu, nullptr, 0}});
   EXPECT_EQ(heads, (std::vector<std::string>{"Totals refused", "Earlier day refused"}));
   EXPECT_EQ(totals(), (Totals{1, 500}));
@@ -655,6 +680,350 @@ TEST_F(ShopEndOfDay, AGatewayThatRefusesTheDayForAWhileStopsNoSale) {
   end_of_day(nullptr, "today", [&] { EXPECT_EQ(slip_shown(), (Slip{1, "500", "Shop - end of day"})); });
   for (const std::int32_t id : sold) EXPECT_EQ(times_reconciled(id), 1u) << id << gateway_log();
   EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
+}
+
+// A day awaiting the gateway is told as the gateway left it: refused (an
+// error status), or sent without an answer read, when it may have been
+// taken; never as "not taken" then. Both days' figures follow, and the key
+// sends it again.
+TEST_F(ShopEndOfDay, ADayAwaitingTheGatewayIsToldAsTheGatewayLeftIt) {
+  start_gateway_refusing_a_day();
+  sell("2100");
+  const std::int32_t sold = shop_int("transaction.id");
+  const int stop = raw_key(CVBR_KEY_STOP);
+  // Each end of day sends the day and leaves it awaiting the gateway, as
+  // the gateway or STOP leaves it; the next one tells it.
+  struct Case {
+    const char* what;
+    bool stop;  // STOP while the gateway holds the answer, else refused
+    std::int32_t refused;
+    const char* head;
+    const char* words;
+    const char* days;  // both days' amounts
+  };
+  const Case cases[] = {
+      {"refused", false, 1, "Earlier day refused", "The gateway refused it. It goes again as it was, before today's.",
+       "21.00 5.00"},
+      {"sent again, no answer read", true, 0, "Earlier day: no answer",
+       "Sent, not answered: it may have been taken. It goes again as it was.", "21.00 10.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(leave_the_day_kept(c.stop), c.stop);
+    EXPECT_EQ(shop_int("transaction.recon.kept"), 1);
+    EXPECT_EQ(shop_int("transaction.recon.kept.refused"), c.refused);
+    sell("500");
+    std::string head, words, days;
+    run(kEodUri, {{eod_at("earlier"), [&] { days = shop_text("shop.kept_text") + " " + shop_text("shop.amount_text"); },
+                   e2e::key('1')},
+                  {eod_at("earlier_why"),
+                   [&] {
+                     head = shop_text("shop.kept_head");
+                     words = shop_text("shop.kept_words");
+                   },
+                   stop},
+                  {shop::kStartMenu, nullptr, 0}});
+    EXPECT_EQ(head, c.head);
+    EXPECT_EQ(words, c.words);
+    EXPECT_EQ(days, c.days);
+  }
+  // Taken at last, then today's.
+  end_of_day(nullptr, "earlier", [&] { EXPECT_EQ(slip_shown(), (Slip{1, "2100", "Shop - end of day"})); });
+  end_of_day(nullptr, "today", [&] { EXPECT_EQ(slip_shown(), (Slip{2, "1000", "Shop - end of day"})); });
+  EXPECT_EQ(times_reconciled(sold), 1u) << gateway_log();
+  EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
+}
+
+// A day awaiting the gateway that cannot go again (the gateway out of
+// reach) was sent before: it is told as not sent again, never as not sent,
+// and, unless the gateway had refused it when it last went, as perhaps
+// taken already. Once the gateway is back it is taken, each sale
+// reconciled once.
+TEST_F(ShopEndOfDay, AnEarlierDayThatCannotGoAgainIsToldAsSentBefore) {
+  start_gateway_refusing_a_day();
+  const std::string port = std::to_string(gateway_->port());
+  sell("2100");
+  const std::int32_t sold = shop_int("transaction.id");
+  struct Case {
+    const char* what;
+    bool stop;  // STOP while the gateway holds the answer, else refused
+    std::int32_t refused;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"refused", false, 1, "No connection. Sales go on: try again later."},
+      {"sent again, no answer read", true, 0,
+       "No connection. It may have been taken: it goes again. Sales go on."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(leave_the_day_kept(c.stop), c.stop);
+    ASSERT_EQ(shop_int("transaction.recon.kept"), 1);
+    EXPECT_EQ(shop_int("transaction.recon.kept.refused"), c.refused);
+    // The gateway out of reach: the earlier day goes nowhere.
+    gateway_unreachable();
+    std::string head, words;
+    run(kEodUri, {{eod_at("earlier"), nullptr, e2e::key('1')},
+                  {eod_at("earlier_why"), nullptr, e2e::key('1')},
+                  {eod_at("told"),
+                   [&] {
+                     head = shop_text("shop.eod_head");
+                     words = shop_text("shop.eod_words");
+                   },
+                   e2e::key('1')},
+                  {shop::kStartMenu, nullptr, 0}});
+    e2e::set_setting("cvgw.port", port);
+    EXPECT_EQ(text("err.code.low"), "-32401");
+    EXPECT_EQ(head, "Earlier day not sent again");
+    EXPECT_EQ(words, c.words);
+    EXPECT_EQ(shop_int("transaction.recon.kept"), 1);
+  }
+  end_of_day(nullptr, "earlier", [&] { EXPECT_EQ(slip_shown(), (Slip{1, "2100", "Shop - end of day"})); });
+  EXPECT_EQ(shop_int("transaction.recon.kept"), 0);
+  EXPECT_EQ(times_reconciled(sold), 1u) << gateway_log();
+  EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
+}
+
+// A day the gateway disputes ("failed": a sale it approved was never
+// confirmed here) is never shown or printed as taken: the screen and the
+// slip say the gateway asked for the sales one by one, and that they all
+// went.
+TEST_F(ShopEndOfDay, ADayAnsweredFailedIsToldAsDisputedOnScreenAndSlip) {
+  start_gateway_with_books();
+  sell("2100");
+  leave_a_sale_open();
+  const std::size_t paper_before = paper.lines.size();
+  std::string head, note;
+  end_of_day(nullptr, "today", [&] {
+    head = shop_text("shop.taken_head") + " " + shop_text("shop.taken_count");
+    note = shop_text("shop.taken_note");
+    EXPECT_TRUE(display_is("shop_eod_disputed"));
+  });
+  EXPECT_EQ(head, "Disputed: 1 sale");
+  EXPECT_EQ(note, "The gateway asked for each sale: all went.");
+  EXPECT_EQ(shop_int("transaction.recon.stored"), 0);
+  EXPECT_TRUE(e2e::same_as_approved(e2e::paper_picture(paper, paper_before), "shop_eod_printout_disputed"));
+}
+
+// A day disputed without sales of its own (the only sale of its range was
+// cut off before its confirm): no sale went, so the screen never says that
+// all went; it says the sales are the gateway's, to settle with it, and
+// prints no slip. The same without a printer (6780).
+TEST_F(ShopEndOfDay, ADayDisputedWithoutSalesSaysTheGatewayHasThem) {
+  start_gateway_with_books();
+  struct Case {
+    int model;
+    const char* line;
+    const char* picture;
+  };
+  const Case cases[] = {{8550, "No sales here: no slip.", "shop_eod_disputed_no_sales"},
+                        {6780, "No sales here.", "shop_eod_disputed_no_sales_6780"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    if (c.model != 8550) power_cycle_terminal(c.model);
+    leave_a_sale_open();
+    const std::size_t paper_before = paper.lines.size();
+    std::string head, line, note;
+    end_of_day(nullptr, "today", [&] {
+      head = shop_text("shop.taken_head");
+      line = shop_text("shop.taken_line");
+      note = shop_text("shop.taken_note");
+      EXPECT_TRUE(display_is(c.picture));
+    });
+    EXPECT_EQ(shop_text("transaction.recon.taken.answer"), "failed") << gateway_log();
+    EXPECT_EQ(shop_int("transaction.recon.taken.txncount"), 0);
+    EXPECT_EQ(head, "Day disputed");
+    EXPECT_EQ(line, c.line);
+    EXPECT_EQ(note, "The gateway has some: settle them with it.");
+    EXPECT_EQ(paper.lines.size(), paper_before);  // no slip
+    EXPECT_EQ(shop_int("shopowed"), 0);
+  }
+}
+
+// An end of day without sales of its own prints no slip and says so, on a
+// fresh terminal (where nothing ever printed: no copy of anything) and
+// after stored sales it delivered first, which it counts. A stored file the
+// gateway answered with what the terminal cannot read stays for that end
+// of day, and each sale is reconciled once.
+TEST_F(ShopEndOfDay, AnEndOfDayWithoutSalesPrintsNoSlipAndSaysWhatWentFirst) {
+  gateway_.reset();
+  start_gateway("blank", {"--reconcile", "/vas/txn", "--refuse-post", "/vas/reconciliation", "1", "garbage", "files"});
+  initialise_blank_terminal();
+  struct Seen {
+    std::string head, line, note;
+    bool operator==(const Seen&) const = default;
+  };
+  const auto seen = [] {
+    return Seen{shop_text("shop.taken_head"), shop_text("shop.taken_line"), shop_text("shop.taken_note")};
+  };
+  // A fresh terminal.
+  std::size_t paper_before = paper.lines.size();
+  Seen empty;
+  end_of_day(nullptr, "today", [&] { empty = seen(); });
+  EXPECT_EQ(empty, (Seen{"Day taken", "No sales: no slip.", ""}));
+  EXPECT_EQ(paper.lines.size(), paper_before);
+  EXPECT_NE(shop_text("shop.slip_head"), "End of day - COPY");
+
+  // A day disputed whose stored sale the gateway answers with garbage: it
+  // stays.
+  sell("2100");
+  const std::int32_t sold = shop_int("transaction.id");
+  leave_a_sale_open();
+  end_of_day();
+  EXPECT_EQ(shop_text("shop.taken_note"), "The gateway asked for each sale: some still wait.");
+  EXPECT_EQ(shop_int("transaction.recon.stored"), 1);
+  EXPECT_EQ(times_reconciled(sold), 0u) << gateway_log();
+
+  // No sales of its own: the stored sale goes first, and is counted.
+  paper_before = paper.lines.size();
+  Seen delivered;
+  end_of_day([&] { EXPECT_EQ(shop_text("shop.eod_more"), "Stored sales go first."); }, "today",
+             [&] { delivered = seen(); });
+  EXPECT_EQ(delivered, (Seen{"Day taken", "No sales: no slip.", "1 stored sale went first."}));
+  EXPECT_EQ(paper.lines.size(), paper_before);
+  EXPECT_EQ(shop_int("transaction.recon.stored"), 0);
+  EXPECT_EQ(times_reconciled(sold), 1u) << gateway_log();
+  EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
+}
+
+// An earlier day sent again and disputed, whose stored sale the gateway
+// does not take, while today's sales wait behind it: both are said once it
+// is taken, and the next end of day sends the stored sale, then today.
+TEST_F(ShopEndOfDay, StoredSalesLeftAndTodaysSalesOpenAreBothSaid) {
+  gateway_.reset();
+  start_gateway("blank", {"--reconcile", "/vas/txn", "--delay-post", "/vas/reconciliation", "500", "--refuse-post",
+                          "/vas/reconciliation", "1", "garbage", "files"});
+  initialise_blank_terminal();
+  std::vector<std::int32_t> sold;
+  sell("2100");
+  sold.push_back(shop_int("transaction.id"));
+  leave_a_sale_open();
+  // Sent, and left without its answer.
+  const std::size_t posted = posts_to("/vas/reconciliation");
+  bool pressed = false;
+  paper.during_select = [&] {
+    if (pressed || posts_to("/vas/reconciliation") == posted) return;
+    pressed = true;
+    sim_key_pressed(0, raw_key(CVBR_KEY_STOP));
+  };
+  run(kEodUri, {{eod_at("today"), nullptr, e2e::key('1')}, {eod_at("told"), nullptr, e2e::key('1')},
+                {shop::kStartMenu, nullptr, 0}});
+  paper.during_select = nullptr;
+  ASSERT_TRUE(pressed);
+  sell("500");
+  sold.push_back(shop_int("transaction.id"));
+  std::vector<std::string> met;
+  follow(kEodUri, [&](const std::string& screen) {
+    met.push_back(screen);
+    return screen == shop::kStartMenu ? 0 : e2e::key('1');
+  });
+  EXPECT_EQ(met, (std::vector<std::string>{eod_at("earlier"), eod_at("earlier_why"), eod_at("taken_noted"),
+                                           eod_at("left_send"), eod_at("left_do_shown"), shop::kStartMenu}));
+  EXPECT_EQ(shop_text("shop.taken_note"), "The gateway asked for each sale: some still wait.");
+  EXPECT_EQ(shop_text("shop.left_send"), "Stored sales go at the next end of day.");
+  EXPECT_EQ(shop_text("shop.left_do"), "Today's sales are still open: end the day again.");
+  end_of_day(nullptr, "today", [&] { EXPECT_EQ(slip_shown(), (Slip{1, "500", "Shop - end of day"})); });
+  EXPECT_EQ(shop_int("transaction.recon.stored"), 0);
+  for (const std::int32_t id : sold) EXPECT_EQ(times_reconciled(id), 1u) << id << gateway_log();
+  EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
+}
+
+// The paper out for two ends of day with a sale between: the first day's
+// slip is owed, the second day is sent all the same, and once the paper is
+// back both slips print, oldest first, neither a copy, each with its own
+// count and amount.
+TEST_F(ShopEndOfDay, TwoDaysSentWithoutPaperPrintBothSlipsOnceItIsBack) {
+  start_gateway_with_books();
+  const int stop = raw_key(CVBR_KEY_STOP);
+  sell("1234");
+  sell("100");
+  zuk::sim::printer_set_paper(false);
+  std::vector<std::string> waiting;
+  const auto note_waiting = [&] { waiting.push_back(shop_text("shop.paper_words")); };
+  run(kEodUri, {{eod_at("today"), nullptr, e2e::key('1')},
+                {eod_at("slip_failed"), note_waiting, stop},
+                {eod_at("taken_plain"), nullptr, e2e::key('1')},
+                {eod_at("left_do_shown"), nullptr, e2e::key('1')},
+                {shop::kStartMenu, nullptr, 0}});
+  // A sale between, its receipt printed.
+  zuk::sim::printer_set_paper(true);
+  sell("500");
+  zuk::sim::printer_set_paper(false);
+  run(kEodUri, {{eod_at("paper_out"), [&] {
+                   note_waiting();
+                   EXPECT_TRUE(display_is("shop_eod_paper_out"));
+                 }, e2e::key('1')},
+                {eod_at("today"), nullptr, e2e::key('1')},
+                {eod_at("slip_failed"), note_waiting, stop},
+                {eod_at("taken_plain"), nullptr, e2e::key('1')},
+                {eod_at("left_do_shown"), nullptr, e2e::key('1')},
+                {shop::kStartMenu, nullptr, 0}});
+  EXPECT_EQ(waiting, (std::vector<std::string>{"1 slip waits for paper.", "1 slip waits for paper.",
+                                               "2 slips wait for paper."}));
+  EXPECT_EQ(totals(), Totals{});
+  EXPECT_EQ(shop_int("shopowed"), 2);
+
+  zuk::sim::printer_set_paper(true);
+  const std::size_t paper_before = paper.lines.size();
+  run(kEodUri, {{eod_at("today"), nullptr, stop}, {shop::kStartMenu, nullptr, 0}});
+  EXPECT_EQ(shop_int("shopowed"), 0);
+  EXPECT_TRUE(e2e::same_as_approved(e2e::paper_picture(paper, paper_before), "shop_eod_two_slips"));
+}
+
+// Four slips owed and still no paper: the end of day sends no day and asks
+// for paper (STOP goes back); once the paper is back they print, oldest
+// first, and the day goes.
+TEST_F(ShopEndOfDay, FourSlipsOwedHoldTheDayUntilThePaperIsBack) {
+  start_gateway_with_books();
+  const int stop = raw_key(CVBR_KEY_STOP);
+  for (int day = 1; day <= 4; ++day) {
+    SCOPED_TRACE(day);
+    zuk::sim::printer_set_paper(true);
+    sell(std::to_string(day * 100));
+    zuk::sim::printer_set_paper(false);
+    follow(kEodUri, [&](const std::string& screen) {
+      if (screen == shop::kStartMenu) return 0;
+      return screen == eod_at("slip_failed") ? stop : e2e::key('1');
+    });
+    EXPECT_EQ(shop_int("shopowed"), day);
+  }
+  zuk::sim::printer_set_paper(true);
+  sell("500");
+  zuk::sim::printer_set_paper(false);
+  const std::size_t posted = posts_to("/vas/reconciliation");
+  run(kEodUri, {{eod_at("paper_full"), [&] { EXPECT_EQ(shop_text("shop.paper_words"), "4 slips wait for paper."); },
+                 e2e::key('1')},
+                {eod_at("paper_full"), nullptr, stop},
+                {shop::kStartMenu, nullptr, 0}});
+  EXPECT_EQ(posts_to("/vas/reconciliation"), posted);
+  EXPECT_EQ(totals(), (Totals{1, 500}));
+
+  zuk::sim::printer_set_paper(true);
+  const std::size_t paper_before = paper.lines.size();
+  end_of_day(nullptr, "today", [&] { EXPECT_EQ(slip_shown(), (Slip{1, "500", "Shop - end of day"})); });
+  EXPECT_EQ(shop_int("shopowed"), 0);
+  EXPECT_EQ(posts_to("/vas/reconciliation"), posted + 1);
+  EXPECT_TRUE(e2e::same_as_approved(e2e::paper_picture(paper, paper_before), "shop_eod_five_slips"));
+}
+
+// Without a printer (6780) the day taken is shown, not owed a slip: no
+// slot is used, and the day counts as told, so that no later end of day
+// tells it again.
+TEST_F(ShopEndOfDay, WithoutAPrinterTheDayTakenIsShownAndOwesNoSlip) {
+  start_gateway_with_books();
+  sell("1234");
+  power_cycle_terminal(6780);
+  std::string head, line;
+  end_of_day(nullptr, "today", [&] {
+    head = shop_text("shop.taken_head") + " " + shop_text("shop.taken_count");
+    line = shop_text("shop.taken_line");
+  });
+  EXPECT_EQ(head, "Taken: 1 sale");
+  EXPECT_EQ(line, "EUR 12.34");
+  EXPECT_EQ(shop_int("shopowed"), 0);
+  EXPECT_EQ(shop_int("shop.slip_seen"), shop_int("transaction.recon.taken.endid"));
+  // The next end of day starts on its own day.
+  run(kEodUri, {{eod_at("today"), nullptr, raw_key(CVBR_KEY_STOP)}, {shop::kStartMenu, nullptr, 0}});
 }
 
 // The day's amount up to what the terminal's totals hold (EUR 42949672.95)
@@ -695,8 +1064,8 @@ TEST_F(ShopEndOfDay, TheDaysAmountShowsRightUpToWhatTheTotalsHold) {
   sell("99999999");
   EXPECT_EQ(totals(), (Totals{43, 4294967295u}));
   EXPECT_EQ(shop_text("transaction.recon.amount"), "4294967295");
-  run(shop::kSaleUri, then(amount_typed("1"), {{sale_at("card"), nullptr, 0, swipe("Good card")},
-                                               {sale_at("day_full"), nullptr, e2e::key('1')},
+  // Told before the card is asked for.
+  run(shop::kSaleUri, then(amount_typed("1"), {{sale_at("day_full"), nullptr, e2e::key('1')},
                                                {shop::kStartMenu, nullptr, 0}}));
   EXPECT_EQ(totals(), (Totals{43, 4294967295u}));
   const std::size_t paper_before = paper.lines.size();
@@ -706,10 +1075,12 @@ TEST_F(ShopEndOfDay, TheDaysAmountShowsRightUpToWhatTheTotalsHold) {
 }
 
 // The shop's words about the day and the sale show whole, with their key,
-// on the smallest display (5100's): each screen opened at its address, with
-// the longest words it names (each reason the end of day gives, for the
-// current day and for a day awaiting the gateway; the sale's; a card's
-// usual refusal).
+// on the smallest display (5100's): each screen opened at its address, or
+// reached through the screens that word it, with the longest words and
+// figures it names (each reason the end of day gives, for the current day
+// and for a day awaiting the gateway; the day taken, disputed or without
+// sales, and what is left of the days; the slips owed without paper; the
+// sale's; a card's usual refusal).
 TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
   initialise_blank_terminal();
   power_cycle_terminal(5100);
@@ -722,11 +1093,33 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
   };
   // The end of day's error screen, reached as a step that failed reaches
   // it: `low` in err.code.low, for the current day or an earlier one.
-  const auto failed = [&](std::int32_t low, std::int32_t earlier, std::int32_t stored = 0) {
+  const auto failed = [&](std::int32_t low, std::int32_t earlier, std::int32_t stored = 0, std::int32_t refused = 0) {
     return [=] {
       number("shop.eod_earlier", earlier)();
       number("transaction.recon.stored", stored)();
+      number("transaction.recon.kept.refused", refused)();
       ASSERT_EQ(cvbr_var_set_text(system_scope, "err.code.low", std::to_string(low).c_str()), 0);
+    };
+  };
+  // The day the gateway answered, with the longest figures: `answer`,
+  // `count` sales, `sent` stored sales delivered first, `stored` files left.
+  const auto taken = [&](const char* answer, std::int32_t count, std::int32_t sent, std::int32_t stored) {
+    return [=] {
+      number("transaction.recon.taken.txncount", count)();
+      words("transaction.recon.taken.amount", count == 0 ? "0" : "4294967295")();
+      words("transaction.recon.taken.answer", answer)();
+      number("transaction.recon.stored.sent", sent)();
+      number("transaction.recon.stored", stored)();
+      number("transaction.recon.kept", 0)();
+      number("transaction.recon.txncount", 0)();
+    };
+  };
+  // Slips owed and none printed: `owed` of them, the words computed as
+  // a print that failed computes them.
+  const auto owed = [&](std::int32_t n, std::int32_t after) {
+    return [=] {
+      number("shopowed", n)();
+      number("shop.eod_after", after)();
     };
   };
   struct Case {
@@ -737,49 +1130,102 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
   };
   const Case cases[] = {
       {eod_at("why"), failed(-32401, 0), eod_at("told"), "shop_eod_not_sent_5100"},
+      {eod_at("why"), failed(-32401, 0, 1), eod_at("told"), "shop_eod_no_connection_stored_5100"},
       {eod_at("why"), failed(-34568, 0, 1), eod_at("told"), "shop_eod_stopped_stored_5100"},
       {eod_at("why"), failed(-32404, 0), eod_at("told"), "shop_eod_unanswered_5100"},
-      {eod_at("why"), failed(-32422, 0), eod_at("told"), "shop_eod_refused_5100"},
+      {eod_at("why"), failed(-32422, 0, 0, 1), eod_at("told"), "shop_eod_refused_5100"},
+      {eod_at("why"), failed(-32422, 0), eod_at("told"), "shop_eod_answer_unread_5100"},
       {eod_at("why"), failed(-32401, 1), eod_at("told"), "shop_eod_earlier_not_sent_5100"},
+      {eod_at("why"), failed(-34568, 1), eod_at("told"), "shop_eod_earlier_stopped_5100"},
       {eod_at("why"), failed(-32404, 1), eod_at("told"), "shop_eod_earlier_unanswered_5100"},
-      {eod_at("why"), failed(-32422, 1), eod_at("told"), "shop_eod_earlier_refused_5100"},
-      {eod_at("why"), failed(-34612, 1), eod_at("told"), "shop_eod_earlier_unread_5100"},
-      {eod_at("why"), failed(-34613, 0), eod_at("told"), "shop_eod_not_finished_5100"},
+      {eod_at("why"), failed(-32422, 1, 0, 1), eod_at("told"), "shop_eod_earlier_refused_5100"},
+      {eod_at("why"), failed(-32422, 1), eod_at("told"), "shop_eod_earlier_answer_unread_5100"},
+      {eod_at("why"), failed(-34609, 0), eod_at("told"), "shop_eod_stored_full_5100"},
+      {eod_at("why"), failed(-34609, 0), eod_at("told_more"), "shop_eod_stored_full_more_5100"},
+      {eod_at("why"), failed(-34612, 0), eod_at("told"), "shop_eod_not_finished_5100"},
+      // The earlier day whose document cannot be read: its figures as the
+      // page kept them before the step, then its words.
+      {eod_at("why"), [&] {
+         failed(-34614, 1)();
+         number("shop.unread_count", 99999)();
+         words("shop.unread_amount", "4294967295")();
+       }, eod_at("why_unread"), "shop_eod_earlier_unread_5100"},
+      {eod_at("unread_told"), nullptr, "", "shop_eod_unread_told_5100"},
+      {eod_at("unread_unprinted"), nullptr, "", "shop_eod_unread_unprinted_5100"},
       {eod_at("today"), [&] {
          number("transaction.recon.txncount", 99999)();
          words("transaction.recon.amount", "4294967295")();
          number("transaction.recon.stored", 1)();
        }, "", "shop_eod_today_5100"},
+      // The day awaiting the gateway: both days, then what became of it.
       {eod_at("earlier"), [&] {
          number("transaction.recon.kept.txncount", 99999)();
          words("transaction.recon.kept.amount", "4294967295")();
+         number("transaction.recon.txncount", 99999)();
+         words("transaction.recon.amount", "4294967295")();
        }, "", "shop_eod_earlier_5100"},
-      // The taken day's words and slip, through the screen that works out
-      // its amount.
-      {eod_at("answered"), [&] {
-         number("transaction.recon.taken.txncount", 99999)();
-         words("transaction.recon.taken.amount", "4294967295")();
-         number("transaction.recon.startid", 7)();
-       }, eod_at("taken"), "shop_eod_taken_5100"},
-      {eod_at("slip_failed"), nullptr, "", "shop_eod_slip_failed_5100"},
-      // The slip left out of paper: the taken day's words say it is owed.
-      {eod_at("slip_left"), [&] {
-         number("transaction.recon.taken.txncount", 99999)();
-         words("shop.taken_text", "42949672.95")();
-       }, eod_at("taken"), "shop_eod_slip_left_5100"},
-      {eod_at("untold"), nullptr, "", "shop_eod_untold_5100"},
+      {eod_at("earlier_why"), [&] { number("transaction.recon.kept.refused", 0)(); }, "", "shop_eod_earlier_why_5100"},
+      {eod_at("earlier_why"), [&] { number("transaction.recon.kept.refused", 1)(); }, "",
+       "shop_eod_earlier_why_refused_5100"},
+      // The day taken, through the screens that word it (its slip printed
+      // on the way).
+      {eod_at("answered"), taken("ok", 99999, 0, 0), eod_at("taken_plain"), "shop_eod_taken_5100"},
+      {eod_at("answered"), taken("ok", 99999, 99999, 0), eod_at("taken_noted"), "shop_eod_taken_sent_5100"},
+      {eod_at("answered"), taken("failed", 99999, 99999, 1), eod_at("taken_noted"), "shop_eod_disputed_5100"},
+      {eod_at("answered"), taken("failed", 0, 0, 0), eod_at("taken_noted"), "shop_eod_disputed_no_sales_5100"},
+      {eod_at("answered"), taken("ok", 0, 0, 0), eod_at("taken_plain"), "shop_eod_no_sales_5100"},
+      {eod_at("answered"), taken("ok", 0, 99999, 0), eod_at("taken_noted"), "shop_eod_no_sales_sent_5100"},
+      // What is left, every sentence that holds.
+      {eod_at("taken"), [&] {
+         number("transaction.recon.stored", 99999)();
+         number("transaction.recon.kept", 1)();
+         number("transaction.recon.txncount", 99999)();
+         words("shop.paper_words", "4 slips wait for paper.")();
+         number("shopowed", 4)();
+         words("shop.taken_note", "")();
+       }, eod_at("left_send"), "shop_eod_left_send_5100"},
+      {eod_at("taken"), nullptr, eod_at("left_do_shown"), "shop_eod_left_do_5100"},
+      // A day taken the page had not accounted for, told before its slip.
+      {eod_at("start"), [&] {
+         taken("ok", 99999, 0, 0)();
+         number("shopowed", 0)();
+         number("transaction.recon.taken.endid", 2147483647)();
+         number("shop.slip_seen", 0)();
+       }, eod_at("untold"), "shop_eod_untold_5100"},
+      {eod_at("start"), [&] {
+         taken("failed", 99999, 0, 99999)();
+         number("shopowed", 0)();
+         number("transaction.recon.taken.endid", 2147483646)();
+       }, eod_at("untold_note"), "shop_eod_untold_note_5100"},
+      // Slips owed without paper: before the day is sent, with room and
+      // without; once it is taken.
+      {eod_at("unprinted"), owed(3, 0), eod_at("paper_out"), "shop_eod_paper_out_5100"},
+      {eod_at("unprinted"), owed(4, 0), eod_at("paper_full"), "shop_eod_paper_full_5100"},
+      {eod_at("unprinted"), owed(4, 1), eod_at("slip_failed"), "shop_eod_slip_failed_5100"},
       {sale_at("no_connection"), nullptr, "", "shop_sale_no_connection_5100"},
       {sale_at("no_answer"), nullptr, "", "shop_sale_no_answer_5100"},
       {sale_at("not_completed"), words("shop.refusal", "Not Authorized"), "", "shop_sale_not_completed_5100"},
       {sale_at("not_started"), nullptr, "", "shop_sale_not_started_5100"},
       {sale_at("day_full"), nullptr, "", "shop_sale_day_full_5100"},
       {sale_at("receipt_failed"), nullptr, "", "shop_sale_receipt_failed_5100"},
+      {sale_at("sign_by_hand"), nullptr, "", "shop_sale_sign_by_hand_5100"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.picture);
     if (c.set) c.set();
-    const std::string at = c.shown.empty() ? c.uri : c.shown;
-    run(c.uri.c_str(), {{at, [&] { EXPECT_TRUE(display_is(c.picture)); }, e2e::key('1')}});
+    if (c.shown.empty()) {
+      run(c.uri.c_str(), {{c.uri, [&] { EXPECT_TRUE(display_is(c.picture)); }, e2e::key('1')}});
+      continue;
+    }
+    // A key on each screen on the way, none on the one pictured.
+    bool pictured = false;
+    follow(c.uri.c_str(), [&](const std::string& screen) {
+      if (screen != c.shown) return e2e::key('1');
+      EXPECT_TRUE(display_is(c.picture));
+      pictured = true;
+      return 0;
+    });
+    EXPECT_TRUE(pictured) << "stopped on " << text("cvbr.current_uri");
   }
 }
 

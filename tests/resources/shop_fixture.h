@@ -182,6 +182,37 @@ class ShopTest : public e2e::EndToEnd {
                                              {kStartMenu, nullptr, 0}}));
   }
 
+  // Runs the browser from `uri`, whatever screens come: each one that waits
+  // for a key is answered with the key `decide` gives for it, 0 ending the
+  // run.
+  void follow(const char* uri, const std::function<int(const std::string& screen)>& decide) {
+    int idle = 0;
+    std::string seen;
+    pump.during_wait = [&](int) {
+      // The address the run starts from names no screen yet: the last
+      // run's state still shows until its first screen is open. A screen
+      // that goes on by itself may be met waiting once on its way: one
+      // that waits for the user is met twice in a row.
+      const std::string now = text("cvbr.current_uri");
+      const bool settled = waits_for_user() && now != uri && now == seen;
+      seen = waits_for_user() ? now : std::string();
+      if (!settled) {
+        if (++idle > 2000) throw e2e::RunStopped{};
+        return;
+      }
+      idle = 0;
+      seen.clear();
+      const int key = decide(now);
+      if (key == 0) throw e2e::RunStopped{};
+      sim_key_pressed(0, key);
+    };
+    try {
+      (void)CvbrRun(uri, nullptr, 0, nullptr, 0);
+    } catch (const e2e::RunStopped&) {
+      (void)cvbr_exit();
+    }
+    pump.during_wait = nullptr;
+  }
   // The shop's totals of sales in euro, as the transactions keep them in
   // "reconcil.storage": {count, amount in cents}, {0, 0} when none.
   struct Totals {

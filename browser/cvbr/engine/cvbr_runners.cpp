@@ -193,18 +193,19 @@ int process_trans() {
     // The page's error screen tells why, with the step's own code beside
     // -32621, rather than a cancel link leaving it untold. An end of day's
     // code says what became of the day it sent: -32401 or -32403, nothing
-    // of it reached the gateway (-32401 too when the line failed while
-    // stored sales of an earlier day went first); -32404, sent and no
-    // answer read, STOP during the wait included; -32422, the gateway
-    // answered with an error or an answer that cannot be read (the last
-    // two keep the day apart, sent again as it was at the next end of
-    // day); -34612, an earlier day's document could not be read back (its
-    // sales go one record file each); STOP's -34568 when the merchant
-    // stopped the step before the day was sent; else the transactions' own
-    // code (-346xx) of a file or variable that failed. Whether the day sent
-    // was an earlier one, and what still waits, the page reads from the
-    // step's variables. Screens compiled before keep their records: only
-    // the codes are new.
+    // of it reached the gateway (-32401 too when no connection could be
+    // had while stored sales of an earlier day went first); -32404, sent
+    // and no answer read, STOP during the wait included; -32422, the
+    // gateway answered with an error or an answer that cannot be read (the
+    // last two keep the day apart, sent again as it was at the next end of
+    // day); -34614, an earlier day's document could not be read back (its
+    // sales go one record file each); -34609, the stored sales the gateway
+    // has not taken leave no room for the day's files (nothing posted);
+    // STOP's -34568 when the merchant stopped the step before the day was
+    // sent; else the transactions' own code (-346xx) of a file or variable
+    // that failed. Whether the day sent was an earlier one, and what still
+    // waits, the page reads from the step's variables. Screens compiled
+    // before keep their records: only the codes are new.
     const bool stopped = cvbr_context.canceled_by_user || cvbr_error_code == NT_ERR_KEYWAIT_CANCEL;
     cvbr_context.canceled_by_user = 0;
     cvbr_error_code = stopped && rc != HTTP_ERR_RECEIVE ? NT_ERR_KEYWAIT_CANCEL : rc;

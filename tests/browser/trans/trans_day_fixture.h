@@ -33,6 +33,18 @@ struct DayGateway {
   // How the gateway refuses a day it will not take, the books untouched.
   enum class Refusal { status_404, unreadable };
   Refusal refusal = Refusal::status_404;
+  // How it refuses a record file: by its status, with a reply that is no
+  // answer (the books untouched), or by taking it and never answering (the
+  // books count it: it may be slow with a long file).
+  enum class FileRefusal { status_404, unreadable, unanswered };
+  FileRefusal file_refusal = FileRefusal::status_404;
+  // The days it answered, each time it did: end id, count and answer.
+  struct Answered {
+    uint32_t endid = 0;
+    uint32_t count = 0;
+    std::string answer;
+  };
+  std::vector<Answered> answered;
   // How many of the next day documents, and of the next record files, it
   // refuses.
   int refuse_days = 0;
@@ -64,22 +76,42 @@ struct DayGateway {
     if (file) files_hold(body);
     const bool again = std::find(documents.begin(), documents.end(), body) != documents.end();
     if (!file) documents.push_back(body);
+    static const http_test::Bytes unreadable{0x03, 0x01, 0x04, 0x00, 0x03, 'm', 'o', 'v', 'e', 'd', 0x00};
     if (int& refuse = file ? refuse_files : refuse_days; refuse > 0) {
       --refuse;
       ++refused;
-      // A record file's post is taken by any reply the gateway makes: it
-      // refuses one by its status.
-      if (file || refusal == Refusal::status_404) return http_test::Bytes{0x04, 0x44};
-      return reply({0x03, 0x01, 0x04, 0x00, 0x03, 'm', 'o', 'v', 'e', 'd', 0x00});
+      if (file && file_refusal == FileRefusal::unanswered) {
+        std::string lines;
+        (void)books.reconcile(body, lines);
+        log += lines;
+        http_test::peer().answering = false;
+        return std::nullopt;
+      }
+      const bool by_status = file ? file_refusal == FileRefusal::status_404 : refusal == Refusal::status_404;
+      if (by_status) return http_test::Bytes{0x04, 0x44};
+      return reply(unreadable);
     }
-    if (!file && answer_failed) return reply(gateway::recon_reply("failed"));
+    if (!file) answered.push_back({id_after(body, TRANS_ATTR_ENDID), id_after(body, TRANS_ATTR_TXNCOUNT), ""});
+    if (!file && answer_failed) {
+      answered.back().answer = "failed";
+      return reply(gateway::recon_reply("failed"));
+    }
     std::string lines;
     const auto answer = books.reconcile(body, lines);
     log += lines;
+    if (!file) answered.back().answer = lines.find(" ok\n") != std::string::npos ? "ok" : "failed";
     if (!file && !again && lines.find("repeat ") != std::string::npos)
       faults.push_back("a new reconciliation counts sales again:\n" + lines);
     if (!answer) return std::nullopt;
     return reply(*answer);
+  }
+
+  // The number a day's document gives its page 1 attribute, 0 when none.
+  static uint32_t id_after(const http_test::Bytes& doc, uint8_t attribute) {
+    const http_test::Bytes tag{0x00, 0x01, attribute, 0x03};
+    const auto at = std::search(doc.begin(), doc.end(), tag.begin(), tag.end());
+    if (at == doc.end()) return 0;
+    return static_cast<uint32_t>(std::stoul(std::string(reinterpret_cast<const char*>(&*(at + 4)))));
   }
 
   // A record is sent again only in the same file, whole: a walk cut after
@@ -201,6 +233,11 @@ class TransDayTest : public TransPowerTest {
  protected:
   void SetUp() override {
     TransPowerTest::SetUp();
+    page() = Page{};
+    for (const char* name : {TRANS_SHOW_TAKEN_COUNT, TRANS_SHOW_TAKEN_ENDID})
+      ASSERT_EQ(0, declare_int(scope, name, 0, 24, 1024)) << name;
+    for (const char* name : {TRANS_SHOW_TAKEN_AMOUNT, TRANS_SHOW_TAKEN_ANSWER})
+      ASSERT_EQ(0, declare_string(scope, name, "", 24, 1024)) << name;
     gateway() = DayGateway{};
     http_test::peer().respond = [](const std::string& address, const Bytes& request) {
       return gateway().answer(address, request);
@@ -237,5 +274,44 @@ class TransDayTest : public TransPowerTest {
     if (!confirmed) return id;
     return step(TRANS_STEP_CONFIRM) == 0 ? id : 0;
   }
-  static int end_of_day() { return step(TRANS_STEP_RECONCILE); }
+  // An end of day as a page runs it: the day taken read before it (one a
+  // power-on or a sale finished) and after it.
+  static int end_of_day() {
+    page_reads();
+    const int rc = step(TRANS_STEP_RECONCILE);
+    page_reads();
+    return rc;
+  }
+
+  // What a page that prints each day taken once keeps: the last end id it
+  // read, and each day it read.
+  struct Page {
+    uint32_t last_endid = 0;
+    std::vector<DayGateway::Answered> read;
+  };
+  static Page& page() {
+    static Page p;
+    return p;
+  }
+  static void page_reads() {
+    const auto endid = static_cast<uint32_t>(read_int(scope, TRANS_SHOW_TAKEN_ENDID));
+    if (endid == 0 || endid == page().last_endid) return;
+    page().last_endid = endid;
+    page().read.push_back({endid, static_cast<uint32_t>(read_int(scope, TRANS_SHOW_TAKEN_COUNT)),
+                           read_string(scope, TRANS_SHOW_TAKEN_ANSWER)});
+  }
+  // Every day with sales the gateway answered was read by the page with its
+  // count, and with the answer it got the last time it was answered.
+  static void expect_each_answered_day_read() {
+    for (const DayGateway::Answered& a : gateway().answered) {
+      if (a.endid == 0) continue;
+      const auto it = std::find_if(page().read.begin(), page().read.end(),
+                                   [&a](const DayGateway::Answered& r) { return r.endid == a.endid; });
+      if (it == page().read.end()) {
+        ADD_FAILURE() << "the day ending at " << a.endid << " was answered and never read";
+        continue;
+      }
+      EXPECT_EQ(a.count, it->count) << a.endid;
+    }
+  }
 };

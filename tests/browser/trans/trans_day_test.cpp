@@ -87,29 +87,35 @@ class TransDayBooksTest : public TransDayTest {
   // One step of the merchant's day, or of the gateway's: it refuses the
   // next record file, or the next day, it is sent.
   struct Action {
-    enum { sale, left_open, end_of_day, refuse_file, refuse_day } what;
+    enum { sale, left_open, end_of_day, refuse_file_unreadable, leave_file_unanswered, refuse_day } what;
     int32_t amount;
   };
   // The day: sales, an end of day answered "ok", sales with one left on
   // "Approved" (the gateway approved it, the terminal never confirmed it),
-  // whose end of day the gateway answers "failed" and refuses the record
-  // file it asked for, which stays; a sale and an end of day that sends the
-  // file first and whose day the gateway refuses, which goes apart; a sale,
-  // an end of day that sends the day set apart again, and one that posts
-  // the current day.
+  // whose end of day the gateway answers "failed" and answers the record
+  // file it asked for with a reply that is no answer: the file stays; a
+  // sale and an end of day that sends the file first, which the gateway
+  // takes and leaves unanswered, and still posts its day, which the
+  // gateway refuses: it goes apart; a sale, an end of day that sends the
+  // file again and the day set apart again, and one that posts the current
+  // day.
   static inline const std::vector<Action> kDay{
-      {Action::sale, 120},       {Action::sale, 7},        {Action::end_of_day, 0}, {Action::sale, 3050},
-      {Action::left_open, 99},   {Action::sale, 41},       {Action::refuse_file, 0}, {Action::end_of_day, 0},
-      {Action::sale, 10},        {Action::refuse_day, 0},  {Action::end_of_day, 0}, {Action::sale, 20},
-      {Action::end_of_day, 0},   {Action::end_of_day, 0}};
+      {Action::sale, 120},       {Action::sale, 7},         {Action::end_of_day, 0},
+      {Action::sale, 3050},      {Action::left_open, 99},   {Action::sale, 41},
+      {Action::refuse_file_unreadable, 0},                  {Action::end_of_day, 0},
+      {Action::sale, 10},        {Action::leave_file_unanswered, 0}, {Action::refuse_day, 0},
+      {Action::end_of_day, 0},   {Action::sale, 20},        {Action::end_of_day, 0},
+      {Action::end_of_day, 0}};
   // Runs the day from action `from`; the sales confirmed go to `sold`.
   // Stops after the action a cut (or a refused write) fell into: the index
   // of the next one.
   static std::size_t run(std::size_t from, std::vector<uint32_t>& sold) {
     for (std::size_t i = from; i < kDay.size(); ++i) {
       const Action& a = kDay[i];
-      if (a.what == Action::refuse_file) {
+      if (a.what == Action::refuse_file_unreadable || a.what == Action::leave_file_unanswered) {
         ++gateway().refuse_files;
+        gateway().file_refusal = a.what == Action::refuse_file_unreadable ? DayGateway::FileRefusal::unreadable
+                                                                          : DayGateway::FileRefusal::unanswered;
       } else if (a.what == Action::refuse_day) {
         ++gateway().refuse_days;
       } else if (a.what == Action::end_of_day) {
@@ -126,6 +132,7 @@ class TransDayBooksTest : public TransDayTest {
   // once, no day counted twice, nothing left.
   static void expect_each_sale_once(const std::vector<uint32_t>& sold) {
     EXPECT_EQ(std::vector<std::string>{}, gateway().faults);
+    expect_each_answered_day_read();
     expect_days_apart();
     const auto reconciled = gateway().reconciled();
     for (const uint32_t id : sold) EXPECT_EQ(1u, reconciled.count(id)) << "sale " << id;
@@ -155,6 +162,7 @@ TEST_F(TransDayBooksTest, AWholeDayCutAnywhere) {
   {
     restore_files();
     gateway() = DayGateway{};
+    page() = Page{};
     std::vector<uint32_t> sold;
     fileop_cut_clear();
     run(0, sold);
@@ -162,7 +170,7 @@ TEST_F(TransDayBooksTest, AWholeDayCutAnywhere) {
     ASSERT_EQ(6u, sold.size());
     ASSERT_GT(changes, 50);
     EXPECT_NE(std::string::npos, gateway().log.find("failed"));
-    EXPECT_EQ(2, gateway().refused);
+    EXPECT_EQ(3, gateway().refused);
     for (const uint32_t id : sold) EXPECT_EQ(1u, gateway().reconciled().count(id)) << id;
     expect_all_reconciled();
   }
@@ -175,6 +183,7 @@ TEST_F(TransDayBooksTest, AWholeDayCutAnywhere) {
       SCOPED_TRACE(testing::Message() << "cut after " << n << ", " << kept << " bytes kept");
       restore_files();
       gateway() = DayGateway{};
+      page() = Page{};
       std::vector<uint32_t> sold;
       fileop_cut_after(n, static_cast<int>(kept));
       const std::size_t next = run(0, sold);
@@ -200,24 +209,28 @@ TEST_F(TransDayBooksTest, AWholeDayCutAnywhere) {
 }
 
 // The day with one write refused at each changing call, the power on; then
-// the merchant goes on at once, or switches off first. Each sale confirmed
-// is reconciled once.
+// the merchant goes on at once, ends the day at once, or switches off
+// first. Each sale confirmed is reconciled once, and each day the gateway
+// answered is read by the page.
 TEST_F(TransDayBooksTest, AWholeDayWithAWriteRefusedOnce) {
   empty_storage();
   ASSERT_EQ(0, VarlibCommit(scope));
   save_files();
-  for (const bool switched_off : {false, true}) {
+  enum class Then { goes_on, ends_the_day, switches_off };
+  for (const Then then : {Then::goes_on, Then::ends_the_day, Then::switches_off}) {
     for (int n = 0;; ++n) {
-      SCOPED_TRACE(testing::Message() << "refused after " << n << (switched_off ? ", switched off" : ""));
+      SCOPED_TRACE(testing::Message() << "refused after " << n << ", then " << static_cast<int>(then));
       restore_files();
       gateway() = DayGateway{};
+      page() = Page{};
       std::vector<uint32_t> sold;
       zuk::terminal::fileop_fail_once_after(n);
       const std::size_t next = run(0, sold);
       const bool refused = fileop_cut_happened();
       fileop_cut_clear();
       if (!refused) break;
-      if (switched_off) power_on();
+      if (then == Then::switches_off) power_on();
+      if (then == Then::ends_the_day) (void)end_of_day();
       run(next, sold);
       days_until_clean(sold);
       expect_each_sale_once(sold);

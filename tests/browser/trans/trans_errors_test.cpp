@@ -29,6 +29,7 @@ TEST(TransErrors, EveryCodeHasItsText) {
       {TRANS_ERR_OPEN, "Error can't open file."},
       {TRANS_ERR_READ, "Error can't read file."},
       {TRANS_ERR_UPDATE, "Error can't update file."},
+      {TRANS_ERR_KEPT_UNREAD, "Error can't read kept reconciliation."},
       {TRANS_ERR_SERVICE, "Error unknow service."},
       {TRANS_ERR_TOO_LONG, "Error transaction buffer is too long."},
       {TRANS_ERR_ELEMENT, "Error unexepected BXML element."},

@@ -137,6 +137,13 @@ class TransTest : public http_test::PipelineTest {
     return out;
   }
 
+  // The gateway's reply taking a record file: its reconciliation answer
+  // "ok".
+  static Bytes file_taken_reply() {
+    static const Bytes ok{0x03, 0x01, 0x04, 0x00, 0xAF, 0x3E, 0x03, 'o', 'k', 0x00, 0x01};
+    return http_test::PipelineTest::reply("text/xml", as_text(ok));
+  }
+
   // A text of `s` with its 0 byte, as the documents write it.
   static Bytes str(std::string_view s) {
     Bytes out{0x03};

@@ -22,7 +22,8 @@ class TransPowerCutTest : public TransPowerTest {
  protected:
   void SetUp() override {
     TransPowerTest::SetUp();
-    peer().replies[TRANS_RECON_URI] = reply("text/xml", "");
+    // Every record file is taken.
+    peer().replies[TRANS_RECON_URI] = file_taken_reply();
   }
 };
 
@@ -278,8 +279,15 @@ TEST_F(TransPowerCutTest, AConfirmWithAWriteRefusedOnce) {
     return std::pair{read_int(scope, "transaction.recon.txncount"),
                      s.size() == TRANS_TOTAL_SIZE ? int64_t{zuk::le::read32(s, 9)} : int64_t{0}};
   };
+  // The day answered "failed", and each record file taken.
   peer().replies[TRANS_RECON_URI] =
       reply("text/xml", as_text(cat({{0x03, 0x01, 0x04, 0x00, 0xAF, 0x3E}, str("failed"), {0x01}})));
+  peer().respond = [](const std::string&, const Bytes& request) -> std::optional<Bytes> {
+    const uint8_t root[] = {0x03, 0x01, 0x04, 0x00, TRANS_FILE_ROOT};
+    if (std::search(request.begin(), request.end(), std::begin(root), std::end(root)) == request.end())
+      return std::nullopt;
+    return file_taken_reply();
+  };
   for (int n = 0;; ++n) {
     SCOPED_TRACE(testing::Message() << "refused after " << n);
     empty_storage();

@@ -113,7 +113,7 @@ TEST_F(TransRecTest, ADroppedServiceLeavesNoFile) {
 // whatever changes the files in between, the next append lands where the
 // file on the disk says.
 TEST_F(TransRecTest, AKeptFileIsNeverLeftStale) {
-  peer().replies[TRANS_RECON_URI] = reply("text/xml", "");
+  peer().replies[TRANS_RECON_URI] = file_taken_reply();
   const Bytes before = record(1);
   const Bytes after = record(2, 30);
   const Bytes apart = record(9, 12);
@@ -206,7 +206,7 @@ TEST_F(TransRecTest, AFileShorterThanItsHeaderIsMendedAndTakesRecords) {
 // the last one, and the file is sent as its bytes up to the used size, the
 // records behind the damaged one among them.
 TEST_F(TransRecTest, ADamagedRecordLosesNoRecord) {
-  peer().replies[TRANS_RECON_URI] = reply("text/xml", "");
+  peer().replies[TRANS_RECON_URI] = file_taken_reply();
   const std::vector<Bytes> recs{record(1, 40), record(2, 41), record(3, 42)};
   const Bytes next = record(4);
   const Bytes sound = record_file(recs, false);

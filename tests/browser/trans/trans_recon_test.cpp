@@ -60,10 +60,23 @@ class TransReconTest : public TransTest {
     return cat({{0x03, 0x01, 0x04, 0x00, 0xAF, 0x00, 0x01, 0x0B}, str("5"), {0x00, 0x01, 0x0C}, str("6"), {0x3E},
                 str(status), {0x01}});
   }
+  static bool is_file(const Bytes& request) {
+    return std::search(request.begin(), request.end(), std::begin(kFileRoot), std::end(kFileRoot)) != request.end();
+  }
+  // The gateway answers the day with `status`, and takes every record file
+  // it is sent with "ok".
   static void gateway_says(std::string_view status) {
     static Bytes body;
     body = reply_with(status);
     peer().replies[TRANS_RECON_URI] = reply("text/xml", as_text(body));
+    peer().respond = [](const std::string& address, const Bytes& request) -> std::optional<Bytes> {
+      if (address != TRANS_RECON_URI || !is_file(request)) return std::nullopt;
+      return file_taken();
+    };
+  }
+  static Bytes file_taken() {
+    static const Bytes ok = reply_with("ok");
+    return reply("text/xml", as_text(ok));
   }
   static int answer(Bytes r) { return txn_rec_resp(r.data(), static_cast<uint32_t>(r.size()), scope); }
   static void expect_cleared() {
@@ -285,7 +298,7 @@ TEST_F(TransReconTest, AKeptDocumentUnreadableSendsItsRecordsOneFileEach) {
   receive_fails = 0;
   put("-SRV1.eod", {0x03, 0x01, 0x04, 0x00, 0x00});
   gateway_says("ok");
-  EXPECT_EQ(TRANS_ERR_READ, txn_reconcil(scope));
+  EXPECT_EQ(TRANS_ERR_KEPT_UNREAD, txn_reconcil(scope));
   EXPECT_EQ(std::vector<std::string>{"_SRV1"}, names());
   const std::size_t before = peer().requests.size();
   EXPECT_EQ(0, txn_reconcil(scope));
@@ -315,7 +328,7 @@ TEST_F(TransReconTest, TheReplyIsReadStrictly) {
     ASSERT_EQ(0, transrec_addtrans("SRV1", record(1)));
     trans_glob().recon_answer = trans_state::answer::none;
     EXPECT_EQ(rc, answer(r)) << testing::PrintToString(r);
-    EXPECT_EQ(rc == 0 ? trans_state::answer::ok : trans_state::answer::none, trans_glob().recon_answer);
+    EXPECT_EQ(rc == 0 ? trans_state::answer::ok : trans_state::answer::unreadable, trans_glob().recon_answer);
     // The answer is the step's to act on, once the connection is closed.
     EXPECT_FALSE(names().empty());
   }
@@ -382,7 +395,7 @@ TEST_F(TransReconTest, AFileTheGatewayRefusesHoldsNoDayBack) {
     const bool file = std::search(request.begin(), request.end(), std::begin(kFileRoot), std::end(kFileRoot)) !=
                       request.end();
     if (address == TRANS_RECON_URI && file && ++refused_posts == 1) return reply_status(404);
-    return std::nullopt;
+    return file ? std::optional<Bytes>(file_taken()) : std::nullopt;
   };
   refused_posts = 0;
   EXPECT_EQ(0, txn_reconcil(scope));
@@ -395,16 +408,42 @@ TEST_F(TransReconTest, AFileTheGatewayRefusesHoldsNoDayBack) {
   EXPECT_TRUE(names().empty());
 }
 
-// STOP, or the line lost, while stored sales of an earlier day go first:
-// nothing of the day was posted, and the step says so; the day stays open.
-TEST_F(TransReconTest, TheLineLostWhileEarlierFilesGoPostsNothingOfTheDay) {
-  put("_SRV1", record_file({record(1)}, true));
-  const auto before = day();
+// No connection, or STOP, while stored sales of an earlier day go first:
+// nothing of the day was posted, and the step says so (STOP the engine
+// tells apart); the day stays open. A connection dropped while one file
+// waits for its answer ends nothing: that file stays, and the day goes.
+TEST_F(TransReconTest, OnlyNoConnectionOrStopWhileEarlierFilesGoHoldsTheDayBack) {
+  gateway_says("ok");
   for (const int fails : {NT_ERR_KEYWAIT_CANCEL, -1}) {
+    SCOPED_TRACE(fails);
+    put("_SRV1", record_file({record(1)}, true));
+    set_storage({0x30, 0x31, 0x39, 0x37, 0x38, 0x02, 0x00, 0x00, 0x00, 0xE8, 0x03, 0x00, 0x00});
+    const auto before = day();
+    const std::size_t posts = peer().requests.size();
     receive_fails = fails;
+    cvbr_error_code = 0;
+    if (fails == NT_ERR_KEYWAIT_CANCEL) {
+      EXPECT_EQ(NT_ERR_KEYWAIT_CANCEL, txn_reconcil(scope));
+      EXPECT_EQ(NT_ERR_KEYWAIT_CANCEL, cvbr_error_code);
+      EXPECT_EQ(before, day());
+      EXPECT_EQ(posts + 1, peer().requests.size());
+    } else {
+      // The day is posted, and without an answer goes apart.
+      EXPECT_EQ(HTTP_ERR_RECEIVE, txn_reconcil(scope));
+      EXPECT_EQ(posts + 2, peer().requests.size());
+      expect_cleared();
+    }
+    receive_fails = 0;
+    EXPECT_TRUE(has_file("_SRV1"));
+    refuse_connect = static_cast<int>(peer().connects) + 1;
     EXPECT_EQ(HTTP_ERR_CONNECT, txn_reconcil(scope));
-    EXPECT_EQ(before, day());
-    EXPECT_EQ((std::vector<std::string>{"_SRV1"}), names());
+    refuse_connect = 0;
+    EXPECT_TRUE(has_file("_SRV1"));
+    EXPECT_EQ(0, txn_reconcil(scope));
+    EXPECT_FALSE(has_file("_SRV1"));
+    std::filesystem::remove_all(trans_dir());
+    std::filesystem::create_directory(trans_dir());
+    ASSERT_EQ(0, TransRecInit());
   }
 }
 
@@ -418,6 +457,286 @@ TEST_F(TransReconTest, OfflineTheFilesAskedForGoAsTheDayDoes) {
   EXPECT_EQ(4u, peer().requests.size());
   EXPECT_TRUE(names().empty());
   expect_cleared();
+}
+
+// A stored file goes only once the gateway answers it "ok", as it answers a
+// day: any other reply leaves it for the next end of day, and so does a post
+// left unanswered; neither holds back the files after it or the day, which
+// is posted. Only no connection, or STOP, ends the walk before the day. The
+// sales the files taken held are told.
+TEST_F(TransReconTest, AStoredFileGoesOnlyOnceTheGatewayAnswersOk) {
+  ASSERT_EQ(0, declare_int(scope, TRANS_SHOW_STORED_SENT, 0, 24, 1024));
+  struct Case {
+    const char* what;
+    std::function<std::optional<Bytes>()> first;  // how the first file is answered
+    int rc;
+    bool first_stays;
+    bool day_posted;
+    int refuse_connect = 0;  // the connection refused
+  };
+  const auto page = [] { return std::optional<Bytes>(reply("text/tml", "<tml>error</tml>")); };
+  const Case cases[] = {
+      {"ok", [] { return std::optional<Bytes>(file_taken()); }, 0, false, true},
+      {"failed", [] { return std::optional<Bytes>(reply("text/xml", as_text(reply_with("failed")))); }, 0, true, true},
+      {"404", [] { return std::optional<Bytes>(reply_status(404)); }, 0, true, true},
+      {"500", [] { return std::optional<Bytes>(reply_status(500)); }, 0, true, true},
+      {"an error page", page, 0, true, true},
+      {"a document that is no answer",
+       [] { return std::optional<Bytes>(reply("text/xml", as_text(cat({{0x03, 0x01, 0x04, 0x00, 0x03}, str("ok")})))); },
+       0, true, true},
+      {"no content", [] { return std::optional<Bytes>(Bytes{0x04, 0x24, 0x00}); }, 0, true, true},
+      {"never answered",
+       [] {
+         peer().answering = false;
+         return std::optional<Bytes>();
+       },
+       0, true, true},
+      {"STOP in its wait",
+       [] {
+         receive_fails = NT_ERR_KEYWAIT_CANCEL;
+         return std::optional<Bytes>(file_taken());
+       },
+       NT_ERR_KEYWAIT_CANCEL, true, false},
+      {"no connection", [] { return std::optional<Bytes>(); }, HTTP_ERR_CONNECT, true, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(trans_dir());
+    std::filesystem::create_directory(trans_dir());
+    peer() = http_test::GatewayPeer{};
+    put("_SRV101", record_file({record(1), record(2)}, true));
+    put("_SRV1", record_file({record(3)}, true));
+    ASSERT_EQ(0, TransRecInit());
+    gateway_says("ok");
+    static std::function<std::optional<Bytes>()> first;
+    first = c.first;
+    peer().respond = [](const std::string& address, const Bytes& request) -> std::optional<Bytes> {
+      if (address != TRANS_RECON_URI || !is_file(request)) return std::nullopt;
+      if (std::count_if(peer().requests.begin(), peer().requests.end(), is_file) == 1) return first();
+      return file_taken();
+    };
+    cvbr_error_code = 0;
+    refuse_connect = c.refuse_connect;
+    EXPECT_EQ(c.rc, txn_reconcil(scope));
+    receive_fails = 0;
+    refuse_connect = 0;
+    const auto days = std::count_if(peer().requests.begin(), peer().requests.end(), [](const Bytes& r) { return !is_file(r); });
+    EXPECT_EQ(c.day_posted ? 1 : 0, days);
+    EXPECT_EQ(c.first_stays, has_file("_SRV101"));
+    // The walk went on past the first file unless it was stopped.
+    EXPECT_EQ(c.day_posted, !has_file("_SRV1"));
+    EXPECT_EQ((c.first_stays ? 0 : 2) + (c.day_posted ? 1 : 0), read_int(scope, TRANS_SHOW_STORED_SENT));
+  }
+}
+
+// The stored sales told are those of earlier days that the end of day
+// delivered before its own day, not the day's own that its "failed" sends
+// after it: the page tells those as the day disputed.
+TEST_F(TransReconTest, TheStoredSalesToldAreThoseOfEarlierDays) {
+  ASSERT_EQ(0, declare_int(scope, TRANS_SHOW_STORED_SENT, 0, 24, 1024));
+  put("_SRV101", record_file({record(1), record(2)}, true));
+  ASSERT_EQ(0, TransRecInit());
+  ASSERT_EQ(0, transrec_addtrans("SRV1", record(5)));
+  ASSERT_EQ(0, transrec_addtrans("SRV1", record(6)));
+  gateway_says("failed");
+  EXPECT_EQ(0, txn_reconcil(scope));
+  EXPECT_EQ(3u, peer().requests.size());
+  EXPECT_TRUE(names().empty());
+  EXPECT_EQ(2, read_int(scope, TRANS_SHOW_STORED_SENT));
+}
+
+// What the page is told of a day kept for the gateway: refused (an error
+// status: it did not take it), or sent with no answer the terminal could
+// read (it may have taken it); each again as the kept day is sent again,
+// unless nothing of it reached the gateway.
+TEST_F(TransReconTest, ADayRefusedIsToldFromADayUnanswered) {
+  ASSERT_EQ(0, declare_int(scope, TRANS_SHOW_KEPT, 0, 24, 1024));
+  ASSERT_EQ(0, declare_int(scope, TRANS_SHOW_KEPT_REFUSED, 0, 24, 1024));
+  ASSERT_EQ(0, transrec_addtrans("SRV1", record(5)));
+  struct Round {
+    const char* what;
+    std::function<void()> gateway;
+    int rc;
+    int kept;
+    int refused;
+  };
+  const Round rounds[] = {
+      {"404", [] { peer().replies[TRANS_RECON_URI] = reply_status(404); }, HTTP_ERR_UPDATE_CACHE, 1, 1},
+      // Nothing reached the gateway: what it said the last time stands.
+      {"no connection", [] { refuse_connect = static_cast<int>(peer().connects) + 1; }, HTTP_ERR_CONNECT, 1, 1},
+      {"no answer", [] { receive_fails = -1; }, HTTP_ERR_RECEIVE, 1, 0},
+      {"500", [] { peer().replies[TRANS_RECON_URI] = reply_status(500); }, HTTP_ERR_UPDATE_CACHE, 1, 1},
+      {"an answer that cannot be read", [] { gateway_says("okay"); }, HTTP_ERR_UPDATE_CACHE, 1, 0},
+      {"no connection again", [] { refuse_connect = static_cast<int>(peer().connects) + 1; }, HTTP_ERR_CONNECT, 1,
+       0},
+      {"ok", [] { gateway_says("ok"); }, 0, 0, 0},
+  };
+  for (const Round& r : rounds) {
+    SCOPED_TRACE(r.what);
+    r.gateway();
+    EXPECT_EQ(r.rc, txn_reconcil(scope));
+    receive_fails = 0;
+    refuse_connect = 0;
+    EXPECT_EQ(r.kept, read_int(scope, TRANS_SHOW_KEPT));
+    EXPECT_EQ(r.refused, read_int(scope, TRANS_SHOW_KEPT_REFUSED));
+  }
+}
+
+// The answer read is the day taken from then on: shown with its answer,
+// however the writes that act on it fare. Here the files the gateway asked
+// for fill every name as it answers "failed", so that the day's files
+// cannot go there yet: the step still answers for the day, a sale starts
+// and is counted, and once names are free the next end of day acts on the
+// answer before its own day goes.
+TEST_F(TransReconTest, AnAnswerIsTheDayTakenWhateverItsWritesDo) {
+  for (const char* name : {TRANS_SHOW_KEPT, TRANS_SHOW_TAKEN_COUNT, TRANS_SHOW_TAKEN_ENDID, TRANS_SHOW_STORED})
+    ASSERT_EQ(0, declare_int(scope, name, 0, 24, 1024)) << name;
+  for (const char* name : {TRANS_SHOW_TAKEN_AMOUNT, TRANS_SHOW_TAKEN_ANSWER})
+    ASSERT_EQ(0, declare_string(scope, name, "", 24, 1024)) << name;
+  ASSERT_EQ(0, transrec_addtrans("SRV1", record(5)));
+  ASSERT_EQ(0, transrec_addtrans("SRV1", record(6)));
+  gateway_says("failed");
+  static const Bytes day_failed = reply("text/xml", as_text(reply_with("failed")));
+  peer().respond = [](const std::string& address, const Bytes& request) -> std::optional<Bytes> {
+    if (address != TRANS_RECON_URI || is_file(request)) return std::nullopt;
+    // Other ends of day's files, which the gateway has not taken yet.
+    for (int nn = 0; nn <= 0xFF; ++nn)
+      put(nn == 0 ? "_SRV1" : transrec_rotated("_SRV1", nn), record_file({record(100 + nn)}, true));
+    return day_failed;
+  };
+  EXPECT_EQ(0, txn_reconcil(scope));
+  EXPECT_EQ(2, read_int(scope, TRANS_SHOW_TAKEN_COUNT));
+  EXPECT_EQ("1000", read_string(scope, TRANS_SHOW_TAKEN_AMOUNT));
+  EXPECT_EQ(6, read_int(scope, TRANS_SHOW_TAKEN_ENDID));
+  EXPECT_EQ("failed", read_string(scope, TRANS_SHOW_TAKEN_ANSWER));
+  EXPECT_EQ(0, read_int(scope, TRANS_SHOW_KEPT));
+  EXPECT_TRUE(has_file("-SRV1.efa"));
+  // A sale.
+  set_text("transaction.type", "01");
+  set_text("transaction.currency", "978");
+  set_int("transaction.amount", 250);
+  TransScrProps p;
+  p.type = TRANS_STEP_NEW;
+  VarlibValrefSet(&p.body.txnnew.type, VALREF_STRING, "01", 0);
+  char uri[URL_MAX_LENGTH + 1] = {};
+  EXPECT_EQ(0, TransRun(scope, &p, uri));
+  EXPECT_EQ(0, txn_confirm(scope, TXN_CONF_AUTHORIZED));
+  EXPECT_EQ(1, read_int(scope, "transaction.recon.txncount"));
+  // The gateway takes the stored files: the next end of day sends them,
+  // which frees the names, acts on the answer, then posts its own day; the
+  // day's files the gateway asked for go at the end of day after.
+  gateway_says("ok");
+  EXPECT_EQ(0, txn_reconcil(scope));
+  EXPECT_EQ(std::vector<std::string>{"_SRV1"}, names());
+  EXPECT_EQ("ok", read_string(scope, TRANS_SHOW_TAKEN_ANSWER));
+  EXPECT_EQ(1, read_int(scope, TRANS_SHOW_TAKEN_COUNT));
+  EXPECT_EQ(0, txn_reconcil(scope));
+  EXPECT_EQ(std::vector<std::string>{}, names());
+}
+
+// Names at their limit. A day is posted only when its files could all go
+// among the files asked for, should the gateway ask for them: else nothing
+// is posted (-34609), and sales go on. A sale the record files could not
+// store once approved is refused before it is sent, at its new step and at
+// its submit (-34604), as one its total could not count.
+TEST_F(TransReconTest, NamesAtTheirLimitStopNoSaleAndLoseNone) {
+  set_storage({});
+  set_int("transaction.recon.txncount", 0);
+  for (int nn = 0; nn <= 0xFF; ++nn)
+    put(nn == 0 ? "_SRV1" : transrec_rotated("_SRV1", nn), record_file({record(100 + nn)}, true));
+  ASSERT_EQ(0, TransRecInit());
+  authorised("01", "978", 250);
+  const auto before = day();
+  // The gateway will not take a stored file: the walk goes through them
+  // all, and the day, which has no room, is not posted.
+  static int taken = 0;
+  taken = 0;
+  gateway_says("failed");
+  peer().respond = [](const std::string& address, const Bytes& request) -> std::optional<Bytes> {
+    if (address != TRANS_RECON_URI || !is_file(request)) return std::nullopt;
+    return taken-- > 0 ? file_taken() : reply_status(404);
+  };
+  EXPECT_EQ(TRANS_ERR_STORE_NAME, txn_reconcil(scope));
+  EXPECT_EQ(256u, peer().requests.size());
+  EXPECT_EQ(before, day());
+  EXPECT_TRUE(has_file("SRV1"));
+  EXPECT_FALSE(has_file("_SRV1.eod"));
+  // A sale goes on.
+  TransScrProps p;
+  p.type = TRANS_STEP_NEW;
+  VarlibValrefSet(&p.body.txnnew.type, VALREF_STRING, "01", 0);
+  char uri[URL_MAX_LENGTH + 1] = {};
+  EXPECT_EQ(0, TransRun(scope, &p, uri));
+  authorised("01", "978", 100);
+  // Once the gateway takes one stored file, the day goes, and its "failed"
+  // sets its file apart under the name freed.
+  taken = 1;
+  EXPECT_EQ(0, txn_reconcil(scope));
+  EXPECT_EQ(256, transrec_count_files("SRV1", trans_files::asked));
+  EXPECT_FALSE(has_file("SRV1"));
+  expect_cleared();
+
+  // The record files full: every rotated name used, the current file full.
+  std::filesystem::remove_all(trans_dir());
+  std::filesystem::create_directory(trans_dir());
+  std::vector<Bytes> full;
+  while (TRANS_FILE_EMPTY + full.size() * TRANS_RECORD_MAX <= TRANS_ROTATE_ABOVE) full.push_back(record(7, 305));
+  put("SRV1FF", record_file({record(8)}, true));
+  put("SRV1", record_file(full, false));
+  ASSERT_EQ(0, TransRecInit());
+  ASSERT_GT(used(file("SRV1")), TRANS_ROTATE_ABOVE);
+  set_int("transaction.amount", 250);
+  EXPECT_EQ(TRANS_ERR_RECSTORE, TransRun(scope, &p, uri));
+  txn_submit step;
+  VarlibValrefSet(&step.tgt, VALREF_STRING, "/vas/txn", 0);
+  step.postvars.names = {"transaction.amount"};
+  const std::size_t posts = peer().requests.size();
+  EXPECT_EQ(TRANS_ERR_RECSTORE, txn_submit_post(scope, step, uri));
+  EXPECT_EQ(posts, peer().requests.size());
+  // With one name left, the sale starts.
+  std::filesystem::remove(trans_dir() / "SRV1FF");
+  put("SRV1FE", record_file({record(8)}, true));
+  ASSERT_EQ(0, TransRecInit());
+  EXPECT_EQ(0, TransRun(scope, &p, uri));
+}
+
+// A kept day whose document cannot be read is shown from its records, and
+// the step says it with a code of its own.
+TEST_F(TransReconTest, AKeptDayUnreadIsShownFromItsRecords) {
+  ASSERT_EQ(0, declare_int(scope, TRANS_SHOW_KEPT_COUNT, 0, 24, 1024));
+  ASSERT_EQ(0, declare_string(scope, TRANS_SHOW_KEPT_AMOUNT, "", 24, 1024));
+  set_storage({});
+  authorised("01", "978", 250);
+  authorised("01", "978", 120);
+  receive_fails = -1;
+  EXPECT_EQ(HTTP_ERR_RECEIVE, txn_reconcil(scope));
+  receive_fails = 0;
+  put("-SRV1.eod", {0x03, 0x01, 0x04, 0x00, 0x00});
+  // As a power-on or a step shows it.
+  txn_show_waiting(scope, "SRV1");
+  EXPECT_EQ(2, read_int(scope, TRANS_SHOW_KEPT_COUNT));
+  EXPECT_EQ("370", read_string(scope, TRANS_SHOW_KEPT_AMOUNT));
+  gateway_says("ok");
+  EXPECT_EQ(TRANS_ERR_KEPT_UNREAD, txn_reconcil(scope));
+  EXPECT_EQ(1, transrec_count_files("SRV1", trans_files::asked));
+}
+
+// An amount a page sees is money: the sum of a day's totals only when they
+// are all of one currency, else empty.
+TEST_F(TransReconTest, AmountsOfSeveralCurrenciesAreNoSum) {
+  ASSERT_EQ(0, declare_string(scope, TRANS_SHOW_AMOUNT, "0", 24, 1024));
+  ASSERT_EQ(0, declare_string(scope, TRANS_SHOW_KEPT_AMOUNT, "0", 24, 1024));
+  set_storage({});
+  authorised("01", "978", 250);
+  authorised("02", "978", 100);
+  EXPECT_EQ("350", read_string(scope, TRANS_SHOW_AMOUNT));
+  authorised("01", "840", 5);
+  EXPECT_EQ("", read_string(scope, TRANS_SHOW_AMOUNT));
+  receive_fails = -1;
+  EXPECT_EQ(HTTP_ERR_RECEIVE, txn_reconcil(scope));
+  receive_fails = 0;
+  EXPECT_EQ("", read_string(scope, TRANS_SHOW_KEPT_AMOUNT));
+  EXPECT_EQ("0", read_string(scope, TRANS_SHOW_AMOUNT));
 }
 
 }  // namespace

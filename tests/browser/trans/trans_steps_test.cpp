@@ -110,12 +110,11 @@ TEST_F(TransStepsTest, AConfirmEndsTheCardsData) {
   EXPECT_EQ("4000001234567899", read_string(system_scope, "card.pan"));
   EXPECT_EQ(HTTP_ERR_UPDATE_CACHE, run(3));
   EXPECT_EQ("", read_string(system_scope, "card.pan"));
-  // A new one that does not start (an end of day left unfinished that the
-  // files refuse to finish) lets go of the card read for it: no confirm
-  // follows.
+  // A new one that does not start (a day posted that the files refuse to
+  // set apart) lets go of the card read for it: no confirm follows.
   card_read();
   ASSERT_TRUE(has_file("-SRV1.eod"));
-  ASSERT_EQ(0, txn_day_remark("SRV1", txn_day_mark::kept, txn_day_mark::ok));
+  ASSERT_EQ(0, txn_day_remark("SRV1", txn_day_mark::kept, txn_day_mark::posting));
   zuk::terminal::fileop_fail_once_after(0);
   EXPECT_GT(0, run(0));
   zuk::terminal::fileop_cut_clear();

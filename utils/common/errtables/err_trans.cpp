@@ -18,6 +18,7 @@ constexpr err2str kTransRows[] = {
     {-34611, "Error can't open file."},
     {-34612, "Error can't read file."},
     {-34613, "Error can't update file."},
+    {-34614, "Error can't read kept reconciliation."},
     {-34616, "Error unknow service."},
     {-34617, "Error transaction buffer is too long."},
     {-34618, "Error unexepected BXML element."},

@@ -21,22 +21,33 @@
 // reply: the gateway takes the post and closes without answering. Past the
 // last reply the gateway cannot be reached: the connection is refused.
 //
-// After each step the files and totals are checked against a model of the
-// day rather than a list of cases. Every record file of the start is, after
-// the step, in exactly one file, whole, and only ever moves forward: from
-// the service's own files to the kept day's, to the files asked for, to
-// sent (gone: its document posted and answered with a status a post
-// succeeds with, or its day answered so). A line failure (a refused
-// connection, a post unanswered) ends the step.
-// Every post is a record file's document whole or the day's document byte
-// for byte, the kept one when there was one (never the current day then),
-// at most once and only once the files asked for were each posted. The day
-// moves whole: left open (nothing of it posted, -32401), kept (posted
-// unanswered, or a kept day refused: its document as it was, the totals
-// emptied when it was the current day), or answered (0, every file dropped
-// or asked for); a kept document the reader does not take sends its files
-// as asked for and nothing else (-34612). The totals are as they were, or
-// empty exactly when the current day went apart or was answered.
+// Each reply is read as the terminal reads it, by the client's parser and
+// the answer's reader (each fuzzed on its own): unanswered, refused (an
+// error status, or a reply the client cannot parse), no answer, "ok" or
+// "failed". After each step the files, the posts, the step's answer, the
+// totals and what the page is shown are checked against a model of the day
+// rather than a list of cases. Every record file of the start is, after the
+// step, in exactly one file, whole, and only ever moves forward: from the
+// service's own files to the kept day's, to the files asked for, to sent
+// (gone: its own post answered "ok", or its day answered "ok"); any other
+// reply to its post, or none, leaves it. The files asked for are posted
+// first, each once, in the walk's order; only no connection ends that walk,
+// and the step with it (-32401, nothing of the day posted). The day is then
+// posted, at most once, byte for byte the kept document when there was one
+// (never the current day then), unless its files could not join those
+// asked for (-34609, nothing posted); after it only a "failed" sends files
+// again, each left asked for or the day's own, once, until no connection
+// ends that walk. The day moves whole: left open (its connection refused:
+// -32401), kept (posted and unanswered, -32404, or refused or answered with
+// no answer, -32422: the kept day as it was, the current day's totals
+// emptied), or answered (0: its files dropped on "ok", asked for on
+// "failed"); a kept document the reader does not take moves its files to
+// those asked for, posts nothing and answers -34614. The peer takes every
+// frame whole: a post not sent whole (-32403) never happens here. The
+// totals are as they were, or empty exactly when the current day went apart
+// or was answered. The page is shown the sales of the stored files of
+// earlier days the gateway took, the files still asked for, and whether it
+// refused a day it keeps.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +60,7 @@
 #include <string_view>
 #include <vector>
 
+#include "browser/http/cache_elem.h"
 #include "browser/http/http_client.h"
 #include "browser/http/http_init.h"
 #include "browser/http/http_parser.h"
@@ -87,17 +99,21 @@ constexpr std::size_t kStarts = 4;
 
 // What a step made of its start; one input may show several.
 enum Outcome : unsigned {
-  answered_ok = 1u << 0,        // the day answered "ok", its files dropped
-  all_sent = 1u << 1,           // "failed", and every file asked for sent
-  walk_stopped = 1u << 2,       // "failed", and the line failed while its files went
-  refused_kept = 1u << 3,       // a file asked for posted, answered, not taken: kept
-  set_apart = 1u << 4,          // the current day posted unanswered: kept
-  apart_unread = 1u << 5,       // ... its reply served and not read as an answer
-  kept_unanswered = 1u << 6,    // the kept day posted again unanswered: still kept
-  refused = 1u << 7,            // the day's connection refused: nothing changes
-  unreadable = 1u << 8,         // the kept document not taken: its files asked for
-  early_stopped = 1u << 9,      // the line failed while earlier files went first
-  other_document = 1u << 10,    // a kept document the terminal did not write, read and posted
+  answered_ok = 1u << 0,            // the day answered "ok", its files dropped
+  all_sent = 1u << 1,               // "failed", and every file asked for taken
+  walk_stopped = 1u << 2,           // "failed", and no connection ended the walk of its files
+  refused_kept = 1u << 3,           // a file asked for, its reply read and no "ok": kept
+  set_apart = 1u << 4,              // the current day posted, no answer read: kept
+  apart_unread = 1u << 5,           // ... its reply read and no answer
+  kept_unanswered = 1u << 6,        // the kept day posted again, no answer read: still kept
+  day_unconnected = 1u << 7,        // no connection for the day: nothing changes
+  unreadable = 1u << 8,             // the kept document not taken: its files asked for
+  early_stopped = 1u << 9,          // no connection while earlier files went first
+  other_document = 1u << 10,        // a kept document the terminal did not write, read and posted
+  left_unread = 1u << 11,           // a file asked for left by a reply that is no "ok", the day posted
+  left_unanswered = 1u << 12,       // a file asked for left unanswered, the day posted
+  walk_past_unanswered = 1u << 13,  // "failed": a file left unanswered, the walk went on
+  day_refused = 1u << 14,           // the day refused by the gateway: kept, and shown so
 };
 
 // The marks each start's seeds must reach.
@@ -108,27 +124,35 @@ struct Mark {
 };
 Mark marks[] = {
     {Start::fresh, answered_ok, zuk_fuzz::Reach{"fresh day: answered \"ok\""}},
-    {Start::fresh, all_sent, zuk_fuzz::Reach{"fresh day: \"failed\", every file sent"}},
-    {Start::fresh, walk_stopped, zuk_fuzz::Reach{"fresh day: \"failed\", the walk stopped"}},
+    {Start::fresh, all_sent, zuk_fuzz::Reach{"fresh day: \"failed\", every file taken"}},
+    {Start::fresh, walk_stopped, zuk_fuzz::Reach{"fresh day: \"failed\", no connection ended the walk"}},
     {Start::fresh, refused_kept, zuk_fuzz::Reach{"fresh day: a file asked for refused and kept"}},
+    {Start::fresh, walk_past_unanswered,
+     zuk_fuzz::Reach{"fresh day: \"failed\", the walk past a file unanswered"}},
     {Start::fresh, set_apart, zuk_fuzz::Reach{"fresh day: set apart"}},
     {Start::fresh, apart_unread, zuk_fuzz::Reach{"fresh day: set apart, its reply not read as an answer"}},
-    {Start::fresh, refused, zuk_fuzz::Reach{"fresh day: refused before it left"}},
+    {Start::fresh, day_refused, zuk_fuzz::Reach{"fresh day: set apart, refused by the gateway"}},
+    {Start::fresh, day_unconnected, zuk_fuzz::Reach{"fresh day: no connection"}},
     {Start::kept, answered_ok, zuk_fuzz::Reach{"kept day: answered \"ok\""}},
-    {Start::kept, all_sent, zuk_fuzz::Reach{"kept day: \"failed\", every file sent"}},
-    {Start::kept, walk_stopped, zuk_fuzz::Reach{"kept day: \"failed\", the walk stopped"}},
+    {Start::kept, all_sent, zuk_fuzz::Reach{"kept day: \"failed\", every file taken"}},
+    {Start::kept, walk_stopped, zuk_fuzz::Reach{"kept day: \"failed\", no connection ended the walk"}},
     {Start::kept, refused_kept, zuk_fuzz::Reach{"kept day: a file asked for refused and kept"}},
     {Start::kept, kept_unanswered, zuk_fuzz::Reach{"kept day: unanswered, still kept"}},
-    {Start::kept, refused, zuk_fuzz::Reach{"kept day: refused before it left"}},
+    {Start::kept, day_refused, zuk_fuzz::Reach{"kept day: refused by the gateway, still kept"}},
+    {Start::kept, day_unconnected, zuk_fuzz::Reach{"kept day: no connection"}},
     {Start::asked, answered_ok, zuk_fuzz::Reach{"files apart: the day answered \"ok\""}},
-    {Start::asked, all_sent, zuk_fuzz::Reach{"files apart: \"failed\", every file sent"}},
-    {Start::asked, walk_stopped, zuk_fuzz::Reach{"files apart: \"failed\", the walk stopped"}},
+    {Start::asked, all_sent, zuk_fuzz::Reach{"files apart: \"failed\", every file taken"}},
+    {Start::asked, walk_stopped, zuk_fuzz::Reach{"files apart: \"failed\", no connection ended the walk"}},
     {Start::asked, refused_kept, zuk_fuzz::Reach{"files apart: a file asked for refused and kept"}},
+    {Start::asked, left_unread,
+     zuk_fuzz::Reach{"files apart: a file left by a reply that is no \"ok\", the day posted"}},
+    {Start::asked, left_unanswered, zuk_fuzz::Reach{"files apart: a file left unanswered, the day posted"}},
     {Start::asked, set_apart, zuk_fuzz::Reach{"files apart: the day set apart"}},
-    {Start::asked, refused, zuk_fuzz::Reach{"files apart: the day refused before it left"}},
-    {Start::asked, early_stopped, zuk_fuzz::Reach{"files apart: the walk before the day stopped"}},
+    {Start::asked, day_unconnected, zuk_fuzz::Reach{"files apart: no connection for the day"}},
+    {Start::asked, early_stopped,
+     zuk_fuzz::Reach{"files apart: no connection ended the walk before the day"}},
     {Start::read, answered_ok, zuk_fuzz::Reach{"kept document read: answered \"ok\""}},
-    {Start::read, all_sent, zuk_fuzz::Reach{"kept document read: \"failed\", every file sent"}},
+    {Start::read, all_sent, zuk_fuzz::Reach{"kept document read: \"failed\", every file taken"}},
     {Start::read, kept_unanswered, zuk_fuzz::Reach{"kept document read: unanswered, still kept"}},
     {Start::read, unreadable, zuk_fuzz::Reach{"kept document unreadable: its files asked for"}},
     {Start::read, other_document, zuk_fuzz::Reach{"kept document read: another day's, posted as it was"}},
@@ -290,14 +314,15 @@ std::optional<trans_files> set_of(const std::string& name) {
 }
 
 // One record file of a start: where it is, its bytes there, as a file set
-// apart closes it (the END byte at its used size) and the document it is
-// posted as.
+// apart closes it (the END byte at its used size), the document it is
+// posted as and the sales it holds.
 struct Unit {
   std::string name;
   trans_files set = trans_files::own;
   Bytes bytes;
   Bytes closed;
   Bytes document;
+  uint32_t sales = 0;
 };
 
 // A start: its files, the day's document (kept, or the totals' own), the
@@ -343,6 +368,9 @@ void add_units(Day& day, const std::map<std::string, Bytes>& files, trans_files 
     expect(name == kService || u.closed == bytes, "a rotated file is not closed");
     u.bytes = set == trans_files::own ? bytes : u.closed;
     u.document = Bytes(u.closed.begin() + 4, u.closed.begin() + used + 1);
+    const std::size_t records = used - TRANS_FILE_EMPTY;
+    expect(records % sale('1').size() == 0, "a record file holds other records than sales");
+    u.sales = static_cast<uint32_t>(records / sale('1').size());
     day.units.push_back(std::move(u));
   }
 }
@@ -354,12 +382,26 @@ Bytes document_of(const Totals& totals) {
   return doc;
 }
 
+// What the page is shown, from the service's scope.
+uint32_t shown(const char* name) {
+  const auto value = trans_read_uint(service_scope(), name);
+  expect(value.has_value(), "a variable shown cannot be read");
+  return *value;
+}
+
 void restore(const Day& day) {
   empty_folder();
   for (const Unit& u : day.units) put(u.name, u.bytes);
   if (day.kept) put(kKeptMark, day.document);
   // Read again as at power-on, with no answer left.
   expect(TransRecInit() == 0, "the record files are not read");
+  // The files waiting as the page was last shown them; the others hold
+  // values no step leaves, so that a step that does not show them is seen.
+  tml_scope* scope = service_scope();
+  expect(trans_write_uint(scope, TRANS_SHOW_STORED, static_cast<uint32_t>(day.asked)) &&
+             trans_write_uint(scope, TRANS_SHOW_STORED_SENT, 999) &&
+             trans_write_uint(scope, TRANS_SHOW_KEPT_REFUSED, 7),
+         "the variables shown cannot be written");
   write_totals(day.totals);
 }
 
@@ -378,6 +420,52 @@ Place place_of(trans_files set) {
   return set == trans_files::own ? Place::own : set == trans_files::kept ? Place::kept : Place::asked;
 }
 
+// What a reply says to the post it answers, as the terminal reads it.
+enum class Said : uint8_t {
+  no_connection,  // past the last reply: nothing posted
+  unanswered,     // an empty reply: the post taken, no reply read
+  refused,        // an error status, or a reply the client cannot parse
+  no_answer,      // a reply read that is no reconciliation answer
+  ok,
+  failed,
+};
+
+Said said_to(const Script& s, std::size_t i) {
+  if (i >= s.replies.size()) return Said::no_connection;
+  if (s.replies[i].empty()) return Said::unanswered;
+  // Parsed into an element of its own: the client's parse of a post's
+  // reply, content type included.
+  Bytes reply = s.replies[i];
+  const auto size = static_cast<uint32_t>(reply.size());
+  cache_elem elem;
+  uint8_t* content = nullptr;
+  uint32_t length = 0;
+  if (http_parse(request_post, &elem, reply.data(), size, &content, &length) < 0) return Said::refused;
+  const auto answer = txn_recon_answer({content, content != nullptr ? length : 0});
+  if (!answer) return Said::no_answer;
+  return *answer == trans_state::answer::ok ? Said::ok : Said::failed;
+}
+
+// Whether a reply was read and did not take the file it answers.
+bool read_not_taken(Said said) {
+  return said == Said::refused || said == Said::no_answer || said == Said::failed;
+}
+
+// The order a walk sends a set's files in: rotated ones from the last down,
+// then the current one.
+bool sent_before(const std::string& a, const std::string& b) {
+  const auto number = [](const std::string& name) {
+    const std::size_t base = name.find(kService) + sizeof kService - 1;
+    return name.size() == base ? 0 : std::stoi(name.substr(base), nullptr, 16);
+  };
+  const int x = number(a), y = number(b);
+  return x != 0 && (y == 0 || x > y);
+}
+
+// A set of record files has this many names: a day goes only when its
+// files could join those asked for.
+constexpr std::size_t kNames = 256;
+
 // Runs the step from `day` over `replies` and checks what it left against
 // the model; what it made of the day.
 unsigned reconcile(const Day& day, std::vector<Bytes> replies) {
@@ -394,35 +482,25 @@ unsigned reconcile(const Day& day, std::vector<Bytes> replies) {
   expect(!http_is_open(), "the connection is left open");
   expect(trans_glob().recon_answer == trans_state::answer::none, "the answer is left for another step");
 
-  // The connections: a line failure (refused, or the post unanswered) is
-  // the step's last; one post per connection that was not refused.
+  // One post per connection; a refused connection is the step's last (the
+  // peer refuses every later one too). Post i is answered by reply i.
   const auto connections = static_cast<std::size_t>(p.connects);
-  const auto answered = [&s](std::size_t i) { return i < s.replies.size() && !s.replies[i].empty(); };
-  // Whether the reply could answer a post with 0: a reply whose status is
-  // one a post succeeds with (200, 202, 204, 303); any other is refused
-  // whatever follows.
-  const auto takeable = [&](std::size_t i) {
-    if (!answered(i)) return false;
-    const Bytes& r = s.replies[i];
-    return r.size() >= 2 && r[0] == BHTTP_REPLY && (r[1] == 0x20 || r[1] == 0x22 || r[1] == 0x24 || r[1] == 0x33);
-  };
-  for (std::size_t i = 0; i + 1 < connections; ++i) expect(answered(i), "the step went on past a line failure");
-  expect(s.refused <= 1, "two refused connections");
+  expect(s.refused <= 1, "a connection tried again after one was refused");
   expect(p.requests.size() == connections - static_cast<std::size_t>(s.refused), "a post per connection");
-  const bool line_failed = connections != 0 && !answered(connections - 1);
+  const std::size_t posts = p.requests.size();
 
   // Every post: the day's document or a record file's, whole.
   std::optional<std::size_t> day_at;
-  std::vector<std::optional<std::size_t>> unit_of(p.requests.size());
-  for (std::size_t i = 0; i < p.requests.size(); ++i) {
+  std::vector<std::optional<std::size_t>> unit_of(posts);
+  for (std::size_t i = 0; i < posts; ++i) {
     expect(GatewayPeer::address_of(p.requests[i]) == TRANS_RECON_URI, "a post to another address");
     const Bytes body = body_of(p.requests[i]);
-    expect(!day.kept || body != day.current, "the current day posted while a day was kept");
     if (body == day.document) {
       expect(!day_at, "the day posted twice");
       day_at = i;
       continue;
     }
+    expect(!day.kept || body != day.current, "the current day posted while a day was kept");
     for (std::size_t u = 0; u < day.units.size(); ++u)
       if (body == day.units[u].document) unit_of[i] = u;
     expect(unit_of[i].has_value(), "a post is neither the day nor a record file whole");
@@ -430,19 +508,61 @@ unsigned reconcile(const Day& day, std::vector<Bytes> replies) {
   const auto is_day_unit = [&day](std::size_t u) {
     return day.units[u].set == (day.kept ? trans_files::kept : trans_files::own);
   };
-  // The files asked for go first, each once, and only they; after the day
-  // only files asked for, its own among them.
-  for (std::size_t i = 0; i < p.requests.size(); ++i) {
-    if (!unit_of[i]) continue;
-    const Unit& u = day.units[*unit_of[i]];
-    if (!day_at || i < *day_at) {
-      expect(u.set == trans_files::asked, "a file sent before the day that was not asked for");
-      for (std::size_t j = 0; j < i; ++j) expect(unit_of[j] != unit_of[i], "a file sent twice in one walk");
-    } else {
-      expect(u.set == trans_files::asked || is_day_unit(*unit_of[i]), "a file of another day sent after the day");
-    }
+  // A file is taken only by its own post answered "ok".
+  const auto taken = [&](std::size_t u) {
+    for (std::size_t i = 0; i < posts; ++i)
+      if (unit_of[i] == u && said_to(s, i) == Said::ok) return true;
+    return false;
+  };
+
+  // The walk before the day: every file asked for, in its order, each once,
+  // whatever the replies; only no connection ends it, and the step with it.
+  std::vector<std::size_t> walk;
+  for (std::size_t u = 0; u < day.units.size(); ++u)
+    if (day.units[u].set == trans_files::asked) walk.push_back(u);
+  std::sort(walk.begin(), walk.end(), [&day](std::size_t a, std::size_t b) {
+    return sent_before(day.units[a].name, day.units[b].name);
+  });
+  for (std::size_t i = 0; i < walk.size() && i < posts; ++i)
+    expect(unit_of[i] == walk[i], "the files asked for are not each sent once, in order, before the day");
+  const bool walk_ended = posts < walk.size();
+  expect(!walk_ended || s.refused == 1, "the walk before the day ended with a connection to be had");
+  // What that walk left asked for, to be sent again after a "failed".
+  std::vector<std::size_t> waiting;
+  for (std::size_t i = 0; i < walk.size(); ++i)
+    if (walk_ended || said_to(s, i) != Said::ok) waiting.push_back(walk[i]);
+
+  // The day: a kept document is read back first, and a day is posted only
+  // when its files could join those asked for.
+  std::size_t day_files = 0;
+  for (std::size_t u = 0; u < day.units.size(); ++u) day_files += is_day_unit(u) ? 1 : 0;
+  const bool read = !day.kept || txn_recon_doc_read(day.document).has_value();
+  const bool fits = day_files + waiting.size() <= kNames;
+  const bool given_up = !walk_ended && !read && fits;
+  const bool goes = !walk_ended && read && fits;  // the day's post is tried
+  const std::size_t at = walk.size();             // where it goes
+  const Said said = goes ? said_to(s, at) : Said::no_connection;
+  expect(day_at.has_value() == (goes && said != Said::no_connection),
+         "the day posted without cause, or held back");
+  expect(!day_at || *day_at == at, "the day posted before every file asked for was");
+  const bool answered = day_at && (said == Said::ok || said == Said::failed);
+  const bool apart = day_at && !answered;  // posted, no answer read: kept
+
+  // After the day, only a "failed" sends files: those asked for that were
+  // left and the day's own, each once; only no connection ends that walk.
+  std::vector<std::size_t> after;
+  for (std::size_t i = at + 1; i < posts; ++i) after.push_back(*unit_of[i]);
+  expect(said == Said::failed || after.empty(), "a file sent after a day not answered \"failed\"");
+  for (std::size_t u = 0; u < day.units.size(); ++u)
+    if (is_day_unit(u)) waiting.push_back(u);
+  for (const std::size_t u : after) {
+    expect(std::find(waiting.begin(), waiting.end(), u) != waiting.end(),
+           "a file sent after the day not asked for");
+    expect(std::count(after.begin(), after.end(), u) == 1, "a file sent twice in one walk");
   }
-  expect(!day_at || *day_at == day.asked, "the day posted before every file asked for was");
+  const bool second_ended = said == Said::failed && after.size() < waiting.size();
+  if (said == Said::failed)
+    expect(second_ended == (s.refused == 1), "the walk after \"failed\" ended without cause");
 
   // Where each record file is: in exactly one file, whole, or gone.
   std::optional<Bytes> mark;
@@ -465,91 +585,108 @@ unsigned reconcile(const Day& day, std::vector<Bytes> replies) {
     expect(!place[*found], "a record file doubled");
     place[*found] = place_of(*set);
   }
-  const auto posted_answered = [&](std::size_t u) {
-    for (std::size_t i = 0; i < p.requests.size(); ++i)
-      if (unit_of[i] == u && answered(i)) return true;
-    return false;
-  };
-  const auto posted_taken = [&](std::size_t u) {
-    for (std::size_t i = 0; i < p.requests.size(); ++i)
-      if (unit_of[i] == u && takeable(i)) return true;
-    return false;
-  };
-  const bool day_answered = day_at && takeable(*day_at);
   for (std::size_t u = 0; u < day.units.size(); ++u) {
     if (!place[u]) place[u] = Place::gone;
     expect(*place[u] >= place_of(day.units[u].set), "a record file moved back");
-    expect(*place[u] != Place::gone || posted_taken(u) || (is_day_unit(u) && day_answered),
-           "a record file lost");
+    expect(*place[u] != Place::gone || taken(u) || (is_day_unit(u) && answered && said == Said::ok),
+           "a record file gone that the gateway did not take");
     // The current day waits behind a kept one.
     expect(!day.kept || day.units[u].set != trans_files::own || *place[u] == Place::own,
            "the current day moved while a day was kept");
   }
 
   // The day moves whole.
-  bool open = true, kept = true, taken = true;
-  bool dropped = false;  // a file of the day gone without a post of its own
+  bool open = true, kept = true, went = true;
   for (std::size_t u = 0; u < day.units.size(); ++u) {
     if (!is_day_unit(u)) continue;
     open = open && *place[u] == Place::own;
     kept = kept && *place[u] == Place::kept;
-    taken = taken && *place[u] >= Place::asked;
-    dropped = dropped || (*place[u] == Place::gone && !posted_taken(u));
+    went = went && *place[u] >= Place::asked;
   }
-  expect(open + kept + taken == 1, "a day split");
+  expect(open + kept + went == 1, "a day split");
   expect(mark.has_value() == kept, "the kept document does not go with its files");
   expect(!mark || *mark == day.document, "the kept document is not the day's as it was");
+
+  // Each file where its replies put it.
+  for (std::size_t u = 0; u < day.units.size(); ++u) {
+    Place expected = place_of(day.units[u].set);
+    if (day.units[u].set == trans_files::asked || (is_day_unit(u) && said == Said::failed))
+      expected = taken(u) ? Place::gone : Place::asked;
+    else if (is_day_unit(u) && given_up)
+      expected = Place::asked;
+    else if (is_day_unit(u) && said == Said::ok)
+      expected = Place::gone;
+    else if (is_day_unit(u) && apart)
+      expected = Place::kept;
+    expect(*place[u] == expected, "a record file is not where the replies put it");
+  }
+
+  // The step's answer.
+  int expected_rc = 0;
+  if (walk_ended || (goes && said == Said::no_connection))
+    expected_rc = HTTP_ERR_CONNECT;
+  else if (!fits)
+    expected_rc = TRANS_ERR_STORE_NAME;
+  else if (given_up)
+    expected_rc = TRANS_ERR_KEPT_UNREAD;
+  else if (said == Said::unanswered)
+    expected_rc = HTTP_ERR_RECEIVE;
+  else if (said == Said::refused || said == Said::no_answer)
+    expected_rc = HTTP_ERR_UPDATE_CACHE;
+  expect(rc == expected_rc, "the step's answer is not what became of the day");
+
+  // The totals go with the current day, and the record list with its files.
   const Totals totals = read_totals();
-  expect(totals == (day.kept || open ? day.totals : Totals{}),
+  expect(totals == (!day.kept && day_at ? Totals{} : day.totals),
          "the totals are neither as they were nor emptied with their day");
-  const bool own_stay = day.kept || open;
+  const bool own_stay = day.kept || !day_at;
   const trans_rec* rec = transrec_find(kService);
   expect(own_stay ? rec != nullptr && rec->id_cur_file == day.rotated : rec == nullptr,
          "the record list does not follow the own files");
 
-  const bool posts_after = day_at && *day_at + 1 < p.requests.size();
-  const bool read = !day.kept || txn_recon_doc_read(day.document).has_value();
-  unsigned out = 0;
-  if (open) {
-    // Nothing of it posted: the line failed first.
-    expect(!day.kept && !day_at && rc == HTTP_ERR_CONNECT, "a day left open without cause");
-    out |= connections > day.asked ? refused : early_stopped;
-  } else if (kept) {
-    expect(rc < 0 && !posts_after, "a day kept as if answered");
-    expect(!day_at || answered(*day_at) || rc == HTTP_ERR_RECEIVE, "a post unanswered says otherwise");
-    if (day.kept) {
-      expect(read || (!day_at && connections <= day.asked), "a kept document the reader refuses kept");
-      expect(day_at || rc == HTTP_ERR_CONNECT, "a kept day not sent without cause");
-      out |= !day_at ? (connections > day.asked ? refused : early_stopped) : kept_unanswered;
-    } else {
-      // Set apart once it may have reached the gateway.
-      expect(day_at && rc != HTTP_ERR_CONNECT && rc != HTTP_ERR_SEND, "a day set apart that never left");
-      out |= set_apart;
-      if (answered(*day_at)) out |= apart_unread;
-    }
-  } else if (!day_at) {
-    // The kept document not taken: its files go as asked for, unsent.
-    expect(day.kept && !read && rc == TRANS_ERR_READ && connections == day.asked,
-           "a day taken that was not answered");
-    for (std::size_t u = 0; u < day.units.size(); ++u)
-      expect(!is_day_unit(u) || *place[u] == Place::asked, "a file of an unreadable day lost");
-    out |= unreadable;
-  } else {
-    expect(rc == 0 && day_answered && read, "a day taken that was not answered");
-    if (dropped) {
-      // "ok": every file of the day dropped, nothing sent after it.
-      for (std::size_t u = 0; u < day.units.size(); ++u)
-        expect(!is_day_unit(u) || *place[u] == Place::gone, "\"ok\" left a file of its day");
-      expect(!posts_after, "a file sent after \"ok\"");
-      out |= answered_ok;
-    } else if (line_failed && connections > *day_at + 1) {
-      out |= walk_stopped;
-    } else if (std::none_of(place.begin(), place.end(), [](const auto& at) { return *at == Place::asked; })) {
-      out |= all_sent;
-    }
+  // What the page is shown: the sales of the stored files of earlier days
+  // taken by their posts (not the day's own, which a "failed" sends after
+  // it), the files still asked for, and whether the gateway refused a day
+  // it keeps.
+  uint32_t sales_taken = 0;
+  std::size_t still_asked = 0;
+  for (std::size_t u = 0; u < day.units.size(); ++u) {
+    if (*place[u] == Place::asked) ++still_asked;
+    if (day.units[u].set != trans_files::asked) continue;
+    // Taken by the walk before the day.
+    for (std::size_t i = 0; i < posts && (!day_at || i < *day_at); ++i)
+      if (unit_of[i] == u && said_to(s, i) == Said::ok) sales_taken += day.units[u].sales;
   }
-  for (std::size_t u = 0; u < day.units.size(); ++u)
-    if (*place[u] == Place::asked && posted_answered(u)) out |= refused_kept;
+  expect(shown(TRANS_SHOW_STORED_SENT) == sales_taken, "the stored sales shown sent are not those taken");
+  expect(shown(TRANS_SHOW_STORED) == still_asked, "the stored files shown are not those asked for");
+  // A kept day that did not reach the gateway again stays as the gateway
+  // last left it (the value the start wrote).
+  if (day.kept && goes && said == Said::no_connection)
+    expect(shown(TRANS_SHOW_KEPT_REFUSED) == 7, "a kept day not sent again is shown as the gateway never said");
+  else if (answered || given_up || apart)
+    expect(shown(TRANS_SHOW_KEPT_REFUSED) == (apart && said == Said::refused ? 1u : 0u),
+           "a day shown refused that the gateway did not refuse, or the other way");
+
+  unsigned out = 0;
+  if (walk_ended) out |= early_stopped;
+  if (goes && said == Said::no_connection) out |= day_unconnected;
+  if (given_up) out |= unreadable;
+  if (answered && said == Said::ok) out |= answered_ok;
+  if (said == Said::failed && second_ended) out |= walk_stopped;
+  if (said == Said::failed && still_asked == 0) out |= all_sent;
+  for (std::size_t j = 0; j + 1 < after.size(); ++j)
+    if (said_to(s, at + 1 + j) == Said::unanswered) out |= walk_past_unanswered;
+  if (apart) out |= day.kept ? kept_unanswered : set_apart;
+  if (apart && !day.kept && said == Said::no_answer) out |= apart_unread;
+  if (apart && said == Said::refused) out |= day_refused;
+  if (day_at)
+    for (std::size_t i = 0; i < walk.size(); ++i) {
+      if (read_not_taken(said_to(s, i))) out |= left_unread;
+      if (said_to(s, i) == Said::unanswered) out |= left_unanswered;
+    }
+  for (std::size_t i = 0; i < posts; ++i)
+    if (unit_of[i] && *place[*unit_of[i]] == Place::asked && read_not_taken(said_to(s, i)))
+      out |= refused_kept;
   if (day.kept && day_at && day.document != day.written) out |= other_document;
   return out;
 }
@@ -593,6 +730,8 @@ const Starts& ready() {
     for (const char* name : {"transaction.recon.startid", "transaction.recon.endid", "transaction.recon.txncount"})
       declare(scope, name, TML_VAR_INT, &zero);
     declare(scope, "reconcil.storage", TML_VAR_OPAQUE, nullptr);
+    for (const char* name : {TRANS_SHOW_STORED, TRANS_SHOW_STORED_SENT, TRANS_SHOW_KEPT_REFUSED})
+      declare(scope, name, TML_VAR_INT, &zero);
     // The connection's settings are the double's, not the store's.
     media_test::set_socket_defaults();
     media_test::vars()["cvbr.submit_mode"] = "online";
@@ -635,11 +774,15 @@ const Starts& ready() {
     read = kept;
     read.start = Start::read;
 
-    const Bytes taken{0x04, 0x20, 0x00};
-    expect(reconcile(fresh, {answer("ok")}) == answered_ok, "\"ok\" is not acted on");
-    expect(reconcile(fresh, {answer("failed"), taken, taken}) == all_sent, "\"failed\" is not acted on");
-    expect(reconcile(kept, {answer("ok")}) == answered_ok, "a kept day's \"ok\" is not acted on");
-    expect(reconcile(asked, {taken, taken, answer("ok")}) == answered_ok, "the files asked for do not go first");
+    const Bytes ok = answer("ok");
+    const Bytes no_content{0x04, 0x20, 0x00};
+    expect(reconcile(fresh, {ok}) == answered_ok, "\"ok\" is not acted on");
+    expect(reconcile(fresh, {answer("failed"), ok, ok}) == all_sent, "\"failed\" is not acted on");
+    expect(reconcile(kept, {ok}) == answered_ok, "a kept day's \"ok\" is not acted on");
+    expect(reconcile(asked, {ok, ok, ok}) == answered_ok, "the files asked for do not go first");
+    const unsigned left = left_unread | left_unanswered | refused_kept;
+    expect(reconcile(asked, {no_content, {}, ok}) == (answered_ok | left),
+           "a file the gateway did not take holds the day back");
     expect(reconcile(read, {answer("ok")}) == answered_ok, "a kept document written by the terminal is not read");
     Day unreadable_day = read;
     unreadable_day.document = {0x03, 0x01, 0x04, 0x00, 0x00};

@@ -97,6 +97,15 @@ std::optional<std::vector<element>> elements_of(const std::vector<std::uint8_t>&
   return out;
 }
 
+// The books read a document as the kind its root says, so that a refusal
+// by kind and the books never disagree on what a post was.
+std::optional<ReconKind> kind_of(const element& root) {
+  if (root.page != 0) return std::nullopt;
+  if (root.token == kRecon) return ReconKind::day;
+  if (root.token == kFileRoot) return ReconKind::file;
+  return std::nullopt;
+}
+
 void text_attr(std::vector<std::uint8_t>& out, std::initializer_list<std::uint8_t> token, const std::string& text) {
   out.insert(out.end(), token);
   out.push_back(kString);
@@ -113,6 +122,12 @@ std::vector<std::uint8_t> recon_reply(const std::string& status, const std::stri
   text_attr(out, {kSwitch, 0, kStatus}, status);
   out.push_back(kEnd);
   return out;
+}
+
+std::optional<ReconKind> recon_kind(const std::vector<std::uint8_t>& post) {
+  const auto doc = elements_of(post);
+  if (!doc || doc->empty()) return std::nullopt;
+  return kind_of(doc->front());
 }
 
 bool Books::approve(const std::vector<std::uint8_t>& post) {
@@ -145,14 +160,15 @@ std::optional<std::vector<std::uint8_t>> Books::reconcile(const std::vector<std:
   const auto doc = elements_of(post);
   if (!doc || doc->empty()) return std::nullopt;
   const element& root = (*doc)[0];
-  if (root.page == 0 && root.token == kFileRoot) {
+  const auto kind = kind_of(root);
+  if (kind == ReconKind::file) {
     for (const element& e : *doc) {
       if (e.page != 1 || e.token != kRecord) continue;
       if (const auto id = e.number(kId)) reconciled(*id, e.number(kAmount).value_or(0), log);
     }
     return recon_reply("ok");
   }
-  if (root.page != 0 || root.token != kRecon) return std::nullopt;
+  if (kind != ReconKind::day) return std::nullopt;
   const auto start = root.number(kStartId), end = root.number(kEndId);
   if (!start || !end) return std::nullopt;
   std::uint64_t count = 0, amount = 0;

@@ -18,6 +18,14 @@
 
 namespace gateway {
 
+// The two kinds of post to the reconciliation address, told apart by their
+// document's root element: a day's totals and a stored record file.
+enum class ReconKind { day, file };
+
+// The kind of a post to the reconciliation address; nothing when its
+// document is neither (or no document).
+std::optional<ReconKind> recon_kind(const std::vector<std::uint8_t>& post);
+
 class Books {
  public:
   // A post to the sales' address: recorded as approved when it carries a

@@ -22,11 +22,15 @@
 // "<name>.<n>" when that file exists, so a gateway can answer "failed" once
 // and "ok" after. A post without a document is answered with 204. Told a
 // path and a delay, it answers the posts to that path after the delay, as
-// a slow authorisation does. Told a path and a count, it refuses that many
-// first posts to the path, answering each with an error status or with a
-// document no reader takes, as a gateway that is reachable and will not take
-// them; a refused post touches neither the books nor the replies' counts,
-// and each refusal is a line of the log.
+// a slow authorisation does. Told rules of refusal, each a path and a
+// count, it refuses that many posts to the path, answering each with an
+// error status or with a document no reader takes, as a gateway that is
+// reachable and will not take them; a rule may refuse only the days or only
+// the record files posted to the reconciliation address, and a post is
+// refused by the first rule, in their order, that it matches and that has
+// posts left to refuse. A refused post touches neither the books nor the
+// replies' counts, and each refusal is a line of the log naming the day or
+// file it was.
 // Told the sales' path (--reconcile), it keeps books of the sales posted
 // there and answers a reconciliation as a gateway would: "ok" when the
 // totals are the sales it approved in their range of ids, else "failed",
@@ -65,9 +69,12 @@
 
 namespace {
 
-// How the first `count` posts to a path are refused: with the error
-// `status`, or with a document no reader takes (`garbage`).
+// A rule of refusal: `count` posts to `path` (of the kind `only`, when
+// given) are refused with the error `status`, or with a document no reader
+// takes (`garbage`).
 struct refusal {
+  std::string path;
+  std::optional<gateway::ReconKind> only;
   int count = 0;
   int status = 404;
   bool garbage = false;
@@ -83,8 +90,9 @@ struct options {
   // Posts to this path are answered after delay_ms.
   std::string delayed_path;
   int delay_ms = 0;
-  // Posts refused by their path.
-  std::map<std::string, refusal> refused;
+  // The rules of refusal, in the order given: the first that matches a
+  // post and has posts left refuses it.
+  std::vector<refusal> refusals;
   // The path of the sales whose books answer reconciliations; empty: the
   // replies directory answers them.
   std::string sales_path;
@@ -92,6 +100,14 @@ struct options {
 };
 
 constexpr const char* kReconciliationPath = "/vas/reconciliation";
+
+// The words of --refuse-post that name a kind of post, and how the log
+// names one post of that kind.
+constexpr const char* kDaysWord = "days";
+constexpr const char* kFilesWord = "files";
+const char* kind_name(gateway::ReconKind kind) {
+  return kind == gateway::ReconKind::day ? "day" : "file";
+}
 
 gateway::Books& books() {
   static gateway::Books b;
@@ -313,19 +329,25 @@ std::optional<std::uint8_t> error_status_byte(int status) {
   return std::nullopt;
 }
 
-// The refusal of this post to `path`, when it is among the first ones
-// refused there; logged as a line of its own. Counted for the whole run.
-std::optional<refusal> take_refusal(const options& o, const std::string& path) {
-  static std::map<std::string, int> refused_so_far;
-  const auto it = o.refused.find(path);
-  if (it == o.refused.end()) return std::nullopt;
-  int& n = refused_so_far[path];
-  if (n >= it->second.count) return std::nullopt;
-  ++n;
-  const refusal& r = it->second;
-  note(o, "refused post " + path + " (" + std::to_string(n) + " of " + std::to_string(r.count) +
-              "): " + (r.garbage ? std::string("garbage document") : "status " + std::to_string(r.status)) + "\n");
-  return r;
+// The refusal of this post of `data` to `path`: by the first rule that
+// matches it and has posts left, each rule counting its own for the whole
+// run. Logged as a line of its own, with the kind of a reconciliation post,
+// so that the log's reader knows a day or file that comes again later was
+// not counted the first time.
+std::optional<refusal> take_refusal(const options& o, const std::string& path,
+                                    const std::vector<std::uint8_t>& data) {
+  static std::vector<int> refused_so_far(o.refusals.size(), 0);
+  const auto kind = path == kReconciliationPath ? gateway::recon_kind(data) : std::nullopt;
+  for (std::size_t i = 0; i < o.refusals.size(); ++i) {
+    const refusal& r = o.refusals[i];
+    if (r.path != path || (r.only && r.only != kind) || refused_so_far[i] >= r.count) continue;
+    const int n = ++refused_so_far[i];
+    note(o, "refused post " + path + (kind ? std::string(" ") + kind_name(*kind) : std::string()) + " (" +
+                std::to_string(n) + " of " + std::to_string(r.count) + "): " +
+                (r.garbage ? std::string("garbage document") : "status " + std::to_string(r.status)) + "\n");
+    return r;
+  }
+  return std::nullopt;
 }
 
 // The answer to a refused post: its error status, or a 200 document with a
@@ -347,7 +369,7 @@ std::optional<std::vector<std::uint8_t>> http_answer(const options& o, const Buf
     const std::string path = path_of(r.uri);
     // Refused before the books see it: a refused sale is not approved, a
     // refused reconciliation or record file reconciles nothing.
-    const auto refused = take_refusal(o, path);
+    const auto refused = take_refusal(o, path, data.buffer);
     if (!refused && !o.sales_path.empty() && path == o.sales_path) books().approve(data.buffer);
     if (r.no_answer) return std::nullopt;
     if (!o.delayed_path.empty() && path == o.delayed_path)
@@ -434,15 +456,24 @@ std::optional<int> whole_number(std::string_view text) {
   return v;
 }
 
-// --refuse-post's COUNT and optional HOW (a status, or "garbage"), from
-// argv[i + 1] on; `i` left on the last argument taken.
+// --refuse-post's PATH, COUNT, optional HOW (a status, or "garbage") and
+// optional WHAT ("days" or "files", only for the reconciliation address),
+// from argv[i + 1] on; `i` left on the last argument taken. WHAT is told
+// from HOW by its word and comes last: any word after it is refused as
+// an unknown option.
 std::optional<refusal> parse_refusal(int argc, char** argv, int& i) {
-  if (i + 1 >= argc) return std::nullopt;
-  const auto count = whole_number(argv[++i]);
-  if (!count || *count < 0) return std::nullopt;
+  if (i + 2 >= argc) return std::nullopt;
   refusal r;
+  r.path = argv[++i];
+  const auto count = whole_number(argv[++i]);
+  if (r.path.empty() || r.path.starts_with("--") || !count || *count < 0) return std::nullopt;
   r.count = *count;
-  if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--")) {
+  const auto word_follows = [&] { return i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--"); };
+  const auto kind_follows = [&] {
+    return word_follows() &&
+           (argv[i + 1] == std::string_view(kDaysWord) || argv[i + 1] == std::string_view(kFilesWord));
+  };
+  if (word_follows() && !kind_follows()) {
     const std::string_view how = argv[++i];
     if (how == "garbage") {
       r.garbage = true;
@@ -451,6 +482,12 @@ std::optional<refusal> parse_refusal(int argc, char** argv, int& i) {
       if (!status || !error_status_byte(*status)) return std::nullopt;
       r.status = *status;
     }
+  }
+  if (kind_follows()) {
+    // Only the reconciliation address takes both kinds: elsewhere the rule
+    // would never refuse anything.
+    if (r.path != kReconciliationPath) return std::nullopt;
+    r.only = argv[++i] == std::string_view(kDaysWord) ? gateway::ReconKind::day : gateway::ReconKind::file;
   }
   return r;
 }
@@ -480,10 +517,9 @@ bool parse(int argc, char** argv, options& o) {
       o.delay_ms = std::stoi(next());
     }
     else if (a == "--refuse-post") {
-      const std::string path = next();
       const auto r = parse_refusal(argc, argv, i);
-      if (path.empty() || !r) return false;
-      o.refused[path] = *r;
+      if (!r) return false;
+      o.refusals.push_back(*r);
     }
     else if (a == "--reconcile") o.sales_path = next();
     else if (a == "--port") o.port = static_cast<std::uint16_t>(std::stoul(next()));
@@ -499,10 +535,20 @@ int main(int argc, char** argv) {
   if (!parse(argc, argv, o)) {
     std::fprintf(stderr, "usage: test_gateway --port-file F [--tls CERT KEY] --itid T --id N|any --password P "
                          "[--mode normal|stall|reset|garbage|init|init-close|init-empty|refuse|blank] [--compress] [--log F] [--pages DIR [--replies DIR] [--reconcile SALES_PATH]] [--delay-post PATH MS] "
-                         "[--refuse-post PATH COUNT [STATUS|garbage]]... [--port N]\n"
-                         "  --refuse-post: the first COUNT posts to PATH (with --pages) are answered with the "
+                         "[--refuse-post PATH COUNT [STATUS|garbage] [days|files]]... [--port N]\n"
+                         "  --refuse-post: a rule: COUNT posts to PATH (with --pages) are answered with the "
                          "error STATUS (404 when not given; 400-431 or 500-531) or, with garbage, a document "
-                         "the terminal cannot read; the posts after them as usual\n");
+                         "the terminal cannot read. With days or files (PATH /vas/reconciliation only) it "
+                         "refuses only the days' totals or only the stored record files posted there, the "
+                         "other kind going to the books. Rules are kept in the order given, each counting "
+                         "its own: a post is refused by the first that matches it and has posts left, and "
+                         "answered as usual when none has. A refused post reconciles nothing and is a line "
+                         "of the log naming the day or file and how it was refused; the terminal sends it "
+                         "again later. E.g.\n"
+                         "    --refuse-post /vas/reconciliation 1 days\n"
+                         "      the first end of day's totals answered with 404, record files taken\n"
+                         "    --refuse-post /vas/reconciliation 1 garbage files\n"
+                         "      the first record file answered with garbage, taken when sent again\n");
     return 2;
   }
   // A terminal that hung up before its answer (STOP) must not end the

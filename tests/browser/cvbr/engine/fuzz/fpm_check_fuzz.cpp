@@ -1,6 +1,7 @@
 // Fuzz entry point of a form field's checks: a typed value judged against
 // the field's kind and limits, and stored into its variable when it passes.
-// Bytes: the field's kind, then whether the value is typed through the
+// Bytes: the field's kind (modulo their count; the seeds' bytes are below
+// it, so new kinds go last), then whether the value is typed through the
 // multi-tap editor (bit 0; else it is handed to the check as it is), then
 // one byte per limit (equal, not equal, least, most: 0 none, 1 a text, 2 an
 // integer, 3 a variable of the store, each read from the next zero-ended
@@ -8,7 +9,8 @@
 // byte, as every caller hands it (the editor's buffer, a variable's value).
 // A check answers 0 or -32206 with its reason written; a value that passed
 // is in its variable (a password only as its digest) and passes its check
-// again as the field reads it back.
+// again as the field reads it back. A number field whose mask has no sign
+// never stores a negative number.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -39,7 +41,7 @@ struct field_kind {
   const char* format;
 };
 
-constexpr std::array<field_kind, 8> kKinds = {{
+constexpr std::array<field_kind, 9> kKinds = {{
     {INP_TEXT, TML_VAR_STRING, "f.text", ""},
     {INP_TEXTAREA, TML_VAR_STRING, "f.text", ""},
     {INP_NUMBER, TML_VAR_INT, "f.number", ""},
@@ -48,6 +50,8 @@ constexpr std::array<field_kind, 8> kKinds = {{
     {INP_DATE, TML_VAR_DATE, "f.date", "DD.MM.YY"},
     {INP_DATE, TML_VAR_DATE, "f.date", ""},
     {INP_PASSWORD, TML_VAR_STRING, "f.text", ""},
+    // No sign in the mask: the field's check takes no negative number.
+    {INP_NUMBER, TML_VAR_INT, "f.number", "0*"},
 }};
 
 // The store's variables a limit may name (fuzz_store.h's samples), and one
@@ -64,6 +68,7 @@ zuk_fuzz::Reach not_equal{"a value refused as unlike the one it must equal"};
 zuk_fuzz::Reach too_big{"a number refused as too big"};
 zuk_fuzz::Reach too_small{"a number refused as too small"};
 zuk_fuzz::Reach wrong_limit{"a number refused as its limit does not read as one"};
+zuk_fuzz::Reach negative_unsigned{"a negative number refused by a number field without a sign"};
 zuk_fuzz::Reach date_late{"a date refused as past its latest"};
 zuk_fuzz::Reach no_date{"a typed text refused as no date"};
 zuk_fuzz::Reach password_simple{"a password refused as too simple"};
@@ -81,6 +86,15 @@ std::string reason() {
 }
 
 bool said(const std::string& why, int code) { return why == cvbr_strerror(code); }
+
+// A minus then digits, one of them not zero: a negative number, as a check
+// reads it.
+bool negative_number(std::string_view text) {
+  if (text.size() < 2 || text[0] != '-') return false;
+  text.remove_prefix(1);
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+         text.find_first_not_of('0') != std::string_view::npos;
+}
 
 // The field's variable back at its first value, the reason unsaid.
 bool reset_store() {
@@ -175,6 +189,7 @@ int judge(Field& field, const field_kind& kind, std::string_view typed, bool edi
       if (said(why, FPM_ERR_TOO_BIG)) too_big.hit();
       if (said(why, FPM_ERR_TOO_SMALL)) too_small.hit();
       if (why.rfind("Wrong ", 0) == 0) wrong_limit.hit();
+      if (field.f.sign == 0 && said(why, FPM_ERR_ASSIGN) && negative_number(typed)) negative_unsigned.hit();
     }
     if (kind.type == TML_VAR_DATE) {
       if (said(why, FPM_ERR_WRONG_MAX)) date_late.hit();
@@ -193,6 +208,10 @@ int judge(Field& field, const field_kind& kind, std::string_view typed, bool edi
   if (kind.type == TML_VAR_STRING) {
     auto stored = VarlibReadString(g_scope, kind.var);
     expect(stored && *stored == typed, "a text stored otherwise than typed");
+  }
+  if (kind.type == TML_VAR_INT && field.f.sign == 0) {
+    auto stored = VarlibReadInt(g_scope, kind.var);
+    expect(stored && *stored >= 0, "a number field without a sign stored a negative number");
   }
   // What was stored, read back as the field reads it, passes again.
   expect(FpmCheckInput(&field.f, &field.element) == 0, "a stored value fails its own check");
