@@ -52,8 +52,10 @@ bool transrec_fit_asked(const char* servname, trans_files from);
 int transrec_drop_files(const char* servname, trans_files set);
 // How many files the set holds.
 int transrec_count_files(const char* servname, trans_files set);
-// Hands `take` every record of the set's files: 0; 1 when a record cannot
-// be read (those before it were handed); or a file's failure.
+// Hands `take` every record of the files of a set apart (kept or asked
+// for; the service's own go through transrec_for_each_record, which minds
+// the file kept open): 0; 1 when a record cannot be read (those before it
+// were handed); or a file's failure.
 int transrec_for_each_record_in(const char* servname, trans_files set,
                                 const std::function<void(std::span<const uint8_t>)>& take);
 // The services that have files of any set, or a day's document.

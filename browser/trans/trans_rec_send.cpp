@@ -90,7 +90,8 @@ int move_one(const std::string& from, trans_files to, const std::string& id, int
 // answer leaves it for the next end of day, sent again whole (the gateway
 // tells its ids apart).
 int file_taken(uint8_t* content, uint32_t len, void*) {
-  return txn_recon_answer({content, content != nullptr ? len : 0}) == trans_state::answer::ok ? 0 : TRANS_ERR_ELEMENT;
+  const auto said = txn_recon_answer({content, content != nullptr ? len : 0});
+  return said == trans_state::answer::ok ? 0 : TRANS_ERR_ELEMENT;
 }
 
 // One file's document in a post of its own: the post's answer, with the
@@ -100,8 +101,8 @@ int file_taken(uint8_t* content, uint32_t len, void*) {
 int trans_rec_sendfile(const std::string& path, uint32_t& sales) {
   std::vector<uint8_t> doc;
   sales = 0;
-  if (const int rc = transrec_for_each_record_of(path, doc, [&sales](std::span<const uint8_t>) { ++sales; }); rc < 0)
-    return rc;
+  const auto count = [&sales](std::span<const uint8_t>) { ++sales; };
+  if (const int rc = transrec_for_each_record_of(path, doc, count); rc < 0) return rc;
   const auto id = trans_read_uint(system_scope, "cvbr.unique_id");
   if (!id || !trans_write_uint(system_scope, "cvbr.post_id", *id)) return TRANS_ERR_POSTID;
   http_request rq;
@@ -213,8 +214,6 @@ bool transrec_fit_asked(const char* servname, trans_files from) {
 int transrec_for_each_record_in(const char* servname, trans_files set,
                                 const std::function<void(std::span<const uint8_t>)>& take) {
   if (servname == nullptr) return TRANS_ERR_SERVICE;
-  // Opened on their own: the kept handle's size would go stale.
-  trans_glob().close_kept();
   std::vector<uint8_t> doc;
   for (const int nn : numbers_of(set, servname)) {
     const std::string path = transrec_path(name_in(set, servname, nn));

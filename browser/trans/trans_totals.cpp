@@ -53,10 +53,12 @@ void txn_total_add(std::vector<uint8_t>& storage, std::string_view type, std::st
 
 std::optional<uint64_t> txn_totals_amount(std::span<const uint8_t> storage) {
   uint64_t amount = 0;
+  std::string_view first;
   for (std::size_t at = 0; at + TRANS_TOTAL_SIZE <= storage.size(); at += TRANS_TOTAL_SIZE) {
     const auto t = storage.subspan(at, TRANS_TOTAL_SIZE);
-    if (txn_total_field(t.data() + kTypeSize, kCurrencySize) != txn_total_field(storage.data() + kTypeSize, kCurrencySize))
-      return std::nullopt;
+    const std::string_view currency = txn_total_field(t.data() + kTypeSize, kCurrencySize);
+    if (at == 0) first = currency;
+    if (currency != first) return std::nullopt;
     amount += zuk::le::read32(t, kAmountAt);
   }
   return amount;
@@ -85,7 +87,8 @@ int txn_day_takes(tml_scope* scope, const char* service, bool lenient) {
   // An approved sale that no file could store, or that its total would
   // wrap, would be a sale the gateway holds and the day never counts.
   if (!transrec_can_store(service)) return TRANS_ERR_RECSTORE;
-  if (readable && !txn_totals_can_take(*storage, *type, *currency, *amount, *count)) return TRANS_ERR_RECSTORE;
+  if (readable && !txn_totals_can_take(*storage, *type, *currency, *amount, *count))
+    return TRANS_ERR_RECSTORE;
   return 0;
 }
 
