@@ -13,6 +13,7 @@ struct http_client {
   list_head links_lh{};      // linked and static pages to fetch after the page
   uint32_t rq_sent_size = 0;
   uint32_t rq_sent = 0;
+  uint8_t reply_status = 0;  // of the reply being dispatched
   bool is_open = false;
   bool is_err = false;
   bool is_app_changed = false;

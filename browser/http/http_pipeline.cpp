@@ -52,6 +52,16 @@ int read_reply(const http_request* rq, bool deferred, BufferHolder& reply) {
 int dispatch(http_request* rq, BufferHolder& reply) {
   uint8_t* content = nullptr;
   uint32_t content_len = 0;
+  // Seen only by this reply's callbacks: a request failed without a reply
+  // (the connection's end) has no status.
+  struct StatusOfReply {
+    explicit StatusOfReply(const BufferHolder& r) {
+      http_client_glob().reply_status = r.size() >= 2 && r.buffer[0] == BHTTP_REPLY ? r.buffer[1] : 0;
+    }
+    ~StatusOfReply() { http_client_glob().reply_status = 0; }
+    StatusOfReply(const StatusOfReply&) = delete;
+    StatusOfReply& operator=(const StatusOfReply&) = delete;
+  } status(reply);
   const int rc = http_parse(rq->type, rq->elem, reply.buffer.data(), static_cast<uint32_t>(reply.size()), &content,
                             &content_len);
   if (rc >= 0) return rq->rq_update != nullptr ? rq->rq_update(content, content_len, rq->data) : 0;

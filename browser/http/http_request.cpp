@@ -34,10 +34,13 @@ void http_client::reset() {
   stored_end = 0;
   rq_sent_size = 0;
   rq_sent = 0;
+  reply_status = 0;
   is_open = is_err = is_app_changed = is_post_sent = false;
 }
 
 http_client& http_client_glob() { return client; }
+
+uint8_t http_reply_status() { return client.reply_status; }
 
 void http_request_free(http_request* rq) {
   if (rq == nullptr) return;
