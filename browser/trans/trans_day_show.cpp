@@ -32,18 +32,19 @@ bool show_text(tml_scope* scope, const char* name, const std::string& text) {
   return VarlibWrite(scope, name, text.c_str()) >= 0;
 }
 
-// An amount in the currency's smallest unit, as digits: the sum of a day's
+// An amount in the currency's smallest unit, as digits (a minus before
+// them when what was taken back passes the sales): the sum of a day's
 // totals may pass what an integer variable holds. Empty for totals of
 // several currencies, which have no one amount.
-bool show_amount(tml_scope* scope, const char* name, std::optional<uint64_t> amount) {
+bool show_amount(tml_scope* scope, const char* name, std::optional<int64_t> amount) {
   if (!amount) return show_text(scope, name, "");
   char digits[24];
-  std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(*amount));
+  std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(*amount));
   return show_text(scope, name, digits);
 }
 
-std::optional<uint64_t> amount_of(const txn_day& day) {
-  return day.several_currencies ? std::nullopt : std::optional<uint64_t>(day.amount);
+std::optional<int64_t> amount_of(const txn_day& day) {
+  return day.several_currencies ? std::nullopt : std::optional<int64_t>(day.amount);
 }
 
 // A kept day whose document cannot be read is shown from its records, which
@@ -55,20 +56,20 @@ txn_day day_of_records(const std::string& service) {
     const trans_sale sale = transrec_read_sale(record);
     if (day.txncount++ == 0) currency = sale.currency;
     day.several_currencies |= sale.currency != currency;
-    day.amount += sale.amount.value_or(0);
+    day.amount += txn_signed_amount(sale.type, sale.amount.value_or(0));
   });
   return day;
 }
 
-bool show_taken(tml_scope* scope, const txn_day& day, txn_day_mark answer) {
+}  // namespace
+
+bool txn_show_taken(tml_scope* scope, const txn_day& day, bool ok) {
   bool changed = show_number(scope, TRANS_SHOW_TAKEN_COUNT, day.txncount);
   changed |= show_amount(scope, TRANS_SHOW_TAKEN_AMOUNT, amount_of(day));
   changed |= show_number(scope, TRANS_SHOW_TAKEN_ENDID, day.endid);
-  changed |= show_text(scope, TRANS_SHOW_TAKEN_ANSWER, answer == txn_day_mark::ok ? "ok" : "failed");
+  changed |= show_text(scope, TRANS_SHOW_TAKEN_ANSWER, ok ? "ok" : "failed");
   return changed;
 }
-
-}  // namespace
 
 bool txn_show_amount(tml_scope* scope) {
   if (declared(scope, TRANS_SHOW_AMOUNT) != TML_VAR_STRING) return false;
@@ -79,24 +80,33 @@ bool txn_show_amount(tml_scope* scope) {
 bool txn_show_waiting(tml_scope* scope, const std::string& service) {
   const auto mark = txn_day_marked(service);
   std::optional<txn_day> doc_day;
-  if (mark)
+  if (mark && *mark != txn_day_mark::given_up)
     if (const auto doc = txn_day_read(service, *mark); doc) doc_day = txn_recon_doc_read(*doc);
   bool changed = false;
   // An answer read is the day taken from then on, whatever write is still
   // to be done of it: the page reads it before any later day is posted.
-  if ((mark == txn_day_mark::ok || mark == txn_day_mark::failed) && doc_day)
-    changed |= show_taken(scope, *doc_day, *mark);
+  if (mark && txn_day_is_answered(*mark) && doc_day)
+    changed |= txn_show_taken(scope, *doc_day, *mark == txn_day_mark::ok || *mark == txn_day_mark::posted_ok);
   // A day being set apart awaits the gateway as a kept one does.
-  const bool kept = mark == txn_day_mark::kept || mark == txn_day_mark::posting;
-  txn_day day;
-  if (kept) day = doc_day ? *doc_day : day_of_records(service);
+  const bool kept = mark == txn_day_mark::kept || mark == txn_day_mark::posting || mark == txn_day_mark::given_up;
   changed |= show_number(scope, TRANS_SHOW_KEPT, kept ? 1 : 0);
-  changed |= show_number(scope, TRANS_SHOW_KEPT_COUNT, day.txncount);
-  changed |= show_amount(scope, TRANS_SHOW_KEPT_AMOUNT, amount_of(day));
+  // A day given up keeps the figures its records gave while they were all
+  // kept, wherever they have gone since, until the step tells it.
+  if (mark != txn_day_mark::given_up) {
+    txn_day day;
+    if (kept) day = doc_day ? *doc_day : day_of_records(service);
+    changed |= show_number(scope, TRANS_SHOW_KEPT_COUNT, day.txncount);
+    changed |= show_amount(scope, TRANS_SHOW_KEPT_AMOUNT, amount_of(day));
+  }
   if (!kept) changed |= show_number(scope, TRANS_SHOW_KEPT_REFUSED, 0);
   changed |= show_number(scope, TRANS_SHOW_STORED,
                          static_cast<uint32_t>(transrec_count_files(service.c_str(), trans_files::asked)));
   return changed;
+}
+
+bool txn_kept_refused(tml_scope* scope) {
+  return declared(scope, TRANS_SHOW_KEPT_REFUSED) == TML_VAR_INT &&
+         trans_read_uint(scope, TRANS_SHOW_KEPT_REFUSED) == 1u;
 }
 
 bool txn_show_kept_refused(tml_scope* scope, bool refused) {

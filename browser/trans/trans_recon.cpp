@@ -1,11 +1,13 @@
 // The reconcile step: the totals sent to the gateway, its reply, and once
 // it answered the record files dropped or sent. The document is kept from
-// before its post until its answer has been acted on. A day that may have
-// reached the gateway unanswered is set apart with its files, its totals
-// emptied: later sales start a day of their own, and the day is only ever
-// sent again as the same document, by the next end of day. Every write
-// stands alone: the document's name says what is left to do after a cut,
-// and txn_settle_day does it before any sale can join the current day.
+// before its post until its answer has been acted on; an answer read is
+// marked on it before anything else is written, and the day is told from
+// then on. A day that may have reached the gateway unanswered is set apart
+// with its files, its totals emptied: later sales start a day of their
+// own, and the day is only ever sent again as the same document, by the
+// next end of day. Every write stands alone: the document's name says what
+// is left to do after a cut, and txn_settle_day does it before any sale
+// can join the current day.
 #include <cstdio>
 #include <new>
 #include <string>
@@ -93,11 +95,17 @@ namespace {
 
 using answer = trans_state::answer;
 
-// The error handler of a day's post: a reply read with an error status (or
-// headers the terminal cannot take) is the gateway refusing the day; a
-// post the connection's end left unanswered is not.
+// Only the gateway's own refusal says it did not take the day: a 4xx
+// status, which it sends before it books anything. A 5xx (a front end's
+// time-out among them) or a reply the terminal cannot read may follow a day
+// it booked; so may a post left unanswered.
+bool refused_by_gateway(uint8_t status) {
+  return status >= 0x40 && status < 0x60;
+}
+
+// The error handler of a day's post.
 int day_refused(int code, void*) {
-  if (code == HTTP_ERR_NOT_CACHED || code == HTTP_ERR_PARSER) trans_glob().recon_answer = answer::refused;
+  if (refused_by_gateway(http_reply_status())) trans_glob().recon_answer = answer::refused;
   return code;
 }
 
@@ -118,21 +126,36 @@ std::pair<int, answer> post_day(tml_scope* scope, const std::vector<uint8_t>& do
   return {posted, std::exchange(st.recon_answer, answer::none)};
 }
 
-// The day posted, or about to be, goes apart: its files become the kept
-// day's, its totals are emptied (the day now lives in its document), and
-// its document becomes the kept one. A cut anywhere leaves the document
-// "posting", and this runs again from where it stopped: no sale joins the
-// current day before it has. `refused`: the gateway refused the day (else
-// no answer was read, and it may have taken it).
-int set_day_apart(tml_scope* scope, const std::string& service, bool refused) {
+// The mark a day's document takes once it is set apart.
+txn_day_mark apart(txn_day_mark mark) {
+  switch (mark) {
+    case txn_day_mark::posting:
+      return txn_day_mark::kept;
+    case txn_day_mark::posted_ok:
+      return txn_day_mark::ok;
+    case txn_day_mark::posted_failed:
+      return txn_day_mark::failed;
+    default:
+      return mark;
+  }
+}
+
+// The day posted (`from`: "posting", or an answer already marked) goes
+// apart: its files become the kept day's, its totals are emptied (the day
+// now lives in its document), and its document takes its mark apart. A cut
+// anywhere leaves the document's mark as it was, and this runs again from
+// where it stopped: no sale joins the current day before it has.
+// `refused`: the gateway refused the day (for "posting"; else no answer was
+// read, and it may have taken it).
+int set_day_apart(tml_scope* scope, const std::string& service, txn_day_mark from, bool refused = false) {
   if (const int rc = transrec_move_files(service.c_str(), trans_files::own, trans_files::kept); rc < 0) return rc;
   // Emptied on the disk before the document says "kept": a kept day is
   // never also counted in the current one.
   if (!clear_totals(scope)) return TRANS_ERR_VAR;
-  txn_show_kept_refused(scope, refused);
+  if (from == txn_day_mark::posting) txn_show_kept_refused(scope, refused);
   txn_show_waiting(scope, service);
   if (const int rc = commit(scope); rc < 0) return rc;
-  return txn_day_remark(service, txn_day_mark::posting, txn_day_mark::kept);
+  return txn_day_remark(service, from, apart(from));
 }
 
 // The gateway's answer to the kept day, marked on its document, acted on:
@@ -169,26 +192,55 @@ int send_asked(tml_scope* scope, const std::string& service, uint32_t* sent = nu
 
 // An earlier day's document that cannot be read back: its records go to
 // the gateway as record files, whose ids it tells apart, and the merchant
-// is told (the count and amount of its records shown before it moved).
-int give_up_kept_document(tml_scope* scope, const std::string& service) {
+// is told. The day's figures come from its records while they are all
+// kept: saved before the first moves, and marked "given up", so that the
+// page is shown them until this answer tells the day, whatever cut or
+// refused write comes between.
+int give_up_kept_document(tml_scope* scope, const std::string& service, txn_day_mark mark) {
   TRACE(TRANS, "End of day of %s kept, its document unreadable: its records go one file each", service.c_str());
-  if (!transrec_fit_asked(service.c_str(), trans_files::kept)) return TRANS_ERR_STORE_NAME;
+  if (mark == txn_day_mark::kept) {
+    if (!transrec_fit_asked(service.c_str(), trans_files::kept)) return TRANS_ERR_STORE_NAME;
+    txn_show_waiting(scope, service);
+    if (const int rc = commit(scope); rc < 0) return rc;
+    if (const int rc = txn_day_remark(service, txn_day_mark::kept, txn_day_mark::given_up); rc < 0) return rc;
+  }
   if (const int rc = transrec_move_files(service.c_str(), trans_files::kept, trans_files::asked); rc < 0) return rc;
-  if (const int rc = txn_day_forget(service, txn_day_mark::kept); rc < 0) return rc;
+  if (const int rc = txn_day_forget(service, txn_day_mark::given_up); rc < 0) return rc;
+  // Told now, whatever the commit does: the next power-on or step shows
+  // the files as they are.
   txn_show_waiting(scope, service);
-  if (const int rc = commit(scope); rc < 0) return rc;
+  (void)commit(scope);
   return TRANS_ERR_KEPT_UNREAD;
 }
 
-// The day answered: marked on its document, then acted on. Once it is
-// marked the step answers for it: what a refused write leaves undone is done
-// by the next step's settle, before any later day is posted.
-int act_on_answer(tml_scope* scope, const std::string& service, answer said) {
-  const txn_day_mark mark = said == answer::ok ? txn_day_mark::ok : txn_day_mark::failed;
-  if (const int rc = txn_day_remark(service, txn_day_mark::kept, mark); rc < 0) return rc;
-  if (const int rc = finish_answer(scope, service, mark); rc < 0) {
+// The day the gateway answered (`from`: its mark while it was posted) is
+// told from here on: its answer is marked on its document before anything
+// else is written, and the step answers 0 for it. What a refused write
+// leaves undone after the mark is done by the next step's settle, before
+// any later day is posted.
+int act_on_answer(tml_scope* scope, const std::string& service, const std::vector<uint8_t>& doc,
+                  txn_day_mark from, answer said) {
+  const bool ok = said == answer::ok;
+  const txn_day_mark marked = from == txn_day_mark::posting
+                                  ? (ok ? txn_day_mark::posted_ok : txn_day_mark::posted_failed)
+                                  : (ok ? txn_day_mark::ok : txn_day_mark::failed);
+  if (const int rc = txn_day_remark(service, from, marked); rc < 0) {
+    // Told from what was read; on the disk the day stays as it was posted,
+    // to be sent again as it was, and the gateway answers it again.
+    TRACE(TRANS, "End of day of %s answered, its answer not marked (%d): the day goes again as it was",
+          service.c_str(), rc);
+    if (const auto day = txn_recon_doc_read(doc); day && txn_show_taken(scope, *day, ok)) (void)commit(scope);
+    return 0;
+  }
+  // Shown at once: a refused write below leaves the page told.
+  txn_show_waiting(scope, service);
+  const txn_day_mark answered = apart(marked);
+  int rc = marked == answered ? 0 : set_day_apart(scope, service, marked);
+  if (rc == 0) rc = finish_answer(scope, service, answered);
+  if (rc < 0) {
     TRACE(TRANS, "End of day of %s answered, not yet acted on (%d): done before the next day goes",
           service.c_str(), rc);
+    (void)commit(scope);
     return 0;
   }
   // The records the gateway asked for; those it does not take now wait for
@@ -200,14 +252,15 @@ int act_on_answer(tml_scope* scope, const std::string& service, answer said) {
 }  // namespace
 
 int txn_settle_day(tml_scope* scope, const std::string& service) {
-  // Each pass moves the mark on or removes it: an answer acted on goes,
-  // a day posted becomes kept, which ends it. A day set apart here was
-  // posted without an answer read.
+  // Each pass moves the mark on or removes it: a day posted goes apart, an
+  // answer acted on goes; a day kept, or given up, waits for the end of
+  // day. A day set apart here from "posting" was posted without an answer
+  // read.
   for (int pass = 0; pass < 4; ++pass) {
     const auto mark = txn_day_marked(service);
-    if (!mark || *mark == txn_day_mark::kept) return 0;
-    const int rc = *mark == txn_day_mark::posting ? set_day_apart(scope, service, false)
-                                                  : finish_answer(scope, service, *mark);
+    if (!mark || *mark == txn_day_mark::kept || *mark == txn_day_mark::given_up) return 0;
+    const int rc =
+        txn_day_is_own(*mark) ? set_day_apart(scope, service, *mark) : finish_answer(scope, service, *mark);
     if (rc < 0) return rc;
   }
   return 0;
@@ -225,7 +278,7 @@ int txn_reconcil(tml_scope* scope) {
   // after them, which free names as the gateway takes them.
   bool walked = false;
   if (const int rc = txn_settle_day(scope, service); rc < 0) {
-    if (txn_day_marked(service) == txn_day_mark::posting) return rc;
+    if (const auto mark = txn_day_marked(service); mark && txn_day_is_own(*mark)) return rc;
     walked = true;
     if (const int sent = send_asked(scope, service, &delivered); sent < 0) return sent;
     if (const int again = txn_settle_day(scope, service); again < 0) return again;
@@ -235,36 +288,45 @@ int txn_reconcil(tml_scope* scope) {
   // the step before anything of the day was posted.
   if (!walked)
     if (const int rc = send_asked(scope, service, &delivered); rc < 0) return rc;
-  const bool earlier = txn_day_marked(service) == txn_day_mark::kept;
+  const auto mark = txn_day_marked(service);
+  const bool earlier = mark == txn_day_mark::kept || mark == txn_day_mark::given_up;
   std::vector<uint8_t> doc;
   if (earlier) {
-    auto kept = txn_day_read(service, txn_day_mark::kept);
-    if (!kept || !txn_recon_doc_read(*kept)) return give_up_kept_document(scope, service);
+    if (mark == txn_day_mark::given_up) return give_up_kept_document(scope, service, *mark);
+    auto kept = txn_day_read(service, *mark);
+    if (!kept || !txn_recon_doc_read(*kept)) return give_up_kept_document(scope, service, *mark);
     // Checked before the post, not after the answer: an answer is always
     // acted on whole.
     if (!transrec_fit_asked(service.c_str(), trans_files::kept)) return TRANS_ERR_STORE_NAME;
     doc = std::move(*kept);
   } else {
-    if (!transrec_fit_asked(service.c_str(), trans_files::own)) return TRANS_ERR_STORE_NAME;
+    // A day whose files could not all join those asked for, should the
+    // gateway answer "failed", is not posted; unless the own names are what
+    // stops the sales: the day goes then, an "ok" needing no names, and a
+    // "failed" finding them as the stored files are taken, sales going on.
+    if (transrec_can_store(service.c_str()) && !transrec_fit_asked(service.c_str(), trans_files::own))
+      return TRANS_ERR_STORE_NAME;
     if (const int rc = txn_create_recon_btml(scope, doc); rc != 0) return rc;
     // Kept before it goes: from the post on, the day may reach the gateway.
     if (const int rc = txn_day_keep(service, doc); rc != 0) return rc;
   }
+  // A day told refused is told so no more, on the disk, before it may reach
+  // the gateway again: no cut in the wait leaves it told refused. It is
+  // refused only while every post that may have reached the gateway was.
+  const bool was_refused = !earlier || txn_kept_refused(scope);
+  if (earlier && was_refused && txn_show_kept_refused(scope, false))
+    if (const int rc = commit(scope); rc < 0) return rc;
   const auto [posted, said] = post_day(scope, doc);
-  if (said == answer::ok || said == answer::failed) {
-    if (!earlier)
-      if (const int rc = set_day_apart(scope, service, false); rc < 0) return rc;
-    return act_on_answer(scope, service, said);
-  }
+  if (said == answer::ok || said == answer::failed)
+    return act_on_answer(scope, service, doc, earlier ? txn_day_mark::kept : txn_day_mark::posting, said);
   const int failure = posted < 0 ? posted : TRANS_ERR_ELEMENT;
-  const bool refused = said == answer::refused;
   // A post refused before it left, or not sent whole, cannot have been
   // read by the gateway (a frame that did not arrive whole is never read).
   const bool never_left = said == answer::none && (posted == HTTP_ERR_CONNECT || posted == HTTP_ERR_SEND);
+  const bool refused = was_refused && (never_left || said == answer::refused);
   if (earlier) {
-    // What the gateway said of the day the last time stands until it is
-    // told the day again.
-    if (!never_left && txn_show_kept_refused(scope, refused)) (void)commit(scope);
+    // Nothing of it reaching the gateway, what it said the last time stands.
+    if ((!never_left || was_refused) && txn_show_kept_refused(scope, refused)) (void)commit(scope);
     return failure;
   }
   // The day stays open, and later sales join it.
@@ -272,6 +334,6 @@ int txn_reconcil(tml_scope* scope) {
     if (const int rc = txn_day_forget(service, txn_day_mark::posting); rc < 0) return rc;
     return failure;
   }
-  if (const int rc = set_day_apart(scope, service, refused); rc < 0) return rc;
+  if (const int rc = set_day_apart(scope, service, txn_day_mark::posting, refused); rc < 0) return rc;
   return failure;
 }

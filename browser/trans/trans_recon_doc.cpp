@@ -117,15 +117,15 @@ std::optional<txn_day> txn_recon_doc_read(std::span<const uint8_t> doc) {
   for (uint32_t i = 0; i < *totals; ++i) {
     const auto total = r.sticky_token();
     if (!total || r.page() != 1 || *total != (BXML_TAG_ATTRS | TRANS_ELEM_TOTAL)) return std::nullopt;
-    if (number_of(r, cfgm_attribute_id) != i || r.attribute() != TRANS_ATTR_TOTAL_TYPE || !r.inline_string() ||
-        r.attribute() != 256 + TRANS_ATTR_CURRENCY)
-      return std::nullopt;
+    if (number_of(r, cfgm_attribute_id) != i || r.attribute() != TRANS_ATTR_TOTAL_TYPE) return std::nullopt;
+    const auto type = r.inline_string();
+    if (!type || r.attribute() != 256 + TRANS_ATTR_CURRENCY) return std::nullopt;
     const auto currency = r.inline_string();
     const auto amount = number_of(r, 256 + TRANS_ATTR_AMOUNT);
     if (!currency || !amount || !number_of(r, 256 + TRANS_ATTR_COUNT) || !end_of_element(r)) return std::nullopt;
     if (!first_currency) first_currency = currency;
     day.several_currencies |= *currency != *first_currency;
-    day.amount += *amount;
+    day.amount += txn_signed_amount(*type, *amount);
   }
   if (!end_of_element(r) || r.peek()) return std::nullopt;
   day.startid = *start;

@@ -1,6 +1,8 @@
 // One authorised transaction as a record of the service's record files.
 #include <cstdio>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +15,13 @@
 #include "varlib/varlib.h"
 
 namespace {
+
+// One attribute of the record: its page, token and value as text.
+struct record_attr {
+  uint8_t page;
+  uint8_t token;
+  std::string value;
+};
 
 class RecordWriter {
  public:
@@ -46,23 +55,58 @@ class RecordWriter {
                   dt.sec);
     return attr(page, token, digits);
   }
-  RecordWriter& bytes(std::initializer_list<uint8_t> b) {
-    out_.insert(out_.end(), b);
-    return *this;
-  }
   bool ok() const { return ok_; }
-  const std::vector<uint8_t>& record() const { return out_; }
+
+  // The texts the gateway or the page may make long are cut, in this order,
+  // each as far as needed, so that the record fits its TRANS_RECORD_MAX
+  // bytes: the message first, then the authorisation code, the currency
+  // and the type. An approved sale is always stored; its variables keep the
+  // texts whole for the page.
+  void fit(std::initializer_list<std::pair<uint8_t, uint8_t>> cut_first) {
+    for (const auto& [page, token] : cut_first) {
+      const std::size_t size = record_size();
+      if (size <= TRANS_RECORD_MAX) return;
+      for (record_attr& a : attrs_)
+        if (a.page == page && a.token == token) cut(a.value, size - TRANS_RECORD_MAX);
+    }
+  }
+  // The record: its element with an attribute each, then its END.
+  std::vector<uint8_t> record() const {
+    std::vector<uint8_t> out{BXML_SWITCH_PAGE, 1, BXML_TAG_ATTRS | TRANS_ELEM_RECORD};
+    out.reserve(record_size());
+    for (const record_attr& a : attrs_) {
+      out.insert(out.end(), {BXML_SWITCH_PAGE, a.page, a.token, BXML_STR_I});
+      out.insert(out.end(), a.value.begin(), a.value.end());
+      out.push_back(0);
+    }
+    out.push_back(BXML_END);
+    return out;
+  }
 
  private:
+  // An attribute takes its page switch, token, string mark and final 0.
+  static constexpr std::size_t kAttrBytes = 5;
+  static constexpr std::size_t kElementBytes = 4;  // the page switch, tag and END
+
   RecordWriter& attr(uint8_t page, uint8_t token, std::string_view value) {
-    bytes({BXML_SWITCH_PAGE, page, token, BXML_STR_I});
-    out_.insert(out_.end(), value.begin(), value.end());
-    out_.push_back(0);
+    attrs_.push_back({page, token, std::string(value)});
     return *this;
+  }
+  std::size_t record_size() const {
+    std::size_t size = kElementBytes;
+    for (const record_attr& a : attrs_) size += kAttrBytes + a.value.size();
+    return size;
+  }
+  // Shortens `text` by `over` bytes at least, or empties it, never leaving
+  // part of a UTF-8 character at its end.
+  static void cut(std::string& text, std::size_t over) {
+    std::size_t keep = text.size() > over ? text.size() - over : 0;
+    while (keep > 0 && (static_cast<uint8_t>(text[keep]) & 0xC0) == 0x80) --keep;
+    text.resize(keep);
   }
 
   tml_scope* scope_;
-  std::vector<uint8_t> out_;
+  std::vector<record_attr> attrs_;
   bool ok_ = true;
 };
 
@@ -70,7 +114,6 @@ class RecordWriter {
 
 int TransRecSaveTrans(tml_scope* scope) {
   RecordWriter w(scope);
-  w.bytes({BXML_SWITCH_PAGE, 1, BXML_TAG_ATTRS | TRANS_ELEM_RECORD});
   w.number(0, cfgm_attribute_id, "transaction.id");
   w.date(1, TRANS_ATTR_DATE, "transaction.date");
   w.text(0, cfgm_attribute_type, "transaction.type");
@@ -81,8 +124,8 @@ int TransRecSaveTrans(tml_scope* scope) {
   w.text(1, TRANS_ATTR_AUTHCODE, "transaction.authcode");
   w.number(1, TRANS_ATTR_ERRORCODE, "transaction.errorcode");
   w.text(1, TRANS_ATTR_ERRORMESSAGE, "transaction.errormessage");
-  w.bytes({BXML_END});
   if (!w.ok()) return TRANS_ERR_POSTID;
+  w.fit({{1, TRANS_ATTR_ERRORMESSAGE}, {1, TRANS_ATTR_AUTHCODE}, {1, TRANS_ATTR_CURRENCY}, {0, cfgm_attribute_type}});
   const char* service = ServiceGetCurrent();
   if (service == nullptr) return TRANS_ERR_SERVICE;
   return transrec_addtrans(service, w.record());

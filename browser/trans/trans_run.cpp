@@ -96,7 +96,7 @@ int txn_new(tml_scope* scope, const txn_types& step) {
   const char* service = ServiceGetCurrent();
   if (service == nullptr) return TRANS_ERR_SERVICE;
   if (const int rc = txn_settle_day(scope, service); rc < 0) {
-    if (txn_day_marked(service) == txn_day_mark::posting) return rc;
+    if (const auto mark = txn_day_marked(service); mark && txn_day_is_own(*mark)) return rc;
     TRACE(TRANS, "End of day of %s answered, not yet acted on: %d", service, rc);
   }
   // A sale the day could not count or store once approved does not start:

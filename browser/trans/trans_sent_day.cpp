@@ -15,26 +15,38 @@
 
 namespace {
 
-// Each name with "bak" keeps to the platform's 12 characters.
+// Each name with "bak" keeps to the platform's 12 characters. "_" while the
+// day is still the service's own, "-" once it is set apart.
 std::string day_path(const std::string& service, txn_day_mark mark) {
+  const char* prefix = txn_day_is_own(mark) ? "_" : "-";
+  const char* ending = ".eod";
   switch (mark) {
-    case txn_day_mark::posting:
-      return transrec_path("_" + service + ".eod");
-    case txn_day_mark::kept:
-      return transrec_path("-" + service + ".eod");
+    case txn_day_mark::posted_ok:
     case txn_day_mark::ok:
-      return transrec_path("-" + service + ".eok");
+      ending = ".eok";
+      break;
+    case txn_day_mark::posted_failed:
+    case txn_day_mark::failed:
+      ending = ".efa";
+      break;
+    case txn_day_mark::given_up:
+      ending = ".egu";
+      break;
     default:
-      return transrec_path("-" + service + ".efa");
+      break;
   }
+  return transrec_path(prefix + service + ending);
 }
 
 }  // namespace
 
 std::optional<txn_day_mark> txn_day_marked(const std::string& service) {
   // An answer read is acted on before anything else; a day posted is set
-  // apart before a kept one is looked at.
-  for (const txn_day_mark mark : {txn_day_mark::ok, txn_day_mark::failed, txn_day_mark::posting, txn_day_mark::kept}) {
+  // apart before a kept one is looked at. Each mark moves by a rename, so
+  // that one stands at a time.
+  for (const txn_day_mark mark : {txn_day_mark::ok, txn_day_mark::failed, txn_day_mark::posted_ok,
+                                  txn_day_mark::posted_failed, txn_day_mark::posting, txn_day_mark::given_up,
+                                  txn_day_mark::kept}) {
     const std::string path = day_path(service, mark);
     if (!path.empty() && rfile_exists(path.c_str())) return mark;
   }

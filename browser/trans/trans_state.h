@@ -32,9 +32,11 @@ struct trans_state {
   std::vector<trans_rec> services;
   // The gateway's reply to the reconciliation being sent, set by its reply
   // handlers and acted on by the reconcile step once the connection is
-  // closed: none while no reply was read; refused when the gateway answered
-  // with an error status; unreadable when its reply is no answer the
-  // terminal can read; else its answer.
+  // closed: none while no reply was read, or when it was a 5xx or a reply
+  // the client cannot parse (the gateway may have booked the day before
+  // it); refused only for the gateway's own refusal, a 4xx status;
+  // unreadable when its reply is no answer the terminal can read; else its
+  // answer.
   enum class answer : uint8_t { none, refused, unreadable, ok, failed };
   answer recon_answer = answer::none;
 

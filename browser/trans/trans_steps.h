@@ -39,21 +39,23 @@ int txn_confirm(tml_scope* scope, txn_conf_types status);
 // does not take, or leaves unanswered, stays for the next end of day, and
 // only no connection or STOP ends the walk. A day set apart and awaiting the
 // gateway is then sent again, as it was, and ends the step: the current day
-// waits behind it. Else the current day's totals are posted; once the
-// gateway answered, the day is shown as taken and its files are dropped
-// ("ok") or sent ("failed"). A post that may have reached the gateway and
-// was not answered sets the day apart: later sales start a day of their
-// own, and the day is only ever sent again as it was.
+// waits behind it. Else the current day's totals are posted. Once the
+// gateway answered, its answer is marked on the day's document and the day
+// is shown as taken; then its files are dropped ("ok") or sent ("failed").
+// A post that may have reached the gateway and was not answered sets the
+// day apart: later sales start a day of their own, and the day is only ever
+// sent again as it was.
 // 0 when the day sent was answered (what the terminal could not yet do of
-// that answer is done before any later day is posted); else -32401 or
-// -32403 (nothing of it reached the gateway; -32401 too when no connection
-// ended the walk of the stored files), -34568 (STOP while they went: nothing
-// of the day posted), -32404 (sent, no answer
-// read: kept), -32422 (the gateway answered with an error or an answer that
-// cannot be read: kept), -34614 (an earlier day's document cannot be read
-// back: its records go as record files), -34609 (the files asked for leave
-// no names for the day's files, should the gateway ask for them: nothing
-// posted), or a failure of the terminal's own files.
+// that answer, a refused write, is done before any later day is posted);
+// else -32401 or -32403 (nothing of it reached the gateway; -32401 too when
+// no connection ended the walk of the stored files), -34568 (STOP while they
+// went: nothing of the day posted), -32404 (sent, no answer read: kept),
+// -32422 (the gateway refused it, or answered what cannot be read: kept),
+// -34614 (an earlier day's document cannot be read back: its
+// records go as record files), -34609 (the files asked for leave no names
+// for the day's files, should the gateway ask for them, and the own files
+// still have room for sales: nothing posted), or a failure of the
+// terminal's own files.
 int txn_reconcil(tml_scope* scope);
 // Finishes, without the gateway, what an end of day cut or refused left
 // undone: a day posted and not yet set apart is set apart, and an answer
@@ -69,12 +71,26 @@ std::optional<trans_state::answer> txn_recon_answer(std::span<const uint8_t> rep
 // by the name of its document, kept beside the record files: the document
 // as it was sent, so that it is only ever sent again as it was.
 enum class txn_day_mark : uint8_t {
-  posting,  // "_<id>.eod": posted or about to be; the day still the service's own
-  kept,     // "-<id>.eod": set apart with its files; awaits the gateway
-  ok,       // "-<id>.eok": answered "ok"; its files being dropped
-  failed,   // "-<id>.efa": answered "failed"; its files being set apart as asked for
+  posting,        // "_<id>.eod": posted or about to be; the day still the service's own
+  posted_ok,      // "_<id>.eok": answered "ok" before it was set apart; its files and totals still the own ones
+  posted_failed,  // "_<id>.efa": answered "failed" before it was set apart, likewise
+  kept,           // "-<id>.eod": set apart with its files; awaits the gateway
+  given_up,       // "-<id>.egu": kept, its document unreadable: its files going among those asked for
+  ok,             // "-<id>.eok": answered "ok"; its files being dropped
+  failed,         // "-<id>.efa": answered "failed"; its files being set apart as asked for
 };
-// The day's mark, when there is one: an answer first, then a post.
+// Whether the day of the mark is still the service's own: its files and
+// totals not yet set apart, so that no sale may join the current day.
+constexpr bool txn_day_is_own(txn_day_mark mark) {
+  return mark == txn_day_mark::posting || mark == txn_day_mark::posted_ok || mark == txn_day_mark::posted_failed;
+}
+// Whether the gateway's answer to the day of the mark was read.
+constexpr bool txn_day_is_answered(txn_day_mark mark) {
+  return mark == txn_day_mark::posted_ok || mark == txn_day_mark::posted_failed || mark == txn_day_mark::ok ||
+         mark == txn_day_mark::failed;
+}
+// The day's mark, when there is one: an answer first, then a post, then a
+// day kept.
 std::optional<txn_day_mark> txn_day_marked(const std::string& service);
 int txn_day_keep(const std::string& service, std::span<const uint8_t> doc);
 zuk::Result<std::vector<uint8_t>> txn_day_read(const std::string& service, txn_day_mark mark);
@@ -82,12 +98,13 @@ int txn_day_remark(const std::string& service, txn_day_mark from, txn_day_mark t
 int txn_day_forget(const std::string& service, txn_day_mark mark);
 
 // A reconciliation document as the pages see it: its range, its count, and
-// the amounts of its totals summed, when they are all of one currency.
+// its amount (txn_signed_amount of each total, summed) when its totals are
+// all of one currency.
 struct txn_day {
   uint32_t startid = 0;
   uint32_t endid = 0;
   uint32_t txncount = 0;
-  uint64_t amount = 0;
+  int64_t amount = 0;
   bool several_currencies = false;  // then `amount` is no amount
 };
 // Reads a document txn_create_recon_btml wrote; nullopt for any other bytes.
@@ -98,8 +115,10 @@ std::optional<txn_day> txn_recon_doc_read(std::span<const uint8_t> doc);
 // gateway (and whether the gateway refused it the last time it was sent),
 // the files of stored sales still to send and how many stored sales the
 // last end of day delivered, and the last day the gateway answered
-// (`taken`, with its answer, kept until the next one is answered). An
-// amount is empty for a day whose totals hold more than one currency.
+// (`taken`, with its answer, kept until the next one is answered). A day's
+// amount is what its sales took less what it paid back (txn_signed_amount),
+// so a minus may lead its digits; it is empty for a day whose totals hold
+// more than one currency.
 inline constexpr char TRANS_SHOW_AMOUNT[] = "transaction.recon.amount";
 inline constexpr char TRANS_SHOW_KEPT[] = "transaction.recon.kept";
 inline constexpr char TRANS_SHOW_KEPT_COUNT[] = "transaction.recon.kept.txncount";
@@ -117,9 +136,16 @@ bool txn_show_amount(tml_scope* scope);
 // send, and a day whose answer is read and not yet acted on as the day
 // taken; whether any changed.
 bool txn_show_waiting(tml_scope* scope, const std::string& service);
-// Whether the gateway refused the day awaiting it (an error status), or left
-// it unanswered (it may have taken it); whether it changed.
+// The day the gateway answered, with its answer; whether any changed.
+bool txn_show_taken(tml_scope* scope, const txn_day& day, bool ok);
+// Whether the gateway refused the day awaiting it: 1 only while every post
+// of its document that may have reached the gateway was answered with a
+// refusal of its own (a 4xx status); 0 once one may have been taken (no
+// answer read: a 5xx, a reply that cannot be read, a lost answer, a cut
+// wait). Whether it changed.
 bool txn_show_kept_refused(tml_scope* scope, bool refused);
+// Whether the page is shown that the gateway refused the day awaiting it.
+bool txn_kept_refused(tml_scope* scope);
 // How many stored sales this end of day delivered.
 void txn_show_stored_sent(tml_scope* scope, uint32_t sales);
 
@@ -148,9 +174,14 @@ void txn_total_add(std::vector<uint8_t>& storage, std::string_view type, std::st
 // The totals of `scope` with its transaction added: -34606 for a variable
 // that cannot be read, -34604 for a storage that is not whole totals.
 zuk::Result<txn_totals> txn_totals_with_sale(tml_scope* scope);
-// The amounts of every total of `storage` summed; nullopt when the totals
-// hold more than one currency, whose amounts are no one sum.
-std::optional<uint64_t> txn_totals_amount(std::span<const uint8_t> storage);
+// What a total's amount does to the day's: a reversal ("02") or a credit,
+// as a refund is ("20"), pays money back and is taken off it; every other
+// type adds to it.
+int64_t txn_signed_amount(std::string_view type, uint32_t amount);
+// The day's amount from the totals of `storage` (txn_signed_amount of
+// each); nullopt when the totals hold more than one currency, whose amounts
+// are no one sum.
+std::optional<int64_t> txn_totals_amount(std::span<const uint8_t> storage);
 // Whether the totals can count `amount` more in the total of `type` and
 // `currency`, and one more sale: false where a count or an amount would
 // pass what its 32 bits hold.

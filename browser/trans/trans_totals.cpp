@@ -51,15 +51,20 @@ void txn_total_add(std::vector<uint8_t>& storage, std::string_view type, std::st
   storage.insert(storage.end(), entry, entry + TRANS_TOTAL_SIZE);
 }
 
-std::optional<uint64_t> txn_totals_amount(std::span<const uint8_t> storage) {
-  uint64_t amount = 0;
+int64_t txn_signed_amount(std::string_view type, uint32_t amount) {
+  const bool paid_back = type == "02" || type == "20";
+  return paid_back ? -int64_t{amount} : int64_t{amount};
+}
+
+std::optional<int64_t> txn_totals_amount(std::span<const uint8_t> storage) {
+  int64_t amount = 0;
   std::string_view first;
   for (std::size_t at = 0; at + TRANS_TOTAL_SIZE <= storage.size(); at += TRANS_TOTAL_SIZE) {
     const auto t = storage.subspan(at, TRANS_TOTAL_SIZE);
     const std::string_view currency = txn_total_field(t.data() + kTypeSize, kCurrencySize);
     if (at == 0) first = currency;
     if (currency != first) return std::nullopt;
-    amount += zuk::le::read32(t, kAmountAt);
+    amount += txn_signed_amount(txn_total_field(t.data(), kTypeSize), zuk::le::read32(t, kAmountAt));
   }
   return amount;
 }

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "browser/cfgm/cfgm_dictionary.h"
 #include "browser/trans/trans_tokens.h"
 #include "platforms/terminal/filemngt/file_op_cut.h"
 #include "tests/browser/trans/trans_fixture.h"
@@ -50,6 +52,19 @@ struct DayGateway {
   int refuse_days = 0;
   int refuse_files = 0;
   int refused = 0;
+  // The status byte of a refusal by status: 0x44 (404), 0x40 + n (40n).
+  uint8_t refusal_status = 0x44;
+  // How the answers to the next days it books are lost, each once: a 504
+  // (a front end's time-out), its answer in a reply typed text/html, which
+  // the terminal does not take, or no reply at all.
+  enum class Lost { status_504, html, none };
+  std::vector<Lost> lose_answers;
+  // Called as each day document arrives, before it is answered: the
+  // moment a power cut in the wait would leave.
+  std::function<void()> on_day;
+  // The message its approvals carry in "transaction.errormessage", with the
+  // authorisation code "A1B2C3"; none when empty.
+  std::string approval_message;
 
   static constexpr char kSales[] = "/vas/txn";
 
@@ -66,14 +81,12 @@ struct DayGateway {
     const http_test::Bytes body = body_of(request);
     if (address == kSales) {
       books.approve(body);
-      // The reply to a submit, without fields.
-      static const http_test::Bytes approved{0x03, 0x01, 0x04, 0x00, 0x6A, 0x6B, 0x03,
-                                             '0',  0x00, 0x01, 0x6E, 0x01, 0x01};
-      return reply(approved);
+      return reply(approval());
     }
     if (address != TRANS_RECON_URI) return std::nullopt;
     const bool file = body.size() > 4 && body[4] == TRANS_FILE_ROOT;
     if (file) files_hold(body);
+    if (!file && on_day) on_day();
     const bool again = std::find(documents.begin(), documents.end(), body) != documents.end();
     if (!file) documents.push_back(body);
     static const http_test::Bytes unreadable{0x03, 0x01, 0x04, 0x00, 0x03, 'm', 'o', 'v', 'e', 'd', 0x00};
@@ -88,7 +101,7 @@ struct DayGateway {
         return std::nullopt;
       }
       const bool by_status = file ? file_refusal == FileRefusal::status_404 : refusal == Refusal::status_404;
-      if (by_status) return http_test::Bytes{0x04, 0x44};
+      if (by_status) return http_test::Bytes{0x04, file ? uint8_t{0x44} : refusal_status};
       return reply(unreadable);
     }
     if (!file) answered.push_back({id_after(body, TRANS_ATTR_ENDID), id_after(body, TRANS_ATTR_TXNCOUNT), ""});
@@ -103,7 +116,33 @@ struct DayGateway {
     if (!file && !again && lines.find("repeat ") != std::string::npos)
       faults.push_back("a new reconciliation counts sales again:\n" + lines);
     if (!answer) return std::nullopt;
+    if (!file && !lose_answers.empty()) {
+      const Lost lost = lose_answers.front();
+      lose_answers.erase(lose_answers.begin());
+      if (lost == Lost::status_504) return http_test::Bytes{0x04, 0x64};
+      if (lost == Lost::html) return reply(*answer, "text/html");
+      http_test::peer().answering = false;
+      return std::nullopt;
+    }
     return reply(*answer);
+  }
+
+  // The reply to a submit: approved, with the message when there is one.
+  http_test::Bytes approval() const {
+    http_test::Bytes out{0x03, 0x01, 0x04, 0x00, 0x6A, 0x6B, 0x03, '0', 0x00, 0x01, 0x6E};
+    const auto field = [&out](std::string_view name, std::string_view value) {
+      out.insert(out.end(), {BXML_TAG_ATTRS | cfgm_element_field, cfgm_attribute_name, 0x03});
+      out.insert(out.end(), name.begin(), name.end());
+      out.insert(out.end(), {0x00, cfgm_attribute_value, 0x03});
+      out.insert(out.end(), value.begin(), value.end());
+      out.insert(out.end(), {0x00, 0x01});
+    };
+    if (!approval_message.empty()) {
+      field("transaction.authcode", "A1B2C3");
+      field("transaction.errormessage", approval_message);
+    }
+    out.insert(out.end(), {0x01, 0x01});
+    return out;
   }
 
   // The number a day's document gives its page 1 attribute, 0 when none.
@@ -126,9 +165,10 @@ struct DayGateway {
     }
   }
 
-  static http_test::Bytes reply(const http_test::Bytes& body) {
-    http_test::Bytes out{0x04, 0x20, static_cast<uint8_t>(sizeof "text/xml")};
-    out.insert(out.end(), {'t', 'e', 'x', 't', '/', 'x', 'm', 'l', 0});
+  static http_test::Bytes reply(const http_test::Bytes& body, std::string_view type = "text/xml") {
+    http_test::Bytes out{0x04, 0x20, static_cast<uint8_t>(type.size() + 1)};
+    out.insert(out.end(), type.begin(), type.end());
+    out.push_back(0);
     out.insert(out.end(), body.begin(), body.end());
     return out;
   }
@@ -234,7 +274,7 @@ class TransDayTest : public TransPowerTest {
   void SetUp() override {
     TransPowerTest::SetUp();
     page() = Page{};
-    for (const char* name : {TRANS_SHOW_TAKEN_COUNT, TRANS_SHOW_TAKEN_ENDID})
+    for (const char* name : {TRANS_SHOW_TAKEN_COUNT, TRANS_SHOW_TAKEN_ENDID, TRANS_SHOW_KEPT_REFUSED})
       ASSERT_EQ(0, declare_int(scope, name, 0, 24, 1024)) << name;
     for (const char* name : {TRANS_SHOW_TAKEN_AMOUNT, TRANS_SHOW_TAKEN_ANSWER})
       ASSERT_EQ(0, declare_string(scope, name, "", 24, 1024)) << name;
@@ -294,11 +334,23 @@ class TransDayTest : public TransPowerTest {
     return p;
   }
   static void page_reads() {
+    expect_refused_only_if_not_taken();
     const auto endid = static_cast<uint32_t>(read_int(scope, TRANS_SHOW_TAKEN_ENDID));
     if (endid == 0 || endid == page().last_endid) return;
     page().last_endid = endid;
     page().read.push_back({endid, static_cast<uint32_t>(read_int(scope, TRANS_SHOW_TAKEN_COUNT)),
                            read_string(scope, TRANS_SHOW_TAKEN_ANSWER)});
+  }
+  // A day the page is told refused is one whose sales the books do not
+  // hold: the gateway took none of them.
+  static void expect_refused_only_if_not_taken() {
+    if (read_int(scope, TRANS_SHOW_KEPT_REFUSED) != 1) return;
+    const auto doc = txn_day_read("SRV1", txn_day_mark::kept);
+    const auto day = doc ? txn_recon_doc_read(*doc) : std::nullopt;
+    if (!day) return;
+    for (const uint32_t id : gateway().reconciled())
+      if (id >= day->startid && id <= day->endid)
+        ADD_FAILURE() << "the day ending at " << day->endid << " told refused, its sale " << id << " taken";
   }
   // Every day with sales the gateway answered was read by the page with its
   // count, and with the answer it got the last time it was answered.

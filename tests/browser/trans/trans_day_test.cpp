@@ -360,4 +360,162 @@ TEST_F(TransDayBooksTest, ARotationRefusedAfterTheRecordIsStored) {
   EXPECT_EQ(std::vector<Bytes>{next}, records(file("SRV1")));
 }
 
+// A day the gateway may have taken is never told refused. It books the day
+// and answers with a 504 (a front end's time-out), with its "ok" in a reply
+// typed text/html, which the terminal does not take, or not at all; the
+// next end of day sends the day again, which it now refuses (404), then
+// takes. Each sale is reconciled once, and the page reads the day.
+TEST_F(TransDayBooksTest, ADayTheGatewayMayHaveTakenIsNeverToldRefused) {
+  for (const auto lost : {DayGateway::Lost::status_504, DayGateway::Lost::html, DayGateway::Lost::none}) {
+    SCOPED_TRACE(testing::Message() << "answer lost as " << static_cast<int>(lost));
+    empty_storage();
+    restart();
+    gateway() = DayGateway{};
+    page() = Page{};
+    std::vector<uint32_t> sold{sale(120), sale(7)};
+    gateway().lose_answers = {lost};
+    EXPECT_NE(0, end_of_day());
+    EXPECT_EQ(0, read_int(scope, TRANS_SHOW_KEPT_REFUSED));
+    ++gateway().refuse_days;
+    EXPECT_EQ(HTTP_ERR_UPDATE_CACHE, end_of_day());
+    EXPECT_EQ(1, gateway().refused);
+    EXPECT_EQ(0, read_int(scope, TRANS_SHOW_KEPT_REFUSED));
+    power_on();
+    page_reads();
+    days_until_clean(sold);
+    expect_each_sale_once(sold);
+    if (HasFailure()) return;
+  }
+}
+
+// The gateway's own refusal is told: any 4xx. A day told refused that goes
+// again is told so no more before it may reach the gateway: the power cut
+// while its post waits for the answer (the gateway books it then) leaves it
+// "may have been taken".
+TEST_F(TransDayBooksTest, ADayToldRefusedThatGoesAgainIsToldSoNoMore) {
+  for (const uint8_t status : {uint8_t{0x40}, uint8_t{0x44}, uint8_t{0x5F}}) {
+    SCOPED_TRACE(testing::Message() << "refused with status byte " << int{status});
+    empty_storage();
+    restart();
+    gateway() = DayGateway{};
+    gateway().refusal_status = status;
+    page() = Page{};
+    std::vector<uint32_t> sold{sale(120)};
+    ++gateway().refuse_days;
+    EXPECT_EQ(HTTP_ERR_UPDATE_CACHE, end_of_day());
+    EXPECT_EQ(1, read_int(scope, TRANS_SHOW_KEPT_REFUSED));
+    // The power goes while the day sent again waits for its answer.
+    gateway().on_day = [] {
+      namespace fs = std::filesystem;
+      fs::remove_all(kSaved);
+      fs::create_directory(kSaved);
+      for (const char* dir : {"varlib", "trans"}) fs::copy(dir, fs::path(kSaved) / dir, fs::copy_options::recursive);
+    };
+    EXPECT_EQ(0, end_of_day());
+    gateway().on_day = nullptr;
+    restore_files();
+    EXPECT_EQ(0, read_int(scope, TRANS_SHOW_KEPT_REFUSED));
+    page_reads();
+    days_until_clean(sold);
+    expect_each_sale_once(sold);
+    if (HasFailure()) return;
+  }
+}
+
+// The gateway's answer read, then a write refused at each changing call
+// after it, for an "ok" and for a "failed": the step answers 0 for the day,
+// and the page reads it at once with its count, end id and answer. The
+// merchant then sells, switches off and ends the day again: each sale is
+// reconciled once.
+TEST_F(TransDayBooksTest, AnAnswerReadIsTheDayToldWhateverWriteIsRefused) {
+  for (const bool failed : {false, true}) {
+    for (int n = 0;; ++n) {
+      SCOPED_TRACE(testing::Message() << (failed ? "failed" : "ok") << ", refused after " << n);
+      empty_storage();
+      restart();
+      gateway() = DayGateway{};
+      gateway().answer_failed = failed;
+      page() = Page{};
+      std::vector<uint32_t> sold{sale(120), sale(7)};
+      gateway().on_day = [n] { zuk::terminal::fileop_fail_once_after(n); };
+      EXPECT_EQ(0, step(TRANS_STEP_RECONCILE));
+      const bool refused = fileop_cut_happened();
+      fileop_cut_clear();
+      gateway().on_day = nullptr;
+      gateway().answer_failed = false;
+      EXPECT_EQ(static_cast<int64_t>(sold.back()), read_int(scope, TRANS_SHOW_TAKEN_ENDID));
+      EXPECT_EQ(2, read_int(scope, TRANS_SHOW_TAKEN_COUNT));
+      EXPECT_EQ(failed ? "failed" : "ok", read_string(scope, TRANS_SHOW_TAKEN_ANSWER));
+      page_reads();
+      if (!refused) break;
+      if (const uint32_t id = sale(30); id != 0) sold.push_back(id);
+      power_on();
+      days_until_clean(sold);
+      expect_each_sale_once(sold);
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// A kept day whose document cannot be read keeps the figures of its records
+// until the step tells it (-34614), wherever they have gone: a write
+// refused at each changing call of that end of day, then a power-on.
+TEST_F(TransDayBooksTest, AnUnreadKeptDayKeepsItsFigures) {
+  ASSERT_EQ(0, declare_int(scope, TRANS_SHOW_KEPT_COUNT, 0, 24, 1024));
+  ASSERT_EQ(0, declare_string(scope, TRANS_SHOW_KEPT_AMOUNT, "", 24, 1024));
+  empty_storage();
+  restart();
+  gateway() = DayGateway{};
+  const std::vector<uint32_t> day{sale(250), sale(120)};
+  gateway().lose_answers = {DayGateway::Lost::none};
+  EXPECT_EQ(HTTP_ERR_RECEIVE, end_of_day());
+  put("-SRV1.eod", {0x03, 0x01, 0x04, 0x00, 0x00});
+  save_files();
+  for (int n = 0;; ++n) {
+    SCOPED_TRACE(testing::Message() << "refused after " << n);
+    restore_files();
+    EXPECT_EQ(2, read_int(scope, TRANS_SHOW_KEPT_COUNT));
+    zuk::terminal::fileop_fail_once_after(n);
+    const int rc = end_of_day();
+    const bool refused = fileop_cut_happened();
+    fileop_cut_clear();
+    if (!refused) {
+      EXPECT_EQ(TRANS_ERR_KEPT_UNREAD, rc);
+      break;
+    }
+    if (rc == TRANS_ERR_KEPT_UNREAD) continue;
+    power_on();
+    EXPECT_EQ(2, read_int(scope, TRANS_SHOW_KEPT_COUNT));
+    EXPECT_EQ("370", read_string(scope, TRANS_SHOW_KEPT_AMOUNT));
+    // The next end of day tells it, with the same figures.
+    EXPECT_EQ(TRANS_ERR_KEPT_UNREAD, end_of_day());
+    if (HasFailure()) return;
+  }
+}
+
+// A sale the gateway approves with a long message is stored and counted:
+// the record keeps what of the message fits, the page's variable all of it.
+TEST_F(TransDayBooksTest, AnApprovedSaleWithALongMessageIsStored) {
+  for (const std::size_t length : {std::size_t{240}, std::size_t{1000}}) {
+    SCOPED_TRACE(length);
+    empty_storage();
+    restart();
+    gateway() = DayGateway{};
+    gateway().approval_message = std::string(length, 'm');
+    const uint32_t id = sale(120);
+    ASSERT_NE(0u, id);
+    EXPECT_EQ(gateway().approval_message, read_string(scope, "transaction.errormessage"));
+    EXPECT_EQ(1, read_int(scope, "transaction.recon.txncount"));
+    const std::vector<Bytes> kept = stored();
+    ASSERT_EQ(1u, kept.size());
+    EXPECT_LE(kept[0].size(), TRANS_RECORD_MAX);
+    const std::string_view record(reinterpret_cast<const char*>(kept[0].data()), kept[0].size());
+    EXPECT_NE(std::string_view::npos, record.find("A1B2C3"));
+    EXPECT_NE(std::string_view::npos, record.find(std::string(100, 'm')));
+    std::vector<uint32_t> sold{id};
+    days_until_clean(sold);
+    expect_each_sale_once(sold);
+  }
+}
+
 }  // namespace

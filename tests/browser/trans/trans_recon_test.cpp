@@ -50,8 +50,10 @@ class TransReconTest : public TransTest {
     set_int("transaction.recon.txncount", 2);
   }
 
-  // A reply with an error status and no body: 404 or 500.
-  static Bytes reply_status(int status) { return {0x04, static_cast<uint8_t>(status == 404 ? 0x44 : 0x60)}; }
+  // A reply with an error status and no body: 4xx or 5xx.
+  static Bytes reply_status(int status) {
+    return {0x04, static_cast<uint8_t>(status < 500 ? 0x40 + (status - 400) : 0x60 + (status - 500))};
+  }
   // How a record file's document starts.
   static constexpr uint8_t kFileRoot[] = {0x03, 0x01, 0x04, 0x00, TRANS_FILE_ROOT};
   static inline int refused_posts = 0;
@@ -545,10 +547,11 @@ TEST_F(TransReconTest, TheStoredSalesToldAreThoseOfEarlierDays) {
   EXPECT_EQ(2, read_int(scope, TRANS_SHOW_STORED_SENT));
 }
 
-// What the page is told of a day kept for the gateway: refused (an error
-// status: it did not take it), or sent with no answer the terminal could
-// read (it may have taken it); each again as the kept day is sent again,
-// unless nothing of it reached the gateway.
+// What the page is told of a day kept for the gateway: refused (a 4xx, the
+// gateway's own refusal: it did not take it), or sent with no answer the
+// terminal could read (a 5xx, a reply it cannot read, none: it may have
+// taken it); once it may have been taken, never refused again. Nothing of
+// it reaching the gateway changes nothing.
 TEST_F(TransReconTest, ADayRefusedIsToldFromADayUnanswered) {
   ASSERT_EQ(0, declare_int(scope, TRANS_SHOW_KEPT, 0, 24, 1024));
   ASSERT_EQ(0, declare_int(scope, TRANS_SHOW_KEPT_REFUSED, 0, 24, 1024));
@@ -564,8 +567,10 @@ TEST_F(TransReconTest, ADayRefusedIsToldFromADayUnanswered) {
       {"404", [] { peer().replies[TRANS_RECON_URI] = reply_status(404); }, HTTP_ERR_UPDATE_CACHE, 1, 1},
       // Nothing reached the gateway: what it said the last time stands.
       {"no connection", [] { refuse_connect = static_cast<int>(peer().connects) + 1; }, HTTP_ERR_CONNECT, 1, 1},
+      {"400", [] { peer().replies[TRANS_RECON_URI] = reply_status(400); }, HTTP_ERR_UPDATE_CACHE, 1, 1},
       {"no answer", [] { receive_fails = -1; }, HTTP_ERR_RECEIVE, 1, 0},
-      {"500", [] { peer().replies[TRANS_RECON_URI] = reply_status(500); }, HTTP_ERR_UPDATE_CACHE, 1, 1},
+      {"404 after no answer", [] { peer().replies[TRANS_RECON_URI] = reply_status(404); }, HTTP_ERR_UPDATE_CACHE,
+       1, 0},
       {"an answer that cannot be read", [] { gateway_says("okay"); }, HTTP_ERR_UPDATE_CACHE, 1, 0},
       {"no connection again", [] { refuse_connect = static_cast<int>(peer().connects) + 1; }, HTTP_ERR_CONNECT, 1,
        0},
@@ -579,6 +584,26 @@ TEST_F(TransReconTest, ADayRefusedIsToldFromADayUnanswered) {
     refuse_connect = 0;
     EXPECT_EQ(r.kept, read_int(scope, TRANS_SHOW_KEPT));
     EXPECT_EQ(r.refused, read_int(scope, TRANS_SHOW_KEPT_REFUSED));
+  }
+}
+
+// The gateway's own refusal of a day is a 4xx: a 5xx (a server's error, a
+// front end's time-out) may come after the gateway booked it. A day told
+// refused goes again as a day "may have been taken" after a 5xx.
+TEST_F(TransReconTest, OnlyA4xxTellsADayRefused) {
+  ASSERT_EQ(0, declare_int(scope, TRANS_SHOW_KEPT_REFUSED, 0, 24, 1024));
+  for (const int status : {400, 404, 431, 500, 503, 504}) {
+    SCOPED_TRACE(status);
+    std::filesystem::remove_all(trans_dir());
+    std::filesystem::create_directory(trans_dir());
+    ASSERT_EQ(0, TransRecInit());
+    authorised("01", "978", 250);
+    peer().replies[TRANS_RECON_URI] = reply_status(status);
+    EXPECT_EQ(HTTP_ERR_UPDATE_CACHE, txn_reconcil(scope));
+    EXPECT_EQ(status < 500 ? 1 : 0, read_int(scope, TRANS_SHOW_KEPT_REFUSED));
+    peer().replies[TRANS_RECON_URI] = reply_status(status < 500 ? 504 : 404);
+    EXPECT_EQ(HTTP_ERR_UPDATE_CACHE, txn_reconcil(scope));
+    EXPECT_EQ(0, read_int(scope, TRANS_SHOW_KEPT_REFUSED));
   }
 }
 
@@ -728,7 +753,7 @@ TEST_F(TransReconTest, AmountsOfSeveralCurrenciesAreNoSum) {
   ASSERT_EQ(0, declare_string(scope, TRANS_SHOW_KEPT_AMOUNT, "0", 24, 1024));
   set_storage({});
   authorised("01", "978", 250);
-  authorised("02", "978", 100);
+  authorised("03", "978", 100);
   EXPECT_EQ("350", read_string(scope, TRANS_SHOW_AMOUNT));
   authorised("01", "840", 5);
   EXPECT_EQ("", read_string(scope, TRANS_SHOW_AMOUNT));
@@ -737,6 +762,92 @@ TEST_F(TransReconTest, AmountsOfSeveralCurrenciesAreNoSum) {
   receive_fails = 0;
   EXPECT_EQ("", read_string(scope, TRANS_SHOW_KEPT_AMOUNT));
   EXPECT_EQ("0", read_string(scope, TRANS_SHOW_AMOUNT));
+}
+
+// A day's amount means one thing wherever a page sees it: what its sales
+// took less what it paid back, a reversal ("02") or a credit, as a refund
+// is ("20"). The current day, the day kept, read from its document or from
+// its records, and the day taken.
+TEST_F(TransReconTest, AReversalOrRefundIsTakenOffTheDaysAmount) {
+  for (const char* name : {TRANS_SHOW_AMOUNT, TRANS_SHOW_KEPT_AMOUNT, TRANS_SHOW_TAKEN_AMOUNT})
+    ASSERT_EQ(0, declare_string(scope, name, "", 24, 1024)) << name;
+  set_storage({});
+  set_int("transaction.recon.txncount", 0);
+  const struct {
+    const char* type;
+    int32_t amount;
+  } sales[] = {{"01", 2500}, {"20", 300}, {"00", 40}, {"02", 1000}};
+  for (const auto& s : sales) {
+    set_text("transaction.type", s.type);
+    set_text("transaction.currency", "978");
+    set_int("transaction.amount", s.amount);
+    ASSERT_EQ(0, txn_confirm(scope, TXN_CONF_AUTHORIZED));
+  }
+  EXPECT_EQ("1240", read_string(scope, TRANS_SHOW_AMOUNT));
+  receive_fails = -1;
+  EXPECT_EQ(HTTP_ERR_RECEIVE, txn_reconcil(scope));
+  receive_fails = 0;
+  EXPECT_EQ("1240", read_string(scope, TRANS_SHOW_KEPT_AMOUNT));
+  const Bytes doc = file("-SRV1.eod");
+  put("-SRV1.eod", {0x03, 0x01, 0x04, 0x00, 0x00});
+  txn_show_waiting(scope, "SRV1");
+  EXPECT_EQ("1240", read_string(scope, TRANS_SHOW_KEPT_AMOUNT));
+  put("-SRV1.eod", doc);
+  gateway_says("ok");
+  EXPECT_EQ(0, txn_reconcil(scope));
+  EXPECT_EQ("1240", read_string(scope, TRANS_SHOW_TAKEN_AMOUNT));
+  // More paid back than taken.
+  authorised("20", "978", 700);
+  EXPECT_EQ("-700", read_string(scope, TRANS_SHOW_AMOUNT));
+}
+
+// Every one of the own files' names used, so that no sale can be stored,
+// and a stored file the gateway keeps refusing: the day still goes, since
+// an "ok" needs no names and a "failed" finds them as stored files are
+// taken; then sales start again.
+TEST_F(TransReconTest, OwnNamesFullAndAStoredFileRefusedStillLetTheDayGo) {
+  for (const char* answer : {"ok", "failed"}) {
+    SCOPED_TRACE(answer);
+    std::filesystem::remove_all(trans_dir());
+    std::filesystem::create_directory(trans_dir());
+    std::vector<Bytes> full;
+    while (TRANS_FILE_EMPTY + full.size() * TRANS_RECORD_MAX <= TRANS_ROTATE_ABOVE) full.push_back(record(7, 305));
+    for (int nn = 1; nn <= 0xFF; ++nn) put(transrec_rotated("SRV1", nn), record_file({record(100 + nn)}, true));
+    put("SRV1", record_file(full, false));
+    put("_SRV1", record_file({record(1)}, true));
+    ASSERT_EQ(0, TransRecInit());
+    TransScrProps p;
+    p.type = TRANS_STEP_NEW;
+    VarlibValrefSet(&p.body.txnnew.type, VALREF_STRING, "01", 0);
+    char uri[URL_MAX_LENGTH + 1] = {};
+    set_int("transaction.amount", 250);
+    ASSERT_EQ(TRANS_ERR_RECSTORE, TransRun(scope, &p, uri));
+    static bool refuse_files = true;
+    refuse_files = true;
+    gateway_says(answer);
+    peer().respond = [](const std::string& address, const Bytes& request) -> std::optional<Bytes> {
+      if (address != TRANS_RECON_URI || !is_file(request)) return std::nullopt;
+      return refuse_files ? reply_status(404) : file_taken();
+    };
+    EXPECT_EQ(0, txn_reconcil(scope));
+    EXPECT_TRUE(has_file("_SRV1"));
+    EXPECT_FALSE(has_file("SRV1"));
+    expect_cleared();
+    EXPECT_EQ(0, TransRun(scope, &p, uri));
+    // Once the gateway takes the stored files, whatever the "failed" left
+    // goes, and nothing is left.
+    refuse_files = false;
+    gateway_says("ok");
+    peer().respond = [](const std::string& address, const Bytes& request) -> std::optional<Bytes> {
+      if (address != TRANS_RECON_URI || !is_file(request)) return std::nullopt;
+      return file_taken();
+    };
+    EXPECT_EQ(0, txn_reconcil(scope));
+    if (std::string_view(answer) == "failed") {
+      EXPECT_EQ(0, txn_reconcil(scope));
+    }
+    EXPECT_EQ(std::vector<std::string>{}, names());
+  }
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // from four starts.
 //
 // The first byte of the input chooses the start (its value modulo 4; the
-// empty input starts from the fresh day):
+// empty input starts from the fresh day), and its bit 2 whether the page was
+// told that the gateway refused the kept day of starts 1 and 3:
 //   0  a fresh day: the totals of sales 1 to 3, sales 1 and 2 in the rotated
 //      file "SVC101", sale 3 in the current one "SVC1";
 //   1  a kept day: the day of sales 1 to 3 set apart ("-SVC101", "-SVC1",
@@ -22,9 +23,9 @@
 // last reply the gateway cannot be reached: the connection is refused.
 //
 // Each reply is read as the terminal reads it, by the client's parser and
-// the answer's reader (each fuzzed on its own): unanswered, refused (an
-// error status, or a reply the client cannot parse), no answer, "ok" or
-// "failed". After each step the files, the posts, the step's answer, the
+// the answer's reader (each fuzzed on its own): unanswered, refused (a 4xx
+// status, the gateway's own refusal), unreadable (any other reply the
+// client cannot parse), no answer, "ok" or "failed". After each step the files, the posts, the step's answer, the
 // totals and what the page is shown are checked against a model of the day
 // rather than a list of cases. Every record file of the start is, after the
 // step, in exactly one file, whole, and only ever moves forward: from the
@@ -46,8 +47,12 @@
 // frame whole: a post not sent whole (-32403) never happens here. The
 // totals are as they were, or empty exactly when the current day went apart
 // or was answered. The page is shown the sales of the stored files of
-// earlier days the gateway took, the files still asked for, and whether it
-// refused a day it keeps.
+// earlier days the gateway took, the files still asked for, whether it
+// refused a day it keeps (only while every post of it that may have reached
+// the gateway was refused by a 4xx), the day kept with its count and
+// amount (from its records when its document cannot be read, as a power-on
+// shows it before the step), the day answered with its answer, and the
+// current day's amount. After the step a sale starts.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -79,6 +84,7 @@
 #include "tests/varlib/fuzz_store.h"
 #include "utils/common/byte_order.h"
 #include "utils/common/var_text_reader.h"
+#include "varlib/logic/valref.h"
 #include "varlib/varlib.h"
 
 namespace {
@@ -114,6 +120,8 @@ enum Outcome : unsigned {
   left_unanswered = 1u << 12,       // a file asked for left unanswered, the day posted
   walk_past_unanswered = 1u << 13,  // "failed": a file left unanswered, the walk went on
   day_refused = 1u << 14,           // the day refused by the gateway: kept, and shown so
+  may_have_taken = 1u << 15,        // kept after a reply the gateway may have sent having taken it: not told refused
+  shown_from_records = 1u << 16,    // the kept day shown from its records, its document unreadable
 };
 
 // The marks each start's seeds must reach.
@@ -132,13 +140,17 @@ Mark marks[] = {
     {Start::fresh, set_apart, zuk_fuzz::Reach{"fresh day: set apart"}},
     {Start::fresh, apart_unread, zuk_fuzz::Reach{"fresh day: set apart, its reply not read as an answer"}},
     {Start::fresh, day_refused, zuk_fuzz::Reach{"fresh day: set apart, refused by the gateway"}},
+    {Start::fresh, may_have_taken,
+     zuk_fuzz::Reach{"fresh day: set apart after a reply that cannot be parsed, not told refused"}},
     {Start::fresh, day_unconnected, zuk_fuzz::Reach{"fresh day: no connection"}},
     {Start::kept, answered_ok, zuk_fuzz::Reach{"kept day: answered \"ok\""}},
     {Start::kept, all_sent, zuk_fuzz::Reach{"kept day: \"failed\", every file taken"}},
     {Start::kept, walk_stopped, zuk_fuzz::Reach{"kept day: \"failed\", no connection ended the walk"}},
     {Start::kept, refused_kept, zuk_fuzz::Reach{"kept day: a file asked for refused and kept"}},
     {Start::kept, kept_unanswered, zuk_fuzz::Reach{"kept day: unanswered, still kept"}},
-    {Start::kept, day_refused, zuk_fuzz::Reach{"kept day: refused by the gateway, still kept"}},
+    {Start::kept, day_refused, zuk_fuzz::Reach{"kept day told refused: refused again, still told so"}},
+    {Start::kept, may_have_taken,
+     zuk_fuzz::Reach{"kept day told refused: sent again, no answer read, told so no more"}},
     {Start::kept, day_unconnected, zuk_fuzz::Reach{"kept day: no connection"}},
     {Start::asked, answered_ok, zuk_fuzz::Reach{"files apart: the day answered \"ok\""}},
     {Start::asked, all_sent, zuk_fuzz::Reach{"files apart: \"failed\", every file taken"}},
@@ -155,6 +167,7 @@ Mark marks[] = {
     {Start::read, all_sent, zuk_fuzz::Reach{"kept document read: \"failed\", every file taken"}},
     {Start::read, kept_unanswered, zuk_fuzz::Reach{"kept document read: unanswered, still kept"}},
     {Start::read, unreadable, zuk_fuzz::Reach{"kept document unreadable: its files asked for"}},
+    {Start::read, shown_from_records, zuk_fuzz::Reach{"kept document unreadable: the day shown from its records"}},
     {Start::read, other_document, zuk_fuzz::Reach{"kept document read: another day's, posted as it was"}},
 };
 
@@ -335,6 +348,7 @@ struct Day {
   Bytes current;  // the current day's document, never posted while a day is kept
   Bytes written;  // the kept day's document as the terminal wrote it
   bool kept = false;  // a kept day; else the current day is the one posted
+  bool told_refused = false;  // the page told that the gateway refused the kept day
   std::size_t asked = 0;
   int rotated = 0;  // the own files' last rotated number
 };
@@ -388,6 +402,36 @@ uint32_t shown(const char* name) {
   expect(value.has_value(), "a variable shown cannot be read");
   return *value;
 }
+std::string shown_text(const char* name) {
+  const auto value = trans_read_text(service_scope(), name);
+  expect(value.has_value(), "a variable shown cannot be read");
+  return *value;
+}
+
+// A text no step shows.
+constexpr char kUnshown[] = "unshown";
+
+// An amount as the page is shown it: digits, empty for several currencies.
+std::string amount_text(std::optional<int64_t> amount) {
+  return amount ? std::to_string(*amount) : std::string{};
+}
+
+// The day a kept document says, when it can be read.
+std::optional<txn_day> day_of(const Bytes& document) {
+  return txn_recon_doc_read(document);
+}
+
+// The count and amount the page is shown of the kept day: its document's,
+// or, when that cannot be read, its records' (every sale 50 in "978").
+std::pair<uint32_t, std::string> kept_figures(const Day& day, const std::vector<std::size_t>& kept_units) {
+  if (const auto doc = day_of(day.document)) {
+    const std::optional<int64_t> amount = doc->several_currencies ? std::nullopt : std::optional(doc->amount);
+    return {doc->txncount, amount_text(amount)};
+  }
+  uint32_t sales = 0;
+  for (const std::size_t u : kept_units) sales += day.units[u].sales;
+  return {sales, std::to_string(50 * sales)};
+}
 
 void restore(const Day& day) {
   empty_folder();
@@ -400,9 +444,16 @@ void restore(const Day& day) {
   tml_scope* scope = service_scope();
   expect(trans_write_uint(scope, TRANS_SHOW_STORED, static_cast<uint32_t>(day.asked)) &&
              trans_write_uint(scope, TRANS_SHOW_STORED_SENT, 999) &&
-             trans_write_uint(scope, TRANS_SHOW_KEPT_REFUSED, 7),
+             trans_write_uint(scope, TRANS_SHOW_KEPT_REFUSED, day.told_refused ? 1 : 7) &&
+             trans_write_uint(scope, TRANS_SHOW_TAKEN_COUNT, 999) &&
+             trans_write_uint(scope, TRANS_SHOW_TAKEN_ENDID, 999) &&
+             VarlibWrite(scope, TRANS_SHOW_TAKEN_AMOUNT, kUnshown) >= 0 &&
+             VarlibWrite(scope, TRANS_SHOW_TAKEN_ANSWER, kUnshown) >= 0,
          "the variables shown cannot be written");
   write_totals(day.totals);
+  // What a power-on shows of the days.
+  txn_show_waiting(scope, kService);
+  txn_show_amount(scope);
 }
 
 // The document a post carries.
@@ -424,7 +475,8 @@ Place place_of(trans_files set) {
 enum class Said : uint8_t {
   no_connection,  // past the last reply: nothing posted
   unanswered,     // an empty reply: the post taken, no reply read
-  refused,        // an error status, or a reply the client cannot parse
+  refused,        // a 4xx status: the gateway's own refusal
+  unreadable,     // any other reply the client cannot parse
   no_answer,      // a reply read that is no reconciliation answer
   ok,
   failed,
@@ -440,7 +492,9 @@ Said said_to(const Script& s, std::size_t i) {
   cache_elem elem;
   uint8_t* content = nullptr;
   uint32_t length = 0;
-  if (http_parse(request_post, &elem, reply.data(), size, &content, &length) < 0) return Said::refused;
+  if (http_parse(request_post, &elem, reply.data(), size, &content, &length) < 0)
+    return reply.size() >= 2 && reply[0] == BHTTP_REPLY && reply[1] >= 0x40 && reply[1] < 0x60 ? Said::refused
+                                                                                              : Said::unreadable;
   const auto answer = txn_recon_answer({content, content != nullptr ? length : 0});
   if (!answer) return Said::no_answer;
   return *answer == trans_state::answer::ok ? Said::ok : Said::failed;
@@ -448,7 +502,7 @@ Said said_to(const Script& s, std::size_t i) {
 
 // Whether a reply was read and did not take the file it answers.
 bool read_not_taken(Said said) {
-  return said == Said::refused || said == Said::no_answer || said == Said::failed;
+  return said == Said::refused || said == Said::unreadable || said == Said::no_answer || said == Said::failed;
 }
 
 // The order a walk sends a set's files in: rotated ones from the last down,
@@ -470,6 +524,18 @@ constexpr std::size_t kNames = 256;
 // the model; what it made of the day.
 unsigned reconcile(const Day& day, std::vector<Bytes> replies) {
   restore(day);
+  // What the page was shown of the kept day before the step: from its
+  // document, or from its records when that cannot be read.
+  std::vector<std::size_t> kept_units;
+  for (std::size_t u = 0; u < day.units.size(); ++u)
+    if (day.units[u].set == trans_files::kept) kept_units.push_back(u);
+  const bool from_records = day.kept && !day_of(day.document);
+  {
+    const auto [count, amount] = day.kept ? kept_figures(day, kept_units) : std::pair{0u, std::string("0")};
+    expect(shown(TRANS_SHOW_KEPT) == (day.kept ? 1u : 0u) && shown(TRANS_SHOW_KEPT_COUNT) == count &&
+               shown_text(TRANS_SHOW_KEPT_AMOUNT) == amount,
+           "the kept day is not shown as its files say");
+  }
   peer() = GatewayPeer{};
   peer().respond = [](const std::string&, const Bytes&) -> std::optional<Bytes> {
     return script().replies[script().connection];
@@ -631,7 +697,7 @@ unsigned reconcile(const Day& day, std::vector<Bytes> replies) {
     expected_rc = TRANS_ERR_KEPT_UNREAD;
   else if (said == Said::unanswered)
     expected_rc = HTTP_ERR_RECEIVE;
-  else if (said == Said::refused || said == Said::no_answer)
+  else if (said == Said::refused || said == Said::unreadable || said == Said::no_answer)
     expected_rc = HTTP_ERR_UPDATE_CACHE;
   expect(rc == expected_rc, "the step's answer is not what became of the day");
 
@@ -660,12 +726,53 @@ unsigned reconcile(const Day& day, std::vector<Bytes> replies) {
   expect(shown(TRANS_SHOW_STORED_SENT) == sales_taken, "the stored sales shown sent are not those taken");
   expect(shown(TRANS_SHOW_STORED) == still_asked, "the stored files shown are not those asked for");
   // A kept day that did not reach the gateway again stays as the gateway
-  // last left it (the value the start wrote).
+  // last left it (the value the start wrote). A day is told refused only
+  // while every post of it that may have reached the gateway was refused by
+  // a status of its own: the current day's only post, or a kept day told
+  // refused before.
+  const bool told_refused = apart && said == Said::refused && (!day.kept || day.told_refused);
   if (day.kept && goes && said == Said::no_connection)
-    expect(shown(TRANS_SHOW_KEPT_REFUSED) == 7, "a kept day not sent again is shown as the gateway never said");
+    expect(shown(TRANS_SHOW_KEPT_REFUSED) == (day.told_refused ? 1u : 7u),
+           "a kept day not sent again is shown as the gateway never said");
   else if (answered || given_up || apart)
-    expect(shown(TRANS_SHOW_KEPT_REFUSED) == (apart && said == Said::refused ? 1u : 0u),
+    expect(shown(TRANS_SHOW_KEPT_REFUSED) == (told_refused ? 1u : 0u),
            "a day shown refused that the gateway did not refuse, or the other way");
+  // The day kept, as its files say; the day answered, with its answer; the
+  // current day's amount, from its totals.
+  {
+    std::vector<std::size_t> still_kept;
+    for (std::size_t u = 0; u < day.units.size(); ++u)
+      if (*place[u] == Place::kept) still_kept.push_back(u);
+    const auto [count, amount] = mark ? kept_figures(day, still_kept) : std::pair{0u, std::string("0")};
+    expect(shown(TRANS_SHOW_KEPT) == (mark ? 1u : 0u) && shown(TRANS_SHOW_KEPT_COUNT) == count &&
+               shown_text(TRANS_SHOW_KEPT_AMOUNT) == amount,
+           "the kept day is not shown as its files say");
+    const auto answered_day = day_of(day.document);
+    if (answered) {
+      expect(answered_day.has_value(), "a day answered whose document cannot be read");
+      expect(shown(TRANS_SHOW_TAKEN_COUNT) == answered_day->txncount &&
+                 shown(TRANS_SHOW_TAKEN_ENDID) == answered_day->endid &&
+                 shown_text(TRANS_SHOW_TAKEN_AMOUNT) ==
+                     amount_text(answered_day->several_currencies ? std::nullopt
+                                                                  : std::optional(answered_day->amount)) &&
+                 shown_text(TRANS_SHOW_TAKEN_ANSWER) == (said == Said::ok ? "ok" : "failed"),
+             "the day answered is not shown with its answer");
+    } else {
+      expect(shown(TRANS_SHOW_TAKEN_COUNT) == 999 && shown(TRANS_SHOW_TAKEN_ENDID) == 999 &&
+                 shown_text(TRANS_SHOW_TAKEN_AMOUNT) == kUnshown && shown_text(TRANS_SHOW_TAKEN_ANSWER) == kUnshown,
+             "a day shown answered that was not");
+    }
+    expect(shown_text(TRANS_SHOW_AMOUNT) == std::to_string(50 * totals.count),
+           "the current day's amount is not its totals'");
+  }
+  // Whatever became of the day, a sale starts, on the terminal alone.
+  {
+    txn_types sale_step;
+    VarlibValrefSet(&sale_step.type, VALREF_STRING, "01", 0);
+    const std::size_t connections_before = static_cast<std::size_t>(peer().connects);
+    expect(txn_new(service_scope(), sale_step) == 0, "a sale does not start after the end of day");
+    expect(static_cast<std::size_t>(peer().connects) == connections_before, "a sale's start connects");
+  }
 
   unsigned out = 0;
   if (walk_ended) out |= early_stopped;
@@ -678,7 +785,9 @@ unsigned reconcile(const Day& day, std::vector<Bytes> replies) {
     if (said_to(s, at + 1 + j) == Said::unanswered) out |= walk_past_unanswered;
   if (apart) out |= day.kept ? kept_unanswered : set_apart;
   if (apart && !day.kept && said == Said::no_answer) out |= apart_unread;
-  if (apart && said == Said::refused) out |= day_refused;
+  if (told_refused) out |= day_refused;
+  if (apart && !told_refused && (said == Said::unreadable || day.told_refused)) out |= may_have_taken;
+  if (from_records) out |= shown_from_records;
   if (day_at)
     for (std::size_t i = 0; i < walk.size(); ++i) {
       if (read_not_taken(said_to(s, i))) out |= left_unread;
@@ -730,8 +839,16 @@ const Starts& ready() {
     for (const char* name : {"transaction.recon.startid", "transaction.recon.endid", "transaction.recon.txncount"})
       declare(scope, name, TML_VAR_INT, &zero);
     declare(scope, "reconcil.storage", TML_VAR_OPAQUE, nullptr);
-    for (const char* name : {TRANS_SHOW_STORED, TRANS_SHOW_STORED_SENT, TRANS_SHOW_KEPT_REFUSED})
+    for (const char* name : {TRANS_SHOW_STORED, TRANS_SHOW_STORED_SENT, TRANS_SHOW_KEPT_REFUSED, TRANS_SHOW_KEPT,
+                             TRANS_SHOW_KEPT_COUNT, TRANS_SHOW_TAKEN_COUNT, TRANS_SHOW_TAKEN_ENDID, "transaction.id"})
       declare(scope, name, TML_VAR_INT, &zero);
+    for (const char* name : {TRANS_SHOW_AMOUNT, TRANS_SHOW_KEPT_AMOUNT, TRANS_SHOW_TAKEN_AMOUNT,
+                             TRANS_SHOW_TAKEN_ANSWER, "transaction.type"})
+      declare(scope, name, TML_VAR_STRING, "");
+    // The sale started after each step: 50 in "978".
+    const int32_t fifty = 50;
+    declare(scope, "transaction.amount", TML_VAR_INT, &fifty);
+    declare(scope, "transaction.currency", TML_VAR_STRING, "978");
     // The connection's settings are the double's, not the store's.
     media_test::set_socket_defaults();
     media_test::vars()["cvbr.submit_mode"] = "online";
@@ -786,7 +903,7 @@ const Starts& ready() {
     expect(reconcile(read, {answer("ok")}) == answered_ok, "a kept document written by the terminal is not read");
     Day unreadable_day = read;
     unreadable_day.document = {0x03, 0x01, 0x04, 0x00, 0x00};
-    expect(reconcile(unreadable_day, {}) == unreadable, "an unreadable kept document is read");
+    expect(reconcile(unreadable_day, {}) == (unreadable | shown_from_records), "an unreadable kept document is read");
     return st;
   }();
   return starts;
@@ -798,15 +915,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Starts& starts = ready();
   const auto start = size == 0 ? Start::fresh : static_cast<Start>(data[0] % kStarts);
   std::vector<Bytes> replies = split(size == 0 ? data : data + 1, size == 0 ? 0 : size - 1);
-  unsigned outcomes = 0;
+  Day day = starts.days[static_cast<int>(start)];
+  day.told_refused = day.kept && size != 0 && (data[0] & 4) != 0;
   if (start == Start::read) {
-    Day day = starts.days[static_cast<int>(Start::read)];
     day.document = replies.empty() ? Bytes{} : std::move(replies.front());
     if (!replies.empty()) replies.erase(replies.begin());
-    outcomes = reconcile(day, std::move(replies));
-  } else {
-    outcomes = reconcile(starts.days[static_cast<int>(start)], std::move(replies));
   }
+  const unsigned outcomes = reconcile(day, std::move(replies));
   for (Mark& m : marks)
     if (m.start == start && (outcomes & m.outcome) != 0) m.reach.hit();
   return 0;
