@@ -144,6 +144,34 @@ class ShopEndOfDay : public ShopTest {
             shop_text("shop.slip_head")};
   }
 
+  // An end of day whose power is cut at its `n`th changing file call once
+  // the gateway has the totals: it stops at the next screen that waits for
+  // a key, wherever the cut left the browser (`met` sees each screen met),
+  // and the terminal is switched on again, its crash notice answered. Whether
+  // the cut came.
+  bool end_of_day_cut_after(int n, const std::function<void(const std::string&)>& met) {
+    const std::size_t posted = posts_to("/vas/reconciliation");
+    bool armed = false;
+    paper.during_select = [&] {
+      if (armed || posts_to("/vas/reconciliation") == posted) return;
+      armed = true;
+      zuk::terminal::fileop_cut_after(n);
+    };
+    follow(kEodUri, [&](const std::string& screen) {
+      met(screen);
+      return screen == eod_at("today") ? e2e::key('1') : 0;
+    });
+    paper.during_select = nullptr;
+    const bool cut = zuk::terminal::fileop_cut_happened();
+    zuk::terminal::fileop_cut_clear();
+    // A run the cut kept from ending is told by the crash notice first.
+    const bool noticed = e2e::fs::exists(root_ / "isrunning");
+    power_cycle_terminal();
+    if (noticed)
+      run(shop::kStartUri, {{"emb://embedded.tml#notice", nullptr, e2e::key('1')}, {"emb://embedded.tml#main", nullptr, 0}});
+    return cut;
+  }
+
   // Ends of day until the terminal holds nothing of any day: each slip done
   // goes to `slips`; the screens met to `met`.
   void end_days_until_clean(std::vector<Slip>& slips, std::vector<std::string>* met = nullptr) {
@@ -527,27 +555,10 @@ TEST_F(ShopEndOfDay, AnEndOfDayCutAfterItsAnswerIsNeitherLostNorCountedTwice) {
     SCOPED_TRACE(testing::Message() << "cut after " << n);
     sell("1234");
     sold.push_back(shop_int("transaction.id"));
-    const std::size_t posted = posts_to("/vas/reconciliation");
-    bool armed = false;
-    paper.during_select = [&] {
-      if (armed || posts_to("/vas/reconciliation") == posted) return;
-      armed = true;
-      zuk::terminal::fileop_cut_after(n);
-    };
-    // Stops at the next screen that waits for a key, wherever the cut left
-    // the browser; a slip done before it counts.
-    follow(kEodUri, [&](const std::string& screen) {
+    // A slip done before the cut counts.
+    const bool cut = end_of_day_cut_after(n, [&](const std::string& screen) {
       if (is_taken_screen(screen)) slips.push_back(slip_shown());
-      return screen == eod_at("today") ? e2e::key('1') : 0;
     });
-    paper.during_select = nullptr;
-    const bool cut = zuk::terminal::fileop_cut_happened();
-    zuk::terminal::fileop_cut_clear();
-    // A run the cut kept from ending is told by the crash notice first.
-    const bool noticed = e2e::fs::exists(root_ / "isrunning");
-    power_cycle_terminal();
-    if (noticed)
-      run(shop::kStartUri, {{"emb://embedded.tml#notice", nullptr, e2e::key('1')}, {"emb://embedded.tml#main", nullptr, 0}});
     // A sale first or not: the day's screens show the terminal's days.
     if (n % 2 == 0) {
       sell("500");
@@ -1089,25 +1100,10 @@ TEST_F(ShopEndOfDay, ADisputedDayWithoutSalesIsToldHoweverItsAnswerCame) {
   for (int n = 0;; ++n) {
     SCOPED_TRACE(testing::Message() << "cut after " << n);
     leave_a_sale_open();
-    const std::size_t posted = posts_to("/vas/reconciliation");
-    bool armed = false;
-    paper.during_select = [&] {
-      if (armed || posts_to("/vas/reconciliation") == posted) return;
-      armed = true;
-      zuk::terminal::fileop_cut_after(n);
-    };
     std::size_t told = 0;
-    follow(kEodUri, [&](const std::string& screen) {
+    const bool cut = end_of_day_cut_after(n, [&](const std::string& screen) {
       if (is_note(screen) && shop_text("shop.taken_note") == "The gateway has some: settle them with it.") ++told;
-      return screen == eod_at("today") ? e2e::key('1') : 0;
     });
-    paper.during_select = nullptr;
-    const bool cut = zuk::terminal::fileop_cut_happened();
-    zuk::terminal::fileop_cut_clear();
-    const bool noticed = e2e::fs::exists(root_ / "isrunning");
-    power_cycle_terminal();
-    if (noticed)
-      run(shop::kStartUri, {{"emb://embedded.tml#notice", nullptr, e2e::key('1')}, {"emb://embedded.tml#main", nullptr, 0}});
     std::vector<Slip> slips;
     std::vector<std::string> met;
     end_days_until_clean(slips, &met);
@@ -1273,6 +1269,17 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
       number("transaction.recon.txncount", 0)();
     };
   };
+  // A day taken that the page has not accounted for, the end id `end`
+  // beyond the one it saw last, with `owed` slips owed.
+  const auto untold = [&](const char* answer, std::int32_t count, std::int32_t stored, std::int32_t owed,
+                          std::int32_t end) {
+    return [=] {
+      taken(answer, count, 0, stored)();
+      number("shopowed", owed)();
+      number("transaction.recon.taken.endid", end)();
+      number("shop.slip_seen", 0)();
+    };
+  };
   // Slips owed and none printed: `owed` of them, the words computed as
   // a print that failed computes them, the printer's failure `low` (out of
   // paper unless given).
@@ -1346,30 +1353,14 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
          words("shop.taken_note", "")();
        }, eod_at("left_send"), "shop_eod_left_send_5100"},
       {eod_at("taken"), nullptr, eod_at("left_do_shown"), "shop_eod_left_do_5100"},
-      // A day taken the page had not accounted for, told before its slip.
-      {eod_at("start"), [&] {
-         taken("ok", 99999, 0, 0)();
-         number("shopowed", 0)();
-         number("transaction.recon.taken.endid", 2147483647)();
-         number("shop.slip_seen", 0)();
-       }, eod_at("untold"), "shop_eod_untold_5100"},
-      {eod_at("start"), [&] {
-         taken("failed", 99999, 0, 99999)();
-         number("shopowed", 0)();
-         number("transaction.recon.taken.endid", 2147483646)();
-       }, eod_at("untold_note"), "shop_eod_untold_note_5100"},
-      // A day disputed without sales of its own, told at the start.
-      {eod_at("start"), [&] {
-         taken("failed", 0, 0, 0)();
-         number("transaction.recon.taken.endid", 2147483645)();
-       }, eod_at("untold"), "shop_eod_untold_disputed_5100"},
-      // A day taken told at the start with four slips owed: shown, its
-      // slip not kept.
-      {eod_at("start"), [&] {
-         taken("ok", 99999, 0, 0)();
-         number("shopowed", 4)();
-         number("transaction.recon.taken.endid", 2147483644)();
-       }, eod_at("untold"), "shop_eod_untold_unkept_5100"},
+      // A day taken the page had not accounted for, told before its slip;
+      // disputed without sales of its own; with four slips owed, shown and
+      // its slip not kept.
+      {eod_at("start"), untold("ok", 99999, 0, 0, 2147483647), eod_at("untold"), "shop_eod_untold_5100"},
+      {eod_at("start"), untold("failed", 99999, 99999, 0, 2147483646), eod_at("untold_note"),
+       "shop_eod_untold_note_5100"},
+      {eod_at("start"), untold("failed", 0, 0, 0, 2147483645), eod_at("untold"), "shop_eod_untold_disputed_5100"},
+      {eod_at("start"), untold("ok", 99999, 0, 4, 2147483644), eod_at("untold"), "shop_eod_untold_unkept_5100"},
       // Slips owed unprinted: before the day is sent, out of paper or for
       // a printer fault; once it is taken.
       {eod_at("unprinted"), owed(3, 0), eod_at("paper_out"), "shop_eod_paper_out_5100"},
