@@ -875,12 +875,12 @@ TEST_F(ShopEndOfDay, ADayDisputedWithoutSalesSaysTheGatewayHasThem) {
   }
 }
 
-// An end of day without sales of its own prints no slip and says so, on a
-// fresh terminal (where nothing ever printed: no copy of anything) and
-// after stored sales it delivered first, which it counts. A stored file the
-// gateway answered with what the terminal cannot read stays for that end
-// of day, and each sale is reconciled once.
-TEST_F(ShopEndOfDay, AnEndOfDayWithoutSalesPrintsNoSlipAndSaysWhatWentFirst) {
+// An end of day without sales of its own prints no slip and says so on a
+// fresh terminal (where nothing ever printed: no copy of anything); after
+// stored sales it delivered first it counts them, and prints its slip. A
+// stored file the gateway answered with what the terminal cannot read stays
+// for that end of day, and each sale is reconciled once.
+TEST_F(ShopEndOfDay, AnEndOfDayWithoutSalesSaysWhatWentFirst) {
   gateway_.reset();
   start_gateway("blank", {"--reconcile", "/vas/txn", "--refuse-post", "/vas/reconciliation", "1", "garbage", "files"});
   initialise_blank_terminal();
@@ -909,16 +909,43 @@ TEST_F(ShopEndOfDay, AnEndOfDayWithoutSalesPrintsNoSlipAndSaysWhatWentFirst) {
   EXPECT_EQ(shop_int("transaction.recon.stored"), 1);
   EXPECT_EQ(times_reconciled(sold), 0u) << gateway_log();
 
-  // No sales of its own: the stored sale goes first, and is counted.
+  // No sales of its own: the stored sale goes first, and is counted on its
+  // slip.
   paper_before = paper.lines.size();
   Seen delivered;
   end_of_day([&] { EXPECT_EQ(shop_text("shop.eod_more"), "Stored sales go first."); }, "today",
              [&] { delivered = seen(); });
-  EXPECT_EQ(delivered, (Seen{"Day taken", "No sales: no slip.", "1 stored sale went first."}));
-  EXPECT_EQ(paper.lines.size(), paper_before);
+  EXPECT_EQ(delivered, (Seen{"Day taken", "No sales.", "1 stored sale went first."}));
+  EXPECT_GT(paper.lines.size(), paper_before);
   EXPECT_EQ(shop_int("transaction.recon.stored"), 0);
   EXPECT_EQ(times_reconciled(sold), 1u) << gateway_log();
   EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
+}
+
+// An end of day without sales of its own that delivered stored sales first
+// prints its slip, which counts them as a day with sales does (it closes the
+// disputed day's "Some are still to send."); the next, which delivered
+// none, prints nothing and says so.
+TEST_F(ShopEndOfDay, AnEndOfDayWithoutSalesPrintsASlipOnlyForStoredSalesItDelivered) {
+  gateway_.reset();
+  start_gateway("blank", {"--reconcile", "/vas/txn", "--refuse-post", "/vas/reconciliation", "1", "garbage", "files"});
+  initialise_blank_terminal();
+  sell("2100");
+  leave_a_sale_open();
+  end_of_day();
+  ASSERT_EQ(shop_int("transaction.recon.stored"), 1);
+
+  std::size_t paper_before = paper.lines.size();
+  std::string line;
+  end_of_day(nullptr, "today", [&] { line = shop_text("shop.taken_line"); });
+  EXPECT_EQ(line, "No sales.");
+  EXPECT_EQ(shop_int("shopowed"), 0);
+  EXPECT_TRUE(e2e::same_as_approved(e2e::paper_picture(paper, paper_before), "shop_eod_printout_no_sales_sent"));
+
+  paper_before = paper.lines.size();
+  end_of_day(nullptr, "today", [&] { line = shop_text("shop.taken_line"); });
+  EXPECT_EQ(line, "No sales: no slip.");
+  EXPECT_EQ(paper.lines.size(), paper_before);
 }
 
 // An earlier day sent again and disputed, whose stored sale the gateway
@@ -1343,6 +1370,8 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
       {eod_at("answered"), taken("failed", 0, 0, 0), eod_at("taken_noted"), "shop_eod_disputed_no_sales_5100"},
       {eod_at("answered"), taken("ok", 0, 0, 0), eod_at("taken_plain"), "shop_eod_no_sales_5100"},
       {eod_at("answered"), taken("ok", 0, 99999, 0), eod_at("taken_noted"), "shop_eod_no_sales_sent_5100"},
+      {eod_at("answered"), taken("failed", 0, 99999, 0), eod_at("taken_noted"),
+       "shop_eod_disputed_no_sales_sent_5100"},
       // What is left, every sentence that holds.
       {eod_at("taken"), [&] {
          number("transaction.recon.stored", 99999)();
