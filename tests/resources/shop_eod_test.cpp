@@ -35,6 +35,40 @@ using shop::kEodUri;
 
 class ShopEndOfDay : public ShopTest {
  protected:
+  void TearDown() override {
+    printer_fails(Printer::works);
+    ShopTest::TearDown();
+  }
+
+  // The printer as a real one fails: out of paper from the start (which
+  // it says when asked), out of paper half-way (it had paper as the print
+  // began), any other fault, or the power cut while it prints.
+  enum class Printer { works, no_paper, runs_out, fault, cut };
+  struct PowerCut {};
+  static void printer_fails(Printer how) {
+    static const zuk::terminal::PrinterPlatform* real = nullptr;
+    static zuk::terminal::PrinterPlatform failing{};
+    static Printer mode = Printer::works;
+    if (real == nullptr) {
+      real = zuk::terminal::printer_platform_set(nullptr);
+      zuk::terminal::printer_platform_set(real);
+      failing = *real;
+      failing.image_print_wait = [](std::uint32_t, const std::uint8_t*, std::uint32_t, std::uint32_t, std::int32_t,
+                                    std::uint32_t) -> std::int16_t {
+        if (mode == Printer::cut) throw PowerCut{};
+        return mode == Printer::fault ? std::int16_t{-1} : PRN_ERR_OUT_OF_PAPER;
+      };
+      failing.control = [](const char* channel, prnControlReq_t* req, prnControlRes_t* res) -> std::int16_t {
+        const std::int16_t rc = real->control(channel, req, res);
+        if (rc == 0 && mode == Printer::no_paper && req->type == PRN_CTRL_STATUS_PAPER)
+          res->res.paper = PRN_CTRL_PAPER_ABSENT;
+        return rc;
+      };
+    }
+    mode = how;
+    zuk::terminal::printer_platform_set(how == Printer::works ? real : &failing);
+  }
+
   static std::string eod_at(const char* screen) { return std::string(kEodUri) + "#" + screen; }
   // The end of day, from its page: the day's totals (`first`: the current
   // day's, or the day awaiting the gateway's first screen) shown until a
@@ -108,6 +142,34 @@ class ShopEndOfDay : public ShopTest {
   Slip slip_shown() const {
     return {shop_int("transaction.recon.taken.txncount"), shop_text("transaction.recon.taken.amount"),
             shop_text("shop.slip_head")};
+  }
+
+  // An end of day whose power is cut at its `n`th changing file call once
+  // the gateway has the totals: it stops at the next screen that waits for
+  // a key, wherever the cut left the browser (`met` sees each screen met),
+  // and the terminal is switched on again, its crash notice answered. Whether
+  // the cut came.
+  bool end_of_day_cut_after(int n, const std::function<void(const std::string&)>& met) {
+    const std::size_t posted = posts_to("/vas/reconciliation");
+    bool armed = false;
+    paper.during_select = [&] {
+      if (armed || posts_to("/vas/reconciliation") == posted) return;
+      armed = true;
+      zuk::terminal::fileop_cut_after(n);
+    };
+    follow(kEodUri, [&](const std::string& screen) {
+      met(screen);
+      return screen == eod_at("today") ? e2e::key('1') : 0;
+    });
+    paper.during_select = nullptr;
+    const bool cut = zuk::terminal::fileop_cut_happened();
+    zuk::terminal::fileop_cut_clear();
+    // A run the cut kept from ending is told by the crash notice first.
+    const bool noticed = e2e::fs::exists(root_ / "isrunning");
+    power_cycle_terminal();
+    if (noticed)
+      run(shop::kStartUri, {{"emb://embedded.tml#notice", nullptr, e2e::key('1')}, {"emb://embedded.tml#main", nullptr, 0}});
+    return cut;
   }
 
   // Ends of day until the terminal holds nothing of any day: each slip done
@@ -411,17 +473,6 @@ TEST_F(ShopEndOfDay, ADayNotSentIsKeptAndSentOnceWhenTheGatewayIsBack) {
 // next day's slip counts only its own sales.
 TEST_F(ShopEndOfDay, ATakenDayReachesItsSlipWhateverBecomesOfTheFirst) {
   start_gateway_with_books();
-  struct PowerCut {};
-  static bool cut_while_printing = false;
-  static zuk::terminal::PrinterPlatform failing{};
-  const auto* platform = zuk::terminal::printer_platform_set(nullptr);
-  zuk::terminal::printer_platform_set(platform);
-  failing = *platform;
-  failing.image_print_wait = [](std::uint32_t, const std::uint8_t*, std::uint32_t, std::uint32_t, std::int32_t,
-                                std::uint32_t) -> std::int16_t {
-    if (cut_while_printing) throw PowerCut{};
-    return -4880;  // out of paper
-  };
   enum class First { paper_back, left, cut };
   const int stop = raw_key(CVBR_KEY_STOP);
   const char* const what[] = {"out of paper, then back", "out of paper, left with STOP",
@@ -431,8 +482,7 @@ TEST_F(ShopEndOfDay, ATakenDayReachesItsSlipWhateverBecomesOfTheFirst) {
     const bool cut = first == First::cut;
     sell("1234");
     const std::int32_t taken = shop_int("transaction.id");
-    cut_while_printing = cut;
-    zuk::terminal::printer_platform_set(&failing);
+    printer_fails(cut ? Printer::cut : Printer::no_paper);
     const std::size_t paper_before = paper.lines.size();
     Slip slip;
     try {
@@ -440,32 +490,34 @@ TEST_F(ShopEndOfDay, ATakenDayReachesItsSlipWhateverBecomesOfTheFirst) {
         follow(kEodUri, [&](const std::string& screen) { return screen == eod_at("today") ? e2e::key('1') : 0; });
       } else if (first == First::left) {
         // Left unprinted: nothing more of the day is lost, and its slip
-        // is owed to the next end of day.
+        // is owed to the next end of day. The day taken comes first.
         std::string left;
         run(kEodUri, {{eod_at("today"), nullptr, e2e::key('1')},
-                      {eod_at("slip_failed"), nullptr, stop},
                       {eod_at("taken_plain"), [&] { slip = slip_shown(); }, e2e::key('1')},
+                      {eod_at("slip_failed"), nullptr, stop},
                       {eod_at("left_do_shown"), [&] { left = shop_text("shop.left_do"); }, e2e::key('1')},
                       {shop::kStartMenu, nullptr, 0}});
         EXPECT_EQ(left, "1 slip waits for paper.");
         EXPECT_EQ(paper.lines.size(), paper_before);
         EXPECT_EQ(shop_int("shopowed"), 1);
       } else {
-        // The paper comes back while the screen is shown.
+        // The paper comes back while the screen is shown, after the day
+        // taken.
         run(kEodUri, {{eod_at("today"), nullptr, e2e::key('1')},
+                      {eod_at("taken_plain"), nullptr, e2e::key('1')},
                       {eod_at("slip_failed"),
                        [&] {
                          EXPECT_TRUE(display_is("shop_eod_slip_failed"));
-                         zuk::terminal::printer_platform_set(platform);
+                         printer_fails(Printer::works);
                        },
                        e2e::key('1')},
-                      {eod_at("taken_plain"), [&] { slip = slip_shown(); }, e2e::key('1')},
                       {shop::kStartMenu, nullptr, 0}});
+        slip = slip_shown();
       }
     } catch (const PowerCut&) {
       (void)cvbr_exit();
     }
-    zuk::terminal::printer_platform_set(platform);
+    printer_fails(Printer::works);
     if (cut) power_cycle_terminal();
     if (first != First::paper_back) {
       // Printed first at the next end of day, before its totals' screen;
@@ -503,27 +555,10 @@ TEST_F(ShopEndOfDay, AnEndOfDayCutAfterItsAnswerIsNeitherLostNorCountedTwice) {
     SCOPED_TRACE(testing::Message() << "cut after " << n);
     sell("1234");
     sold.push_back(shop_int("transaction.id"));
-    const std::size_t posted = posts_to("/vas/reconciliation");
-    bool armed = false;
-    paper.during_select = [&] {
-      if (armed || posts_to("/vas/reconciliation") == posted) return;
-      armed = true;
-      zuk::terminal::fileop_cut_after(n);
-    };
-    // Stops at the next screen that waits for a key, wherever the cut left
-    // the browser; a slip done before it counts.
-    follow(kEodUri, [&](const std::string& screen) {
+    // A slip done before the cut counts.
+    const bool cut = end_of_day_cut_after(n, [&](const std::string& screen) {
       if (is_taken_screen(screen)) slips.push_back(slip_shown());
-      return screen == eod_at("today") ? e2e::key('1') : 0;
     });
-    paper.during_select = nullptr;
-    const bool cut = zuk::terminal::fileop_cut_happened();
-    zuk::terminal::fileop_cut_clear();
-    // A run the cut kept from ending is told by the crash notice first.
-    const bool noticed = e2e::fs::exists(root_ / "isrunning");
-    power_cycle_terminal();
-    if (noticed)
-      run(shop::kStartUri, {{"emb://embedded.tml#notice", nullptr, e2e::key('1')}, {"emb://embedded.tml#main", nullptr, 0}});
     // A sale first or not: the day's screens show the terminal's days.
     if (n % 2 == 0) {
       sell("500");
@@ -705,7 +740,7 @@ TEST_F(ShopEndOfDay, ADayAwaitingTheGatewayIsToldAsTheGatewayLeftIt) {
       {"refused", false, 1, "Earlier day refused", "The gateway refused it. It goes again as it was, before today's.",
        "21.00 5.00"},
       {"sent again, no answer read", true, 0, "Earlier day: no answer",
-       "Sent, not answered: it may have been taken. It goes again as it was.", "21.00 10.00"},
+       "No answer read: it may have reached the gateway. It goes again as it was.", "21.00 10.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -840,12 +875,12 @@ TEST_F(ShopEndOfDay, ADayDisputedWithoutSalesSaysTheGatewayHasThem) {
   }
 }
 
-// An end of day without sales of its own prints no slip and says so, on a
-// fresh terminal (where nothing ever printed: no copy of anything) and
-// after stored sales it delivered first, which it counts. A stored file the
-// gateway answered with what the terminal cannot read stays for that end
-// of day, and each sale is reconciled once.
-TEST_F(ShopEndOfDay, AnEndOfDayWithoutSalesPrintsNoSlipAndSaysWhatWentFirst) {
+// An end of day without sales of its own prints no slip and says so on a
+// fresh terminal (where nothing ever printed: no copy of anything); after
+// stored sales it delivered first it counts them, and prints its slip. A
+// stored file the gateway answered with what the terminal cannot read stays
+// for that end of day, and each sale is reconciled once.
+TEST_F(ShopEndOfDay, AnEndOfDayWithoutSalesSaysWhatWentFirst) {
   gateway_.reset();
   start_gateway("blank", {"--reconcile", "/vas/txn", "--refuse-post", "/vas/reconciliation", "1", "garbage", "files"});
   initialise_blank_terminal();
@@ -874,16 +909,43 @@ TEST_F(ShopEndOfDay, AnEndOfDayWithoutSalesPrintsNoSlipAndSaysWhatWentFirst) {
   EXPECT_EQ(shop_int("transaction.recon.stored"), 1);
   EXPECT_EQ(times_reconciled(sold), 0u) << gateway_log();
 
-  // No sales of its own: the stored sale goes first, and is counted.
+  // No sales of its own: the stored sale goes first, and is counted on its
+  // slip.
   paper_before = paper.lines.size();
   Seen delivered;
   end_of_day([&] { EXPECT_EQ(shop_text("shop.eod_more"), "Stored sales go first."); }, "today",
              [&] { delivered = seen(); });
-  EXPECT_EQ(delivered, (Seen{"Day taken", "No sales: no slip.", "1 stored sale went first."}));
-  EXPECT_EQ(paper.lines.size(), paper_before);
+  EXPECT_EQ(delivered, (Seen{"Day taken", "No sales.", "1 stored sale went first."}));
+  EXPECT_GT(paper.lines.size(), paper_before);
   EXPECT_EQ(shop_int("transaction.recon.stored"), 0);
   EXPECT_EQ(times_reconciled(sold), 1u) << gateway_log();
   EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
+}
+
+// An end of day without sales of its own that delivered stored sales first
+// prints its slip, which counts them as a day with sales does (it closes the
+// disputed day's "Some are still to send."); the next, which delivered
+// none, prints nothing and says so.
+TEST_F(ShopEndOfDay, AnEndOfDayWithoutSalesPrintsASlipOnlyForStoredSalesItDelivered) {
+  gateway_.reset();
+  start_gateway("blank", {"--reconcile", "/vas/txn", "--refuse-post", "/vas/reconciliation", "1", "garbage", "files"});
+  initialise_blank_terminal();
+  sell("2100");
+  leave_a_sale_open();
+  end_of_day();
+  ASSERT_EQ(shop_int("transaction.recon.stored"), 1);
+
+  std::size_t paper_before = paper.lines.size();
+  std::string line;
+  end_of_day(nullptr, "today", [&] { line = shop_text("shop.taken_line"); });
+  EXPECT_EQ(line, "No sales.");
+  EXPECT_EQ(shop_int("shopowed"), 0);
+  EXPECT_TRUE(e2e::same_as_approved(e2e::paper_picture(paper, paper_before), "shop_eod_printout_no_sales_sent"));
+
+  paper_before = paper.lines.size();
+  end_of_day(nullptr, "today", [&] { line = shop_text("shop.taken_line"); });
+  EXPECT_EQ(line, "No sales: no slip.");
+  EXPECT_EQ(paper.lines.size(), paper_before);
 }
 
 // An earlier day sent again and disputed, whose stored sale the gateway
@@ -941,8 +1003,8 @@ TEST_F(ShopEndOfDay, TwoDaysSentWithoutPaperPrintBothSlipsOnceItIsBack) {
   std::vector<std::string> waiting;
   const auto note_waiting = [&] { waiting.push_back(shop_text("shop.paper_words")); };
   run(kEodUri, {{eod_at("today"), nullptr, e2e::key('1')},
-                {eod_at("slip_failed"), note_waiting, stop},
                 {eod_at("taken_plain"), nullptr, e2e::key('1')},
+                {eod_at("slip_failed"), note_waiting, stop},
                 {eod_at("left_do_shown"), nullptr, e2e::key('1')},
                 {shop::kStartMenu, nullptr, 0}});
   // A sale between, its receipt printed.
@@ -954,8 +1016,8 @@ TEST_F(ShopEndOfDay, TwoDaysSentWithoutPaperPrintBothSlipsOnceItIsBack) {
                    EXPECT_TRUE(display_is("shop_eod_paper_out"));
                  }, e2e::key('1')},
                 {eod_at("today"), nullptr, e2e::key('1')},
-                {eod_at("slip_failed"), note_waiting, stop},
                 {eod_at("taken_plain"), nullptr, e2e::key('1')},
+                {eod_at("slip_failed"), note_waiting, stop},
                 {eod_at("left_do_shown"), nullptr, e2e::key('1')},
                 {shop::kStartMenu, nullptr, 0}});
   EXPECT_EQ(waiting, (std::vector<std::string>{"1 slip waits for paper.", "1 slip waits for paper.",
@@ -970,40 +1032,160 @@ TEST_F(ShopEndOfDay, TwoDaysSentWithoutPaperPrintBothSlipsOnceItIsBack) {
   EXPECT_TRUE(e2e::same_as_approved(e2e::paper_picture(paper, paper_before), "shop_eod_two_slips"));
 }
 
-// Four slips owed and still no paper: the end of day sends no day and asks
-// for paper (STOP goes back); once the paper is back they print, oldest
-// first, and the day goes.
-TEST_F(ShopEndOfDay, FourSlipsOwedHoldTheDayUntilThePaperIsBack) {
+// The paper out for six ends of day, a sale before each: every day goes,
+// each sale reconciled once, the day taken shown before its slip is told
+// as not printed. The first four days are owed their slips; with four
+// owed the fifth and sixth are shown and told as not kept. Each start says
+// the slips wait for paper and that the day can still be sent; once the
+// paper is back the four print, oldest first, then the day's own.
+TEST_F(ShopEndOfDay, NoEndOfDayWaitsOnThePrinter) {
   start_gateway_with_books();
   const int stop = raw_key(CVBR_KEY_STOP);
-  for (int day = 1; day <= 4; ++day) {
+  std::vector<std::int32_t> sold;
+  std::vector<std::string> unkept;
+  for (int day = 1; day <= 6; ++day) {
     SCOPED_TRACE(day);
     zuk::sim::printer_set_paper(true);
     sell(std::to_string(day * 100));
+    sold.push_back(shop_int("transaction.id"));
     zuk::sim::printer_set_paper(false);
+    std::vector<std::string> met;
     follow(kEodUri, [&](const std::string& screen) {
-      if (screen == shop::kStartMenu) return 0;
+      met.push_back(screen);
+      if (screen == eod_at("unkept")) unkept.push_back(shop_text("shop.paper_words"));
+      if (screen == shop::kStartMenu || met.size() > 20) return 0;
       return screen == eod_at("slip_failed") ? stop : e2e::key('1');
     });
-    EXPECT_EQ(shop_int("shopowed"), day);
+    std::vector<std::string> expected{eod_at("today"), eod_at("taken_plain"), eod_at("slip_failed")};
+    if (day > 1) expected.insert(expected.begin(), eod_at("paper_out"));
+    if (day > 4) expected.push_back(eod_at("unkept"));
+    expected.insert(expected.end(), {eod_at("left_do_shown"), shop::kStartMenu});
+    EXPECT_EQ(met, expected);
+    EXPECT_EQ(totals(), Totals{});
+    EXPECT_EQ(shop_int("shopowed"), std::min(day, 4));
   }
-  zuk::sim::printer_set_paper(true);
-  sell("500");
-  zuk::sim::printer_set_paper(false);
-  const std::size_t posted = posts_to("/vas/reconciliation");
-  run(kEodUri, {{eod_at("paper_full"), [&] { EXPECT_EQ(shop_text("shop.paper_words"), "4 slips wait for paper."); },
-                 e2e::key('1')},
-                {eod_at("paper_full"), nullptr, stop},
-                {shop::kStartMenu, nullptr, 0}});
-  EXPECT_EQ(posts_to("/vas/reconciliation"), posted);
-  EXPECT_EQ(totals(), (Totals{1, 500}));
+  EXPECT_EQ(unkept, (std::vector<std::string>{"4 slips wait for paper.", "4 slips wait for paper."}));
+  for (const std::int32_t id : sold) EXPECT_EQ(times_reconciled(id), 1u) << id << gateway_log();
+  EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
 
   zuk::sim::printer_set_paper(true);
+  sell("500");
   const std::size_t paper_before = paper.lines.size();
   end_of_day(nullptr, "today", [&] { EXPECT_EQ(slip_shown(), (Slip{1, "500", "Shop - end of day"})); });
   EXPECT_EQ(shop_int("shopowed"), 0);
-  EXPECT_EQ(posts_to("/vas/reconciliation"), posted + 1);
   EXPECT_TRUE(e2e::same_as_approved(e2e::paper_picture(paper, paper_before), "shop_eod_five_slips"));
+}
+
+// A slip that failed is told as the printer failed ("no paper" only when
+// it says so, a printer fault else), after the day taken, and printed
+// again once the printer works: as a copy whenever its first print may
+// have begun (the paper ran out half-way, a fault), not when the printer
+// had no paper from the start.
+TEST_F(ShopEndOfDay, ASlipThatFailedIsToldAsThePrinterFailedAndCopiedWhenItMayHaveBegun) {
+  start_gateway_with_books();
+  struct Case {
+    Printer how;
+    const char* waiting;
+    const char* head;
+  };
+  const Case cases[] = {{Printer::no_paper, "1 slip waits for paper.", "Shop - end of day"},
+                        {Printer::runs_out, "1 slip waits for paper.", "End of day - COPY"},
+                        {Printer::fault, "1 slip waits: printer fault.", "End of day - COPY"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.waiting + std::string(" ") + c.head);
+    sell("1234");
+    printer_fails(c.how);
+    const std::size_t paper_before = paper.lines.size();
+    std::string waiting;
+    run(kEodUri, {{eod_at("today"), nullptr, e2e::key('1')},
+                  {eod_at("taken_plain"), nullptr, e2e::key('1')},
+                  {eod_at("slip_failed"),
+                   [&] {
+                     waiting = shop_text("shop.paper_words");
+                     printer_fails(Printer::works);
+                   },
+                   e2e::key('1')},
+                  {shop::kStartMenu, nullptr, 0}});
+    EXPECT_EQ(waiting, c.waiting);
+    EXPECT_GT(paper.lines.size(), paper_before);
+    EXPECT_EQ(slip_shown(), (Slip{1, "1234", c.head}));
+    EXPECT_EQ(shop_int("shopowed"), 0);
+  }
+}
+
+// A day disputed without sales of its own, its end of day cut by the power
+// at each changing file call once the gateway had the totals: its note,
+// the only news of the sales the gateway holds, is told, before the cut or
+// at the next start, and never again once the merchant went past it.
+TEST_F(ShopEndOfDay, ADisputedDayWithoutSalesIsToldHoweverItsAnswerCame) {
+  gateway_.reset();
+  start_gateway("blank", {"--reconcile", "/vas/txn", "--delay-post", "/vas/reconciliation", "100"});
+  initialise_blank_terminal();
+  const auto is_note = [](const std::string& screen) {
+    return screen == eod_at("taken_noted") || screen == eod_at("untold_note");
+  };
+  for (int n = 0;; ++n) {
+    SCOPED_TRACE(testing::Message() << "cut after " << n);
+    leave_a_sale_open();
+    std::size_t told = 0;
+    const bool cut = end_of_day_cut_after(n, [&](const std::string& screen) {
+      if (is_note(screen) && shop_text("shop.taken_note") == "The gateway has some: settle them with it.") ++told;
+    });
+    std::vector<Slip> slips;
+    std::vector<std::string> met;
+    end_days_until_clean(slips, &met);
+    const auto told_after = static_cast<std::size_t>(std::count_if(met.begin(), met.end(), is_note));
+    EXPECT_GE(told + told_after, 1u) << "never told";
+    EXPECT_LE(told_after, 1u);
+    // Told and gone past: the next end of day does not tell it again.
+    met.clear();
+    end_days_until_clean(slips, &met);
+    EXPECT_EQ(std::count_if(met.begin(), met.end(), is_note), 0);
+    if (HasFailure() || !cut) break;
+  }
+}
+
+// Stored sales the gateway leaves without an answer it can read, end of
+// day after end of day: the end of day that sent them and still holds them
+// says so, with what to do if it lasts; the one that delivers them says on
+// its slip how many went first. Each sale is reconciled once.
+TEST_F(ShopEndOfDay, StoredSalesNotTakenAreToldAndTheirDeliveryIsOnTheSlip) {
+  gateway_.reset();
+  start_gateway("blank", {"--reconcile", "/vas/txn", "--refuse-post", "/vas/reconciliation", "2", "garbage", "files"});
+  initialise_blank_terminal();
+  std::vector<std::int32_t> sold;
+  const auto sale = [&](const char* cents) {
+    sell(cents);
+    sold.push_back(shop_int("transaction.id"));
+  };
+  const auto screens = [&] {
+    std::vector<std::string> met;
+    follow(kEodUri, [&](const std::string& screen) {
+      met.push_back(screen);
+      return screen == shop::kStartMenu ? 0 : e2e::key('1');
+    });
+    return met;
+  };
+  const auto told_not_taken = [&](const std::vector<std::string>& met) {
+    return std::find(met.begin(), met.end(), eod_at("left_stored")) != met.end();
+  };
+  // Disputed: its stored sale went for the first time, unanswered.
+  sale("2100");
+  leave_a_sale_open();
+  EXPECT_FALSE(told_not_taken(screens()));
+  EXPECT_EQ(shop_int("transaction.recon.stored"), 1);
+  // Sent again first, unanswered again: told.
+  sale("500");
+  EXPECT_TRUE(told_not_taken(screens()));
+  EXPECT_EQ(shop_int("transaction.recon.stored"), 1);
+  // Delivered: no word of it, and the day's slip counts it.
+  sale("700");
+  const std::size_t paper_before = paper.lines.size();
+  EXPECT_FALSE(told_not_taken(screens()));
+  EXPECT_EQ(shop_int("transaction.recon.stored"), 0);
+  EXPECT_TRUE(e2e::same_as_approved(e2e::paper_picture(paper, paper_before), "shop_eod_printout_sent"));
+  for (const std::int32_t id : sold) EXPECT_EQ(times_reconciled(id), 1u) << id << gateway_log();
+  EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
 }
 
 // Without a printer (6780) the day taken is shown, not owed a slip: no
@@ -1114,12 +1296,25 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
       number("transaction.recon.txncount", 0)();
     };
   };
+  // A day taken that the page has not accounted for, the end id `end`
+  // beyond the one it saw last, with `owed` slips owed.
+  const auto untold = [&](const char* answer, std::int32_t count, std::int32_t stored, std::int32_t owed,
+                          std::int32_t end) {
+    return [=] {
+      taken(answer, count, 0, stored)();
+      number("shopowed", owed)();
+      number("transaction.recon.taken.endid", end)();
+      number("shop.slip_seen", 0)();
+    };
+  };
   // Slips owed and none printed: `owed` of them, the words computed as
-  // a print that failed computes them.
-  const auto owed = [&](std::int32_t n, std::int32_t after) {
+  // a print that failed computes them, the printer's failure `low` (out of
+  // paper unless given).
+  const auto owed = [&](std::int32_t n, std::int32_t after, std::int32_t low = -34663) {
     return [=] {
       number("shopowed", n)();
       number("shop.eod_after", after)();
+      ASSERT_EQ(cvbr_var_set_text(system_scope, "err.code.low", std::to_string(low).c_str()), 0);
     };
   };
   struct Case {
@@ -1175,6 +1370,8 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
       {eod_at("answered"), taken("failed", 0, 0, 0), eod_at("taken_noted"), "shop_eod_disputed_no_sales_5100"},
       {eod_at("answered"), taken("ok", 0, 0, 0), eod_at("taken_plain"), "shop_eod_no_sales_5100"},
       {eod_at("answered"), taken("ok", 0, 99999, 0), eod_at("taken_noted"), "shop_eod_no_sales_sent_5100"},
+      {eod_at("answered"), taken("failed", 0, 99999, 0), eod_at("taken_noted"),
+       "shop_eod_disputed_no_sales_sent_5100"},
       // What is left, every sentence that holds.
       {eod_at("taken"), [&] {
          number("transaction.recon.stored", 99999)();
@@ -1185,23 +1382,21 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
          words("shop.taken_note", "")();
        }, eod_at("left_send"), "shop_eod_left_send_5100"},
       {eod_at("taken"), nullptr, eod_at("left_do_shown"), "shop_eod_left_do_5100"},
-      // A day taken the page had not accounted for, told before its slip.
-      {eod_at("start"), [&] {
-         taken("ok", 99999, 0, 0)();
-         number("shopowed", 0)();
-         number("transaction.recon.taken.endid", 2147483647)();
-         number("shop.slip_seen", 0)();
-       }, eod_at("untold"), "shop_eod_untold_5100"},
-      {eod_at("start"), [&] {
-         taken("failed", 99999, 0, 99999)();
-         number("shopowed", 0)();
-         number("transaction.recon.taken.endid", 2147483646)();
-       }, eod_at("untold_note"), "shop_eod_untold_note_5100"},
-      // Slips owed without paper: before the day is sent, with room and
-      // without; once it is taken.
+      // A day taken the page had not accounted for, told before its slip;
+      // disputed without sales of its own; with four slips owed, shown and
+      // its slip not kept.
+      {eod_at("start"), untold("ok", 99999, 0, 0, 2147483647), eod_at("untold"), "shop_eod_untold_5100"},
+      {eod_at("start"), untold("failed", 99999, 99999, 0, 2147483646), eod_at("untold_note"),
+       "shop_eod_untold_note_5100"},
+      {eod_at("start"), untold("failed", 0, 0, 0, 2147483645), eod_at("untold"), "shop_eod_untold_disputed_5100"},
+      {eod_at("start"), untold("ok", 99999, 0, 4, 2147483644), eod_at("untold"), "shop_eod_untold_unkept_5100"},
+      // Slips owed unprinted: before the day is sent, out of paper or for
+      // a printer fault; once it is taken.
       {eod_at("unprinted"), owed(3, 0), eod_at("paper_out"), "shop_eod_paper_out_5100"},
-      {eod_at("unprinted"), owed(4, 0), eod_at("paper_full"), "shop_eod_paper_full_5100"},
+      {eod_at("unprinted"), owed(4, 0, -32922), eod_at("paper_out"), "shop_eod_printer_fault_5100"},
       {eod_at("unprinted"), owed(4, 1), eod_at("slip_failed"), "shop_eod_slip_failed_5100"},
+      {eod_at("unkept"), words("shop.paper_words", "4 slips wait: printer fault."), "", "shop_eod_unkept_5100"},
+      {eod_at("left_stored"), nullptr, "", "shop_eod_left_stored_5100"},
       {sale_at("no_connection"), nullptr, "", "shop_sale_no_connection_5100"},
       {sale_at("no_answer"), nullptr, "", "shop_sale_no_answer_5100"},
       {sale_at("not_completed"), words("shop.refusal", "Not Authorized"), "", "shop_sale_not_completed_5100"},
@@ -1220,6 +1415,7 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
     // A key on each screen on the way, none on the one pictured.
     bool pictured = false;
     follow(c.uri.c_str(), [&](const std::string& screen) {
+      if (screen == shop::kStartMenu) return 0;  // gone past it
       if (screen != c.shown) return e2e::key('1');
       EXPECT_TRUE(display_is(c.picture));
       pictured = true;
