@@ -337,7 +337,10 @@ std::optional<std::uint8_t> error_status_byte(int status) {
 std::optional<refusal> take_refusal(const options& o, const std::string& path,
                                     const std::vector<std::uint8_t>& data) {
   static std::vector<int> refused_so_far(o.refusals.size(), 0);
-  const auto kind = path == kReconciliationPath ? gateway::recon_kind(data) : std::nullopt;
+  // Asked of a reconciliation only; built at once, without a conditional
+  // over an optional, which an optimised build takes for maybe unset.
+  std::optional<gateway::ReconKind> kind;
+  if (path == kReconciliationPath) kind = gateway::recon_kind(data);
   for (std::size_t i = 0; i < o.refusals.size(); ++i) {
     const refusal& r = o.refusals[i];
     if (r.path != path || (r.only && r.only != kind) || refused_so_far[i] >= r.count) continue;
