@@ -121,8 +121,11 @@ endfunction()
 # process per case costs far more than the cases), or as n shards of it that
 # CTest runs side by side. TOOLKIT: the test links the windows' library, and
 # so Qt, whose flags differ: it shares the toolkit tests' precompiled header.
+# LONG: among the longest tests; CTest starts it before the others, so that
+# a fresh build (with no timings of an earlier run) does not end waiting on
+# it alone.
 function(zuk_test target)
-  cmake_parse_arguments(ARG "TOOLKIT" "SHARDS" "SOURCES;DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "TOOLKIT;LONG" "SHARDS" "SOURCES;DEPS;ENV" ${ARGN})
   zuk_gtest_pch()
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -136,15 +139,19 @@ function(zuk_test target)
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
+  set(cost 0)
+  if(ARG_LONG)
+    set(cost 1000)
+  endif()
   if(ARG_SHARDS EQUAL 1)
     add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${target} PROPERTIES ENVIRONMENT "${ARG_ENV}")
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "${ARG_ENV}" COST ${cost})
   else()
     math(EXPR last "${ARG_SHARDS} - 1")
     foreach(shard RANGE ${last})
       add_test(NAME ${target}_${shard} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
       set_tests_properties(${target}_${shard} PROPERTIES ENVIRONMENT
-        "${ARG_ENV};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+        "${ARG_ENV};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}" COST ${cost})
     endforeach()
   endif()
 endfunction()
