@@ -70,10 +70,9 @@ int http_send_updates(cache_elem* elem, int update_mask, int strict, int bypass)
 // returns the previous one.
 using http_requestor_fn = int (*)(cache_elem* elem, const char* service_id, int bypass);
 http_requestor_fn http_set_requestor(int mask, http_requestor_fn fn);
-// The status byte of the reply whose callback runs (0x20 for 200; 0x40 +
-// n for 40n, 0x60 + n for 50n), 0 when the packet read is no reply: an
-// error callback that must tell the peer's own refusal from a reply it
-// cannot read asks it.
+// The status byte of the reply whose callback runs (bhttp_status_is_4xx),
+// 0 when the packet read is no reply: an error callback that must tell the
+// peer's own refusal from a reply it cannot read asks it.
 uint8_t http_reply_status();
 // Records a failure of the connection (negative `code`) with its address.
 void http_error(int code, const char* uri);

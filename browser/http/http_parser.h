@@ -19,6 +19,11 @@ inline constexpr int32_t HTTP_ERR_URI_LENGTH = -32415;
 inline constexpr uint8_t BHTTP_GET = 0x40;
 inline constexpr uint8_t BHTTP_POST = 0x61;
 inline constexpr uint8_t BHTTP_REPLY = 0x04;
+// A reply's status byte: 0x20 for 200, 0x40 + (s - 400) for a 4xx status s,
+// 0x60 + (s - 500) for a 5xx. A 4xx is the peer's refusal of the request.
+constexpr bool bhttp_status_is_4xx(uint8_t status) {
+  return status >= 0x40 && status < 0x60;
+}
 // Written before a text whose first byte is above 126.
 inline constexpr uint8_t BHTTP_QUOTE = 127;
 

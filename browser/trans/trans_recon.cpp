@@ -95,17 +95,13 @@ namespace {
 
 using answer = trans_state::answer;
 
-// Only the gateway's own refusal says it did not take the day: a 4xx
-// status, which it sends before it books anything. A 5xx (a front end's
-// time-out among them) or a reply the terminal cannot read may follow a day
-// it booked; so may a post left unanswered.
-bool refused_by_gateway(uint8_t status) {
-  return status >= 0x40 && status < 0x60;
-}
-
-// The error handler of a day's post.
+// The error handler of a day's post. Only the gateway's own refusal says it
+// did not take the day: a 4xx status, which it sends before it books
+// anything. A 5xx (a front end's time-out among them) or a reply the
+// terminal cannot read may follow a day it booked; so may a post left
+// unanswered.
 int day_refused(int code, void*) {
-  if (refused_by_gateway(http_reply_status())) trans_glob().recon_answer = answer::refused;
+  if (bhttp_status_is_4xx(http_reply_status())) trans_glob().recon_answer = answer::refused;
   return code;
 }
 
@@ -232,14 +228,14 @@ int act_on_answer(tml_scope* scope, const std::string& service, const std::vecto
     if (const auto day = txn_recon_doc_read(doc); day && txn_show_taken(scope, *day, ok)) (void)commit(scope);
     return 0;
   }
-  // Shown at once: a refused write below leaves the page told.
-  txn_show_waiting(scope, service);
   const txn_day_mark answered = apart(marked);
   int rc = marked == answered ? 0 : set_day_apart(scope, service, marked);
   if (rc == 0) rc = finish_answer(scope, service, answered);
   if (rc < 0) {
     TRACE(TRANS, "End of day of %s answered, not yet acted on (%d): done before the next day goes",
           service.c_str(), rc);
+    // The page is told all the same: the day is read from its mark.
+    txn_show_waiting(scope, service);
     (void)commit(scope);
     return 0;
   }

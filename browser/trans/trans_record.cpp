@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <initializer_list>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "browser/cfgm/cfgm_dictionary.h"

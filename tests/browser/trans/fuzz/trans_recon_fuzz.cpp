@@ -493,7 +493,7 @@ Said said_to(const Script& s, std::size_t i) {
   uint8_t* content = nullptr;
   uint32_t length = 0;
   if (http_parse(request_post, &elem, reply.data(), size, &content, &length) < 0)
-    return reply.size() >= 2 && reply[0] == BHTTP_REPLY && reply[1] >= 0x40 && reply[1] < 0x60 ? Said::refused
+    return reply.size() >= 2 && reply[0] == BHTTP_REPLY && bhttp_status_is_4xx(reply[1]) ? Said::refused
                                                                                               : Said::unreadable;
   const auto answer = txn_recon_answer({content, content != nullptr ? length : 0});
   if (!answer) return Said::no_answer;
