@@ -126,6 +126,11 @@ bool txn_kept_refused(tml_scope* scope) {
          trans_read_uint(scope, TRANS_SHOW_KEPT_REFUSED) == 1u;
 }
 
+std::optional<uint32_t> txn_kept_refused_shown(tml_scope* scope) {
+  if (declared(scope, TRANS_SHOW_KEPT_REFUSED) != TML_VAR_INT) return std::nullopt;
+  return trans_read_uint(scope, TRANS_SHOW_KEPT_REFUSED);
+}
+
 bool txn_show_kept_refused(tml_scope* scope, bool refused) {
   return show_number(scope, TRANS_SHOW_KEPT_REFUSED, refused ? 1 : 0);
 }

@@ -10,6 +10,7 @@
 // can join the current day.
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -136,6 +137,13 @@ txn_day_mark apart(txn_day_mark mark) {
   }
 }
 
+// Shows again what the page was shown, `before` a change whose commit was
+// refused, of whether the gateway refused the day awaiting it: the page
+// reads what the disk holds, whatever value it declared.
+void show_refusal_as_saved(tml_scope* scope, std::optional<uint32_t> before) {
+  if (before) (void)trans_write_uint(scope, TRANS_SHOW_KEPT_REFUSED, *before);
+}
+
 // The day posted (`from`: "posting", or an answer already marked) goes
 // apart: its files become the kept day's, its totals are emptied (the day
 // now lives in its document), and its document takes its mark apart. A cut
@@ -149,12 +157,13 @@ int set_day_apart(tml_scope* scope, const std::string& service, txn_day_mark fro
   // too: the page never reads a day answered as today's, whatever move is
   // refused, and no sale joins the day's files before they have moved.
   if (!clear_totals(scope)) return TRANS_ERR_VAR;
-  const bool refusal_shown = from == txn_day_mark::posting && txn_show_kept_refused(scope, refused);
+  const auto refusal_before = txn_kept_refused_shown(scope);
+  if (from == txn_day_mark::posting) txn_show_kept_refused(scope, refused);
   txn_show_waiting(scope, service);
   if (const int rc = commit(scope); rc < 0) {
     // Shown as the disk has it: done again, from "no answer", by the next
     // settle.
-    if (refusal_shown) txn_show_kept_refused(scope, !refused);
+    show_refusal_as_saved(scope, refusal_before);
     return rc;
   }
   if (const int rc = transrec_move_files(service.c_str(), trans_files::own, trans_files::kept); rc < 0) return rc;
@@ -284,9 +293,10 @@ int act_on_answer(tml_scope* scope, const std::string& service, bool kept, answe
 // refused commit shows it again as the disk has it, which the next try
 // corrects before it posts the day. Whether it stands saved.
 bool save_kept_refused(tml_scope* scope, bool refused) {
+  const auto before = txn_kept_refused_shown(scope);
   if (!txn_show_kept_refused(scope, refused)) return true;
   if (commit(scope) == 0) return true;
-  txn_show_kept_refused(scope, !refused);
+  show_refusal_as_saved(scope, before);
   return false;
 }
 

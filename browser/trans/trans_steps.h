@@ -157,6 +157,9 @@ bool txn_show_taken(tml_scope* scope, const txn_day& day, bool ok);
 bool txn_show_kept_refused(tml_scope* scope, bool refused);
 // Whether the page is shown that the gateway refused the day awaiting it.
 bool txn_kept_refused(tml_scope* scope);
+// What the page is shown of it, as it declared it (any value); nullopt when
+// it declared none.
+std::optional<uint32_t> txn_kept_refused_shown(tml_scope* scope);
 // How many stored sales this end of day delivered.
 void txn_show_stored_sent(tml_scope* scope, uint32_t sales);
 
