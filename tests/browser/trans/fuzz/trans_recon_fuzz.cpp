@@ -25,6 +25,9 @@
 //               can be stored;
 //   32 (bit 5)  after a refused write, a sale starts before the end of day
 //               runs again;
+//   64 (bit 6)  after a refused write, the terminal is switched off and on
+//               first (the store and the files read again, what the end
+//               of day left undone finished);
 //   128 (bit 7) a write is refused: the second byte says after how many
 //               changing file calls of the step (0 to 255) the one refused
 //               comes; none is when the step makes fewer.
@@ -87,8 +90,13 @@
 // day moved or lost and the totals as they were, unless the day was being
 // given up; a day whose post never left may stay marked as being posted
 // when removing that mark was the write refused (the next step sets it
-// apart, to go again as it was). Then, the files working, a sale may start, and the end of day
-// runs again over the replies left: what the first left half done is
+// apart, to go again as it was). Where the input says, the terminal is
+// then switched off and on: the store read again shows the kept day
+// refused exactly when the page was shown it before (a refused commit of
+// that flag is shown as the disk has it), the day unread stays told, and a
+// day not yet gone keeps its totals, which the power-on makes again from
+// its records. Then, the files working, a sale may start, and the end of
+// day runs again over the replies left: what the first left half done is
 // finished (no mark but a kept day's, or the answer's of a day short of
 // names), a day answered is never posted again and stays told until
 // another is, and the checks above hold over both steps.
@@ -115,6 +123,7 @@
 #include "browser/http/http_post.h"
 #include "browser/http/http_request.h"
 #include "browser/services/services.h"
+#include "browser/trans/trans.h"
 #include "browser/trans/trans_errors.h"
 #include "browser/trans/trans_rec.h"
 #include "browser/trans/trans_rec_file.h"
@@ -156,6 +165,7 @@ constexpr uint8_t kToldRefused = 1u << 2;
 constexpr uint8_t kPaidBack = 1u << 3;
 constexpr uint8_t kOwnFull = 1u << 4;
 constexpr uint8_t kSaleBetween = 1u << 5;
+constexpr uint8_t kPowerCycle = 1u << 6;
 constexpr uint8_t kRefuseWrite = 1u << 7;
 
 // What a step made of its start; one input may show several.
@@ -187,6 +197,7 @@ enum Outcome : unsigned {
   second_finished = 1u << 24,       // the refused write left a day half done, which the next step finished
   sale_between = 1u << 25,          // a sale started between the two
   was_told_refused = 1u << 26,      // the kept day told refused before the step
+  powered_on = 1u << 27,            // the terminal switched off and on after the refused write
 };
 
 // The marks each start's seeds must reach: every outcome of a mark at once.
@@ -273,6 +284,12 @@ Mark marks[] = {
      zuk_fuzz::Reach{"fresh day: the end of day again finished what the refused write left"}},
     {Start::kept, second_finished,
      zuk_fuzz::Reach{"kept day: the end of day again finished what the refused write left"}},
+    {Start::kept, powered_on | refused_before_day | was_told_refused,
+     zuk_fuzz::Reach{"kept day told refused: its flag's commit refused, then a power-on: told as the disk has it"}},
+    {Start::fresh, powered_on | refused_apart | day_refused,
+     zuk_fuzz::Reach{"fresh day refused, its setting apart refused, then a power-on: told as the disk has it"}},
+    {Start::fresh, powered_on | paying_out | refused_before_day,
+     zuk_fuzz::Reach{"money paid out: a day not posted, its totals made again from its records at power-on"}},
     {Start::fresh, second_finished | sale_between,
      zuk_fuzz::Reach{"fresh day: a sale finished what the refused write left, then the end of day again"}},
 };
@@ -324,8 +341,14 @@ const NetworkOps& scripted_ops() {
   return ops;
 }
 
-tml_scope* service_scope() {
+// The service's scope, open until the store is closed by a power-on.
+tml_scope*& scope_slot() {
   static tml_scope* scope = nullptr;
+  return scope;
+}
+
+tml_scope* service_scope() {
+  tml_scope*& scope = scope_slot();
   if (scope == nullptr) {
     auto s = VarlibCreateScope(kService);
     expect(s.ok(), "the service's scope cannot be opened");
@@ -351,6 +374,50 @@ void write_totals(const Totals& t) {
              trans_write_uint(scope, "transaction.recon.endid", t.end) &&
              trans_write_uint(scope, "transaction.recon.txncount", t.count) && VarlibCommitTxnData(scope) >= 0,
          "the totals cannot be written");
+}
+
+void declare(tml_scope* scope, const char* name, tml_variable_type type, const void* value) {
+  expect(VarlibAddToScope(scope, name, type, value, type, 24, 1024, nullptr) == 0, "a variable cannot be declared");
+}
+
+// The variables of the steps and of the page, declared as a page declares
+// them: declared again, each keeps the value the store holds.
+void declare_variables() {
+  const int32_t zero = 0;
+  declare(system_scope, "cvbr.unique_id", TML_VAR_INT, &zero);
+  declare(system_scope, "cvbr.post_id", TML_VAR_INT, &zero);
+  declare(system_scope, "cvbr.submit_mode", TML_VAR_STRING, "online");
+  service_set_current_id(kService);
+  tml_scope* scope = service_scope();
+  for (const char* name : {"transaction.recon.startid", "transaction.recon.endid", "transaction.recon.txncount"})
+    declare(scope, name, TML_VAR_INT, &zero);
+  declare(scope, "reconcil.storage", TML_VAR_OPAQUE, nullptr);
+  for (const char* name : {TRANS_SHOW_STORED, TRANS_SHOW_STORED_SENT, TRANS_SHOW_KEPT_REFUSED, TRANS_SHOW_KEPT,
+                           TRANS_SHOW_KEPT_COUNT, TRANS_SHOW_TAKEN_COUNT, TRANS_SHOW_TAKEN_ENDID,
+                           TRANS_SHOW_UNREAD_COUNT, TRANS_SHOW_UNREAD_ENDID, "transaction.id"})
+    declare(scope, name, TML_VAR_INT, &zero);
+  for (const char* name : {TRANS_SHOW_AMOUNT, TRANS_SHOW_KEPT_AMOUNT, TRANS_SHOW_TAKEN_AMOUNT,
+                           TRANS_SHOW_TAKEN_ANSWER, TRANS_SHOW_UNREAD_AMOUNT, "transaction.type"})
+    declare(scope, name, TML_VAR_STRING, "");
+  // The sale started after each step: 50 in "978".
+  const int32_t fifty = 50;
+  declare(scope, "transaction.amount", TML_VAR_INT, &fifty);
+  declare(scope, "transaction.currency", TML_VAR_STRING, "978");
+}
+
+// The terminal switched off and on: the store read again from the disk;
+// then (TransInit) the record files, and what an end of day left undone
+// finished.
+void power_on() {
+  VarlibClose();
+  trans_glob().reset();
+  zuk::sim::psy_file_reset();
+  expect(VarlibInit(0) == 0, "the store does not start again");
+  // The store's start takes the settings' reader back: the connection's
+  // settings stay the double's.
+  common_set_var_text_reader(media_test::read_fake_var);
+  scope_slot() = nullptr;
+  declare_variables();
 }
 
 // The folder of the record files on the host: the simulated disk "c:" is
@@ -1130,10 +1197,36 @@ void expect_finished(Run& run, std::optional<std::size_t> answered_first) {
   }
 }
 
+// The terminal switched off and on after the refused write: whether the
+// gateway refused the kept day is shown as the disk holds it, the day
+// unread stays told, and a day not yet gone keeps its totals, which the
+// power-on makes again from its records (a type's first two characters
+// and a currency's first three choosing the total).
+void expect_power_on(const Run& run) {
+  const Day& day = run.day;
+  const Files files = files_now(day);
+  const bool told_refused = shown(TRANS_SHOW_KEPT_REFUSED) == 1;
+  bool own_day = true;
+  for (std::size_t u = 0; u < day.units().size(); ++u)
+    if (day.units()[u].set == trans_files::own) own_day = own_day && files.place[u] == Place::own;
+  for (const auto& [name, bytes] : files.marks) own_day = own_day && name[0] != '_';
+  power_on();
+  expect((shown(TRANS_SHOW_KEPT_REFUSED) == 1) == told_refused,
+         "whether the gateway refused the kept day is not shown as the disk has it");
+  expect(TransInit() == 0, "the transactions do not start again");
+  expect_unread_shown(run);
+  const Totals totals = read_totals();
+  if (own_day)
+    expect(totals.storage == day.totals.storage && totals.count == day.totals.count,
+           "the totals of a day not gone are not its records' at power-on");
+  expect(shown_text(TRANS_SHOW_AMOUNT) == recon_fuzz::amount_text(recon_fuzz::amount_of(totals.storage)),
+         "the current day's amount is not its totals'");
+}
+
 // Runs the step from `day` over `replies`, the write after `refuse_after`
 // changing calls refused, and checks what it left; what it made of the day.
 unsigned reconcile(const Day& day, std::vector<Bytes> replies, std::optional<int> refuse_after = std::nullopt,
-                   bool sale_first = false) {
+                   bool sale_first = false, bool power_cycle = false) {
   restore(day);
   Run run{day, {}, false, {}};
   std::vector<std::size_t> day_units, own_units;
@@ -1175,6 +1268,10 @@ unsigned reconcile(const Day& day, std::vector<Bytes> replies, std::optional<int
   if (day.told_refused) out |= was_told_refused;
   if (refused) {
     if (half_done(files)) out |= second_finished;
+    if (power_cycle) {
+      expect_power_on(run);
+      out |= powered_on;
+    }
     if (sale_first) {
       expect_sale_starts(run);
       out |= sale_between;
@@ -1202,9 +1299,6 @@ Bytes answer(std::string_view status) {
   return reply(doc);
 }
 
-void declare(tml_scope* scope, const char* name, tml_variable_type type, const void* value) {
-  expect(VarlibAddToScope(scope, name, type, value, type, 24, 1024, nullptr) == 0, "a variable cannot be declared");
-}
 
 std::vector<Sale> all_of(const std::vector<std::vector<Sale>>& groups) {
   std::vector<Sale> out;
@@ -1271,26 +1365,7 @@ const Day& day_for(uint8_t flags) {
 void ready() {
   static const bool done = [] {
     expect(zuk_fuzz::start_store("trans_recon") != nullptr, "the store does not start");
-    const int32_t zero = 0;
-    declare(system_scope, "cvbr.unique_id", TML_VAR_INT, &zero);
-    declare(system_scope, "cvbr.post_id", TML_VAR_INT, &zero);
-    declare(system_scope, "cvbr.submit_mode", TML_VAR_STRING, "online");
-    service_set_current_id(kService);
-    tml_scope* scope = service_scope();
-    for (const char* name : {"transaction.recon.startid", "transaction.recon.endid", "transaction.recon.txncount"})
-      declare(scope, name, TML_VAR_INT, &zero);
-    declare(scope, "reconcil.storage", TML_VAR_OPAQUE, nullptr);
-    for (const char* name : {TRANS_SHOW_STORED, TRANS_SHOW_STORED_SENT, TRANS_SHOW_KEPT_REFUSED, TRANS_SHOW_KEPT,
-                             TRANS_SHOW_KEPT_COUNT, TRANS_SHOW_TAKEN_COUNT, TRANS_SHOW_TAKEN_ENDID,
-                             TRANS_SHOW_UNREAD_COUNT, TRANS_SHOW_UNREAD_ENDID, "transaction.id"})
-      declare(scope, name, TML_VAR_INT, &zero);
-    for (const char* name : {TRANS_SHOW_AMOUNT, TRANS_SHOW_KEPT_AMOUNT, TRANS_SHOW_TAKEN_AMOUNT,
-                             TRANS_SHOW_TAKEN_ANSWER, TRANS_SHOW_UNREAD_AMOUNT, "transaction.type"})
-      declare(scope, name, TML_VAR_STRING, "");
-    // The sale started after each step: 50 in "978".
-    const int32_t fifty = 50;
-    declare(scope, "transaction.amount", TML_VAR_INT, &fifty);
-    declare(scope, "transaction.currency", TML_VAR_STRING, "978");
+    declare_variables();
     // The connection's settings are the double's, not the store's.
     media_test::set_socket_defaults();
     media_test::vars()["cvbr.submit_mode"] = "online";
@@ -1338,7 +1413,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     day.document = replies.empty() ? Bytes{} : std::move(replies.front());
     if (!replies.empty()) replies.erase(replies.begin());
   }
-  const unsigned outcomes = reconcile(day, std::move(replies), refuse_after, (flags & kSaleBetween) != 0);
+  const unsigned outcomes = reconcile(day, std::move(replies), refuse_after, (flags & kSaleBetween) != 0,
+                                      (flags & kPowerCycle) != 0);
   for (Mark& m : marks)
     if (m.start == start && (outcomes & m.outcome) == m.outcome) m.reach.hit();
   return 0;
