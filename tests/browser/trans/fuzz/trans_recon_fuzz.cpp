@@ -134,6 +134,8 @@
 #include "platforms/terminal/filemngt/file_op_cut.h"
 #include "tests/browser/http/gateway_peer_ops.h"
 #include "tests/browser/trans/fuzz/trans_recon_fuzz_day.h"
+#include "tests/browser/trans/fuzz/trans_recon_fuzz_replies.h"
+#include "tests/browser/trans/fuzz/trans_recon_fuzz_store.h"
 #include "tests/network/media/fake_vars.h"
 #include "tests/varlib/fuzz_store.h"
 #include "utils/common/byte_order.h"
@@ -145,18 +147,11 @@ namespace {
 
 using http_test::GatewayPeer;
 using http_test::peer;
-using recon_fuzz::Bytes;
-using recon_fuzz::Figures;
-using recon_fuzz::kService;
-using recon_fuzz::Sale;
-using recon_fuzz::Totals;
-using recon_fuzz::Unit;
 using zuk_fuzz::expect;
-
-namespace fs = std::filesystem;
+// The model's days, the gateway's replies, and the store and files.
+using namespace recon_fuzz;
 
 constexpr char kKeptMark[] = "-SVC1.eod";
-constexpr uint8_t kSeparator[] = {'\n', '-', '-', '\n'};
 
 enum class Start : uint8_t { fresh, kept, asked, read };
 constexpr std::size_t kStarts = 4;
@@ -294,194 +289,6 @@ Mark marks[] = {
      zuk_fuzz::Reach{"fresh day: a sale finished what the refused write left, then the end of day again"}},
 };
 
-// The replies of the input, the connection being served and how many were
-// refused.
-struct Script {
-  std::vector<Bytes> replies;
-  std::size_t connection = 0;
-  int refused = 0;
-};
-
-Script& script() {
-  static Script s;
-  return s;
-}
-
-std::vector<Bytes> split(const uint8_t* data, std::size_t size) {
-  std::vector<Bytes> out;
-  if (size == 0) return out;
-  const uint8_t* end = data + size;
-  const uint8_t* from = data;
-  for (;;) {
-    const uint8_t* at = std::search(from, end, std::begin(kSeparator), std::end(kSeparator));
-    out.emplace_back(from, at);
-    if (at == end) return out;
-    from = at + sizeof kSeparator;
-  }
-}
-
-// The peer's operations, each connection served by the next reply.
-const NetworkOps& scripted_ops() {
-  static const NetworkOps ops = [] {
-    NetworkOps o = http_test::kPeerOps;
-    o.connect = [](std::uint32_t, const char*, std::uint16_t, nt_predial_mode, nt_progress_fn) {
-      GatewayPeer& p = peer();
-      p.reconnect();
-      Script& s = script();
-      s.connection = static_cast<std::size_t>(p.connects++);
-      if (s.connection >= s.replies.size()) {
-        ++s.refused;
-        return -1;
-      }
-      p.answer_posts = !s.replies[s.connection].empty();
-      return 0;
-    };
-    return o;
-  }();
-  return ops;
-}
-
-// The service's scope, open until the store is closed by a power-on.
-tml_scope*& scope_slot() {
-  static tml_scope* scope = nullptr;
-  return scope;
-}
-
-tml_scope* service_scope() {
-  tml_scope*& scope = scope_slot();
-  if (scope == nullptr) {
-    auto s = VarlibCreateScope(kService);
-    expect(s.ok(), "the service's scope cannot be opened");
-    scope = *s;
-  }
-  return scope;
-}
-
-Totals read_totals() {
-  tml_scope* scope = service_scope();
-  const auto storage = trans_read_opaque(scope, "reconcil.storage");
-  const auto start = trans_read_uint(scope, "transaction.recon.startid");
-  const auto end = trans_read_uint(scope, "transaction.recon.endid");
-  const auto count = trans_read_uint(scope, "transaction.recon.txncount");
-  expect(storage && start && end && count, "the totals cannot be read");
-  return {*storage, *start, *end, *count};
-}
-
-void write_totals(const Totals& t) {
-  tml_scope* scope = service_scope();
-  expect(trans_write_opaque(scope, "reconcil.storage", t.storage) &&
-             trans_write_uint(scope, "transaction.recon.startid", t.start) &&
-             trans_write_uint(scope, "transaction.recon.endid", t.end) &&
-             trans_write_uint(scope, "transaction.recon.txncount", t.count) && VarlibCommitTxnData(scope) >= 0,
-         "the totals cannot be written");
-}
-
-void declare(tml_scope* scope, const char* name, tml_variable_type type, const void* value) {
-  expect(VarlibAddToScope(scope, name, type, value, type, 24, 1024, nullptr) == 0, "a variable cannot be declared");
-}
-
-// The variables of the steps and of the page, declared as a page declares
-// them: declared again, each keeps the value the store holds.
-void declare_variables() {
-  const int32_t zero = 0;
-  declare(system_scope, "cvbr.unique_id", TML_VAR_INT, &zero);
-  declare(system_scope, "cvbr.post_id", TML_VAR_INT, &zero);
-  declare(system_scope, "cvbr.submit_mode", TML_VAR_STRING, "online");
-  service_set_current_id(kService);
-  tml_scope* scope = service_scope();
-  for (const char* name : {"transaction.recon.startid", "transaction.recon.endid", "transaction.recon.txncount"})
-    declare(scope, name, TML_VAR_INT, &zero);
-  declare(scope, "reconcil.storage", TML_VAR_OPAQUE, nullptr);
-  for (const char* name : {TRANS_SHOW_STORED, TRANS_SHOW_STORED_SENT, TRANS_SHOW_KEPT_REFUSED, TRANS_SHOW_KEPT,
-                           TRANS_SHOW_KEPT_COUNT, TRANS_SHOW_TAKEN_COUNT, TRANS_SHOW_TAKEN_ENDID,
-                           TRANS_SHOW_UNREAD_COUNT, TRANS_SHOW_UNREAD_ENDID, "transaction.id"})
-    declare(scope, name, TML_VAR_INT, &zero);
-  for (const char* name : {TRANS_SHOW_AMOUNT, TRANS_SHOW_KEPT_AMOUNT, TRANS_SHOW_TAKEN_AMOUNT,
-                           TRANS_SHOW_TAKEN_ANSWER, TRANS_SHOW_UNREAD_AMOUNT, "transaction.type"})
-    declare(scope, name, TML_VAR_STRING, "");
-  // The sale started after each step: 50 in "978".
-  const int32_t fifty = 50;
-  declare(scope, "transaction.amount", TML_VAR_INT, &fifty);
-  declare(scope, "transaction.currency", TML_VAR_STRING, "978");
-}
-
-// The terminal switched off and on: the store read again from the disk;
-// then (TransInit) the record files, and what an end of day left undone
-// finished.
-void power_on() {
-  VarlibClose();
-  trans_glob().reset();
-  zuk::sim::psy_file_reset();
-  expect(VarlibInit(0) == 0, "the store does not start again");
-  // The store's start takes the settings' reader back: the connection's
-  // settings stay the double's.
-  common_set_var_text_reader(media_test::read_fake_var);
-  scope_slot() = nullptr;
-  declare_variables();
-}
-
-// The folder of the record files on the host: the simulated disk "c:" is
-// the working folder.
-fs::path trans_folder() {
-  const std::string path = transrec_path(kService);
-  expect(path.rfind("c:/", 0) == 0, "the record files are not on the disk");
-  return fs::path(path.substr(3)).parent_path();
-}
-
-// Every file of the record files' folder with its bytes.
-std::map<std::string, Bytes> stored() {
-  std::map<std::string, Bytes> out;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(trans_folder(), ec)) {
-    // Read whole at once: a byte at a time would cost each input more than
-    // the step does.
-    Bytes& bytes = out[entry.path().filename().string()];
-    bytes.resize(static_cast<std::size_t>(entry.file_size()));
-    std::ifstream in(entry.path(), std::ios::binary);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    expect(in.good() || bytes.empty(), "a record file cannot be read");
-  }
-  expect(!ec, "the record files' folder cannot be listed");
-  return out;
-}
-
-void empty_folder() {
-  trans_glob().close_kept();
-  std::error_code ec;
-  fs::remove_all(trans_folder(), ec);
-  fs::create_directories(trans_folder());
-}
-
-void put(const std::string& name, const Bytes& bytes) {
-  std::ofstream out(trans_folder() / name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  expect(out.good(), "a record file cannot be written");
-}
-
-// The set a record file's name puts it in, nullopt for any other name (a
-// mark, a backup, a stranger).
-std::optional<trans_files> set_of(const std::string& name) {
-  const auto numbered = [](std::string_view nn) {
-    const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
-    return nn.empty() || (nn.size() == 2 && hex(nn[0]) && hex(nn[1]) && nn != "00");
-  };
-  for (const auto& [prefix, set] : {std::pair{"", trans_files::own}, std::pair{"-", trans_files::kept},
-                                    std::pair{"_", trans_files::asked}}) {
-    const std::string base = std::string(prefix) + kService;
-    if (name.rfind(base, 0) == 0 && numbered(std::string_view(name).substr(base.size()))) return set;
-  }
-  return std::nullopt;
-}
-
-// Whether a name is one of the marks of a day's document: "_" while the
-// day is the service's own (posting, answered), "-" once set apart (kept,
-// given up, answered).
-bool is_day_mark(const std::string& name) {
-  for (const char* mark : {"_SVC1.eod", "_SVC1.eok", "_SVC1.efa", "-SVC1.eod", "-SVC1.egu", "-SVC1.eok", "-SVC1.efa"})
-    if (name == mark) return true;
-  return false;
-}
-
 Bytes head_of(const Bytes& bytes) {
   return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(std::min<std::size_t>(bytes.size(), 24)));
 }
@@ -517,18 +324,6 @@ Bytes document_of(const Totals& totals) {
   Bytes doc;
   expect(txn_create_recon_btml(service_scope(), doc) == 0, "the day's document cannot be made");
   return doc;
-}
-
-// What the page is shown, from the service's scope.
-uint32_t shown(const char* name) {
-  const auto value = trans_read_uint(service_scope(), name);
-  expect(value.has_value(), "a variable shown cannot be read");
-  return *value;
-}
-std::string shown_text(const char* name) {
-  const auto value = trans_read_text(service_scope(), name);
-  expect(value.has_value(), "a variable shown cannot be read");
-  return *value;
 }
 
 // A text and a number no step shows.
@@ -581,62 +376,12 @@ void restore(const Day& day) {
   txn_show_amount(scope);
 }
 
-// The document a post carries.
-Bytes body_of(Bytes request) {
-  uint8_t* body = nullptr;
-  expect(http_parser_pure_post_get(request, &body) == 0, "a request is not a post");
-  return Bytes(body, request.data() + request.size());
-}
-
 // Where a record file of the start is after the step, in the order files
 // move: the service's own, the kept day's, asked for, sent.
 enum class Place : uint8_t { own, kept, asked, gone };
 
 Place place_of(trans_files set) {
   return set == trans_files::own ? Place::own : set == trans_files::kept ? Place::kept : Place::asked;
-}
-
-// What a reply says to the post it answers, as the terminal reads it.
-enum class Said : uint8_t {
-  no_connection,  // past the last reply: nothing posted
-  unanswered,     // an empty reply: the post taken, no reply read
-  refused,        // a 4xx status: the gateway's own refusal
-  unreadable,     // any other reply the client cannot parse
-  no_answer,      // a reply read that is no reconciliation answer
-  ok,
-  failed,
-};
-
-// A reply's status byte says a 4xx from 0x40 up to 0x5F: the class in its
-// top three bits (2 for 4xx), the rest the status within it.
-bool is_4xx(uint8_t status) {
-  return status >= 0x40 && status <= 0x5F;
-}
-
-Said said_to(const Script& s, std::size_t i) {
-  if (i >= s.replies.size()) return Said::no_connection;
-  if (s.replies[i].empty()) return Said::unanswered;
-  // Parsed into an element of its own: the client's parse of a post's
-  // reply, content type included.
-  Bytes reply = s.replies[i];
-  const auto size = static_cast<uint32_t>(reply.size());
-  cache_elem elem;
-  uint8_t* content = nullptr;
-  uint32_t length = 0;
-  if (http_parse(request_post, &elem, reply.data(), size, &content, &length) < 0)
-    return reply.size() >= 2 && reply[0] == BHTTP_REPLY && is_4xx(reply[1]) ? Said::refused : Said::unreadable;
-  const auto answer = txn_recon_answer({content, content != nullptr ? length : 0});
-  if (!answer) return Said::no_answer;
-  return *answer == trans_state::answer::ok ? Said::ok : Said::failed;
-}
-
-// Whether a reply was read and did not take the file it answers.
-bool read_not_taken(Said said) {
-  return said == Said::refused || said == Said::unreadable || said == Said::no_answer || said == Said::failed;
-}
-
-bool is_answer(Said said) {
-  return said == Said::ok || said == Said::failed;
 }
 
 // A failure of the terminal's own files or of the transaction data they
@@ -858,15 +603,6 @@ std::optional<std::size_t> expect_whatever_refused(const Run& run, const Files& 
   expect(shown_text(TRANS_SHOW_AMOUNT) == recon_fuzz::amount_text(recon_fuzz::amount_of(read_totals().storage)),
          "the current day's amount is not its totals'");
   return answered;
-}
-
-// The names in the record files' folder: a look that reads no file.
-std::vector<std::string> names_now() {
-  std::vector<std::string> out;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(trans_folder(), ec)) out.push_back(entry.path().filename().string());
-  expect(!ec, "the record files' folder cannot be listed");
-  return out;
 }
 
 // A sale starts, on the terminal alone, unless the own names are still full
@@ -1281,24 +1017,6 @@ unsigned reconcile(const Day& day, std::vector<Bytes> replies, std::optional<int
   expect_sale_starts(run);
   return out;
 }
-
-// A reply carrying `content`, as the gateway sends a document.
-Bytes reply(const Bytes& content) {
-  Bytes out{0x04, 0x20, static_cast<uint8_t>(sizeof "text/xml")};
-  for (const char c : std::string_view("text/xml")) out.push_back(static_cast<uint8_t>(c));
-  out.push_back(0);
-  out.insert(out.end(), content.begin(), content.end());
-  return out;
-}
-
-// The gateway's answer to a reconciliation.
-Bytes answer(std::string_view status) {
-  Bytes doc{0x03, 0x01, 0x04, 0x00, 0xAF, 0x3E, 0x03};
-  doc.insert(doc.end(), status.begin(), status.end());
-  doc.insert(doc.end(), {0x00, 0x01});
-  return reply(doc);
-}
-
 
 std::vector<Sale> all_of(const std::vector<std::vector<Sale>>& groups) {
   std::vector<Sale> out;
