@@ -79,35 +79,34 @@
 // its total, and "02", "20" and "21" are taken off.
 //
 // Whatever write is refused: every record file of the start is in exactly
-// one file, whole, or was taken by the gateway; nothing moves back; the
-// only other files are one day's document under one of its marks; a day
-// whose answer was read is told to the page with it and the step answers 0
-// (the mark is tried twice, so one refused write never holds the answer);
-// the page is never told the kept day refused unless every post of it was
+// one file, whole, or was taken by the gateway; nothing moves back; the only
+// other files are one day's document under one of its marks (and the scratch
+// copy a refused rename left, which the next write starts over); a day whose
+// answer was read is told to the page with it and the step answers 0 (the
+// mark is tried twice, so one refused write never holds the answer); the
+// page is never told the kept day refused unless every post of it was
 // refused by a 4xx; the day unread stays told; the current amount is its
-// totals'. A step that fails before the day was posted answers a failure
-// of the files (or what the replies made of the walk), with nothing of the
-// day moved or lost and the totals as they were, unless the day was being
-// given up; a day whose post never left may stay marked as being posted
-// when removing that mark was the write refused (the next step sets it
-// apart, to go again as it was). Where the input says, the terminal is
-// then switched off and on: the store read again shows the kept day
-// refused exactly when the page was shown it before (a refused commit of
-// that flag is shown as the disk has it), the day unread stays told, and a
-// day not yet gone keeps its totals, which the power-on makes again from
-// its records. Then, the files working, a sale may start, and the end of
-// day runs again over the replies left: what the first left half done is
-// finished (no mark but a kept day's, or the answer's of a day short of
-// names), a day answered is never posted again and stays told until
-// another is, and the checks above hold over both steps.
+// totals'. A step that fails before the day was posted answers a failure of
+// the files (or what the replies made of the walk), with nothing of the day
+// moved or lost and the totals as they were, unless the day was being given
+// up; a day whose post never left may stay marked as being posted when
+// removing that mark was the write refused (the next step sets it apart, to
+// go again as it was). Where the input says, the terminal is then switched
+// off and on: the store read again shows a kept day it can read refused
+// exactly when the page was shown it before (a refused commit of that flag
+// is shown as the disk has it), the day unread stays told, and a day not yet
+// gone keeps its totals, which the power-on makes again from its records.
+// Then, the files working, a sale may start, and the end of day runs again
+// over the replies left: what the first left half done is finished (no mark
+// but a kept day's, or the answer's of a day short of names), a day answered
+// is never posted again and stays told until another is, and the checks
+// above hold over both steps.
 //
 // After the steps a sale starts, on the terminal alone, unless the own
 // names are still full of the day not yet gone.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -282,7 +281,7 @@ Mark marks[] = {
     {Start::kept, powered_on | refused_before_day | was_told_refused,
      zuk_fuzz::Reach{"kept day told refused: its flag's commit refused, then a power-on: told as the disk has it"}},
     {Start::fresh, powered_on | refused_apart | day_refused,
-     zuk_fuzz::Reach{"fresh day refused, its setting apart refused, then a power-on: told as the disk has it"}},
+     zuk_fuzz::Reach{"fresh day refused, its setting apart refused, then a power-on sets it apart"}},
     {Start::fresh, powered_on | paying_out | refused_before_day,
      zuk_fuzz::Reach{"money paid out: a day not posted, its totals made again from its records at power-on"}},
     {Start::fresh, second_finished | sale_between,
@@ -371,9 +370,10 @@ void restore(const Day& day) {
              VarlibWrite(scope, TRANS_SHOW_UNREAD_AMOUNT, kUnshown) >= 0,
          "the variables shown cannot be written");
   write_totals(day.totals);
-  // What a power-on shows of the days.
+  // What a power-on shows of the days, and saves.
   txn_show_waiting(scope, kService);
   txn_show_amount(scope);
+  expect(VarlibCommitTxnData(scope) >= 0, "the days shown cannot be saved");
 }
 
 // Where a record file of the start is after the step, in the order files
@@ -934,7 +934,7 @@ void expect_finished(Run& run, std::optional<std::size_t> answered_first) {
 }
 
 // The terminal switched off and on after the refused write: whether the
-// gateway refused the kept day is shown as the disk holds it, the day
+// gateway refused a kept day is shown as the disk holds it, the day
 // unread stays told, and a day not yet gone keeps its totals, which the
 // power-on makes again from its records (a type's first two characters
 // and a currency's first three choosing the total).
@@ -942,13 +942,18 @@ void expect_power_on(const Run& run) {
   const Day& day = run.day;
   const Files files = files_now(day);
   const bool told_refused = shown(TRANS_SHOW_KEPT_REFUSED) == 1;
+  // A kept day the power-on finds shows the flag the disk holds; any other
+  // day is shown not refused.
+  const auto kept = files.marks.find(kKeptMark);
+  const bool kept_read = kept != files.marks.end() && txn_recon_doc_read(kept->second).has_value();
   bool own_day = true;
   for (std::size_t u = 0; u < day.units().size(); ++u)
     if (day.units()[u].set == trans_files::own) own_day = own_day && files.place[u] == Place::own;
   for (const auto& [name, bytes] : files.marks) own_day = own_day && name[0] != '_';
   power_on();
-  expect((shown(TRANS_SHOW_KEPT_REFUSED) == 1) == told_refused,
-         "whether the gateway refused the kept day is not shown as the disk has it");
+  if (kept_read)
+    expect((shown(TRANS_SHOW_KEPT_REFUSED) == 1) == told_refused,
+           "whether the gateway refused the kept day is not shown as the disk has it");
   expect(TransInit() == 0, "the transactions do not start again");
   expect_unread_shown(run);
   const Totals totals = read_totals();
