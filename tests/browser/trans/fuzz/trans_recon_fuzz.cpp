@@ -1,9 +1,8 @@
 // Fuzz entry point of the reconcile step over the gateway's whole replies,
-// from four starts.
+// from four starts, with a write of the files refused where the input says.
 //
 // The first byte of the input chooses the start (its value modulo 4; the
-// empty input starts from the fresh day), and its bit 2 whether the page was
-// told that the gateway refused the kept day of starts 1 and 3:
+// empty input starts from the fresh day):
 //   0  a fresh day: the totals of sales 1 to 3, sales 1 and 2 in the rotated
 //      file "SVC101", sale 3 in the current one "SVC1";
 //   1  a kept day: the day of sales 1 to 3 set apart ("-SVC101", "-SVC1",
@@ -14,18 +13,39 @@
 //      6 in "SVC1");
 //   3  the kept day of 1, its document "-SVC1.eod" taken from the input: the
 //      bytes up to the first separator.
+// Its other bits:
+//   4 (bit 2)   the page was told that the gateway refused the kept day of
+//               starts 1 and 3;
+//   8 (bit 3)   the sales pay money out too: sales 1 to 6 are of the types
+//               "01", "20", "200000", "21", "02" and "0100", of 250, 120,
+//               35, 80, 60 and 45 (else every sale is "01" of 50);
+//   16 (bit 4)  the own names are full: the current day's sales fill every
+//               rotated file "SVC101" .. "SVC1FF" (a sale each) and a
+//               current file past the size that rotates it, so that no sale
+//               can be stored;
+//   32 (bit 5)  after a refused write, a sale starts before the end of day
+//               runs again;
+//   64 (bit 6)  after a refused write, the terminal is switched off and on
+//               first (the store and the files read again, what the end
+//               of day left undone finished);
+//   128 (bit 7) a write is refused: the second byte says after how many
+//               changing file calls of the step (0 to 255) the one refused
+//               comes; none is when the step makes fewer.
 // The rest of the input is the replies in the order of the posts they
 // answer: the files asked for first, then the day, then the files the walk
-// sends after "failed". Replies are separated by the four bytes 0A 2D 2D 0A
-// ("\n--\n"); each is served whole, in a frame of its own, as the binary
-// HTTP reply the gateway sends (status, header fields, content). An empty
-// reply: the gateway takes the post and closes without answering. Past the
-// last reply the gateway cannot be reached: the connection is refused.
+// sends after "failed", then those of the end of day run again. Replies are
+// separated by the four bytes 0A 2D 2D 0A ("\n--\n"); each is served whole,
+// in a frame of its own, as the binary HTTP reply the gateway sends
+// (status, header fields, content). An empty reply: the gateway takes the
+// post and closes without answering. Past the last reply the gateway cannot
+// be reached: the connection is refused.
 //
 // Each reply is read as the terminal reads it, by the client's parser and
-// the answer's reader (each fuzzed on its own): unanswered, refused (a 4xx
-// status, the gateway's own refusal), unreadable (any other reply the
-// client cannot parse), no answer, "ok" or "failed". After each step the files, the posts, the step's answer, the
+// the answer's reader (each fuzzed on its own): unanswered, refused (a
+// status byte 0x40 to 0x5F, a 4xx: the gateway's own refusal), unreadable
+// (any other reply the client cannot parse), no answer, "ok" or "failed".
+//
+// With every write working, the files, the posts, the step's answer, the
 // totals and what the page is shown are checked against a model of the day
 // rather than a list of cases. Every record file of the start is, after the
 // step, in exactly one file, whole, and only ever moves forward: from the
@@ -36,30 +56,60 @@
 // and the step with it (-32401, nothing of the day posted). The day is then
 // posted, at most once, byte for byte the kept document when there was one
 // (never the current day then), unless its files could not join those
-// asked for (-34609, nothing posted); after it only a "failed" sends files
-// again, each left asked for or the day's own, once, until no connection
-// ends that walk. The day moves whole: left open (its connection refused:
-// -32401), kept (posted and unanswered, -32404, or refused or answered with
-// no answer, -32422: the kept day as it was, the current day's totals
-// emptied), or answered (0: its files dropped on "ok", asked for on
-// "failed"); a kept document the reader does not take moves its files to
-// those asked for, posts nothing and answers -34614. The peer takes every
+// asked for while the own files can still store a sale (-34609, nothing
+// posted); after it only a "failed" sends files again, each left asked for
+// or the day's own, once, until no connection ends that walk. The day moves
+// whole: left open (its connection refused: -32401), kept (posted and
+// unanswered, -32404, or refused or answered with no answer, -32422: the
+// kept day as it was, the current day's totals emptied), or answered (0:
+// its files dropped on "ok", asked for on "failed"; those that find no name
+// among the files asked for stay kept, last in the walk's order, under the
+// answer's mark); a kept document the reader does not take moves its files
+// to those asked for, posts nothing and answers -34614. The peer takes every
 // frame whole: a post not sent whole (-32403) never happens here. The
 // totals are as they were, or empty exactly when the current day went apart
 // or was answered. The page is shown the sales of the stored files of
 // earlier days the gateway took, the files still asked for, whether it
 // refused a day it keeps (only while every post of it that may have reached
 // the gateway was refused by a 4xx), the day kept with its count and
-// amount (from its records when its document cannot be read, as a power-on
-// shows it before the step), the day answered with its answer, and the
-// current day's amount. After the step a sale starts.
+// amount, the day answered with its count, amount, end id and answer, the
+// day unread (a kept day whose document cannot be read: its records' count,
+// amount and highest id, from before the step on), and the current day's
+// amount; each amount is the model's: a type's first two characters decide
+// its total, and "02", "20" and "21" are taken off.
+//
+// Whatever write is refused: every record file of the start is in exactly
+// one file, whole, or was taken by the gateway; nothing moves back; the only
+// other files are one day's document under one of its marks (and the scratch
+// copy a refused rename left, which the next write starts over); a day whose
+// answer was read is told to the page with it and the step answers 0 (the
+// mark is tried twice, so one refused write never holds the answer); the
+// page is never told the kept day refused unless every post of it was
+// refused by a 4xx; the day unread stays told; the current amount is its
+// totals'. A step that fails before the day was posted answers a failure of
+// the files (or what the replies made of the walk), with nothing of the day
+// moved or lost and the totals as they were, unless the day was being given
+// up; a day whose post never left may stay marked as being posted when
+// removing that mark was the write refused (the next step sets it apart, to
+// go again as it was). Where the input says, the terminal is then switched
+// off and on: the store read again shows a kept day it can read refused
+// exactly when the page was shown it before (a refused commit of that flag
+// is shown as the disk has it), the day unread stays told, and a day not yet
+// gone keeps its totals, which the power-on makes again from its records.
+// Then, the files working, a sale may start, and the end of day runs again
+// over the replies left: what the first left half done is finished (no mark
+// but a kept day's, or the answer's of a day short of names), a day answered
+// is never posted again and stays told until another is, and the checks
+// above hold over both steps.
+//
+// After the steps a sale starts, on the terminal alone, unless the own
+// names are still full of the day not yet gone.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,6 +122,7 @@
 #include "browser/http/http_post.h"
 #include "browser/http/http_request.h"
 #include "browser/services/services.h"
+#include "browser/trans/trans.h"
 #include "browser/trans/trans_errors.h"
 #include "browser/trans/trans_rec.h"
 #include "browser/trans/trans_rec_file.h"
@@ -79,7 +130,11 @@
 #include "browser/trans/trans_steps.h"
 #include "browser/trans/trans_vars.h"
 #include "cmake/fuzz_reach.h"
+#include "platforms/terminal/filemngt/file_op_cut.h"
 #include "tests/browser/http/gateway_peer_ops.h"
+#include "tests/browser/trans/fuzz/trans_recon_fuzz_day.h"
+#include "tests/browser/trans/fuzz/trans_recon_fuzz_replies.h"
+#include "tests/browser/trans/fuzz/trans_recon_fuzz_store.h"
 #include "tests/network/media/fake_vars.h"
 #include "tests/varlib/fuzz_store.h"
 #include "utils/common/byte_order.h"
@@ -89,19 +144,23 @@
 
 namespace {
 
-using http_test::Bytes;
 using http_test::GatewayPeer;
 using http_test::peer;
 using zuk_fuzz::expect;
+// The model's days, the gateway's replies, and the store and files.
+using namespace recon_fuzz;
 
-namespace fs = std::filesystem;
-
-constexpr char kService[] = "SVC1";
 constexpr char kKeptMark[] = "-SVC1.eod";
-constexpr uint8_t kSeparator[] = {'\n', '-', '-', '\n'};
 
 enum class Start : uint8_t { fresh, kept, asked, read };
 constexpr std::size_t kStarts = 4;
+// The first byte's bits beside the start's.
+constexpr uint8_t kToldRefused = 1u << 2;
+constexpr uint8_t kPaidBack = 1u << 3;
+constexpr uint8_t kOwnFull = 1u << 4;
+constexpr uint8_t kSaleBetween = 1u << 5;
+constexpr uint8_t kPowerCycle = 1u << 6;
+constexpr uint8_t kRefuseWrite = 1u << 7;
 
 // What a step made of its start; one input may show several.
 enum Outcome : unsigned {
@@ -122,12 +181,23 @@ enum Outcome : unsigned {
   day_refused = 1u << 14,           // the day refused by the gateway: kept, and shown so
   may_have_taken = 1u << 15,        // kept after a reply the gateway may have sent having taken it: not told refused
   shown_from_records = 1u << 16,    // the kept day shown from its records, its document unreadable
+  paying_out = 1u << 17,            // the start's sales pay money out too
+  own_full = 1u << 18,              // the start's own names are full
+  names_short = 1u << 19,           // "failed", the day's files short of names: the last stay kept
+  write_refused = 1u << 20,         // a write refused in the step
+  refused_before_day = 1u << 21,    // ... failing it before the day was posted
+  refused_answered = 1u << 22,      // ... after the day's answer was read
+  refused_apart = 1u << 23,         // ... as the day posted and unanswered went apart
+  second_finished = 1u << 24,       // the refused write left a day half done, which the next step finished
+  sale_between = 1u << 25,          // a sale started between the two
+  was_told_refused = 1u << 26,      // the kept day told refused before the step
+  powered_on = 1u << 27,            // the terminal switched off and on after the refused write
 };
 
-// The marks each start's seeds must reach.
+// The marks each start's seeds must reach: every outcome of a mark at once.
 struct Mark {
   Start start;
-  Outcome outcome;
+  unsigned outcome;
   zuk_fuzz::Reach reach;
 };
 Mark marks[] = {
@@ -152,6 +222,8 @@ Mark marks[] = {
     {Start::kept, may_have_taken,
      zuk_fuzz::Reach{"kept day told refused: sent again, no answer read, told so no more"}},
     {Start::kept, day_unconnected, zuk_fuzz::Reach{"kept day: no connection"}},
+    {Start::kept, day_unconnected | was_told_refused,
+     zuk_fuzz::Reach{"kept day told refused: no connection, still told so"}},
     {Start::asked, answered_ok, zuk_fuzz::Reach{"files apart: the day answered \"ok\""}},
     {Start::asked, all_sent, zuk_fuzz::Reach{"files apart: \"failed\", every file taken"}},
     {Start::asked, walk_stopped, zuk_fuzz::Reach{"files apart: \"failed\", no connection ended the walk"}},
@@ -169,225 +241,82 @@ Mark marks[] = {
     {Start::read, unreadable, zuk_fuzz::Reach{"kept document unreadable: its files asked for"}},
     {Start::read, shown_from_records, zuk_fuzz::Reach{"kept document unreadable: the day shown from its records"}},
     {Start::read, other_document, zuk_fuzz::Reach{"kept document read: another day's, posted as it was"}},
+    // Sales that pay money out: each amount with them taken off.
+    {Start::fresh, answered_ok | paying_out,
+     zuk_fuzz::Reach{"money paid out: the day answered \"ok\", its amount less what it paid out"}},
+    {Start::kept, kept_unanswered | paying_out,
+     zuk_fuzz::Reach{"money paid out: the kept day and the current one, each less what it paid out"}},
+    {Start::asked, set_apart | paying_out,
+     zuk_fuzz::Reach{"money paid out: the day set apart, deposit and reversal taken off"}},
+    {Start::read, shown_from_records | paying_out,
+     zuk_fuzz::Reach{"money paid out: the day unread from its records, less what they paid out"}},
+    // The own names full: the day goes though no sale can be stored.
+    {Start::fresh, answered_ok | own_full, zuk_fuzz::Reach{"own names full: the day answered \"ok\""}},
+    {Start::asked, answered_ok | own_full,
+     zuk_fuzz::Reach{"own names full, files apart: the day goes, answered \"ok\""}},
+    {Start::asked, names_short | own_full,
+     zuk_fuzz::Reach{"own names full, files apart: \"failed\", the files short of names stay kept"}},
+    {Start::kept, kept_unanswered | own_full,
+     zuk_fuzz::Reach{"own names full behind a kept day: unanswered, no sale can start"}},
+    // A write refused.
+    {Start::fresh, refused_before_day,
+     zuk_fuzz::Reach{"fresh day: a write refused before the day was posted, nothing of it moved"}},
+    {Start::kept, refused_before_day,
+     zuk_fuzz::Reach{"kept day: a write refused before the day was posted, nothing of it moved"}},
+    {Start::asked, refused_before_day,
+     zuk_fuzz::Reach{"files apart: a write refused in the walk, nothing of the day moved"}},
+    {Start::fresh, refused_answered,
+     zuk_fuzz::Reach{"fresh day: a write refused after the answer, the day told all the same"}},
+    {Start::kept, refused_answered,
+     zuk_fuzz::Reach{"kept day: a write refused after the answer, the day told all the same"}},
+    {Start::fresh, refused_apart, zuk_fuzz::Reach{"fresh day: a write refused setting the day apart"}},
+    {Start::kept, refused_apart | day_refused,
+     zuk_fuzz::Reach{"kept day told refused: refused again, its flag's commit refused"}},
+    {Start::read, shown_from_records | write_refused,
+     zuk_fuzz::Reach{"kept document unreadable: a write refused giving it up, the day unread still told"}},
+    {Start::fresh, second_finished,
+     zuk_fuzz::Reach{"fresh day: the end of day again finished what the refused write left"}},
+    {Start::kept, second_finished,
+     zuk_fuzz::Reach{"kept day: the end of day again finished what the refused write left"}},
+    {Start::kept, powered_on | refused_before_day | was_told_refused,
+     zuk_fuzz::Reach{"kept day told refused: its flag's commit refused, then a power-on: told as the disk has it"}},
+    {Start::fresh, powered_on | refused_apart | day_refused,
+     zuk_fuzz::Reach{"fresh day refused, its setting apart refused, then a power-on sets it apart"}},
+    {Start::fresh, powered_on | paying_out | refused_before_day,
+     zuk_fuzz::Reach{"money paid out: a day not posted, its totals made again from its records at power-on"}},
+    {Start::fresh, second_finished | sale_between,
+     zuk_fuzz::Reach{"fresh day: a sale finished what the refused write left, then the end of day again"}},
 };
 
-// The replies of the input, the connection being served and how many were
-// refused.
-struct Script {
-  std::vector<Bytes> replies;
-  std::size_t connection = 0;
-  int refused = 0;
-};
-
-Script& script() {
-  static Script s;
-  return s;
+Bytes head_of(const Bytes& bytes) {
+  return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(std::min<std::size_t>(bytes.size(), 24)));
 }
-
-std::vector<Bytes> split(const uint8_t* data, std::size_t size) {
-  std::vector<Bytes> out;
-  if (size == 0) return out;
-  const uint8_t* end = data + size;
-  const uint8_t* from = data;
-  for (;;) {
-    const uint8_t* at = std::search(from, end, std::begin(kSeparator), std::end(kSeparator));
-    out.emplace_back(from, at);
-    if (at == end) return out;
-    from = at + sizeof kSeparator;
-  }
-}
-
-// The peer's operations, each connection served by the next reply.
-const NetworkOps& scripted_ops() {
-  static const NetworkOps ops = [] {
-    NetworkOps o = http_test::kPeerOps;
-    o.connect = [](std::uint32_t, const char*, std::uint16_t, nt_predial_mode, nt_progress_fn) {
-      GatewayPeer& p = peer();
-      p.reconnect();
-      Script& s = script();
-      s.connection = static_cast<std::size_t>(p.connects++);
-      if (s.connection >= s.replies.size()) {
-        ++s.refused;
-        return -1;
-      }
-      p.answer_posts = !s.replies[s.connection].empty();
-      return 0;
-    };
-    return o;
-  }();
-  return ops;
-}
-
-// A sale as the record files keep it: its id, type "01", amount 50 and
-// currency "978".
-Bytes sale(char id) {
-  return {0x00, 0x01, 0x86, 0x00, 0x00, 0x17, 0x03, static_cast<uint8_t>(id), 0x00, 0x00, 0x00, 0x36, 0x03, '0',
-          '1',  0x00, 0x00, 0x01, 0x05, 0x03, '5',  '0', 0x00, 0x00, 0x01, 0x07, 0x03, '9', '7', '8', 0x00, 0x01};
-}
-
-// The totals with their count and ids.
-struct Totals {
-  std::vector<uint8_t> storage;
-  uint32_t start = 0;
-  uint32_t end = 0;
-  uint32_t count = 0;
-  bool operator==(const Totals&) const = default;
-};
-
-// The totals of the sales `first` to `last`: one total of type "01" in
-// "978", 50 each.
-Totals totals_of(uint32_t first, uint32_t last) {
-  const uint32_t count = last - first + 1;
-  Totals t{{'0', '1', '9', '7', '8', 0, 0, 0, 0, 0, 0, 0, 0}, first, last, count};
-  zuk::le::write32(t.storage, 5, count);
-  zuk::le::write32(t.storage, 9, 50 * count);
-  return t;
-}
-
-tml_scope* service_scope() {
-  static tml_scope* scope = nullptr;
-  if (scope == nullptr) {
-    auto s = VarlibCreateScope(kService);
-    expect(s.ok(), "the service's scope cannot be opened");
-    scope = *s;
-  }
-  return scope;
-}
-
-Totals read_totals() {
-  tml_scope* scope = service_scope();
-  const auto storage = trans_read_opaque(scope, "reconcil.storage");
-  const auto start = trans_read_uint(scope, "transaction.recon.startid");
-  const auto end = trans_read_uint(scope, "transaction.recon.endid");
-  const auto count = trans_read_uint(scope, "transaction.recon.txncount");
-  expect(storage && start && end && count, "the totals cannot be read");
-  return {*storage, *start, *end, *count};
-}
-
-void write_totals(const Totals& t) {
-  tml_scope* scope = service_scope();
-  expect(trans_write_opaque(scope, "reconcil.storage", t.storage) &&
-             trans_write_uint(scope, "transaction.recon.startid", t.start) &&
-             trans_write_uint(scope, "transaction.recon.endid", t.end) &&
-             trans_write_uint(scope, "transaction.recon.txncount", t.count) && VarlibCommitTxnData(scope) >= 0,
-         "the totals cannot be written");
-}
-
-// The folder of the record files on the host: the simulated disk "c:" is
-// the working folder.
-fs::path trans_folder() {
-  const std::string path = transrec_path(kService);
-  expect(path.rfind("c:/", 0) == 0, "the record files are not on the disk");
-  return fs::path(path.substr(3)).parent_path();
-}
-
-// Every file of the record files' folder with its bytes.
-std::map<std::string, Bytes> stored() {
-  std::map<std::string, Bytes> out;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(trans_folder(), ec)) {
-    // Read whole at once: a byte at a time would cost each input more than
-    // the step does.
-    Bytes& bytes = out[entry.path().filename().string()];
-    bytes.resize(static_cast<std::size_t>(entry.file_size()));
-    std::ifstream in(entry.path(), std::ios::binary);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    expect(in.good() || bytes.empty(), "a record file cannot be read");
-  }
-  expect(!ec, "the record files' folder cannot be listed");
-  return out;
-}
-
-void empty_folder() {
-  trans_glob().close_kept();
-  std::error_code ec;
-  fs::remove_all(trans_folder(), ec);
-  fs::create_directories(trans_folder());
-}
-
-void put(const std::string& name, const Bytes& bytes) {
-  std::ofstream out(trans_folder() / name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  expect(out.good(), "a record file cannot be written");
-}
-
-// The set a record file's name puts it in, nullopt for any other name (a
-// mark, a backup, a stranger).
-std::optional<trans_files> set_of(const std::string& name) {
-  const auto numbered = [](std::string_view nn) {
-    const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
-    return nn.empty() || (nn.size() == 2 && hex(nn[0]) && hex(nn[1]) && nn != "00");
-  };
-  for (const auto& [prefix, set] : {std::pair{"", trans_files::own}, std::pair{"-", trans_files::kept},
-                                    std::pair{"_", trans_files::asked}}) {
-    const std::string base = std::string(prefix) + kService;
-    if (name.rfind(base, 0) == 0 && numbered(std::string_view(name).substr(base.size()))) return set;
-  }
-  return std::nullopt;
-}
-
-// One record file of a start: where it is, its bytes there, as a file set
-// apart closes it (the END byte at its used size), the document it is
-// posted as and the sales it holds.
-struct Unit {
-  std::string name;
-  trans_files set = trans_files::own;
-  Bytes bytes;
-  Bytes closed;
-  Bytes document;
-  uint32_t sales = 0;
-};
 
 // A start: its files, the day's document (kept, or the totals' own), the
 // totals and how many files the gateway asked for.
 struct Day {
   Start start = Start::fresh;
-  std::vector<Unit> units;
+  std::shared_ptr<const std::vector<Unit>> files;
   Totals totals;
   Bytes document;
-  Bytes current;  // the current day's document, never posted while a day is kept
-  Bytes written;  // the kept day's document as the terminal wrote it
+  Figures figures;    // the day's, as the model counts its sales (of `written` for a kept day)
+  Bytes current;      // the current day's document, never posted while a day is kept
+  Figures current_figures;
+  Bytes written;      // the kept day's document as the terminal wrote it
   bool kept = false;  // a kept day; else the current day is the one posted
   bool told_refused = false;  // the page told that the gateway refused the kept day
+  bool paying_out = false;
+  bool own_full = false;      // the own names full: no sale can be stored
   std::size_t asked = 0;
   int rotated = 0;  // the own files' last rotated number
+
+  // The record files by the head of their bytes (used size, header, first
+  // record's start), which tells them apart: a file found is compared
+  // whole with these alone.
+  std::shared_ptr<const std::multimap<Bytes, std::size_t>> by_head;
+
+  const std::vector<Unit>& units() const { return *files; }
 };
-
-// The service's own files as the terminal writes them: each group of sales
-// but the last in a rotated file, the last in the current one.
-std::map<std::string, Bytes> written(const std::vector<std::string>& groups) {
-  empty_folder();
-  expect(TransRecInit() == 0, "the record files are not read");
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    for (const char id : groups[g]) expect(transrec_addtrans(kService, sale(id)) == 0, "a sale cannot be stored");
-    if (g + 1 < groups.size()) expect(transrec_addfile(*transrec_find(kService)) == 0, "a file cannot be rotated");
-  }
-  trans_glob().close_kept();
-  std::map<std::string, Bytes> files = stored();
-  empty_folder();
-  return files;
-}
-
-// The files `files` of the own set, as they stand in `set`.
-void add_units(Day& day, const std::map<std::string, Bytes>& files, trans_files set) {
-  for (const auto& [name, bytes] : files) {
-    Unit u;
-    u.set = set;
-    u.name = (set == trans_files::kept ? "-" : set == trans_files::asked ? "_" : "") + name;
-    const uint32_t used = zuk::le::read32(bytes);
-    expect(used >= TRANS_FILE_EMPTY && used < bytes.size(), "a record file is not whole");
-    u.closed = bytes;
-    u.closed[used] = 0x01;  // the END byte that closes a file set apart
-    expect(name != kService || bytes[used] == 0, "the current file is closed");
-    expect(name == kService || u.closed == bytes, "a rotated file is not closed");
-    u.bytes = set == trans_files::own ? bytes : u.closed;
-    u.document = Bytes(u.closed.begin() + 4, u.closed.begin() + used + 1);
-    const std::size_t records = used - TRANS_FILE_EMPTY;
-    expect(records % sale('1').size() == 0, "a record file holds other records than sales");
-    u.sales = static_cast<uint32_t>(records / sale('1').size());
-    day.units.push_back(std::move(u));
-  }
-}
 
 Bytes document_of(const Totals& totals) {
   write_totals(totals);
@@ -396,46 +325,33 @@ Bytes document_of(const Totals& totals) {
   return doc;
 }
 
-// What the page is shown, from the service's scope.
-uint32_t shown(const char* name) {
-  const auto value = trans_read_uint(service_scope(), name);
-  expect(value.has_value(), "a variable shown cannot be read");
-  return *value;
-}
-std::string shown_text(const char* name) {
-  const auto value = trans_read_text(service_scope(), name);
-  expect(value.has_value(), "a variable shown cannot be read");
-  return *value;
-}
-
-// A text no step shows.
+// A text and a number no step shows.
 constexpr char kUnshown[] = "unshown";
+constexpr uint32_t kUnshownNumber = 999;
 
-// An amount as the page is shown it: digits, empty for several currencies.
-std::string amount_text(std::optional<int64_t> amount) {
-  return amount ? std::to_string(*amount) : std::string{};
+// The figures of a day's document: the model's for the days it wrote,
+// the reader's for another (a kept document taken from the input); none
+// when it cannot be read.
+std::optional<Figures> figures_of(const Day& day, const Bytes& document) {
+  if (document == (day.kept ? day.written : day.document)) return day.figures;
+  if (day.kept && document == day.current) return day.current_figures;
+  const auto read = txn_recon_doc_read(document);
+  if (!read) return std::nullopt;
+  return Figures{read->txncount, read->several_currencies ? std::nullopt : std::optional(read->amount),
+                 read->endid};
 }
 
-// The day a kept document says, when it can be read.
-std::optional<txn_day> day_of(const Bytes& document) {
-  return txn_recon_doc_read(document);
-}
-
-// The count and amount the page is shown of the kept day: its document's,
-// or, when that cannot be read, its records' (every sale 50 in "978").
-std::pair<uint32_t, std::string> kept_figures(const Day& day, const std::vector<std::size_t>& kept_units) {
-  if (const auto doc = day_of(day.document)) {
-    const std::optional<int64_t> amount = doc->several_currencies ? std::nullopt : std::optional(doc->amount);
-    return {doc->txncount, amount_text(amount)};
-  }
-  uint32_t sales = 0;
-  for (const std::size_t u : kept_units) sales += day.units[u].sales;
-  return {sales, std::to_string(50 * sales)};
+// The sales of record files.
+std::vector<Sale> sales_of(const Day& day, const std::vector<std::size_t>& units) {
+  std::vector<Sale> out;
+  for (const std::size_t u : units)
+    out.insert(out.end(), day.units()[u].sales.begin(), day.units()[u].sales.end());
+  return out;
 }
 
 void restore(const Day& day) {
   empty_folder();
-  for (const Unit& u : day.units) put(u.name, u.bytes);
+  for (const Unit& u : day.units()) put(u.name, u.bytes());
   if (day.kept) put(kKeptMark, day.document);
   // Read again as at power-on, with no answer left.
   expect(TransRecInit() == 0, "the record files are not read");
@@ -443,24 +359,21 @@ void restore(const Day& day) {
   // values no step leaves, so that a step that does not show them is seen.
   tml_scope* scope = service_scope();
   expect(trans_write_uint(scope, TRANS_SHOW_STORED, static_cast<uint32_t>(day.asked)) &&
-             trans_write_uint(scope, TRANS_SHOW_STORED_SENT, 999) &&
+             trans_write_uint(scope, TRANS_SHOW_STORED_SENT, kUnshownNumber) &&
              trans_write_uint(scope, TRANS_SHOW_KEPT_REFUSED, day.told_refused ? 1 : 7) &&
-             trans_write_uint(scope, TRANS_SHOW_TAKEN_COUNT, 999) &&
-             trans_write_uint(scope, TRANS_SHOW_TAKEN_ENDID, 999) &&
+             trans_write_uint(scope, TRANS_SHOW_TAKEN_COUNT, kUnshownNumber) &&
+             trans_write_uint(scope, TRANS_SHOW_TAKEN_ENDID, kUnshownNumber) &&
              VarlibWrite(scope, TRANS_SHOW_TAKEN_AMOUNT, kUnshown) >= 0 &&
-             VarlibWrite(scope, TRANS_SHOW_TAKEN_ANSWER, kUnshown) >= 0,
+             VarlibWrite(scope, TRANS_SHOW_TAKEN_ANSWER, kUnshown) >= 0 &&
+             trans_write_uint(scope, TRANS_SHOW_UNREAD_COUNT, kUnshownNumber) &&
+             trans_write_uint(scope, TRANS_SHOW_UNREAD_ENDID, kUnshownNumber) &&
+             VarlibWrite(scope, TRANS_SHOW_UNREAD_AMOUNT, kUnshown) >= 0,
          "the variables shown cannot be written");
   write_totals(day.totals);
-  // What a power-on shows of the days.
+  // What a power-on shows of the days, and saves.
   txn_show_waiting(scope, kService);
   txn_show_amount(scope);
-}
-
-// The document a post carries.
-Bytes body_of(Bytes request) {
-  uint8_t* body = nullptr;
-  expect(http_parser_pure_post_get(request, &body) == 0, "a request is not a post");
-  return Bytes(body, request.data() + request.size());
+  expect(VarlibCommitTxnData(scope) >= 0, "the days shown cannot be saved");
 }
 
 // Where a record file of the start is after the step, in the order files
@@ -471,38 +384,11 @@ Place place_of(trans_files set) {
   return set == trans_files::own ? Place::own : set == trans_files::kept ? Place::kept : Place::asked;
 }
 
-// What a reply says to the post it answers, as the terminal reads it.
-enum class Said : uint8_t {
-  no_connection,  // past the last reply: nothing posted
-  unanswered,     // an empty reply: the post taken, no reply read
-  refused,        // a 4xx status: the gateway's own refusal
-  unreadable,     // any other reply the client cannot parse
-  no_answer,      // a reply read that is no reconciliation answer
-  ok,
-  failed,
-};
-
-Said said_to(const Script& s, std::size_t i) {
-  if (i >= s.replies.size()) return Said::no_connection;
-  if (s.replies[i].empty()) return Said::unanswered;
-  // Parsed into an element of its own: the client's parse of a post's
-  // reply, content type included.
-  Bytes reply = s.replies[i];
-  const auto size = static_cast<uint32_t>(reply.size());
-  cache_elem elem;
-  uint8_t* content = nullptr;
-  uint32_t length = 0;
-  if (http_parse(request_post, &elem, reply.data(), size, &content, &length) < 0)
-    return reply.size() >= 2 && reply[0] == BHTTP_REPLY && bhttp_status_is_4xx(reply[1]) ? Said::refused
-                                                                                              : Said::unreadable;
-  const auto answer = txn_recon_answer({content, content != nullptr ? length : 0});
-  if (!answer) return Said::no_answer;
-  return *answer == trans_state::answer::ok ? Said::ok : Said::failed;
-}
-
-// Whether a reply was read and did not take the file it answers.
-bool read_not_taken(Said said) {
-  return said == Said::refused || said == Said::unreadable || said == Said::no_answer || said == Said::failed;
+// A failure of the terminal's own files or of the transaction data they
+// hold: what a refused write makes of a step.
+bool is_files_failure(int rc) {
+  return rc == TRANS_ERR_CREATE || rc == TRANS_ERR_OPEN || rc == TRANS_ERR_READ || rc == TRANS_ERR_UPDATE ||
+         rc == TRANS_ERR_VAR;
 }
 
 // The order a walk sends a set's files in: rotated ones from the last down,
@@ -517,177 +403,340 @@ bool sent_before(const std::string& a, const std::string& b) {
 }
 
 // A set of record files has this many names: a day goes only when its
-// files could join those asked for.
+// files could join those asked for, or when the own names are full.
 constexpr std::size_t kNames = 256;
 
-// Runs the step from `day` over `replies` and checks what it left against
-// the model; what it made of the day.
-unsigned reconcile(const Day& day, std::vector<Bytes> replies) {
-  restore(day);
-  // What the page was shown of the kept day before the step: from its
-  // document, or from its records when that cannot be read.
-  std::vector<std::size_t> kept_units;
-  for (std::size_t u = 0; u < day.units.size(); ++u)
-    if (day.units[u].set == trans_files::kept) kept_units.push_back(u);
-  // A kept day whose document cannot be read is shown as the day unread,
-  // from its records, and no longer as kept.
-  const bool from_records = day.kept && !day_of(day.document);
-  const auto unread_figures = kept_figures(day, kept_units);
-  const auto expect_unread_shown = [&] {
-    if (from_records)
-      expect(shown(TRANS_SHOW_UNREAD_COUNT) == unread_figures.first &&
-                 shown_text(TRANS_SHOW_UNREAD_AMOUNT) == unread_figures.second,
-             "the day unread is not shown from its records");
-  };
-  {
-    const bool kept = day.kept && !from_records;
-    const auto [count, amount] = kept ? kept_figures(day, kept_units) : std::pair{0u, std::string("0")};
-    expect(shown(TRANS_SHOW_KEPT) == (kept ? 1u : 0u) && shown(TRANS_SHOW_KEPT_COUNT) == count &&
-               shown_text(TRANS_SHOW_KEPT_AMOUNT) == amount,
-           "the kept day is not shown as its files say");
-    expect_unread_shown();
+// A day's document the input's steps may post, with the record files its
+// "ok" drops.
+struct KnownDay {
+  Bytes document;
+  std::optional<Figures> figures;
+  std::vector<std::size_t> units;
+};
+
+// The posts of the input so far, and what their replies said: post i is
+// answered by reply i, a refused connection being the input's last.
+struct Posts {
+  std::vector<Bytes> bodies;
+  std::vector<Said> said;
+  std::vector<std::optional<std::size_t>> unit;  // the record file posted
+  std::vector<std::optional<std::size_t>> day;   // the known day posted
+};
+
+// Where each record file of the start is, whole, and the documents beside
+// them by name.
+struct Files {
+  std::vector<Place> place;
+  std::vector<bool> as_was;  // its bytes as the start wrote them
+  std::map<std::string, Bytes> marks;
+  std::size_t scratch = 0;  // copies a refused write left behind
+};
+
+// What the steps of an input share.
+struct Run {
+  const Day& day;
+  std::vector<KnownDay> known;
+  bool from_records = false;  // the kept document cannot be read: the day unread
+  Figures unread;             // ... from its records
+};
+
+Files files_now(const Day& day) {
+  const auto& units = day.units();
+  Files f;
+  std::vector<std::optional<Place>> place(units.size());
+  f.as_was.assign(units.size(), false);
+  for (const auto& [name, bytes] : stored()) {
+    // A write goes to a scratch copy first, renamed into place: one whose
+    // rename was refused stays, and the next write of the file starts over.
+    if (name.ends_with("tmp")) {
+      ++f.scratch;
+      continue;
+    }
+    if (is_day_mark(name)) {
+      f.marks[name] = bytes;
+      continue;
+    }
+    const auto set = set_of(name);
+    expect(set.has_value(), "a stray file left");
+    std::optional<std::size_t> found;
+    const auto candidates = day.by_head->equal_range(head_of(bytes));
+    for (auto it = candidates.first; it != candidates.second && !found; ++it) {
+      const std::size_t u = it->second;
+      const Unit& unit = units[u];
+      // The own files keep their names; the current one may have its END
+      // byte once a move of it began.
+      if (*set == trans_files::own ? unit.set == trans_files::own && unit.name == name &&
+                                         (unit.is(bytes, unit.open) || unit.is(bytes, false))
+                                   : unit.is(bytes, false))
+        found = u;
+    }
+    expect(found.has_value(), "a record file not whole, or of no day of the start");
+    expect(!place[*found], "a record file doubled");
+    place[*found] = place_of(*set);
+    f.as_was[*found] = *set == units[*found].set && units[*found].is(bytes, units[*found].open);
   }
-  peer() = GatewayPeer{};
-  peer().respond = [](const std::string&, const Bytes&) -> std::optional<Bytes> {
-    return script().replies[script().connection];
-  };
-  script() = Script{std::move(replies), 0, 0};
-  const int rc = txn_reconcil(service_scope());
+  for (std::size_t u = 0; u < units.size(); ++u) f.place.push_back(place[u] ? *place[u] : Place::gone);
+  return f;
+}
+
+Posts posts_now(const Run& run) {
   const GatewayPeer& p = peer();
-  const Script& s = script();
+  Posts out;
+  for (std::size_t i = 0; i < p.requests.size(); ++i) {
+    expect(GatewayPeer::address_of(p.requests[i]) == TRANS_RECON_URI, "a post to another address");
+    out.bodies.push_back(body_of(p.requests[i]));
+    out.said.push_back(said_to(script(), i));
+    const Bytes& body = out.bodies.back();
+    std::optional<std::size_t> day, unit;
+    for (std::size_t k = 0; k < run.known.size() && !day; ++k)
+      if (body == run.known[k].document) day = k;
+    for (std::size_t u = 0; u < run.day.units().size() && !day && !unit; ++u)
+      if (run.day.units()[u].is_document(body)) unit = u;
+    expect(day || unit, "a post is neither a day nor a record file whole");
+    out.day.push_back(day);
+    out.unit.push_back(unit);
+  }
+  return out;
+}
+
+// Whether the gateway took a record file: its own post answered "ok", or
+// that of a day it belongs to.
+bool taken(const Run& run, const Posts& posts, std::size_t u) {
+  for (std::size_t i = 0; i < posts.bodies.size(); ++i) {
+    if (posts.said[i] != Said::ok) continue;
+    if (posts.unit[i] == u) return true;
+    if (posts.day[i]) {
+      const auto& units = run.known[*posts.day[i]].units;
+      if (std::find(units.begin(), units.end(), u) != units.end()) return true;
+    }
+  }
+  return false;
+}
+
+void expect_taken_shown(const Figures& f, bool ok) {
+  expect(shown(TRANS_SHOW_TAKEN_COUNT) == f.count && shown(TRANS_SHOW_TAKEN_ENDID) == f.endid &&
+             shown_text(TRANS_SHOW_TAKEN_AMOUNT) == recon_fuzz::amount_text(f.amount) &&
+             shown_text(TRANS_SHOW_TAKEN_ANSWER) == (ok ? "ok" : "failed"),
+         "the day answered is not shown with its answer");
+}
+
+// The day unread is shown from before the step on, and stays: its
+// records' count, amount and highest id; no other step shows one.
+void expect_unread_shown(const Run& run) {
+  if (run.from_records)
+    expect(shown(TRANS_SHOW_UNREAD_COUNT) == run.unread.count &&
+               shown_text(TRANS_SHOW_UNREAD_AMOUNT) == recon_fuzz::amount_text(run.unread.amount) &&
+               shown(TRANS_SHOW_UNREAD_ENDID) == run.unread.endid,
+           "the day unread is not shown from its records");
+  else
+    expect(shown(TRANS_SHOW_UNREAD_COUNT) == kUnshownNumber && shown(TRANS_SHOW_UNREAD_ENDID) == kUnshownNumber &&
+               shown_text(TRANS_SHOW_UNREAD_AMOUNT) == kUnshown,
+           "a day shown unread whose document can be read");
+}
+
+// What holds after any step, whatever write it had refused: `from` is the
+// step's first post. The day answered in the step, if any.
+std::optional<std::size_t> expect_whatever_refused(const Run& run, const Files& files, const Posts& posts,
+                                                   std::size_t from, bool day_waits, int rc) {
+  const Day& day = run.day;
   expect(rc <= 0, "the step answered above 0");
   expect(!http_is_open(), "the connection is left open");
   expect(trans_glob().recon_answer == trans_state::answer::none, "the answer is left for another step");
+  expect(static_cast<std::size_t>(peer().connects) == posts.bodies.size() + static_cast<std::size_t>(script().refused),
+         "a post per connection");
+  // Each record file in one place, never back, and gone only once taken.
+  for (std::size_t u = 0; u < day.units().size(); ++u) {
+    expect(files.place[u] >= place_of(day.units()[u].set), "a record file moved back");
+    expect(files.place[u] != Place::gone || taken(run, posts, u), "a record file gone that the gateway did not take");
+  }
+  // One day's document beside them, as it was posted or is to be.
+  expect(files.marks.size() <= 1, "two marks of a day stand at once");
+  for (const auto& [name, bytes] : files.marks) {
+    bool known = false;
+    for (const KnownDay& k : run.known) known = known || bytes == k.document;
+    expect(known, "a day's document is not the day's as it was");
+  }
+  // A day posted once a step; once answered, never again; the current day
+  // not while the start's day waits (`day_waits`: kept, its document read).
+  std::optional<std::size_t> answered;
+  std::vector<bool> answered_before(run.known.size(), false);
+  std::size_t day_posts = 0;
+  for (std::size_t i = 0; i < posts.bodies.size(); ++i) {
+    if (!posts.day[i]) continue;
+    const std::size_t k = *posts.day[i];
+    if (day.document != day.current) expect(!answered_before[k], "a day posted again after its answer");
+    if (i >= from) {
+      ++day_posts;
+      expect(k == 0 || !day_waits || answered_before[0], "the current day posted while a day was kept");
+      if (is_answer(posts.said[i])) answered = k;
+    }
+    if (is_answer(posts.said[i])) answered_before[k] = true;
+  }
+  expect(day_posts <= 1, "two days posted in one step");
+  // A day answered is told, and the step answers 0 for it.
+  if (answered) {
+    const auto& figures = run.known[*answered].figures;
+    expect(figures.has_value(), "a day answered whose document cannot be read");
+    expect(rc == 0, "the step does not answer 0 for the day answered");
+    std::optional<std::size_t> post;
+    for (std::size_t i = from; i < posts.bodies.size(); ++i)
+      if (posts.day[i] == answered && is_answer(posts.said[i])) post = i;
+    expect_taken_shown(*figures, posts.said[*post] == Said::ok);
+  }
+  // Told refused only while every post of the day kept that may have
+  // reached the gateway was refused by a 4xx (a kept day of the start told
+  // refused before).
+  if (shown(TRANS_SHOW_KEPT_REFUSED) == 1) {
+    expect(!files.marks.empty(), "a day told refused that is not kept");
+    const Bytes& doc = files.marks.begin()->second;
+    bool refused = !day.kept || doc != day.document || day.told_refused;
+    bool posted = day.kept && doc == day.document && day.told_refused;
+    for (std::size_t i = 0; i < posts.bodies.size(); ++i)
+      if (posts.bodies[i] == doc) {
+        posted = true;
+        refused = refused && posts.said[i] == Said::refused;
+      }
+    expect(posted && refused, "a day told refused that the gateway may have taken");
+  }
+  expect_unread_shown(run);
+  // The current day's amount, from its totals by the model's rule.
+  expect(shown_text(TRANS_SHOW_AMOUNT) == recon_fuzz::amount_text(recon_fuzz::amount_of(read_totals().storage)),
+         "the current day's amount is not its totals'");
+  return answered;
+}
 
+// A sale starts, on the terminal alone, unless the own names are still full
+// of a day that has not gone: its files all the service's own (which keep
+// their names), no mark of it being posted.
+void expect_sale_starts(const Run& run) {
+  const std::vector<std::string> names = names_now();
+  const auto has = [&names](const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  bool day_open = run.day.own_full;
+  for (const Unit& u : run.day.units())
+    if (u.set == trans_files::own) day_open = day_open && has(u.name);
+  for (const std::string& name : names) day_open = day_open && !(is_day_mark(name) && name[0] == '_');
+  const int expected = day_open ? TRANS_ERR_RECSTORE : 0;
+  txn_types sale_step;
+  VarlibValrefSet(&sale_step.type, VALREF_STRING, "01", 0);
+  const std::size_t connections_before = static_cast<std::size_t>(peer().connects);
+  expect(txn_new(service_scope(), sale_step) == expected, "a sale does not start after the end of day as it can");
+  expect(txn_day_takes(service_scope(), kService, false) == expected, "the day does not take a sale as it can");
+  expect(static_cast<std::size_t>(peer().connects) == connections_before, "a sale's start connects");
+  // Before a sale can join the current day, what an end of day left half
+  // done is finished: no day being posted, no answer not yet acted on (but
+  // that of a day whose files found no names).
+  for (const std::string& name : names_now())
+    expect(!is_day_mark(name) || name == kKeptMark || name == "-SVC1.egu" ||
+               (name == "-SVC1.efa" && run.day.own_full),
+           "a sale starts with a day half done");
+}
+
+// The step with every write working, against the model of the day: what
+// it made of the day.
+unsigned expect_as_modelled(const Run& run, const Files& files, const Posts& posts, int rc) {
+  const Day& day = run.day;
+  const auto& units = day.units();
+  const Script& s = script();
   // One post per connection; a refused connection is the step's last (the
   // peer refuses every later one too). Post i is answered by reply i.
-  const auto connections = static_cast<std::size_t>(p.connects);
   expect(s.refused <= 1, "a connection tried again after one was refused");
-  expect(p.requests.size() == connections - static_cast<std::size_t>(s.refused), "a post per connection");
-  const std::size_t posts = p.requests.size();
-
-  // Every post: the day's document or a record file's, whole.
+  const std::size_t count = posts.bodies.size();
   std::optional<std::size_t> day_at;
-  std::vector<std::optional<std::size_t>> unit_of(posts);
-  for (std::size_t i = 0; i < posts; ++i) {
-    expect(GatewayPeer::address_of(p.requests[i]) == TRANS_RECON_URI, "a post to another address");
-    const Bytes body = body_of(p.requests[i]);
-    if (body == day.document) {
-      expect(!day_at, "the day posted twice");
-      day_at = i;
-      continue;
-    }
-    expect(!day.kept || body != day.current, "the current day posted while a day was kept");
-    for (std::size_t u = 0; u < day.units.size(); ++u)
-      if (body == day.units[u].document) unit_of[i] = u;
-    expect(unit_of[i].has_value(), "a post is neither the day nor a record file whole");
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!posts.day[i]) continue;
+    expect(*posts.day[i] == 0, "the current day posted while a day was kept");
+    expect(!day_at, "the day posted twice");
+    day_at = i;
   }
-  const auto is_day_unit = [&day](std::size_t u) {
-    return day.units[u].set == (day.kept ? trans_files::kept : trans_files::own);
+  const auto& unit_of = posts.unit;
+  const auto is_day_unit = [&](std::size_t u) {
+    return units[u].set == (day.kept ? trans_files::kept : trans_files::own);
   };
   // A file is taken only by its own post answered "ok".
   const auto taken = [&](std::size_t u) {
-    for (std::size_t i = 0; i < posts; ++i)
-      if (unit_of[i] == u && said_to(s, i) == Said::ok) return true;
+    for (std::size_t i = 0; i < count; ++i)
+      if (unit_of[i] == u && posts.said[i] == Said::ok) return true;
     return false;
+  };
+  const auto in_walk_order = [&units](std::vector<std::size_t>& v) {
+    std::sort(v.begin(), v.end(),
+              [&units](std::size_t a, std::size_t b) { return sent_before(units[a].name, units[b].name); });
   };
 
   // The walk before the day: every file asked for, in its order, each once,
   // whatever the replies; only no connection ends it, and the step with it.
   std::vector<std::size_t> walk;
-  for (std::size_t u = 0; u < day.units.size(); ++u)
-    if (day.units[u].set == trans_files::asked) walk.push_back(u);
-  std::sort(walk.begin(), walk.end(), [&day](std::size_t a, std::size_t b) {
-    return sent_before(day.units[a].name, day.units[b].name);
-  });
-  for (std::size_t i = 0; i < walk.size() && i < posts; ++i)
+  for (std::size_t u = 0; u < units.size(); ++u)
+    if (units[u].set == trans_files::asked) walk.push_back(u);
+  in_walk_order(walk);
+  for (std::size_t i = 0; i < walk.size() && i < count; ++i)
     expect(unit_of[i] == walk[i], "the files asked for are not each sent once, in order, before the day");
-  const bool walk_ended = posts < walk.size();
+  const bool walk_ended = count < walk.size();
   expect(!walk_ended || s.refused == 1, "the walk before the day ended with a connection to be had");
   // What that walk left asked for, to be sent again after a "failed".
   std::vector<std::size_t> waiting;
   for (std::size_t i = 0; i < walk.size(); ++i)
-    if (walk_ended || said_to(s, i) != Said::ok) waiting.push_back(walk[i]);
+    if (walk_ended || posts.said[i] != Said::ok) waiting.push_back(walk[i]);
+  const std::size_t left_asked = waiting.size();
 
   // The day: a kept document is read back first, and a day is posted only
-  // when its files could join those asked for.
-  std::size_t day_files = 0;
-  for (std::size_t u = 0; u < day.units.size(); ++u) day_files += is_day_unit(u) ? 1 : 0;
+  // when its files could join those asked for, or when the own names are
+  // full (no sale could be stored: an "ok" needs no names, and a "failed"
+  // finds them as the gateway takes the stored files).
+  std::vector<std::size_t> day_units;
+  for (std::size_t u = 0; u < units.size(); ++u)
+    if (is_day_unit(u)) day_units.push_back(u);
+  in_walk_order(day_units);
   const bool read = !day.kept || txn_recon_doc_read(day.document).has_value();
-  const bool fits = day_files + waiting.size() <= kNames;
+  const bool fits = day_units.size() + left_asked <= kNames;
+  const bool goes_full = !day.kept && day.own_full;
   const bool given_up = !walk_ended && !read && fits;
-  const bool goes = !walk_ended && read && fits;  // the day's post is tried
-  const std::size_t at = walk.size();             // where it goes
-  const Said said = goes ? said_to(s, at) : Said::no_connection;
+  const bool goes = !walk_ended && read && (fits || goes_full);  // the day's post is tried
+  const std::size_t at = walk.size();                           // where it goes
+  const Said said = goes ? (at < count ? posts.said[at] : said_to(s, at)) : Said::no_connection;
   expect(day_at.has_value() == (goes && said != Said::no_connection),
          "the day posted without cause, or held back");
   expect(!day_at || *day_at == at, "the day posted before every file asked for was");
-  const bool answered = day_at && (said == Said::ok || said == Said::failed);
+  const bool answered = day_at && is_answer(said);
   const bool apart = day_at && !answered;  // posted, no answer read: kept
+  // "failed" for a day whose files do not all find names among those asked
+  // for: the last in the walk's order stay kept under the answer's mark.
+  const bool short_of_names = answered && said == Said::failed && !fits;
+  const std::size_t free_names = kNames - left_asked;
 
   // After the day, only a "failed" sends files: those asked for that were
   // left and the day's own, each once; only no connection ends that walk.
   std::vector<std::size_t> after;
-  for (std::size_t i = at + 1; i < posts; ++i) after.push_back(*unit_of[i]);
+  for (std::size_t i = at + 1; i < count; ++i) after.push_back(*unit_of[i]);
   expect(said == Said::failed || after.empty(), "a file sent after a day not answered \"failed\"");
-  for (std::size_t u = 0; u < day.units.size(); ++u)
-    if (is_day_unit(u)) waiting.push_back(u);
+  expect(!short_of_names || after.empty(), "files sent after a \"failed\" whose files found no names");
+  for (const std::size_t u : day_units) waiting.push_back(u);
   for (const std::size_t u : after) {
     expect(std::find(waiting.begin(), waiting.end(), u) != waiting.end(),
            "a file sent after the day not asked for");
     expect(std::count(after.begin(), after.end(), u) == 1, "a file sent twice in one walk");
   }
   const bool second_ended = said == Said::failed && after.size() < waiting.size();
-  if (said == Said::failed)
+  if (said == Said::failed && !short_of_names)
     expect(second_ended == (s.refused == 1), "the walk after \"failed\" ended without cause");
 
-  // Where each record file is: in exactly one file, whole, or gone.
-  std::optional<Bytes> mark;
-  std::vector<std::optional<Place>> place(day.units.size());
-  for (const auto& [name, bytes] : stored()) {
-    if (name == kKeptMark) {
-      mark = bytes;
-      continue;
-    }
-    const auto set = set_of(name);
-    expect(set.has_value(), "a mark or a stray file left");
-    std::optional<std::size_t> found;
-    for (std::size_t u = 0; u < day.units.size() && !found; ++u) {
-      const Unit& unit = day.units[u];
-      if (*set == trans_files::own ? unit.set == trans_files::own && unit.name == name && unit.bytes == bytes
-                                   : unit.closed == bytes)
-        found = u;
-    }
-    expect(found.has_value(), "a record file not whole, or of no day of the start");
-    expect(!place[*found], "a record file doubled");
-    place[*found] = place_of(*set);
-  }
-  for (std::size_t u = 0; u < day.units.size(); ++u) {
-    if (!place[u]) place[u] = Place::gone;
-    expect(*place[u] >= place_of(day.units[u].set), "a record file moved back");
-    expect(*place[u] != Place::gone || taken(u) || (is_day_unit(u) && answered && said == Said::ok),
-           "a record file gone that the gateway did not take");
-    // The current day waits behind a kept one.
-    expect(!day.kept || day.units[u].set != trans_files::own || *place[u] == Place::own,
+  expect(files.scratch == 0, "a scratch copy left with every write working");
+  // The own files as they were while they are the service's; the current
+  // day waits behind a kept one.
+  for (std::size_t u = 0; u < units.size(); ++u) {
+    expect(files.place[u] != Place::own || files.as_was[u], "an own file changed in place");
+    expect(!day.kept || units[u].set != trans_files::own || files.place[u] == Place::own,
            "the current day moved while a day was kept");
   }
 
-  // The day moves whole.
-  bool open = true, kept = true, went = true;
-  for (std::size_t u = 0; u < day.units.size(); ++u) {
-    if (!is_day_unit(u)) continue;
-    open = open && *place[u] == Place::own;
-    kept = kept && *place[u] == Place::kept;
-    went = went && *place[u] >= Place::asked;
-  }
-  expect(open + kept + went == 1, "a day split");
-  expect(mark.has_value() == kept, "the kept document does not go with its files");
-  expect(!mark || *mark == day.document, "the kept document is not the day's as it was");
-
   // Each file where its replies put it.
-  for (std::size_t u = 0; u < day.units.size(); ++u) {
-    Place expected = place_of(day.units[u].set);
-    if (day.units[u].set == trans_files::asked || (is_day_unit(u) && said == Said::failed))
+  for (std::size_t u = 0; u < units.size(); ++u) {
+    Place expected = place_of(units[u].set);
+    const std::size_t rank =
+        static_cast<std::size_t>(std::find(day_units.begin(), day_units.end(), u) - day_units.begin());
+    if (units[u].set == trans_files::asked || (is_day_unit(u) && said == Said::failed))
       expected = taken(u) ? Place::gone : Place::asked;
     else if (is_day_unit(u) && given_up)
       expected = Place::asked;
@@ -695,14 +744,25 @@ unsigned reconcile(const Day& day, std::vector<Bytes> replies) {
       expected = Place::gone;
     else if (is_day_unit(u) && apart)
       expected = Place::kept;
-    expect(*place[u] == expected, "a record file is not where the replies put it");
+    if (short_of_names && is_day_unit(u) && rank >= free_names) expected = Place::kept;
+    expect(files.place[u] == expected, "a record file is not where the replies put it");
   }
+  // The day's document: kept with its files, under its answer's mark while
+  // files short of names are, else gone.
+  bool kept = true;
+  for (const std::size_t u : day_units) kept = kept && files.place[u] == Place::kept;
+  std::map<std::string, Bytes> documents;
+  if (short_of_names)
+    documents["-SVC1.efa"] = day.document;
+  else if (kept)
+    documents[kKeptMark] = day.document;
+  expect(files.marks == documents, "the kept document does not go with its files, or is not the day's as it was");
 
   // The step's answer.
   int expected_rc = 0;
   if (walk_ended || (goes && said == Said::no_connection))
     expected_rc = HTTP_ERR_CONNECT;
-  else if (!fits)
+  else if (!fits && !goes_full)
     expected_rc = TRANS_ERR_STORE_NAME;
   else if (given_up)
     expected_rc = TRANS_ERR_KEPT_UNREAD;
@@ -727,12 +787,12 @@ unsigned reconcile(const Day& day, std::vector<Bytes> replies) {
   // it keeps.
   uint32_t sales_taken = 0;
   std::size_t still_asked = 0;
-  for (std::size_t u = 0; u < day.units.size(); ++u) {
-    if (*place[u] == Place::asked) ++still_asked;
-    if (day.units[u].set != trans_files::asked) continue;
+  for (std::size_t u = 0; u < units.size(); ++u) {
+    if (files.place[u] == Place::asked) ++still_asked;
+    if (units[u].set != trans_files::asked) continue;
     // Taken by the walk before the day.
-    for (std::size_t i = 0; i < posts && (!day_at || i < *day_at); ++i)
-      if (unit_of[i] == u && said_to(s, i) == Said::ok) sales_taken += day.units[u].sales;
+    for (std::size_t i = 0; i < count && (!day_at || i < *day_at); ++i)
+      if (unit_of[i] == u && posts.said[i] == Said::ok) sales_taken += static_cast<uint32_t>(units[u].sales.size());
   }
   expect(shown(TRANS_SHOW_STORED_SENT) == sales_taken, "the stored sales shown sent are not those taken");
   expect(shown(TRANS_SHOW_STORED) == still_asked, "the stored files shown are not those asked for");
@@ -748,43 +808,18 @@ unsigned reconcile(const Day& day, std::vector<Bytes> replies) {
   else if (answered || given_up || apart)
     expect(shown(TRANS_SHOW_KEPT_REFUSED) == (told_refused ? 1u : 0u),
            "a day shown refused that the gateway did not refuse, or the other way");
-  // The day kept, as its files say; the day answered, with its answer; the
-  // current day's amount, from its totals.
+  // The day kept, from its document; the day answered with its answer
+  // (checked whatever write is refused), or none.
   {
-    std::vector<std::size_t> still_kept;
-    for (std::size_t u = 0; u < day.units.size(); ++u)
-      if (*place[u] == Place::kept) still_kept.push_back(u);
-    const bool kept_shown = mark && !from_records;
-    const auto [count, amount] = kept_shown ? kept_figures(day, still_kept) : std::pair{0u, std::string("0")};
-    expect(shown(TRANS_SHOW_KEPT) == (kept_shown ? 1u : 0u) && shown(TRANS_SHOW_KEPT_COUNT) == count &&
-               shown_text(TRANS_SHOW_KEPT_AMOUNT) == amount,
+    const bool kept_shown = kept && !run.from_records;
+    const Figures f = kept_shown ? *figures_of(day, day.document) : Figures{};
+    expect(shown(TRANS_SHOW_KEPT) == (kept_shown ? 1u : 0u) && shown(TRANS_SHOW_KEPT_COUNT) == f.count &&
+               shown_text(TRANS_SHOW_KEPT_AMOUNT) == recon_fuzz::amount_text(f.amount),
            "the kept day is not shown as its files say");
-    expect_unread_shown();
-    const auto answered_day = day_of(day.document);
-    if (answered) {
-      expect(answered_day.has_value(), "a day answered whose document cannot be read");
-      expect(shown(TRANS_SHOW_TAKEN_COUNT) == answered_day->txncount &&
-                 shown(TRANS_SHOW_TAKEN_ENDID) == answered_day->endid &&
-                 shown_text(TRANS_SHOW_TAKEN_AMOUNT) ==
-                     amount_text(answered_day->several_currencies ? std::nullopt
-                                                                  : std::optional(answered_day->amount)) &&
-                 shown_text(TRANS_SHOW_TAKEN_ANSWER) == (said == Said::ok ? "ok" : "failed"),
-             "the day answered is not shown with its answer");
-    } else {
-      expect(shown(TRANS_SHOW_TAKEN_COUNT) == 999 && shown(TRANS_SHOW_TAKEN_ENDID) == 999 &&
+    if (!answered)
+      expect(shown(TRANS_SHOW_TAKEN_COUNT) == kUnshownNumber && shown(TRANS_SHOW_TAKEN_ENDID) == kUnshownNumber &&
                  shown_text(TRANS_SHOW_TAKEN_AMOUNT) == kUnshown && shown_text(TRANS_SHOW_TAKEN_ANSWER) == kUnshown,
              "a day shown answered that was not");
-    }
-    expect(shown_text(TRANS_SHOW_AMOUNT) == std::to_string(50 * totals.count),
-           "the current day's amount is not its totals'");
-  }
-  // Whatever became of the day, a sale starts, on the terminal alone.
-  {
-    txn_types sale_step;
-    VarlibValrefSet(&sale_step.type, VALREF_STRING, "01", 0);
-    const std::size_t connections_before = static_cast<std::size_t>(peer().connects);
-    expect(txn_new(service_scope(), sale_step) == 0, "a sale does not start after the end of day");
-    expect(static_cast<std::size_t>(peer().connects) == connections_before, "a sale's start connects");
   }
 
   unsigned out = 0;
@@ -792,77 +827,268 @@ unsigned reconcile(const Day& day, std::vector<Bytes> replies) {
   if (goes && said == Said::no_connection) out |= day_unconnected;
   if (given_up) out |= unreadable;
   if (answered && said == Said::ok) out |= answered_ok;
-  if (said == Said::failed && second_ended) out |= walk_stopped;
+  if (said == Said::failed && second_ended && !short_of_names) out |= walk_stopped;
   if (said == Said::failed && still_asked == 0) out |= all_sent;
+  if (short_of_names) out |= names_short;
   for (std::size_t j = 0; j + 1 < after.size(); ++j)
     if (said_to(s, at + 1 + j) == Said::unanswered) out |= walk_past_unanswered;
   if (apart) out |= day.kept ? kept_unanswered : set_apart;
   if (apart && !day.kept && said == Said::no_answer) out |= apart_unread;
   if (told_refused) out |= day_refused;
   if (apart && !told_refused && (said == Said::unreadable || day.told_refused)) out |= may_have_taken;
-  if (from_records) out |= shown_from_records;
   if (day_at)
     for (std::size_t i = 0; i < walk.size(); ++i) {
-      if (read_not_taken(said_to(s, i))) out |= left_unread;
-      if (said_to(s, i) == Said::unanswered) out |= left_unanswered;
+      if (read_not_taken(posts.said[i])) out |= left_unread;
+      if (posts.said[i] == Said::unanswered) out |= left_unanswered;
     }
-  for (std::size_t i = 0; i < posts; ++i)
-    if (unit_of[i] && *place[*unit_of[i]] == Place::asked && read_not_taken(said_to(s, i)))
+  for (std::size_t i = 0; i < count; ++i)
+    if (unit_of[i] && files.place[*unit_of[i]] == Place::asked && read_not_taken(posts.said[i]))
       out |= refused_kept;
   if (day.kept && day_at && day.document != day.written) out |= other_document;
   return out;
 }
 
-// A reply carrying `content`, as the gateway sends a document.
-Bytes reply(const Bytes& content) {
-  Bytes out{0x04, 0x20, static_cast<uint8_t>(sizeof "text/xml")};
-  for (const char c : std::string_view("text/xml")) out.push_back(static_cast<uint8_t>(c));
-  out.push_back(0);
-  out.insert(out.end(), content.begin(), content.end());
+// The step with a write refused: a step that failed before the day was
+// posted moved nothing of it and lost nothing (unless it was giving up an
+// unreadable kept day); what became of the day.
+unsigned expect_refused(const Run& run, const Files& files, const Posts& posts, int rc,
+                        std::optional<std::size_t> answered) {
+  const Day& day = run.day;
+  std::optional<Said> said;
+  for (std::size_t i = 0; i < posts.bodies.size(); ++i)
+    if (posts.day[i] == std::size_t{0}) said = posts.said[i];
+  unsigned out = write_refused;
+  if (said && *said == Said::refused) out |= day_refused;
+  if (answered) return out | refused_answered;
+  if (said) {
+    const int expected_rc = *said == Said::unanswered ? HTTP_ERR_RECEIVE : HTTP_ERR_UPDATE_CACHE;
+    expect(rc == expected_rc || is_files_failure(rc), "the step's answer is not what became of the day");
+    return out | refused_apart;
+  }
+  expect(is_files_failure(rc) || rc == HTTP_ERR_CONNECT || rc == TRANS_ERR_STORE_NAME ||
+             (run.from_records && rc == TRANS_ERR_KEPT_UNREAD),
+         "a step that did not post the day answers neither a failure of the files nor of the walk");
+  if (run.from_records) return out;
+  for (std::size_t u = 0; u < day.units().size(); ++u)
+    if (day.units()[u].set != trans_files::asked)
+      expect(files.place[u] == place_of(day.units()[u].set), "a day not posted moved");
+  expect(read_totals() == day.totals, "a day not posted lost its totals");
+  // The kept day stays; a day whose post was never made may be left marked
+  // as being posted, when the mark's removal was the write refused.
+  for (const auto& [name, bytes] : files.marks)
+    expect(name == (day.kept ? kKeptMark : "_SVC1.eod"), "a day not posted is marked as moved");
+  expect(!day.kept || files.marks.count(kKeptMark) == 1, "a kept day not posted lost its document");
+  if (is_files_failure(rc)) out |= refused_before_day;
   return out;
 }
 
-// The gateway's answer to a reconciliation.
-Bytes answer(std::string_view status) {
-  Bytes doc{0x03, 0x01, 0x04, 0x00, 0xAF, 0x3E, 0x03};
-  doc.insert(doc.end(), status.begin(), status.end());
-  doc.insert(doc.end(), {0x00, 0x01});
-  return reply(doc);
+// The marks left beside the files show a day half done: being posted, or
+// answered and not yet acted on.
+bool half_done(const Files& files) {
+  for (const auto& [name, bytes] : files.marks)
+    if (name != kKeptMark) return true;
+  return false;
 }
 
-void declare(tml_scope* scope, const char* name, tml_variable_type type, const void* value) {
-  expect(VarlibAddToScope(scope, name, type, value, type, 24, 1024, nullptr) == 0, "a variable cannot be declared");
+// The end of day again, the files working, over the replies left: what the
+// first left is finished, a day answered is never posted again and stays
+// told until another is.
+void expect_finished(Run& run, std::optional<std::size_t> answered_first) {
+  const Day& day = run.day;
+  const Files before = files_now(day);
+  // The start's day waits while it is kept, or being posted, and readable.
+  bool waits = false;
+  for (const auto& [name, bytes] : before.marks)
+    waits = waits || ((name == kKeptMark || name == "_SVC1.eod") && bytes == day.document &&
+                      txn_recon_doc_read(bytes).has_value());
+  // The current day as it now stands, which the step may post.
+  {
+    const Totals totals = read_totals();
+    Bytes doc;
+    expect(txn_create_recon_btml(service_scope(), doc) == 0, "the current day's document cannot be made");
+    KnownDay current{doc, Figures{totals.count, recon_fuzz::amount_of(totals.storage), totals.end}, {}};
+    if (totals.count != 0)
+      for (std::size_t u = 0; u < day.units().size(); ++u)
+        if (before.place[u] == Place::own) current.units.push_back(u);
+    bool known = false;
+    for (const KnownDay& k : run.known) known = known || k.document == doc;
+    if (!known) run.known.push_back(std::move(current));
+  }
+  const std::size_t from = peer().requests.size();
+  const int refused_before = script().refused;
+  const int rc = txn_reconcil(service_scope());
+  expect(script().refused - refused_before <= 1, "a connection tried again after one was refused");
+  const Files files = files_now(day);
+  const Posts posts = posts_now(run);
+  const auto answered = expect_whatever_refused(run, files, posts, from, waits, rc);
+  for (const auto& [name, bytes] : files.marks)
+    expect(name == kKeptMark || (name == "-SVC1.efa" && day.own_full) ||
+               (name == "-SVC1.egu" && rc == HTTP_ERR_CONNECT),
+           "the end of day again left a day half done");
+  if (answered_first && !answered) {
+    std::optional<Said> said;
+    for (std::size_t i = 0; i < from; ++i)
+      if (posts.day[i] == answered_first && is_answer(posts.said[i])) said = posts.said[i];
+    expect_taken_shown(*run.known[*answered_first].figures, said == Said::ok);
+  }
 }
 
-struct Starts {
-  Day days[kStarts];
-};
+// The terminal switched off and on after the refused write: whether the
+// gateway refused a kept day is shown as the disk holds it, the day
+// unread stays told, and a day not yet gone keeps its totals, which the
+// power-on makes again from its records (a type's first two characters
+// and a currency's first three choosing the total).
+void expect_power_on(const Run& run) {
+  const Day& day = run.day;
+  const Files files = files_now(day);
+  const bool told_refused = shown(TRANS_SHOW_KEPT_REFUSED) == 1;
+  // A kept day the power-on finds shows the flag the disk holds; any other
+  // day is shown not refused.
+  const auto kept = files.marks.find(kKeptMark);
+  const bool kept_read = kept != files.marks.end() && txn_recon_doc_read(kept->second).has_value();
+  bool own_day = true;
+  for (std::size_t u = 0; u < day.units().size(); ++u)
+    if (day.units()[u].set == trans_files::own) own_day = own_day && files.place[u] == Place::own;
+  for (const auto& [name, bytes] : files.marks) own_day = own_day && name[0] != '_';
+  power_on();
+  if (kept_read)
+    expect((shown(TRANS_SHOW_KEPT_REFUSED) == 1) == told_refused,
+           "whether the gateway refused the kept day is not shown as the disk has it");
+  expect(TransInit() == 0, "the transactions do not start again");
+  expect_unread_shown(run);
+  const Totals totals = read_totals();
+  if (own_day)
+    expect(totals.storage == day.totals.storage && totals.count == day.totals.count,
+           "the totals of a day not gone are not its records' at power-on");
+  expect(shown_text(TRANS_SHOW_AMOUNT) == recon_fuzz::amount_text(recon_fuzz::amount_of(totals.storage)),
+         "the current day's amount is not its totals'");
+}
+
+// Runs the step from `day` over `replies`, the write after `refuse_after`
+// changing calls refused, and checks what it left; what it made of the day.
+unsigned reconcile(const Day& day, std::vector<Bytes> replies, std::optional<int> refuse_after = std::nullopt,
+                   bool sale_first = false, bool power_cycle = false) {
+  restore(day);
+  Run run{day, {}, false, {}};
+  std::vector<std::size_t> day_units, own_units;
+  for (std::size_t u = 0; u < day.units().size(); ++u) {
+    if (day.units()[u].set == (day.kept ? trans_files::kept : trans_files::own)) day_units.push_back(u);
+    if (day.units()[u].set == trans_files::own) own_units.push_back(u);
+  }
+  run.known.push_back({day.document, figures_of(day, day.document), day_units});
+  if (day.kept && day.current != day.document) run.known.push_back({day.current, day.current_figures, own_units});
+  // A kept day whose document cannot be read is shown as the day unread,
+  // from its records, and no longer as kept.
+  run.from_records = day.kept && !txn_recon_doc_read(day.document);
+  if (run.from_records) run.unread = recon_fuzz::figures_of(sales_of(day, day_units));
+  {
+    const bool kept = day.kept && !run.from_records;
+    const Figures f = kept ? *figures_of(day, day.document) : Figures{};
+    expect(shown(TRANS_SHOW_KEPT) == (kept ? 1u : 0u) && shown(TRANS_SHOW_KEPT_COUNT) == f.count &&
+               shown_text(TRANS_SHOW_KEPT_AMOUNT) == recon_fuzz::amount_text(f.amount),
+           "the kept day is not shown as its files say");
+    expect_unread_shown(run);
+  }
+  peer() = GatewayPeer{};
+  peer().respond = [](const std::string&, const Bytes&) -> std::optional<Bytes> {
+    return script().replies[script().connection];
+  };
+  script() = Script{std::move(replies), 0, 0};
+  if (refuse_after) zuk::terminal::fileop_fail_once_after(*refuse_after);
+  const int rc = txn_reconcil(service_scope());
+  const bool refused = zuk::terminal::fileop_cut_happened();
+  zuk::terminal::fileop_cut_clear();
+  const Files files = files_now(day);
+  const Posts posts = posts_now(run);
+  const auto answered =
+      expect_whatever_refused(run, files, posts, 0, day.kept && !run.from_records, rc);
+  unsigned out = refused ? expect_refused(run, files, posts, rc, answered) : expect_as_modelled(run, files, posts, rc);
+  if (run.from_records) out |= shown_from_records;
+  if (day.paying_out) out |= paying_out;
+  if (day.own_full) out |= own_full;
+  if (day.told_refused) out |= was_told_refused;
+  if (refused) {
+    if (half_done(files)) out |= second_finished;
+    if (power_cycle) {
+      expect_power_on(run);
+      out |= powered_on;
+    }
+    if (sale_first) {
+      expect_sale_starts(run);
+      out |= sale_between;
+    }
+    expect_finished(run, answered);
+  }
+  expect_sale_starts(run);
+  return out;
+}
+
+std::vector<Sale> all_of(const std::vector<std::vector<Sale>>& groups) {
+  std::vector<Sale> out;
+  for (const auto& g : groups) out.insert(out.end(), g.begin(), g.end());
+  return out;
+}
+
+// The start `start`, its sales paying out or not, its own names full or
+// not.
+Day make_day(Start start, bool pays_out, bool full) {
+  using recon_fuzz::files_of;
+  using recon_fuzz::sales;
+  Day d;
+  d.start = start;
+  d.paying_out = pays_out;
+  d.own_full = full;
+  const std::vector<std::vector<Sale>> first{sales(1, 2, pays_out), sales(3, 3, pays_out)};
+  std::vector<std::vector<Sale>> own;
+  std::vector<Unit> units;
+  if (start == Start::fresh) {
+    own = full ? recon_fuzz::full_groups(1, pays_out) : first;
+  } else {
+    units = files_of(first, start == Start::asked ? trans_files::asked : trans_files::kept);
+    if (full)
+      own = recon_fuzz::full_groups(4, pays_out);
+    else if (start == Start::asked)
+      own = {sales(4, 5, pays_out), sales(6, 6, pays_out)};
+    else
+      own = {sales(4, 4, pays_out)};
+  }
+  for (Unit& u : files_of(own, trans_files::own)) units.push_back(std::move(u));
+  auto heads = std::make_shared<std::multimap<Bytes, std::size_t>>();
+  for (std::size_t u = 0; u < units.size(); ++u) heads->emplace(head_of(units[u].closed), u);
+  d.by_head = std::move(heads);
+  d.files = std::make_shared<const std::vector<Unit>>(std::move(units));
+  d.rotated = static_cast<int>(own.size()) - 1;
+  d.totals = recon_fuzz::totals_of(all_of(own));
+  if (start == Start::fresh || start == Start::asked) {
+    d.document = document_of(d.totals);
+    d.figures = recon_fuzz::figures_of(all_of(own));
+    d.asked = start == Start::asked ? 2 : 0;
+  } else {
+    d.current = document_of(d.totals);
+    d.current_figures = recon_fuzz::figures_of(all_of(own));
+    d.document = document_of(recon_fuzz::totals_of(all_of(first)));
+    d.written = d.document;
+    d.figures = recon_fuzz::figures_of(all_of(first));
+    d.kept = true;
+  }
+  return d;
+}
+
+// The start of an input's first byte.
+const Day& day_for(uint8_t flags) {
+  static std::map<int, Day> days;
+  const int key = flags & (3 | kPaidBack | kOwnFull);
+  if (const auto it = days.find(key); it != days.end()) return it->second;
+  const Day d = make_day(static_cast<Start>(flags % kStarts), (flags & kPaidBack) != 0, (flags & kOwnFull) != 0);
+  return days.emplace(key, d).first->second;
+}
 
 // The store, the client with the peer behind its connection, and the
 // starts; proven with an answer each.
-const Starts& ready() {
-  static const Starts starts = [] {
+void ready() {
+  static const bool done = [] {
     expect(zuk_fuzz::start_store("trans_recon") != nullptr, "the store does not start");
-    const int32_t zero = 0;
-    declare(system_scope, "cvbr.unique_id", TML_VAR_INT, &zero);
-    declare(system_scope, "cvbr.post_id", TML_VAR_INT, &zero);
-    declare(system_scope, "cvbr.submit_mode", TML_VAR_STRING, "online");
-    service_set_current_id(kService);
-    tml_scope* scope = service_scope();
-    for (const char* name : {"transaction.recon.startid", "transaction.recon.endid", "transaction.recon.txncount"})
-      declare(scope, name, TML_VAR_INT, &zero);
-    declare(scope, "reconcil.storage", TML_VAR_OPAQUE, nullptr);
-    for (const char* name : {TRANS_SHOW_STORED, TRANS_SHOW_STORED_SENT, TRANS_SHOW_KEPT_REFUSED, TRANS_SHOW_KEPT,
-                             TRANS_SHOW_KEPT_COUNT, TRANS_SHOW_TAKEN_COUNT, TRANS_SHOW_TAKEN_ENDID,
-                             TRANS_SHOW_UNREAD_COUNT, "transaction.id"})
-      declare(scope, name, TML_VAR_INT, &zero);
-    for (const char* name : {TRANS_SHOW_AMOUNT, TRANS_SHOW_KEPT_AMOUNT, TRANS_SHOW_TAKEN_AMOUNT,
-                             TRANS_SHOW_TAKEN_ANSWER, TRANS_SHOW_UNREAD_AMOUNT, "transaction.type"})
-      declare(scope, name, TML_VAR_STRING, "");
-    // The sale started after each step: 50 in "978".
-    const int32_t fifty = 50;
-    declare(scope, "transaction.amount", TML_VAR_INT, &fifty);
-    declare(scope, "transaction.currency", TML_VAR_STRING, "978");
+    declare_variables();
     // The connection's settings are the double's, not the store's.
     media_test::set_socket_defaults();
     media_test::vars()["cvbr.submit_mode"] = "online";
@@ -871,40 +1097,10 @@ const Starts& ready() {
     net_connection_set_network(&scripted_ops());
     zuk_fuzz::quiet_trace();
 
-    Starts st;
-    const auto first_day = written({"12", "3"});
-    const Bytes first_document = document_of(totals_of(1, 3));
-
-    Day& fresh = st.days[static_cast<int>(Start::fresh)];
-    fresh.start = Start::fresh;
-    add_units(fresh, first_day, trans_files::own);
-    fresh.totals = totals_of(1, 3);
-    fresh.document = first_document;
-    fresh.rotated = 1;
-
-    Day& kept = st.days[static_cast<int>(Start::kept)];
-    kept.start = Start::kept;
-    add_units(kept, first_day, trans_files::kept);
-    add_units(kept, written({"4"}), trans_files::own);
-    kept.totals = totals_of(4, 4);
-    kept.current = document_of(kept.totals);
-    kept.document = first_document;
-    kept.written = first_document;
-    kept.kept = true;
-
-    Day& asked = st.days[static_cast<int>(Start::asked)];
-    asked.start = Start::asked;
-    add_units(asked, first_day, trans_files::asked);
-    add_units(asked, written({"45", "6"}), trans_files::own);
-    asked.totals = totals_of(4, 6);
-    asked.document = document_of(asked.totals);
-    asked.asked = 2;
-    asked.rotated = 1;
-
-    Day& read = st.days[static_cast<int>(Start::read)];
-    read = kept;
-    read.start = Start::read;
-
+    const Day& fresh = day_for(0);
+    const Day& kept = day_for(1);
+    const Day& asked = day_for(2);
+    const Day& read = day_for(3);
     const Bytes ok = answer("ok");
     const Bytes no_content{0x04, 0x20, 0x00};
     expect(reconcile(fresh, {ok}) == answered_ok, "\"ok\" is not acted on");
@@ -918,25 +1114,31 @@ const Starts& ready() {
     Day unreadable_day = read;
     unreadable_day.document = {0x03, 0x01, 0x04, 0x00, 0x00};
     expect(reconcile(unreadable_day, {}) == (unreadable | shown_from_records), "an unreadable kept document is read");
-    return st;
+    expect((reconcile(fresh, {ok}, 0) & refused_before_day) != 0, "a write refused is not refused");
+    return true;
   }();
-  return starts;
+  (void)done;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const Starts& starts = ready();
-  const auto start = size == 0 ? Start::fresh : static_cast<Start>(data[0] % kStarts);
-  std::vector<Bytes> replies = split(size == 0 ? data : data + 1, size == 0 ? 0 : size - 1);
-  Day day = starts.days[static_cast<int>(start)];
-  day.told_refused = day.kept && size != 0 && (data[0] & 4) != 0;
+  ready();
+  const uint8_t flags = size == 0 ? 0 : data[0];
+  std::size_t at = size == 0 ? 0 : 1;
+  std::optional<int> refuse_after;
+  if ((flags & kRefuseWrite) != 0 && at < size) refuse_after = data[at++];
+  const auto start = static_cast<Start>(flags % kStarts);
+  std::vector<Bytes> replies = split(data + at, size - at);
+  Day day = day_for(flags);
+  day.told_refused = day.kept && (flags & kToldRefused) != 0;
   if (start == Start::read) {
     day.document = replies.empty() ? Bytes{} : std::move(replies.front());
     if (!replies.empty()) replies.erase(replies.begin());
   }
-  const unsigned outcomes = reconcile(day, std::move(replies));
+  const unsigned outcomes = reconcile(day, std::move(replies), refuse_after, (flags & kSaleBetween) != 0,
+                                      (flags & kPowerCycle) != 0);
   for (Mark& m : marks)
-    if (m.start == start && (outcomes & m.outcome) != 0) m.reach.hit();
+    if (m.start == start && (outcomes & m.outcome) == m.outcome) m.reach.hit();
   return 0;
 }
