@@ -1256,6 +1256,46 @@ TEST_F(ShopEndOfDay, TheDaysAmountShowsRightUpToWhatTheTotalsHold) {
   EXPECT_TRUE(e2e::same_as_approved(e2e::paper_picture(paper, paper_before), "shop_eod_printout_full"));
 }
 
+// Every amount the end of day shows or prints as money, below zero too (a
+// day that paid back more than it took): the current day's, the day
+// awaiting the gateway's beside it, the day taken's (which its slip
+// prints) and the unread day's, each worked out on its own screen.
+TEST_F(ShopEndOfDay, EveryAmountShowsAsMoneyWhateverItsSign) {
+  initialise_blank_terminal();
+  run(shop::kStartUri, {{shop::kStartMenu, nullptr, 0}});  // the shop's pages cached
+  const std::pair<const char*, const char*> amounts[] = {
+      {"0", "0.00"},         {"5", "0.05"},         {"50", "0.50"},
+      {"100", "1.00"},       {"1234", "12.34"},     {"-5", "-0.05"},
+      {"-50", "-0.50"},      {"-100", "-1.00"},     {"-1234", "-12.34"},
+      {"4294967295", "42949672.95"}, {"-4294967295", "-42949672.95"}};
+  // Each screen that works an amount out, the screen it stops on and the
+  // amounts it leaves as money.
+  struct Screen {
+    const char* from;
+    const char* shown;
+    std::vector<const char*> texts;
+  };
+  const Screen screens[] = {{"today", "today", {"shop.amount_text"}},
+                            {"earlier", "earlier", {"shop.kept_text", "shop.amount_text"}},
+                            {"taken_text", "untold", {"shop.taken_text"}},
+                            {"why_unread", "why_unread", {"shop.unread_text"}}};
+  for (const auto& [cents, money] : amounts) {
+    SCOPED_TRACE(cents);
+    for (const char* name : {"transaction.recon.amount", "transaction.recon.kept.amount",
+                             "transaction.recon.taken.amount", "shop.unread_amount"})
+      ASSERT_EQ(cvbr_var_set_text(shop_scope(), name, cents), 0) << name;
+    const std::int32_t one_sale = 1;  // the day taken's line shows its amount
+    ASSERT_GE(VarlibWrite(shop_scope(), "transaction.recon.taken.txncount", &one_sale), 0);
+    for (const Screen& s : screens) {
+      SCOPED_TRACE(s.from);
+      for (const char* text : s.texts) ASSERT_EQ(cvbr_var_set_text(shop_scope(), text, ""), 0);
+      run(eod_at(s.from).c_str(), {{eod_at(s.shown), nullptr, 0}});
+      for (const char* text : s.texts) EXPECT_EQ(shop_text(text), money) << text;
+    }
+    EXPECT_EQ(shop_text("shop.taken_line"), std::string("EUR ") + money);
+  }
+}
+
 // The shop's words about the day and the sale show whole, with their key,
 // on the smallest display (5100's): each screen opened at its address, or
 // reached through the screens that word it, with the longest words and
