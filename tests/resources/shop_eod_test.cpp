@@ -293,6 +293,40 @@ class ShopEndOfDay : public ShopTest {
     return faults;
   }
 
+  // The shop's page state, as the end of day leaves it: `owed` slips owed
+  // (the `i`th with i sales of EUR i*11.11), and a day taken that the page
+  // has not told (answered after a cut before its screen): 1 sale of EUR
+  // 17.05.
+  static void slips_owed_and_a_day_untold(std::int32_t owed) {
+    tml_scope* scope = shop_scope();
+    ASSERT_NE(scope, nullptr);
+    const auto number = [&](const std::string& name, std::int32_t value) {
+      ASSERT_GE(VarlibWrite(scope, name.c_str(), &value), 0) << name;
+    };
+    const auto words = [&](const std::string& name, const std::string& value) {
+      ASSERT_EQ(cvbr_var_set_text(scope, name.c_str(), value.c_str()), 0) << name;
+    };
+    for (std::int32_t i = 1; i <= 4; ++i) {
+      const std::string slot = "shop.owe" + std::to_string(i) + "_";
+      const bool used = i <= owed;
+      number(slot + "end", used ? i : 0);
+      number(slot + "count", used ? i : 0);
+      words(slot + "amount", used ? std::to_string(i * 11) + "." + std::to_string(i * 11) : "");
+      words(slot + "answer", used ? "ok" : "");
+      number(slot + "started", 0);
+      number(slot + "sent", 0);
+    }
+    number("shopowed", owed);
+    number("shop.slip_seen", 4);
+    number("transaction.recon.taken.endid", 5);
+    number("transaction.recon.taken.txncount", 1);
+    words("transaction.recon.taken.amount", "1705");
+    words("transaction.recon.taken.answer", "ok");
+    number("transaction.recon.stored.sent", 0);
+    number("transaction.recon.stored", 0);
+    number("transaction.recon.kept", 0);
+  }
+
   // How often the gateway's books name the sale `id` reconciled.
   std::size_t times_reconciled(std::int32_t id) const {
     const std::string log = gateway_log(), line = "\nreconciled " + std::to_string(id) + " ";
@@ -1076,6 +1110,49 @@ TEST_F(ShopEndOfDay, NoEndOfDayWaitsOnThePrinter) {
   EXPECT_TRUE(e2e::same_as_approved(e2e::paper_picture(paper, paper_before), "shop_eod_five_slips"));
 }
 
+// A day taken and cut before its screen while four slips were owed is told
+// at the next end of day's start. With paper, the four print first and the
+// day is owed the slot they free: its slip follows theirs. Without paper,
+// the printer's failure is told, then the day with the note to write it
+// down, then the current day: no slip is kept for it.
+TEST_F(ShopEndOfDay, ADayToldAtTheStartIsOwedTheSlotTheSlipsOwedFree) {
+  initialise_blank_terminal();
+  run(shop::kStartUri, {{shop::kStartMenu, nullptr, 0}});  // the shop's pages cached
+  struct Case {
+    bool paper;
+    std::vector<std::string> met;  // the screens that wait for a key
+    const char* words;             // what the day's screen says of its slip
+    std::int32_t owed;             // slips owed after
+  };
+  const Case cases[] = {
+      {true, {eod_at("untold"), eod_at("today")}, "Its slip was not printed: a key prints it.", 0},
+      {false, {eod_at("paper_out"), eod_at("untold"), eod_at("today")},
+       "Slip not kept: 4 wait. Note it, then press a key.", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.paper ? "paper" : "no paper");
+    slips_owed_and_a_day_untold(4);
+    zuk::sim::printer_set_paper(c.paper);
+    const std::size_t paper_before = paper.lines.size();
+    std::vector<std::string> met;
+    std::string words;
+    follow(kEodUri, [&](const std::string& screen) {
+      met.push_back(screen);
+      if (screen == eod_at("untold")) words = shop_text("shop.eod_words");
+      return screen == eod_at("today") || met.size() > 8 ? 0 : e2e::key('1');
+    });
+    EXPECT_EQ(met, c.met);
+    EXPECT_EQ(words, c.words);
+    EXPECT_EQ(shop_int("shopowed"), c.owed);
+    EXPECT_EQ(shop_int("shop.slip_seen"), 5);
+    if (c.paper) {
+      EXPECT_TRUE(e2e::same_as_approved(e2e::paper_picture(paper, paper_before), "shop_eod_untold_after_four"));
+    } else {
+      EXPECT_EQ(paper.lines.size(), paper_before);
+    }
+  }
+}
+
 // A slip that failed is told as the printer failed ("no paper" only when
 // it says so, a printer fault else), after the day taken, and printed
 // again once the printer works: as a copy whenever its first print may
@@ -1362,6 +1439,7 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
     std::function<void()> set;
     std::string shown;  // the screen that waits for the key, when not `uri`
     const char* picture;
+    bool no_paper = false;
   };
   const Case cases[] = {
       {eod_at("why"), failed(-32401, 0), eod_at("told"), "shop_eod_not_sent_5100"},
@@ -1423,13 +1501,14 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
        }, eod_at("left_send"), "shop_eod_left_send_5100"},
       {eod_at("taken"), nullptr, eod_at("left_do_shown"), "shop_eod_left_do_5100"},
       // A day taken the page had not accounted for, told before its slip;
-      // disputed without sales of its own; with four slips owed, shown and
-      // its slip not kept.
+      // disputed without sales of its own; with four slips owed that
+      // cannot print (no paper), shown and its slip not kept.
       {eod_at("start"), untold("ok", 99999, 0, 0, 2147483647), eod_at("untold"), "shop_eod_untold_5100"},
       {eod_at("start"), untold("failed", 99999, 99999, 0, 2147483646), eod_at("untold_note"),
        "shop_eod_untold_note_5100"},
       {eod_at("start"), untold("failed", 0, 0, 0, 2147483645), eod_at("untold"), "shop_eod_untold_disputed_5100"},
-      {eod_at("start"), untold("ok", 99999, 0, 4, 2147483644), eod_at("untold"), "shop_eod_untold_unkept_5100"},
+      {eod_at("start"), untold("ok", 99999, 0, 4, 2147483644), eod_at("untold"), "shop_eod_untold_unkept_5100",
+       true},
       // Slips owed unprinted: before the day is sent, out of paper or for
       // a printer fault; once it is taken.
       {eod_at("unprinted"), owed(3, 0), eod_at("paper_out"), "shop_eod_paper_out_5100"},
@@ -1447,6 +1526,7 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.picture);
+    zuk::sim::printer_set_paper(!c.no_paper);
     if (c.set) c.set();
     if (c.shown.empty()) {
       run(c.uri.c_str(), {{c.uri, [&] { EXPECT_TRUE(display_is(c.picture)); }, e2e::key('1')}});
