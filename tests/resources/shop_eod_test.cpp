@@ -1069,14 +1069,15 @@ TEST_F(ShopEndOfDay, TwoDaysSentWithoutPaperPrintBothSlipsOnceItIsBack) {
 // The paper out for six ends of day, a sale before each: every day goes,
 // each sale reconciled once, the day taken shown before its slip is told
 // as not printed. The first four days are owed their slips; with four
-// owed the fifth and sixth are shown and told as not kept. Each start says
-// the slips wait for paper and that the day can still be sent; once the
-// paper is back the four print, oldest first, then the day's own.
+// owed the fifth and sixth are shown with the note that their slip is not
+// kept, on the screen of their figures, which the merchant notes. Each
+// start says the slips wait for paper and that the day can still be sent;
+// once the paper is back the four print, oldest first, then the day's own.
 TEST_F(ShopEndOfDay, NoEndOfDayWaitsOnThePrinter) {
   start_gateway_with_books();
   const int stop = raw_key(CVBR_KEY_STOP);
   std::vector<std::int32_t> sold;
-  std::vector<std::string> unkept;
+  std::vector<std::string> unkept;  // the figures and words of each day shown without a slot
   for (int day = 1; day <= 6; ++day) {
     SCOPED_TRACE(day);
     zuk::sim::printer_set_paper(true);
@@ -1086,19 +1087,22 @@ TEST_F(ShopEndOfDay, NoEndOfDayWaitsOnThePrinter) {
     std::vector<std::string> met;
     follow(kEodUri, [&](const std::string& screen) {
       met.push_back(screen);
-      if (screen == eod_at("unkept")) unkept.push_back(shop_text("shop.paper_words"));
+      if (screen == eod_at("untold"))
+        unkept.push_back(shop_text("shop.taken_head") + " " + shop_text("shop.taken_count") + " / " +
+                         shop_text("shop.taken_line") + " / " + shop_text("shop.eod_words"));
       if (screen == shop::kStartMenu || met.size() > 20) return 0;
       return screen == eod_at("slip_failed") ? stop : e2e::key('1');
     });
-    std::vector<std::string> expected{eod_at("today"), eod_at("taken_plain"), eod_at("slip_failed")};
+    std::vector<std::string> expected{eod_at("today"), eod_at(day > 4 ? "untold" : "taken_plain"),
+                                      eod_at("slip_failed"), eod_at("left_do_shown"), shop::kStartMenu};
     if (day > 1) expected.insert(expected.begin(), eod_at("paper_out"));
-    if (day > 4) expected.push_back(eod_at("unkept"));
-    expected.insert(expected.end(), {eod_at("left_do_shown"), shop::kStartMenu});
     EXPECT_EQ(met, expected);
     EXPECT_EQ(totals(), Totals{});
     EXPECT_EQ(shop_int("shopowed"), std::min(day, 4));
   }
-  EXPECT_EQ(unkept, (std::vector<std::string>{"4 slips wait for paper.", "4 slips wait for paper."}));
+  EXPECT_EQ(unkept, (std::vector<std::string>{
+                        "Taken: 1 sale / EUR 5.00 / Slip not kept: 4 wait. Note it, then press a key.",
+                        "Taken: 1 sale / EUR 6.00 / Slip not kept: 4 wait. Note it, then press a key."}));
   for (const std::int32_t id : sold) EXPECT_EQ(times_reconciled(id), 1u) << id << gateway_log();
   EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
 
@@ -1514,7 +1518,6 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
       {eod_at("unprinted"), owed(3, 0), eod_at("paper_out"), "shop_eod_paper_out_5100"},
       {eod_at("unprinted"), owed(4, 0, -32922), eod_at("paper_out"), "shop_eod_printer_fault_5100"},
       {eod_at("unprinted"), owed(4, 1), eod_at("slip_failed"), "shop_eod_slip_failed_5100"},
-      {eod_at("unkept"), words("shop.paper_words", "4 slips wait: printer fault."), "", "shop_eod_unkept_5100"},
       {eod_at("left_stored"), nullptr, "", "shop_eod_left_stored_5100"},
       {sale_at("no_connection"), nullptr, "", "shop_sale_no_connection_5100"},
       {sale_at("no_answer"), nullptr, "", "shop_sale_no_answer_5100"},
