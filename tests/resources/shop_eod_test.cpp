@@ -983,8 +983,9 @@ TEST_F(ShopEndOfDay, AnEndOfDayWithoutSalesPrintsASlipOnlyForStoredSalesItDelive
 }
 
 // An earlier day sent again and disputed, whose stored sale the gateway
-// does not take, while today's sales wait behind it: both are said once it
-// is taken, and the next end of day sends the stored sale, then today.
+// does not take, while today's sales wait behind it: the stored sale not
+// taken and both what is left are said once it is taken, and the next end
+// of day sends the stored sale, then today.
 TEST_F(ShopEndOfDay, StoredSalesLeftAndTodaysSalesOpenAreBothSaid) {
   gateway_.reset();
   start_gateway("blank", {"--reconcile", "/vas/txn", "--delay-post", "/vas/reconciliation", "500", "--refuse-post",
@@ -1014,7 +1015,8 @@ TEST_F(ShopEndOfDay, StoredSalesLeftAndTodaysSalesOpenAreBothSaid) {
     return screen == shop::kStartMenu ? 0 : e2e::key('1');
   });
   EXPECT_EQ(met, (std::vector<std::string>{eod_at("earlier"), eod_at("earlier_why"), eod_at("taken_noted"),
-                                           eod_at("left_send"), eod_at("left_do_shown"), shop::kStartMenu}));
+                                           eod_at("left_stored"), eod_at("left_send"), eod_at("left_do_shown"),
+                                           shop::kStartMenu}));
   EXPECT_EQ(shop_text("shop.taken_note"), "The gateway asked for each sale: some still wait.");
   EXPECT_EQ(shop_text("shop.left_send"), "Stored sales go at the next end of day.");
   EXPECT_EQ(shop_text("shop.left_do"), "Today's sales are still open: end the day again.");
@@ -1227,8 +1229,9 @@ TEST_F(ShopEndOfDay, ADisputedDayWithoutSalesIsToldHoweverItsAnswerCame) {
 }
 
 // Stored sales the gateway leaves without an answer it can read, end of
-// day after end of day: the end of day that sent them and still holds them
-// says so, with what to do if it lasts; the one that delivers them says on
+// day after end of day: each end of day that sent them and still holds them
+// says so, with what to do if it lasts, the one whose disputed day set
+// them apart and sent them first too; the one that delivers them says on
 // its slip how many went first. Each sale is reconciled once.
 TEST_F(ShopEndOfDay, StoredSalesNotTakenAreToldAndTheirDeliveryIsOnTheSlip) {
   gateway_.reset();
@@ -1253,7 +1256,7 @@ TEST_F(ShopEndOfDay, StoredSalesNotTakenAreToldAndTheirDeliveryIsOnTheSlip) {
   // Disputed: its stored sale went for the first time, unanswered.
   sale("2100");
   leave_a_sale_open();
-  EXPECT_FALSE(told_not_taken(screens()));
+  EXPECT_TRUE(told_not_taken(screens()));
   EXPECT_EQ(shop_int("transaction.recon.stored"), 1);
   // Sent again first, unanswered again: told.
   sale("500");
