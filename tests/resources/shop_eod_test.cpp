@@ -145,15 +145,28 @@ class ShopEndOfDay : public ShopTest {
   }
 
   // An end of day whose power is cut at its `n`th changing file call once
-  // the gateway has the totals: it stops at the next screen that waits for
+  // its totals are on their way: it stops at the next screen that waits for
   // a key, wherever the cut left the browser (`met` sees each screen met),
   // and the terminal is switched on again, its crash notice answered. Whether
-  // the cut came.
+  // the cut came. The count starts at the first wait on the network once
+  // the day's document for its post is on the disk (or the gateway has the
+  // post): the wait for the answer always comes after, however soon the
+  // gateway's log names the post, so that every cut from the answer's mark
+  // on is reached.
   bool end_of_day_cut_after(int n, const std::function<void(const std::string&)>& met) {
     const std::size_t posted = posts_to("/vas/reconciliation");
+    const auto posting = [&] {
+      if (posts_to("/vas/reconciliation") != posted) return true;
+      if (!e2e::fs::exists(root_ / "trans")) return false;
+      for (const auto& entry : e2e::fs::directory_iterator(root_ / "trans")) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("_") && name.ends_with(".eod")) return true;
+      }
+      return false;
+    };
     bool armed = false;
     paper.during_select = [&] {
-      if (armed || posts_to("/vas/reconciliation") == posted) return;
+      if (armed || !posting()) return;
       armed = true;
       zuk::terminal::fileop_cut_after(n);
     };
@@ -1199,7 +1212,10 @@ TEST_F(ShopEndOfDay, ASlipThatFailedIsToldAsThePrinterFailedAndCopiedWhenItMayHa
 // A day disputed without sales of its own, its end of day cut by the power
 // at each changing file call once the gateway had the totals: its note,
 // the only news of the sales the gateway holds, is told, before the cut or
-// at the next start, and never again once the merchant went past it.
+// at the next start, and never again once the merchant went past it. The
+// walk must reach cuts after the answer's mark is on the disk and before
+// the page showed the day: the power-on acts on the answer then, and only
+// the start's rule for a disputed day without sales tells it.
 TEST_F(ShopEndOfDay, ADisputedDayWithoutSalesIsToldHoweverItsAnswerCame) {
   gateway_.reset();
   start_gateway("blank", {"--reconcile", "/vas/txn", "--delay-post", "/vas/reconciliation", "100"});
@@ -1207,13 +1223,16 @@ TEST_F(ShopEndOfDay, ADisputedDayWithoutSalesIsToldHoweverItsAnswerCame) {
   const auto is_note = [](const std::string& screen) {
     return screen == eod_at("taken_noted") || screen == eod_at("untold_note");
   };
+  int left_to_the_start = 0;  // cuts after the answer's mark, the day unshown
   for (int n = 0;; ++n) {
     SCOPED_TRACE(testing::Message() << "cut after " << n);
     leave_a_sale_open();
+    const std::int32_t taken_before = shop_int("transaction.recon.taken.endid");
     std::size_t told = 0;
     const bool cut = end_of_day_cut_after(n, [&](const std::string& screen) {
       if (is_note(screen) && shop_text("shop.taken_note") == "The gateway has some: settle them with it.") ++told;
     });
+    if (told == 0 && shop_int("transaction.recon.taken.endid") != taken_before) ++left_to_the_start;
     std::vector<Slip> slips;
     std::vector<std::string> met;
     end_days_until_clean(slips, &met);
@@ -1226,6 +1245,7 @@ TEST_F(ShopEndOfDay, ADisputedDayWithoutSalesIsToldHoweverItsAnswerCame) {
     EXPECT_EQ(std::count_if(met.begin(), met.end(), is_note), 0);
     if (HasFailure() || !cut) break;
   }
+  EXPECT_GT(left_to_the_start, 0) << "no cut left the answer to the power-on";
 }
 
 // Stored sales the gateway leaves without an answer it can read, end of
