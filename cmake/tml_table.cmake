@@ -1,12 +1,25 @@
 # Encodes a table of TML texts with tmlc into a C++ header of byte arrays.
 # The table: cases introduced by a line "@@ <name>", each followed by its XML
 # text; lines before the first case are comments.
-#   cmake -DIN=<table>[|<table>...] -DOUT=<header> -DTMLC=<tmlc> -DWORK=<dir> [-DDICT=<dictionary>] -P tml_table.cmake
+#   cmake -DIN=<table>[|<table>...] -DOUT=<header> -DTMLC=<tmlc> -DWORK=<dir> [-DDICT=<dictionary>]
+#     [-DFILES=<document>[|<document>...]] [-DSYMBOL=<prefix>] -P tml_table.cmake
 # Several tables, separated by "|", make one header (each table's comment
 # lines are its own, not the previous table's last case); DICT names tmlc's
-# dictionary (tml when not given).
+# dictionary (tml when not given). FILES are whole documents, each a case
+# named by its file name without extension (IN may then be empty). SYMBOL
+# names the header's struct <prefix>_doc and table <prefix>_docs (tml_case
+# when not given), so that one source can include two such headers.
+if(NOT DEFINED SYMBOL)
+  set(SYMBOL tml_case)
+endif()
 string(REPLACE "|" ";" tables "${IN}")
+string(REPLACE "|" ";" documents "${FILES}")
 set(text "")
+foreach(document IN LISTS documents)
+  get_filename_component(name ${document} NAME_WE)
+  file(READ ${document} one)
+  string(APPEND text "\n@@ ${name}\n${one}")
+endforeach()
 foreach(table_file IN LISTS tables)
   file(READ ${table_file} one)
   string(PREPEND one "\n")
@@ -47,11 +60,11 @@ while(NOT at EQUAL -1)
   endif()
   file(READ ${WORK}/${name}.bin hex HEX)
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-  string(APPEND body "inline constexpr unsigned char tml_case_${index}[] = {${bytes}};\n")
-  string(APPEND table "    {\"${name}\", tml_case_${index}, sizeof tml_case_${index}},\n")
+  string(APPEND body "inline constexpr unsigned char ${SYMBOL}_${index}[] = {${bytes}};\n")
+  string(APPEND table "    {\"${name}\", ${SYMBOL}_${index}, sizeof ${SYMBOL}_${index}},\n")
   math(EXPR index "${index} + 1")
 endwhile()
-file(WRITE ${OUT}.tmp "// Generated from ${IN} by tmlc; do not edit.\n#pragma once\n#include <cstddef>\n\n"
-  "struct tml_case_doc {\n  const char* name;\n  const unsigned char* bytes;\n  std::size_t size;\n};\n\n"
-  "${body}\ninline constexpr tml_case_doc tml_case_docs[] = {\n${table}};\n")
+file(WRITE ${OUT}.tmp "// Generated from ${IN}${FILES} by tmlc; do not edit.\n#pragma once\n#include <cstddef>\n\n"
+  "struct ${SYMBOL}_doc {\n  const char* name;\n  const unsigned char* bytes;\n  std::size_t size;\n};\n\n"
+  "${body}\ninline constexpr ${SYMBOL}_doc ${SYMBOL}_docs[] = {\n${table}};\n")
 file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

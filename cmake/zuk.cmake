@@ -189,10 +189,13 @@ if(ZUK_FUZZ)
   cmake_language(DEFER CALL zuk_write_fuzz_targets)
 endif()
 
-# zuk_fuzz(<name> SOURCES <entry.cpp> ... [DEPS ...] CORPUS <dir>)
+# zuk_fuzz(<name> SOURCES <entry.cpp> ... [DEPS ...] CORPUS <dir> [SEEDS <dir> SEEDS_FROM <target>])
 # A fuzz entry point for one reader of untrusted input. SOURCES define
 #   extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
-# which must accept any bytes and return 0.
+# which must accept any bytes and return 0. SEEDS is a directory of seeds
+# that <target> makes at build time from sources that change (pages that
+# others edit), so that no checked-in copy goes stale: the fuzzer starts
+# from it beside CORPUS, and the replay feeds it too.
 # - With ZUK_FUZZ=ON, <name> is a libFuzzer binary. Best configured with
 #   -DZUK_SANITIZE=ON; run it on a scratch copy of the corpus, e.g.
 #   cp -r <dir> /tmp/c && build/.../<name> /tmp/c -max_total_time=60
@@ -203,15 +206,22 @@ endif()
 #   corpus fails). Under ZUK_SANITIZE the seeds, and any crashing input added
 #   to CORPUS later, thus run under the sanitizers with the unit tests.
 function(zuk_fuzz name)
-  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS;SEEDS;SEEDS_FROM" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_SOURCES OR NOT ARG_CORPUS)
     message(FATAL_ERROR "zuk_fuzz(${name}) needs SOURCES and CORPUS")
+  endif()
+  if(ARG_SEEDS AND NOT ARG_SEEDS_FROM)
+    message(FATAL_ERROR "zuk_fuzz(${name}): SEEDS needs SEEDS_FROM, the target that makes them")
   endif()
   if(ZUK_FUZZ)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    set_property(GLOBAL APPEND_STRING PROPERTY ZUK_FUZZ_TARGETS "${name}\t$<TARGET_FILE:${name}>\t${ARG_CORPUS}\n")
+    if(ARG_SEEDS_FROM)
+      add_dependencies(${name} ${ARG_SEEDS_FROM})
+    endif()
+    set_property(GLOBAL APPEND_STRING PROPERTY ZUK_FUZZ_TARGETS
+      "${name}\t$<TARGET_FILE:${name}>\t${ARG_CORPUS}\t${ARG_SEEDS}\n")
   endif()
   if(ZUK_TESTS)
     # The replay's main is compiled once for every entry point.
@@ -221,8 +231,39 @@ function(zuk_fuzz name)
     endif()
     add_executable(${name}_replay ${ARG_SOURCES})
     target_link_libraries(${name}_replay PRIVATE ${ARG_DEPS} zuk_fuzz_replay_main)
-    add_test(NAME ${name}_replay COMMAND ${name}_replay ${ARG_CORPUS})
+    if(ARG_SEEDS_FROM)
+      add_dependencies(${name}_replay ${ARG_SEEDS_FROM})
+    endif()
+    add_test(NAME ${name}_replay COMMAND ${name}_replay ${ARG_CORPUS} ${ARG_SEEDS})
   endif()
+endfunction()
+
+# zuk_tml_docs(<target> <name> [SYMBOL <prefix>] [DICT <dictionary>] [TABLES <table>...] [FILES <document>...])
+# Gives <target> the header "<name>.h": TML tables (cases "@@ <case>") and
+# whole documents encoded by tmlc at build time (cmake/tml_table.cmake), as
+# <prefix>_docs[] {name, bytes, size}. Encoded once, by the target <name>,
+# for all targets that name it.
+function(zuk_tml_docs target name)
+  cmake_parse_arguments(ARG "" "SYMBOL;DICT" "TABLES;FILES" ${ARGN})
+  set(dir ${CMAKE_BINARY_DIR}/generated/${name})
+  if(NOT TARGET ${name})
+    string(JOIN "|" tables ${ARG_TABLES})
+    string(JOIN "|" files ${ARG_FILES})
+    set(args -DOUT=${dir}/${name}.h -DTMLC=$<TARGET_FILE:tmlc> -DWORK=${dir}/docs -DIN=${tables} -DFILES=${files})
+    if(ARG_SYMBOL)
+      list(APPEND args -DSYMBOL=${ARG_SYMBOL})
+    endif()
+    if(ARG_DICT)
+      list(APPEND args -DDICT=${ARG_DICT})
+    endif()
+    add_custom_command(OUTPUT ${dir}/${name}.h
+      COMMAND ${CMAKE_COMMAND} ${args} -P ${PROJECT_SOURCE_DIR}/cmake/tml_table.cmake
+      DEPENDS ${ARG_TABLES} ${ARG_FILES} tmlc ${PROJECT_SOURCE_DIR}/cmake/tml_table.cmake
+      COMMENT "Encoding ${name}" VERBATIM)
+    add_custom_target(${name} DEPENDS ${dir}/${name}.h)
+  endif()
+  add_dependencies(${target} ${name})
+  target_include_directories(${target} PRIVATE ${dir})
 endfunction()
 
 # zuk_tml_corpus(<target>)

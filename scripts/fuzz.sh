@@ -5,8 +5,9 @@
 # UndefinedBehaviorSanitizer in its own build directory, builds every fuzz
 # target (and nothing else: no tests, no benchmarks), and runs each on a
 # scratch copy of its checked-in corpus, so the corpus only changes by what
-# fails. Each crash, leak, time-out or out-of-memory input found is copied
-# into the target's corpus directory, where the normal build's
+# fails; a target whose seeds are made at build time from pages others edit
+# (zuk_fuzz SEEDS) starts from those too. Each crash, leak, time-out or
+# out-of-memory input found is copied into the target's corpus directory, where the normal build's
 # <target>_replay test runs it from then on; the script then exits with 1
 # (and with 2 when a fuzzer fails without leaving an input). The targets and
 # their corpora come from fuzz_targets.txt, which zuk_fuzz (cmake/zuk.cmake)
@@ -47,11 +48,11 @@ zuk_install_packages clang libclang-rt-dev
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DZUK_FUZZ=ON -DZUK_SANITIZE=ON -DZUK_TESTS=ON -DZUK_BENCH=OFF >/dev/null
 
-names=() bins=() corpora=()
-while IFS=$'\t' read -r name bin corpus; do
+names=() bins=() corpora=() seeds=()
+while IFS=$'\t' read -r name bin corpus made; do
   [ -n "$name" ] || continue
   if [ $# -gt 0 ] && ! printf '%s\n' "$@" | grep -qxF "$name"; then continue; fi
-  names+=("$name") bins+=("$bin") corpora+=("$corpus")
+  names+=("$name") bins+=("$bin") corpora+=("$corpus") seeds+=("$made")
 done <"$build/fuzz_targets.txt"
 if [ ${#names[@]} -eq 0 ]; then
   echo "no fuzz targets${1:+ named $*}" >&2
@@ -70,6 +71,7 @@ fuzz_one() {
   rm -rf "$run"
   mkdir -p "$run/corpus" "$run/artifacts"
   cp -R "${corpora[$i]}/." "$run/corpus/"
+  if [ -n "${seeds[$i]}" ]; then cp -R "${seeds[$i]}/." "$run/corpus/"; fi
   local rc=0
   "${bins[$i]}" "$run/corpus" -max_total_time="$seconds" -timeout=10 \
     -artifact_prefix="$run/artifacts/" -print_final_stats=1 >"$run/log" 2>&1 || rc=$?

@@ -2,6 +2,7 @@
 // these variables say them in numbers a page can print, each written only
 // when the page declared it, so that no step depends on them. They are
 // transaction data like the totals, committed with them.
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -48,7 +49,7 @@ std::optional<int64_t> amount_of(const txn_day& day) {
 }
 
 // A kept day whose document cannot be read is shown from its records, which
-// its files still hold.
+// its files still hold; its range is that of their ids.
 txn_day day_of_records(const std::string& service) {
   txn_day day;
   std::string currency;
@@ -57,8 +58,21 @@ txn_day day_of_records(const std::string& service) {
     if (day.txncount++ == 0) currency = sale.currency;
     day.several_currencies |= sale.currency != currency;
     day.amount += txn_signed_amount(sale.type, sale.amount.value_or(0));
+    if (const uint32_t id = sale.id.value_or(0); id != 0) {
+      day.startid = day.startid == 0 ? id : std::min(day.startid, id);
+      day.endid = std::max(day.endid, id);
+    }
   });
   return day;
+}
+
+// The kept day whose document cannot be read: its count, amount and the id
+// of its last sale.
+bool show_unread(tml_scope* scope, const txn_day& day) {
+  bool changed = show_number(scope, TRANS_SHOW_UNREAD_COUNT, day.txncount);
+  changed |= show_amount(scope, TRANS_SHOW_UNREAD_AMOUNT, amount_of(day));
+  changed |= show_number(scope, TRANS_SHOW_UNREAD_ENDID, day.endid);
+  return changed;
 }
 
 }  // namespace
@@ -87,17 +101,20 @@ bool txn_show_waiting(tml_scope* scope, const std::string& service) {
   // to be done of it: the page reads it before any later day is posted.
   if (mark && txn_day_is_answered(*mark) && doc_day)
     changed |= txn_show_taken(scope, *doc_day, *mark == txn_day_mark::ok || *mark == txn_day_mark::posted_ok);
+  // A kept day whose document cannot be read is the day unread, no longer
+  // one awaiting the gateway: its records go as stored sales. Its figures
+  // come from them while they are all kept, before it is given up; from
+  // then on they stay as they were saved, wherever its records are, until
+  // another day is unread.
+  const bool unread = mark == txn_day_mark::given_up || (mark == txn_day_mark::kept && !doc_day);
+  if (mark == txn_day_mark::kept && !doc_day) changed |= show_unread(scope, day_of_records(service));
   // A day being set apart awaits the gateway as a kept one does.
-  const bool kept = mark == txn_day_mark::kept || mark == txn_day_mark::posting || mark == txn_day_mark::given_up;
+  const bool kept = !unread && (mark == txn_day_mark::kept || mark == txn_day_mark::posting);
   changed |= show_number(scope, TRANS_SHOW_KEPT, kept ? 1 : 0);
-  // A day given up keeps the figures its records gave while they were all
-  // kept, wherever they have gone since, until the step tells it.
-  if (mark != txn_day_mark::given_up) {
-    txn_day day;
-    if (kept) day = doc_day ? *doc_day : day_of_records(service);
-    changed |= show_number(scope, TRANS_SHOW_KEPT_COUNT, day.txncount);
-    changed |= show_amount(scope, TRANS_SHOW_KEPT_AMOUNT, amount_of(day));
-  }
+  txn_day day;
+  if (kept) day = doc_day ? *doc_day : day_of_records(service);
+  changed |= show_number(scope, TRANS_SHOW_KEPT_COUNT, day.txncount);
+  changed |= show_amount(scope, TRANS_SHOW_KEPT_AMOUNT, amount_of(day));
   if (!kept) changed |= show_number(scope, TRANS_SHOW_KEPT_REFUSED, 0);
   changed |= show_number(scope, TRANS_SHOW_STORED,
                          static_cast<uint32_t>(transrec_count_files(service.c_str(), trans_files::asked)));
@@ -107,6 +124,11 @@ bool txn_show_waiting(tml_scope* scope, const std::string& service) {
 bool txn_kept_refused(tml_scope* scope) {
   return declared(scope, TRANS_SHOW_KEPT_REFUSED) == TML_VAR_INT &&
          trans_read_uint(scope, TRANS_SHOW_KEPT_REFUSED) == 1u;
+}
+
+std::optional<uint32_t> txn_kept_refused_shown(tml_scope* scope) {
+  if (declared(scope, TRANS_SHOW_KEPT_REFUSED) != TML_VAR_INT) return std::nullopt;
+  return trans_read_uint(scope, TRANS_SHOW_KEPT_REFUSED);
 }
 
 bool txn_show_kept_refused(tml_scope* scope, bool refused) {

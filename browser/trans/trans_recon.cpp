@@ -10,6 +10,7 @@
 // can join the current day.
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -136,6 +137,13 @@ txn_day_mark apart(txn_day_mark mark) {
   }
 }
 
+// Shows again what the page was shown, `before` a change whose commit was
+// refused, of whether the gateway refused the day awaiting it: the page
+// reads what the disk holds, whatever value it declared.
+void show_refusal_as_saved(tml_scope* scope, std::optional<uint32_t> before) {
+  if (before) (void)trans_write_uint(scope, TRANS_SHOW_KEPT_REFUSED, *before);
+}
+
 // The day posted (`from`: "posting", or an answer already marked) goes
 // apart: its files become the kept day's, its totals are emptied (the day
 // now lives in its document), and its document takes its mark apart. A cut
@@ -144,13 +152,21 @@ txn_day_mark apart(txn_day_mark mark) {
 // `refused`: the gateway refused the day (for "posting"; else no answer was
 // read, and it may have taken it).
 int set_day_apart(tml_scope* scope, const std::string& service, txn_day_mark from, bool refused = false) {
-  if (const int rc = transrec_move_files(service.c_str(), trans_files::own, trans_files::kept); rc < 0) return rc;
   // Emptied on the disk before the document says "kept": a kept day is
-  // never also counted in the current one.
+  // never also counted in the current one. Emptied before the files move,
+  // too: the page never reads a day answered as today's, whatever move is
+  // refused, and no sale joins the day's files before they have moved.
   if (!clear_totals(scope)) return TRANS_ERR_VAR;
+  const auto refusal_before = txn_kept_refused_shown(scope);
   if (from == txn_day_mark::posting) txn_show_kept_refused(scope, refused);
   txn_show_waiting(scope, service);
-  if (const int rc = commit(scope); rc < 0) return rc;
+  if (const int rc = commit(scope); rc < 0) {
+    // Shown as the disk has it: done again, from "no answer", by the next
+    // settle.
+    show_refusal_as_saved(scope, refusal_before);
+    return rc;
+  }
+  if (const int rc = transrec_move_files(service.c_str(), trans_files::own, trans_files::kept); rc < 0) return rc;
   return txn_day_remark(service, from, apart(from));
 }
 
@@ -187,11 +203,12 @@ int send_asked(tml_scope* scope, const std::string& service, uint32_t* sent = nu
 }
 
 // An earlier day's document that cannot be read back: its records go to
-// the gateway as record files, whose ids it tells apart, and the merchant
-// is told. The day's figures come from its records while they are all
-// kept: saved before the first moves, and marked "given up", so that the
-// page is shown them until this answer tells the day, whatever cut or
-// refused write comes between.
+// the gateway as record files, whose ids it tells apart. The page is shown
+// the day unread, its figures from its records while they are all kept
+// (txn_show_waiting), saved before the document is marked "given up" and
+// the first record moves: from then on they stay as saved, for the page to
+// tell once by the id of its last sale, whatever cut or refused write
+// comes.
 int give_up_kept_document(tml_scope* scope, const std::string& service, txn_day_mark mark) {
   TRACE(TRANS, "End of day of %s kept, its document unreadable: its records go one file each", service.c_str());
   if (mark == txn_day_mark::kept) {
@@ -202,36 +219,54 @@ int give_up_kept_document(tml_scope* scope, const std::string& service, txn_day_
   }
   if (const int rc = transrec_move_files(service.c_str(), trans_files::kept, trans_files::asked); rc < 0) return rc;
   if (const int rc = txn_day_forget(service, txn_day_mark::given_up); rc < 0) return rc;
-  // Told now, whatever the commit does: the next power-on or step shows
-  // the files as they are.
+  // The records now wait among the stored ones; the day stays told.
   txn_show_waiting(scope, service);
   (void)commit(scope);
   return TRANS_ERR_KEPT_UNREAD;
 }
 
-// The day the gateway answered (`from`: its mark while it was posted) is
-// told from here on: its answer is marked on its document before anything
-// else is written, and the step answers 0 for it. What a refused write
-// leaves undone after the mark is done by the next step's settle, before
-// any later day is posted.
-int act_on_answer(tml_scope* scope, const std::string& service, const std::vector<uint8_t>& doc,
-                  txn_day_mark from, answer said) {
-  const bool ok = said == answer::ok;
-  const txn_day_mark marked = from == txn_day_mark::posting
-                                  ? (ok ? txn_day_mark::posted_ok : txn_day_mark::posted_failed)
-                                  : (ok ? txn_day_mark::ok : txn_day_mark::failed);
-  if (const int rc = txn_day_remark(service, from, marked); rc < 0) {
-    // Told from what was read; on the disk the day stays as it was posted,
-    // to be sent again as it was, and the gateway answers it again.
-    TRACE(TRANS, "End of day of %s answered, its answer not marked (%d): the day goes again as it was",
-          service.c_str(), rc);
-    if (const auto day = txn_recon_doc_read(doc); day && txn_show_taken(scope, *day, ok)) (void)commit(scope);
-    return 0;
+// The mark a day's answer takes on its document.
+txn_day_mark answer_mark(const trans_state::held_answer& held) {
+  const bool ok = held.said == answer::ok;
+  if (held.kept) return ok ? txn_day_mark::ok : txn_day_mark::failed;
+  return ok ? txn_day_mark::posted_ok : txn_day_mark::posted_failed;
+}
+
+const trans_state::held_answer* held_for(const std::string& service) {
+  for (const auto& held : trans_glob().held)
+    if (held.service == service) return &held;
+  return nullptr;
+}
+
+// Writes the service's held answer on its day's document: 0 when none is
+// held, or once it is written (then no longer held); else the failure, the
+// answer still held.
+int mark_held(const std::string& service) {
+  const trans_state::held_answer* held = held_for(service);
+  if (held == nullptr) return 0;
+  const txn_day_mark from = held->kept ? txn_day_mark::kept : txn_day_mark::posting;
+  // Nothing else moves the document while its answer is held: one found
+  // elsewhere has no mark to take.
+  if (txn_day_marked(service) == from)
+    if (const int rc = txn_day_remark(service, from, answer_mark(*held)); rc < 0) return rc;
+  auto& all = trans_glob().held;
+  all.erase(all.begin() + (held - all.data()));
+  return 0;
+}
+
+// The day whose answer is held is told from its mark on: the mark is
+// written before anything else, then what the answer asks for is done as
+// the settle does it, and the page is shown the day taken. 0 once marked
+// (what a refused write leaves undone is done by the next step's settle,
+// before any later day is posted); else the mark's failure, the page told
+// nothing of the day.
+int act_on_held(tml_scope* scope, const std::string& service) {
+  const answer said = held_for(service)->said;
+  if (const int rc = mark_held(service); rc < 0) {
+    TRACE(TRANS, "End of day of %s answered, its answer not marked (%d): held", service.c_str(), rc);
+    return rc;
   }
-  const txn_day_mark answered = apart(marked);
-  int rc = marked == answered ? 0 : set_day_apart(scope, service, marked);
-  if (rc == 0) rc = finish_answer(scope, service, answered);
-  if (rc < 0) {
+  if (const int rc = txn_settle_day(scope, service); rc < 0) {
     TRACE(TRANS, "End of day of %s answered, not yet acted on (%d): done before the next day goes",
           service.c_str(), rc);
     // The page is told all the same: the day is read from its mark.
@@ -245,9 +280,31 @@ int act_on_answer(tml_scope* scope, const std::string& service, const std::vecto
   return 0;
 }
 
+// The gateway's answer to the day posted, held until its mark is written.
+// Should the mark be refused, it is tried once more before the page is
+// shown the step's outcome, as the next step would try it first.
+int act_on_answer(tml_scope* scope, const std::string& service, bool kept, answer said) {
+  trans_glob().held.push_back({service, kept, said});
+  const int rc = act_on_held(scope, service);
+  return rc < 0 && held_for(service) != nullptr ? act_on_held(scope, service) : rc;
+}
+
+// Shows and saves whether the gateway refused the day awaiting it; a
+// refused commit shows it again as the disk has it, which the next try
+// corrects before it posts the day. Whether it stands saved.
+bool save_kept_refused(tml_scope* scope, bool refused) {
+  const auto before = txn_kept_refused_shown(scope);
+  if (!txn_show_kept_refused(scope, refused)) return true;
+  if (commit(scope) == 0) return true;
+  show_refusal_as_saved(scope, before);
+  return false;
+}
+
 }  // namespace
 
 int txn_settle_day(tml_scope* scope, const std::string& service) {
+  // An answer held is marked first: until it is, nothing of the day moves.
+  if (const int rc = mark_held(service); rc < 0) return rc;
   // Each pass moves the mark on or removes it: a day posted goes apart, an
   // answer acted on goes; a day kept, or given up, waits for the end of
   // day. A day set apart here from "posting" was posted without an answer
@@ -269,6 +326,10 @@ int txn_reconcil(tml_scope* scope) {
   // The stored sales of earlier days this end of day delivers first.
   uint32_t delivered = 0;
   txn_show_stored_sent(scope, 0);
+  // An answer the last step read and could not mark is told first, and
+  // ends the step: the page reads that day taken, and the current day waits
+  // for the next end of day.
+  if (held_for(service) != nullptr) return act_on_held(scope, service);
   // An answer is acted on before the stored sales go, so that a "failed"
   // sends its files with them; an answer whose files found no names goes
   // after them, which free names as the gateway takes them.
@@ -310,11 +371,9 @@ int txn_reconcil(tml_scope* scope) {
   // the gateway again: no cut in the wait leaves it told refused. It is
   // refused only while every post that may have reached the gateway was.
   const bool was_refused = !earlier || txn_kept_refused(scope);
-  if (earlier && was_refused && txn_show_kept_refused(scope, false))
-    if (const int rc = commit(scope); rc < 0) return rc;
+  if (earlier && was_refused && !save_kept_refused(scope, false)) return TRANS_ERR_VAR;
   const auto [posted, said] = post_day(scope, doc);
-  if (said == answer::ok || said == answer::failed)
-    return act_on_answer(scope, service, doc, earlier ? txn_day_mark::kept : txn_day_mark::posting, said);
+  if (said == answer::ok || said == answer::failed) return act_on_answer(scope, service, earlier, said);
   const int failure = posted < 0 ? posted : TRANS_ERR_ELEMENT;
   // A post refused before it left, or not sent whole, cannot have been
   // read by the gateway (a frame that did not arrive whole is never read).
@@ -322,7 +381,7 @@ int txn_reconcil(tml_scope* scope) {
   const bool refused = was_refused && (never_left || said == answer::refused);
   if (earlier) {
     // Nothing of it reaching the gateway, what it said the last time stands.
-    if ((!never_left || was_refused) && txn_show_kept_refused(scope, refused)) (void)commit(scope);
+    if (!never_left || was_refused) (void)save_kept_refused(scope, refused);
     return failure;
   }
   // The day stays open, and later sales join it.

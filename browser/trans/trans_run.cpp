@@ -118,6 +118,9 @@ int txn_new(tml_scope* scope, const txn_types& step) {
 
 int TransInit() {
   trans_glob().last_step = kNone;
+  // A power-on starts from the files: an answer held in RAM is gone with
+  // it, its day sent again as it was.
+  trans_glob().held.clear();
   if (const int rc = TransRecInit(); rc != 0) return rc;
   // Every service's end of day is finished and its totals agree with its
   // records from the power-on on.

@@ -39,6 +39,18 @@ struct trans_state {
   // answer.
   enum class answer : uint8_t { none, refused, unreadable, ok, failed };
   answer recon_answer = answer::none;
+  // The answers ("ok" or "failed") to days whose documents refused their
+  // mark, one a service at most: each held until its mark is written, which
+  // comes before anything else is written or shown of its service's days.
+  // Until then the page is told nothing of the day; a power cut loses the
+  // answer with the mark, and the day, posted as it was, is sent again as
+  // it was.
+  struct held_answer {
+    std::string service;
+    bool kept = false;  // the day was set apart when it was posted
+    answer said = answer::ok;
+  };
+  std::vector<held_answer> held;
 
   // Closes the kept record file, if any, and forgets its size.
   void close_kept();

@@ -44,15 +44,18 @@ int txn_confirm(tml_scope* scope, txn_conf_types status);
 // is shown as taken; then its files are dropped ("ok") or sent ("failed").
 // A post that may have reached the gateway and was not answered sets the
 // day apart: later sales start a day of their own, and the day is only ever
-// sent again as it was.
-// 0 when the day sent was answered (what the terminal could not yet do of
-// that answer, a refused write, is done before any later day is posted);
-// else -32401 or -32403 (nothing of it reached the gateway; -32401 too when
+// sent again as it was. An answer whose mark the document refused (twice)
+// is held in RAM, the page told nothing of it: the next step marks it
+// before anything else, and the next end of day ends once it has told it.
+// 0 when the day sent was answered and its answer marked (what the
+// terminal could not yet do of that answer, a refused write, is done
+// before any later day is posted); else the mark's failure (-34611,
+// -34613: the answer held), -32401 or -32403 (nothing of it reached the gateway; -32401 too when
 // no connection ended the walk of the stored files), -34568 (STOP while they
 // went: nothing of the day posted), -32404 (sent, no answer read: kept),
 // -32422 (the gateway refused it, or answered what cannot be read: kept),
-// -34614 (an earlier day's document cannot be read back: its
-// records go as record files), -34609 (the files asked for leave no names
+// -34614 (an earlier day's document cannot be read back: its records go
+// as record files, and the page was shown it as the day unread), -34609 (the files asked for leave no names
 // for the day's files, should the gateway ask for them, and the own files
 // still have room for sales: nothing posted), or a failure of the
 // terminal's own files.
@@ -114,11 +117,15 @@ std::optional<txn_day> txn_recon_doc_read(std::span<const uint8_t> doc);
 // the page declares: the current day's amount, the day awaiting the
 // gateway (and whether the gateway refused it the last time it was sent),
 // the files of stored sales still to send and how many stored sales the
-// last end of day delivered, and the last day the gateway answered
-// (`taken`, with its answer, kept until the next one is answered). A day's
-// amount is what its sales took less what it paid back (txn_signed_amount),
-// so a minus may lead its digits; it is empty for a day whose totals hold
-// more than one currency.
+// last end of day delivered, the last day the gateway answered (`taken`,
+// with its answer, kept until the next one is answered), and the last day
+// awaiting the gateway whose document could not be read back (`unread`,
+// from its records, with the id of its last sale, kept until another is
+// unread: its sales go as stored sales). A page tells each taken day once
+// by its end id, and each unread day once by the id of its last sale. A
+// day's amount is what its sales took less what it paid back
+// (txn_signed_amount), so a minus may lead its digits; it is empty for a
+// day whose totals hold more than one currency.
 inline constexpr char TRANS_SHOW_AMOUNT[] = "transaction.recon.amount";
 inline constexpr char TRANS_SHOW_KEPT[] = "transaction.recon.kept";
 inline constexpr char TRANS_SHOW_KEPT_COUNT[] = "transaction.recon.kept.txncount";
@@ -130,11 +137,15 @@ inline constexpr char TRANS_SHOW_TAKEN_COUNT[] = "transaction.recon.taken.txncou
 inline constexpr char TRANS_SHOW_TAKEN_AMOUNT[] = "transaction.recon.taken.amount";
 inline constexpr char TRANS_SHOW_TAKEN_ENDID[] = "transaction.recon.taken.endid";
 inline constexpr char TRANS_SHOW_TAKEN_ANSWER[] = "transaction.recon.taken.answer";
+inline constexpr char TRANS_SHOW_UNREAD_COUNT[] = "transaction.recon.unread.txncount";
+inline constexpr char TRANS_SHOW_UNREAD_AMOUNT[] = "transaction.recon.unread.amount";
+inline constexpr char TRANS_SHOW_UNREAD_ENDID[] = "transaction.recon.unread.endid";
 // The current day's amount, from "reconcil.storage"; whether it changed.
 bool txn_show_amount(tml_scope* scope);
 // From the files: the day awaiting the gateway, the stored sales still to
-// send, and a day whose answer is read and not yet acted on as the day
-// taken; whether any changed.
+// send, a day whose answer is read and not yet acted on as the day taken,
+// and a kept day whose document cannot be read as the day unread; whether
+// any changed.
 bool txn_show_waiting(tml_scope* scope, const std::string& service);
 // The day the gateway answered, with its answer; whether any changed.
 bool txn_show_taken(tml_scope* scope, const txn_day& day, bool ok);
@@ -146,6 +157,9 @@ bool txn_show_taken(tml_scope* scope, const txn_day& day, bool ok);
 bool txn_show_kept_refused(tml_scope* scope, bool refused);
 // Whether the page is shown that the gateway refused the day awaiting it.
 bool txn_kept_refused(tml_scope* scope);
+// What the page is shown of it, as it declared it (any value); nullopt when
+// it declared none.
+std::optional<uint32_t> txn_kept_refused_shown(tml_scope* scope);
 // How many stored sales this end of day delivered.
 void txn_show_stored_sent(tml_scope* scope, uint32_t sales);
 
@@ -167,16 +181,18 @@ struct txn_totals {
   std::vector<uint8_t> storage;
   uint32_t count = 0;
 };
-// Adds a sale to the total of its type and currency in `storage` (each
-// compared as a whole text with its field), or appends a total for it.
+// Adds a sale to the total of its type and currency in `storage` (their
+// first two and three characters, as a total keeps them), or appends a
+// total for it.
 void txn_total_add(std::vector<uint8_t>& storage, std::string_view type, std::string_view currency,
                    uint32_t amount);
 // The totals of `scope` with its transaction added: -34606 for a variable
 // that cannot be read, -34604 for a storage that is not whole totals.
 zuk::Result<txn_totals> txn_totals_with_sale(tml_scope* scope);
-// What a total's amount does to the day's: a reversal ("02") or a credit,
-// as a refund is ("20"), pays money back and is taken off it; every other
-// type adds to it.
+// What a total's amount does to the day's, by the type's first two
+// characters, as a total keeps them: a reversal ("02"), a refund ("20") or
+// a deposit ("21": the card's account is credited from the merchant's
+// takings) pays money out and is taken off it; every other type adds to it.
 int64_t txn_signed_amount(std::string_view type, uint32_t amount);
 // The day's amount from the totals of `storage` (txn_signed_amount of
 // each); nullopt when the totals hold more than one currency, whose amounts

@@ -24,6 +24,14 @@ void put_field(uint8_t* field, std::size_t size, std::string_view text) {
   std::copy_n(text.begin(), std::min(size, text.size()), field);
 }
 
+// Whether the total `t` is the one of `type` and `currency`: each compared
+// as far as its field keeps it, so that every sale of a type and currency
+// joins one total, however long the page wrote them.
+bool total_of(std::span<const uint8_t> t, std::string_view type, std::string_view currency) {
+  return txn_total_field(t.data(), kTypeSize) == type.substr(0, kTypeSize) &&
+         txn_total_field(t.data() + kTypeSize, kCurrencySize) == currency.substr(0, kCurrencySize);
+}
+
 }  // namespace
 
 std::string_view txn_total_field(const uint8_t* field, std::size_t size) {
@@ -35,8 +43,7 @@ void txn_total_add(std::vector<uint8_t>& storage, std::string_view type, std::st
                    uint32_t amount) {
   for (std::size_t at = 0; at + TRANS_TOTAL_SIZE <= storage.size(); at += TRANS_TOTAL_SIZE) {
     std::span<uint8_t> t(storage.data() + at, TRANS_TOTAL_SIZE);
-    if (txn_total_field(t.data(), kTypeSize) == type &&
-        txn_total_field(t.data() + kTypeSize, kCurrencySize) == currency) {
+    if (total_of(t, type, currency)) {
       zuk::le::write32(t, kCountAt, zuk::le::read32(t, kCountAt) + 1);
       zuk::le::write32(t, kAmountAt, zuk::le::read32(t, kAmountAt) + amount);
       return;
@@ -52,7 +59,8 @@ void txn_total_add(std::vector<uint8_t>& storage, std::string_view type, std::st
 }
 
 int64_t txn_signed_amount(std::string_view type, uint32_t amount) {
-  const bool paid_back = type == "02" || type == "20";
+  const std::string_view kind = type.substr(0, kTypeSize);
+  const bool paid_back = kind == "02" || kind == "20" || kind == "21";
   return paid_back ? -int64_t{amount} : int64_t{amount};
 }
 
@@ -74,8 +82,7 @@ bool txn_totals_can_take(std::span<const uint8_t> storage, std::string_view type
   if (count == UINT32_MAX) return false;
   for (std::size_t at = 0; at + TRANS_TOTAL_SIZE <= storage.size(); at += TRANS_TOTAL_SIZE) {
     const auto t = storage.subspan(at, TRANS_TOTAL_SIZE);
-    if (txn_total_field(t.data(), kTypeSize) == type &&
-        txn_total_field(t.data() + kTypeSize, kCurrencySize) == currency)
+    if (total_of(t, type, currency))
       return zuk::le::read32(t, kCountAt) < UINT32_MAX && zuk::le::read32(t, kAmountAt) <= UINT32_MAX - amount;
   }
   return true;

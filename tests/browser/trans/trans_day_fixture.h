@@ -274,12 +274,13 @@ class TransDayTest : public TransPowerTest {
   void SetUp() override {
     TransPowerTest::SetUp();
     page() = Page{};
-    for (const char* name : {TRANS_SHOW_TAKEN_COUNT, TRANS_SHOW_TAKEN_ENDID, TRANS_SHOW_KEPT_REFUSED})
+    for (const char* name : {TRANS_SHOW_TAKEN_COUNT, TRANS_SHOW_TAKEN_ENDID, TRANS_SHOW_KEPT_REFUSED, TRANS_SHOW_KEPT})
       ASSERT_EQ(0, declare_int(scope, name, 0, 24, 1024)) << name;
     for (const char* name : {TRANS_SHOW_TAKEN_AMOUNT, TRANS_SHOW_TAKEN_ANSWER})
       ASSERT_EQ(0, declare_string(scope, name, "", 24, 1024)) << name;
     gateway() = DayGateway{};
     http_test::peer().respond = [](const std::string& address, const Bytes& request) {
+      expect_not_told_before(address, request);
       return gateway().answer(address, request);
     };
     set_text("transaction.currency", "978");
@@ -335,11 +336,34 @@ class TransDayTest : public TransPowerTest {
   }
   static void page_reads() {
     expect_refused_only_if_not_taken();
+    expect_told_days_gone();
     const auto endid = static_cast<uint32_t>(read_int(scope, TRANS_SHOW_TAKEN_ENDID));
     if (endid == 0 || endid == page().last_endid) return;
     page().last_endid = endid;
     page().read.push_back({endid, static_cast<uint32_t>(read_int(scope, TRANS_SHOW_TAKEN_COUNT)),
                            read_string(scope, TRANS_SHOW_TAKEN_ANSWER)});
+  }
+  static bool was_read(uint32_t endid) {
+    return endid != 0 && std::any_of(page().read.begin(), page().read.end(),
+                                     [endid](const DayGateway::Answered& r) { return r.endid == endid; });
+  }
+  // A day the page was told taken is never shown again as awaiting the
+  // gateway, nor as today's.
+  static void expect_told_days_gone() {
+    if (const auto mark = txn_day_marked("SRV1"); mark && read_int(scope, TRANS_SHOW_KEPT) == 1)
+      if (const auto doc = txn_day_read("SRV1", *mark); doc)
+        if (const auto day = txn_recon_doc_read(*doc); day && was_read(day->endid))
+          ADD_FAILURE() << "the day ending at " << day->endid << " told, then kept";
+    const auto endid = static_cast<uint32_t>(read_int(scope, "transaction.recon.endid"));
+    if (read_int(scope, "transaction.recon.txncount") != 0 && was_read(endid))
+      ADD_FAILURE() << "the day ending at " << endid << " told, then still open";
+  }
+  // Nor is it posted again: the gateway would answer it again.
+  static void expect_not_told_before(const std::string& address, const Bytes& request) {
+    const Bytes body = DayGateway::body_of(request);
+    if (address != TRANS_RECON_URI || (body.size() > 4 && body[4] == TRANS_FILE_ROOT)) return;
+    if (const uint32_t endid = DayGateway::id_after(body, TRANS_ATTR_ENDID); was_read(endid))
+      ADD_FAILURE() << "the day ending at " << endid << " told, then posted again";
   }
   // A day the page is told refused is one whose sales the books do not
   // hold: the gateway took none of them.

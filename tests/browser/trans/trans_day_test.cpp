@@ -411,7 +411,8 @@ TEST_F(TransDayBooksTest, ADayToldRefusedThatGoesAgainIsToldSoNoMore) {
       fs::create_directory(kSaved);
       for (const char* dir : {"varlib", "trans"}) fs::copy(dir, fs::path(kSaved) / dir, fs::copy_options::recursive);
     };
-    EXPECT_EQ(0, end_of_day());
+    // The page never read its answer: the power went first.
+    EXPECT_EQ(0, step(TRANS_STEP_RECONCILE));
     gateway().on_day = nullptr;
     restore_files();
     EXPECT_EQ(0, read_int(scope, TRANS_SHOW_KEPT_REFUSED));
@@ -457,12 +458,99 @@ TEST_F(TransDayBooksTest, AnAnswerReadIsTheDayToldWhateverWriteIsRefused) {
   }
 }
 
-// A kept day whose document cannot be read keeps the figures of its records
-// until the step tells it (-34614), wherever they have gone: a write
-// refused at each changing call of that end of day, then a power-on.
-TEST_F(TransDayBooksTest, AnUnreadKeptDayKeepsItsFigures) {
-  ASSERT_EQ(0, declare_int(scope, TRANS_SHOW_KEPT_COUNT, 0, 24, 1024));
-  ASSERT_EQ(0, declare_string(scope, TRANS_SHOW_KEPT_AMOUNT, "", 24, 1024));
+// The gateway's answer read, then the files refuse every write, the mark on
+// the day's document first: the page is told nothing of the day, which the
+// terminal cannot yet hold as answered. The files work again, and the
+// merchant ends the day again at once, sells first, or switches off first:
+// the day is told once, never posted again after it, and never shown as
+// awaiting the gateway or as today's once told.
+TEST_F(TransDayBooksTest, AnAnswerWhoseMarkIsRefusedIsToldOnceItIsMarked) {
+  enum class Then { ends_the_day, sells, switches_off };
+  for (const bool kept : {false, true}) {
+    for (const Then then : {Then::ends_the_day, Then::sells, Then::switches_off}) {
+      SCOPED_TRACE(testing::Message() << (kept ? "kept" : "fresh") << " day, then " << static_cast<int>(then));
+      empty_storage();
+      restart();
+      gateway() = DayGateway{};
+      page() = Page{};
+      std::vector<uint32_t> sold{sale(120), sale(7)};
+      if (kept) {
+        gateway().lose_answers = {DayGateway::Lost::status_504};
+        EXPECT_EQ(HTTP_ERR_UPDATE_CACHE, end_of_day());
+      }
+      const int64_t told_before = read_int(scope, TRANS_SHOW_TAKEN_ENDID);
+      gateway().on_day = [] { fileop_cut_after(0); };
+      EXPECT_EQ(TRANS_ERR_UPDATE, end_of_day());
+      gateway().on_day = nullptr;
+      fileop_cut_clear();
+      EXPECT_EQ(told_before, read_int(scope, TRANS_SHOW_TAKEN_ENDID));
+      if (then == Then::ends_the_day) {
+        EXPECT_EQ(0, end_of_day());
+        EXPECT_EQ(static_cast<int64_t>(sold.back()), read_int(scope, TRANS_SHOW_TAKEN_ENDID));
+        EXPECT_EQ(2, read_int(scope, TRANS_SHOW_TAKEN_COUNT));
+      } else if (then == Then::sells) {
+        if (const uint32_t id = sale(30); id != 0) sold.push_back(id);
+        page_reads();
+        EXPECT_EQ(static_cast<int64_t>(sold[1]), read_int(scope, TRANS_SHOW_TAKEN_ENDID));
+      } else {
+        power_on();
+      }
+      days_until_clean(sold);
+      expect_each_sale_once(sold);
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// A day told refused goes again; the commit that says it is refused no
+// more is refused at each of its writes, and nothing is posted. The
+// merchant ends the day again at once: it is said again, then the day is
+// posted, booked, and its answer lost; the power goes. The day is not told
+// refused, nor after a later refusal: the gateway holds its sales.
+TEST_F(TransDayBooksTest, ARefusedCommitOfRefusedNoMoreIsMadeAgainBeforeThePost) {
+  empty_storage();
+  restart();
+  gateway() = DayGateway{};
+  page() = Page{};
+  const std::vector<uint32_t> day{sale(120)};
+  ++gateway().refuse_days;
+  EXPECT_EQ(HTTP_ERR_UPDATE_CACHE, end_of_day());
+  EXPECT_EQ(1, read_int(scope, TRANS_SHOW_KEPT_REFUSED));
+  save_files();
+  for (int n = 0;; ++n) {
+    SCOPED_TRACE(testing::Message() << "refused after " << n);
+    restore_files();
+    gateway() = DayGateway{};
+    page() = Page{};
+    zuk::terminal::fileop_fail_once_after(n);
+    const int rc = end_of_day();
+    fileop_cut_clear();
+    if (rc != TRANS_ERR_VAR) break;
+    EXPECT_EQ(0u, gateway().documents.size());
+    EXPECT_EQ(1, read_int(scope, TRANS_SHOW_KEPT_REFUSED));
+    gateway().lose_answers = {DayGateway::Lost::none};
+    EXPECT_EQ(HTTP_ERR_RECEIVE, end_of_day());
+    power_on();
+    EXPECT_EQ(0, read_int(scope, TRANS_SHOW_KEPT_REFUSED));
+    ++gateway().refuse_days;
+    EXPECT_EQ(HTTP_ERR_UPDATE_CACHE, end_of_day());
+    EXPECT_EQ(0, read_int(scope, TRANS_SHOW_KEPT_REFUSED));
+    std::vector<uint32_t> sold = day;
+    days_until_clean(sold);
+    expect_each_sale_once(sold);
+    if (HasFailure()) return;
+  }
+}
+
+// A kept day whose document cannot be read is shown as the day unread, with
+// the figures of its records and the id of its last sale, from the power-on
+// that finds it until another day is unread, wherever its records have
+// gone: a write refused at each changing call of the end of day that gives
+// it up, or the power cut there, then a power-on.
+TEST_F(TransDayBooksTest, AnUnreadKeptDayStaysToldWhereverThePowerGoes) {
+  for (const char* name : {TRANS_SHOW_UNREAD_COUNT, TRANS_SHOW_UNREAD_ENDID, TRANS_SHOW_KEPT})
+    ASSERT_EQ(0, declare_int(scope, name, 0, 24, 1024)) << name;
+  ASSERT_EQ(0, declare_string(scope, TRANS_SHOW_UNREAD_AMOUNT, "", 24, 1024));
   empty_storage();
   restart();
   gateway() = DayGateway{};
@@ -471,25 +559,41 @@ TEST_F(TransDayBooksTest, AnUnreadKeptDayKeepsItsFigures) {
   EXPECT_EQ(HTTP_ERR_RECEIVE, end_of_day());
   put("-SRV1.eod", {0x03, 0x01, 0x04, 0x00, 0x00});
   save_files();
-  for (int n = 0;; ++n) {
-    SCOPED_TRACE(testing::Message() << "refused after " << n);
-    restore_files();
-    EXPECT_EQ(2, read_int(scope, TRANS_SHOW_KEPT_COUNT));
-    zuk::terminal::fileop_fail_once_after(n);
-    const int rc = end_of_day();
-    const bool refused = fileop_cut_happened();
-    fileop_cut_clear();
-    if (!refused) {
-      EXPECT_EQ(TRANS_ERR_KEPT_UNREAD, rc);
-      break;
+  const auto expect_told = [&day] {
+    EXPECT_EQ(0, read_int(scope, TRANS_SHOW_KEPT));
+    EXPECT_EQ(2, read_int(scope, TRANS_SHOW_UNREAD_COUNT));
+    EXPECT_EQ("370", read_string(scope, TRANS_SHOW_UNREAD_AMOUNT));
+    EXPECT_EQ(static_cast<int64_t>(day.back()), read_int(scope, TRANS_SHOW_UNREAD_ENDID));
+  };
+  for (const bool cut : {false, true}) {
+    for (int n = 0;; ++n) {
+      SCOPED_TRACE(testing::Message() << (cut ? "cut" : "refused") << " after " << n);
+      restore_files();
+      gateway() = DayGateway{};
+      page() = Page{};
+      expect_told();
+      if (cut)
+        fileop_cut_after(n);
+      else
+        zuk::terminal::fileop_fail_once_after(n);
+      const int rc = end_of_day();
+      const bool hit = fileop_cut_happened();
+      fileop_cut_clear();
+      if (!hit) {
+        EXPECT_EQ(TRANS_ERR_KEPT_UNREAD, rc);
+        break;
+      }
+      expect_told();
+      power_on();
+      expect_told();
+      // Whatever the next end of days do, it stays told, and its sales
+      // reach the gateway once.
+      std::vector<uint32_t> sold = day;
+      days_until_clean(sold);
+      expect_told();
+      expect_each_sale_once(sold);
+      if (HasFailure()) return;
     }
-    if (rc == TRANS_ERR_KEPT_UNREAD) continue;
-    power_on();
-    EXPECT_EQ(2, read_int(scope, TRANS_SHOW_KEPT_COUNT));
-    EXPECT_EQ("370", read_string(scope, TRANS_SHOW_KEPT_AMOUNT));
-    // The next end of day tells it, with the same figures.
-    EXPECT_EQ(TRANS_ERR_KEPT_UNREAD, end_of_day());
-    if (HasFailure()) return;
   }
 }
 

@@ -725,25 +725,44 @@ TEST_F(TransReconTest, NamesAtTheirLimitStopNoSaleAndLoseNone) {
   EXPECT_EQ(0, TransRun(scope, &p, uri));
 }
 
-// A kept day whose document cannot be read is shown from its records, and
-// the step says it with a code of its own.
+// A kept day whose document cannot be read is shown as the day unread,
+// from its records, and no longer as a day awaiting the gateway; the step
+// says it with a code of its own, and the day stays shown after it.
 TEST_F(TransReconTest, AKeptDayUnreadIsShownFromItsRecords) {
+  ASSERT_EQ(0, declare_int(scope, TRANS_SHOW_KEPT, 0, 24, 1024));
   ASSERT_EQ(0, declare_int(scope, TRANS_SHOW_KEPT_COUNT, 0, 24, 1024));
-  ASSERT_EQ(0, declare_string(scope, TRANS_SHOW_KEPT_AMOUNT, "", 24, 1024));
+  ASSERT_EQ(0, declare_int(scope, TRANS_SHOW_UNREAD_COUNT, 0, 24, 1024));
+  ASSERT_EQ(0, declare_int(scope, TRANS_SHOW_UNREAD_ENDID, 0, 24, 1024));
+  ASSERT_EQ(0, declare_string(scope, TRANS_SHOW_UNREAD_AMOUNT, "", 24, 1024));
   set_storage({});
+  set_int("transaction.id", 41);
   authorised("01", "978", 250);
+  set_int("transaction.id", 42);
   authorised("01", "978", 120);
   receive_fails = -1;
   EXPECT_EQ(HTTP_ERR_RECEIVE, txn_reconcil(scope));
   receive_fails = 0;
+  EXPECT_EQ(1, read_int(scope, TRANS_SHOW_KEPT));
   put("-SRV1.eod", {0x03, 0x01, 0x04, 0x00, 0x00});
   // As a power-on or a step shows it.
   txn_show_waiting(scope, "SRV1");
-  EXPECT_EQ(2, read_int(scope, TRANS_SHOW_KEPT_COUNT));
-  EXPECT_EQ("370", read_string(scope, TRANS_SHOW_KEPT_AMOUNT));
+  EXPECT_EQ(0, read_int(scope, TRANS_SHOW_KEPT));
+  EXPECT_EQ(0, read_int(scope, TRANS_SHOW_KEPT_COUNT));
+  const auto expect_unread = [] {
+    EXPECT_EQ(2, read_int(scope, TRANS_SHOW_UNREAD_COUNT));
+    EXPECT_EQ("370", read_string(scope, TRANS_SHOW_UNREAD_AMOUNT));
+    EXPECT_EQ(42, read_int(scope, TRANS_SHOW_UNREAD_ENDID));
+  };
+  expect_unread();
   gateway_says("ok");
   EXPECT_EQ(TRANS_ERR_KEPT_UNREAD, txn_reconcil(scope));
   EXPECT_EQ(1, transrec_count_files("SRV1", trans_files::asked));
+  expect_unread();
+  // Its records gone as stored sales, it stays shown until another day is
+  // unread.
+  EXPECT_EQ(0, txn_reconcil(scope));
+  EXPECT_EQ(0, transrec_count_files("SRV1", trans_files::asked));
+  expect_unread();
 }
 
 // An amount a page sees is money: the sum of a day's totals only when they
@@ -765,37 +784,40 @@ TEST_F(TransReconTest, AmountsOfSeveralCurrenciesAreNoSum) {
 }
 
 // A day's amount means one thing wherever a page sees it: what its sales
-// took less what it paid back, a reversal ("02") or a credit, as a refund
-// is ("20"). The current day, the day kept, read from its document or from
-// its records, and the day taken.
-TEST_F(TransReconTest, AReversalOrRefundIsTakenOffTheDaysAmount) {
-  for (const char* name : {TRANS_SHOW_AMOUNT, TRANS_SHOW_KEPT_AMOUNT, TRANS_SHOW_TAKEN_AMOUNT})
+// took less what it paid back, decided by the first two characters of
+// their type, as a total keeps them: a reversal ("02"), a refund ("20") or
+// a deposit ("21") pays out. The current day, the day kept, the day unread
+// (from its records, which keep the whole type), and the day taken.
+TEST_F(TransReconTest, WhatADayPaysOutIsTakenOffItsAmount) {
+  for (const char* name :
+       {TRANS_SHOW_AMOUNT, TRANS_SHOW_KEPT_AMOUNT, TRANS_SHOW_UNREAD_AMOUNT, TRANS_SHOW_TAKEN_AMOUNT})
     ASSERT_EQ(0, declare_string(scope, name, "", 24, 1024)) << name;
   set_storage({});
   set_int("transaction.recon.txncount", 0);
   const struct {
     const char* type;
     int32_t amount;
-  } sales[] = {{"01", 2500}, {"20", 300}, {"00", 40}, {"02", 1000}};
+  } sales[] = {{"01", 2500}, {"20", 300}, {"00", 40}, {"02", 1000}, {"200000", 7}, {"21", 100}, {"25", 9}};
   for (const auto& s : sales) {
     set_text("transaction.type", s.type);
     set_text("transaction.currency", "978");
     set_int("transaction.amount", s.amount);
     ASSERT_EQ(0, txn_confirm(scope, TXN_CONF_AUTHORIZED));
   }
-  EXPECT_EQ("1240", read_string(scope, TRANS_SHOW_AMOUNT));
+  const char* const day = "1142";  // 2500 + 40 + 9 - 300 - 1000 - 7 - 100
+  EXPECT_EQ(day, read_string(scope, TRANS_SHOW_AMOUNT));
   receive_fails = -1;
   EXPECT_EQ(HTTP_ERR_RECEIVE, txn_reconcil(scope));
   receive_fails = 0;
-  EXPECT_EQ("1240", read_string(scope, TRANS_SHOW_KEPT_AMOUNT));
+  EXPECT_EQ(day, read_string(scope, TRANS_SHOW_KEPT_AMOUNT));
   const Bytes doc = file("-SRV1.eod");
   put("-SRV1.eod", {0x03, 0x01, 0x04, 0x00, 0x00});
   txn_show_waiting(scope, "SRV1");
-  EXPECT_EQ("1240", read_string(scope, TRANS_SHOW_KEPT_AMOUNT));
+  EXPECT_EQ(day, read_string(scope, TRANS_SHOW_UNREAD_AMOUNT));
   put("-SRV1.eod", doc);
   gateway_says("ok");
   EXPECT_EQ(0, txn_reconcil(scope));
-  EXPECT_EQ("1240", read_string(scope, TRANS_SHOW_TAKEN_AMOUNT));
+  EXPECT_EQ(day, read_string(scope, TRANS_SHOW_TAKEN_AMOUNT));
   // More paid back than taken.
   authorised("20", "978", 700);
   EXPECT_EQ("-700", read_string(scope, TRANS_SHOW_AMOUNT));

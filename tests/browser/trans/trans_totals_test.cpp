@@ -12,15 +12,16 @@ TEST_F(TransTotalsTest, AuthorisedTransactionsOfOneTypeAndCurrencyShareATotal) {
   authorised("01", "978", 500);
   EXPECT_EQ((Bytes{0x30, 0x31, 0x39, 0x37, 0x38, 0x02, 0x00, 0x00, 0x00, 0xE8, 0x03, 0x00, 0x00}), storage());
   EXPECT_EQ(2, read_int(scope, "transaction.recon.txncount"));
-  // A field matches only the whole text: "0" is not "01", "9780" not "978".
+  // A field matches what a total keeps of a text, its first two or three
+  // characters: "0" is not "01", but "010000" is, and "9780" is "978".
   authorised("0", "978", 1);
-  authorised("01", "9780", 2);
+  authorised("010000", "9780", 2);
   const Bytes s = storage();
-  ASSERT_EQ(3 * TRANS_TOTAL_SIZE, s.size());
+  ASSERT_EQ(2 * TRANS_TOTAL_SIZE, s.size());
+  EXPECT_EQ((Bytes{0x30, 0x31, 0x39, 0x37, 0x38, 0x03, 0x00, 0x00, 0x00, 0xEA, 0x03, 0x00, 0x00}),
+            Bytes(s.begin(), s.begin() + 13));
   EXPECT_EQ((Bytes{0x30, 0x00, 0x39, 0x37, 0x38, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00}),
-            Bytes(s.begin() + 13, s.begin() + 26));
-  EXPECT_EQ((Bytes{0x30, 0x31, 0x39, 0x37, 0x38, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00}),
-            Bytes(s.begin() + 26, s.end()));
+            Bytes(s.begin() + 13, s.end()));
   EXPECT_EQ(4, read_int(scope, "transaction.recon.txncount"));
   // Each authorised transaction is one record.
   EXPECT_EQ(4u, records(file("SRV1")).size());

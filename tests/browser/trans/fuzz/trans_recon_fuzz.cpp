@@ -529,12 +529,23 @@ unsigned reconcile(const Day& day, std::vector<Bytes> replies) {
   std::vector<std::size_t> kept_units;
   for (std::size_t u = 0; u < day.units.size(); ++u)
     if (day.units[u].set == trans_files::kept) kept_units.push_back(u);
+  // A kept day whose document cannot be read is shown as the day unread,
+  // from its records, and no longer as kept.
   const bool from_records = day.kept && !day_of(day.document);
+  const auto unread_figures = kept_figures(day, kept_units);
+  const auto expect_unread_shown = [&] {
+    if (from_records)
+      expect(shown(TRANS_SHOW_UNREAD_COUNT) == unread_figures.first &&
+                 shown_text(TRANS_SHOW_UNREAD_AMOUNT) == unread_figures.second,
+             "the day unread is not shown from its records");
+  };
   {
-    const auto [count, amount] = day.kept ? kept_figures(day, kept_units) : std::pair{0u, std::string("0")};
-    expect(shown(TRANS_SHOW_KEPT) == (day.kept ? 1u : 0u) && shown(TRANS_SHOW_KEPT_COUNT) == count &&
+    const bool kept = day.kept && !from_records;
+    const auto [count, amount] = kept ? kept_figures(day, kept_units) : std::pair{0u, std::string("0")};
+    expect(shown(TRANS_SHOW_KEPT) == (kept ? 1u : 0u) && shown(TRANS_SHOW_KEPT_COUNT) == count &&
                shown_text(TRANS_SHOW_KEPT_AMOUNT) == amount,
            "the kept day is not shown as its files say");
+    expect_unread_shown();
   }
   peer() = GatewayPeer{};
   peer().respond = [](const std::string&, const Bytes&) -> std::optional<Bytes> {
@@ -743,10 +754,12 @@ unsigned reconcile(const Day& day, std::vector<Bytes> replies) {
     std::vector<std::size_t> still_kept;
     for (std::size_t u = 0; u < day.units.size(); ++u)
       if (*place[u] == Place::kept) still_kept.push_back(u);
-    const auto [count, amount] = mark ? kept_figures(day, still_kept) : std::pair{0u, std::string("0")};
-    expect(shown(TRANS_SHOW_KEPT) == (mark ? 1u : 0u) && shown(TRANS_SHOW_KEPT_COUNT) == count &&
+    const bool kept_shown = mark && !from_records;
+    const auto [count, amount] = kept_shown ? kept_figures(day, still_kept) : std::pair{0u, std::string("0")};
+    expect(shown(TRANS_SHOW_KEPT) == (kept_shown ? 1u : 0u) && shown(TRANS_SHOW_KEPT_COUNT) == count &&
                shown_text(TRANS_SHOW_KEPT_AMOUNT) == amount,
            "the kept day is not shown as its files say");
+    expect_unread_shown();
     const auto answered_day = day_of(day.document);
     if (answered) {
       expect(answered_day.has_value(), "a day answered whose document cannot be read");
@@ -840,10 +853,11 @@ const Starts& ready() {
       declare(scope, name, TML_VAR_INT, &zero);
     declare(scope, "reconcil.storage", TML_VAR_OPAQUE, nullptr);
     for (const char* name : {TRANS_SHOW_STORED, TRANS_SHOW_STORED_SENT, TRANS_SHOW_KEPT_REFUSED, TRANS_SHOW_KEPT,
-                             TRANS_SHOW_KEPT_COUNT, TRANS_SHOW_TAKEN_COUNT, TRANS_SHOW_TAKEN_ENDID, "transaction.id"})
+                             TRANS_SHOW_KEPT_COUNT, TRANS_SHOW_TAKEN_COUNT, TRANS_SHOW_TAKEN_ENDID,
+                             TRANS_SHOW_UNREAD_COUNT, "transaction.id"})
       declare(scope, name, TML_VAR_INT, &zero);
     for (const char* name : {TRANS_SHOW_AMOUNT, TRANS_SHOW_KEPT_AMOUNT, TRANS_SHOW_TAKEN_AMOUNT,
-                             TRANS_SHOW_TAKEN_ANSWER, "transaction.type"})
+                             TRANS_SHOW_TAKEN_ANSWER, TRANS_SHOW_UNREAD_AMOUNT, "transaction.type"})
       declare(scope, name, TML_VAR_STRING, "");
     // The sale started after each step: 50 in "978".
     const int32_t fifty = 50;
