@@ -15,6 +15,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "browser/cvbr/engine/cvbr_keys.h"
@@ -25,6 +26,7 @@
 #include "browser/services/services.h"
 #include "browser/trans/trans_rec.h"
 #include "tests/resources/shop_fixture.h"
+#include "utils/tracelog/tracelog_state.h"
 #include "utils/common/byte_order.h"
 
 namespace {
@@ -36,6 +38,7 @@ using shop::kEodUri;
 class ShopEndOfDay : public ShopTest {
  protected:
   void TearDown() override {
+    (void)files_work_again();
     printer_fails(Printer::works);
     ShopTest::TearDown();
   }
@@ -175,9 +178,14 @@ class ShopEndOfDay : public ShopTest {
       return screen == eod_at("today") ? e2e::key('1') : 0;
     });
     paper.during_select = nullptr;
+    return power_back_after_cut();
+  }
+  // The power back after a run that may have been cut: switched on again,
+  // the crash notice of a run the cut kept from ending answered. Whether
+  // the cut came.
+  bool power_back_after_cut() {
     const bool cut = zuk::terminal::fileop_cut_happened();
     zuk::terminal::fileop_cut_clear();
-    // A run the cut kept from ending is told by the crash notice first.
     const bool noticed = e2e::fs::exists(root_ / "isrunning");
     power_cycle_terminal();
     if (noticed)
@@ -186,11 +194,14 @@ class ShopEndOfDay : public ShopTest {
   }
 
   // Ends of day until the terminal holds nothing of any day: each slip done
-  // goes to `slips`; the screens met to `met`.
-  void end_days_until_clean(std::vector<Slip>& slips, std::vector<std::string>* met = nullptr) {
+  // goes to `slips`; the screens met to `met`, and to `seen` as they are
+  // met.
+  void end_days_until_clean(std::vector<Slip>& slips, std::vector<std::string>* met = nullptr,
+                            const std::function<void(const std::string&)>& seen = nullptr) {
     for (int round = 0; round < 6; ++round) {
       follow(kEodUri, [&](const std::string& screen) {
         if (met != nullptr) met->push_back(screen);
+        if (seen) seen(screen);
         // A day told at the start (answered after a cut) is owed its slip
         // there; any other at the screen that shows it taken.
         if (is_taken_screen(screen) || screen == eod_at("untold")) slips.push_back(slip_shown());
@@ -340,11 +351,93 @@ class ShopEndOfDay : public ShopTest {
     number("transaction.recon.kept", 0);
   }
 
+  // What the terminal writes of its disk (the program's files and the
+  // gateway's pages aside) copied to `to`; and laid back from it while the
+  // terminal is off.
+  static bool written_by_the_terminal(const e2e::fs::path& entry) {
+    const std::string name = entry.filename().string();
+    return name != "gateway" && name != "emb" && name != "font" && name != "images" && name != "common";
+  }
+  void save_disk(const e2e::fs::path& to) const {
+    e2e::fs::remove_all(to);
+    e2e::fs::create_directories(to);
+    for (const auto& entry : e2e::fs::directory_iterator(root_))
+      if (written_by_the_terminal(entry.path()))
+        e2e::fs::copy(entry.path(), to / entry.path().filename(), e2e::fs::copy_options::recursive);
+  }
+  void restore_disk(const e2e::fs::path& from) {
+    restart_as(model_);
+    for (const auto& entry : e2e::fs::directory_iterator(root_))
+      if (written_by_the_terminal(entry.path())) e2e::fs::remove_all(entry.path());
+    for (const auto& entry : e2e::fs::directory_iterator(from))
+      e2e::fs::copy(entry.path(), root_ / entry.path().filename(), e2e::fs::copy_options::recursive);
+    power_on_again();
+  }
+  // The document of the day awaiting the gateway made unreadable, as a
+  // disk that lost it leaves it: its records are all the terminal has of
+  // the day.
+  void spoil_the_kept_document() const {
+    for (const auto& entry : e2e::fs::directory_iterator(root_ / "trans")) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("-") && name.ends_with(".eod")) {
+        write_host(entry.path(), std::string("\x03\x01\x04\x00\x00", 5));
+        return;
+      }
+    }
+    ADD_FAILURE() << "no day awaiting the gateway";
+  }
+
+  // Every changing file call refused from the moment the gateway has the
+  // day's post until the step that sent it returns (told by its trace), as
+  // a disk that fails for one end of day; the files work again after.
+  // Whether the step met the refusal.
+  void refuse_files_while_the_step_runs() {
+    static void (*real)(const char*, std::size_t) = nullptr;
+    real = tracelog().stream;
+    refusal_met() = false;
+    tracelog().stream = [](const char* line, std::size_t size) {
+      real(line, size);
+      if (std::string_view(line, size).find("Transaction step failed") == std::string_view::npos) return;
+      refusal_met() = refusal_met() || zuk::terminal::fileop_cut_happened();
+      zuk::terminal::fileop_cut_clear();
+    };
+    const std::size_t posted = posts_to("/vas/reconciliation");
+    paper.during_select = [this, posted, armed = false]() mutable {
+      if (armed || posts_to("/vas/reconciliation") == posted) return;
+      armed = true;
+      zuk::terminal::fileop_cut_after(0);
+    };
+    restore_files_ = [] {
+      tracelog().stream = real;
+      zuk::terminal::fileop_cut_clear();
+    };
+  }
+  bool files_work_again() {
+    paper.during_select = nullptr;
+    if (restore_files_) restore_files_();
+    restore_files_ = nullptr;
+    return refusal_met();
+  }
+  static bool& refusal_met() {
+    static bool met = false;
+    return met;
+  }
+  std::function<void()> restore_files_;
+
   // How often the gateway's books name the sale `id` reconciled.
   std::size_t times_reconciled(std::int32_t id) const {
     const std::string log = gateway_log(), line = "\nreconciled " + std::to_string(id) + " ";
     std::size_t n = 0;
     for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+    return n;
+  }
+  // How often the gateway's log names the sale `id` reconciled or sent
+  // again (a repeat) from its `from`th byte on.
+  std::size_t times_named(std::int32_t id, std::size_t from) const {
+    const std::string log = gateway_log().substr(from);
+    std::size_t n = 0;
+    for (const std::string& line : {"\nreconciled " + std::to_string(id) + " ", "\nrepeat " + std::to_string(id) + "\n"})
+      for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
     return n;
   }
 };
@@ -1382,11 +1475,11 @@ TEST_F(ShopEndOfDay, EveryAmountShowsAsMoneyWhateverItsSign) {
   const Screen screens[] = {{"today", "today", {"shop.amount_text"}},
                             {"earlier", "earlier", {"shop.kept_text", "shop.amount_text"}},
                             {"taken_text", "untold", {"shop.taken_text"}},
-                            {"why_unread", "why_unread", {"shop.unread_text"}}};
+                            {"unread", "unread", {"shop.unread_text"}}};
   for (const auto& [cents, money] : amounts) {
     SCOPED_TRACE(cents);
     for (const char* name : {"transaction.recon.amount", "transaction.recon.kept.amount",
-                             "transaction.recon.taken.amount", "shop.unread_amount"})
+                             "transaction.recon.taken.amount", "transaction.recon.unread.amount"})
       ASSERT_EQ(cvbr_var_set_text(shop_scope(), name, cents), 0) << name;
     const std::int32_t one_sale = 1;  // the day taken's line shows its amount
     ASSERT_GE(VarlibWrite(shop_scope(), "transaction.recon.taken.txncount", &one_sale), 0);
@@ -1483,13 +1576,15 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
       {eod_at("why"), failed(-34609, 0), eod_at("told"), "shop_eod_stored_full_5100"},
       {eod_at("why"), failed(-34609, 0), eod_at("told_more"), "shop_eod_stored_full_more_5100"},
       {eod_at("why"), failed(-34612, 0), eod_at("told"), "shop_eod_not_finished_5100"},
-      // The earlier day whose document cannot be read: its figures as the
-      // page kept them before the step, then its words.
+      // The earlier day whose document cannot be read, not yet told: its
+      // figures, then its words.
       {eod_at("why"), [&] {
-         failed(-34614, 1)();
-         number("shop.unread_count", 99999)();
-         words("shop.unread_amount", "4294967295")();
-       }, eod_at("why_unread"), "shop_eod_earlier_unread_5100"},
+         failed(-34614, 0)();
+         number("transaction.recon.unread.txncount", 99999)();
+         words("transaction.recon.unread.amount", "4294967295")();
+         number("transaction.recon.unread.endid", 2147483647)();
+         number("shop.unread_seen", 0)();
+       }, eod_at("unread"), "shop_eod_earlier_unread_5100"},
       {eod_at("unread_told"), nullptr, "", "shop_eod_unread_told_5100"},
       {eod_at("unread_unprinted"), nullptr, "", "shop_eod_unread_unprinted_5100"},
       {eod_at("today"), [&] {
@@ -1569,6 +1664,199 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
     });
     EXPECT_TRUE(pictured) << "stopped on " << text("cvbr.current_uri");
   }
+}
+
+
+// A day whose answer the files refuse to mark (every write refused from the
+// gateway's answer until the step returns): the end of day says it could
+// not finish, and the terminal holds the answer. The
+// merchant ends the day again at once or sells first (the terminal still
+// running), or switches off first (the answer lost with it, the day sent
+// again as it was): the day is told and owed its slip once, never shown as
+// awaiting the gateway or as today's once told, and each sale is
+// reconciled once.
+TEST_F(ShopEndOfDay, ADayWhoseAnswerCouldNotBeMarkedIsToldOnce) {
+  gateway_.reset();
+  start_gateway("blank", {"--reconcile", "/vas/txn", "--delay-post", "/vas/reconciliation", "100"});
+  initialise_blank_terminal();
+  const int down = raw_key(CVBR_KEY_DOWN), enter = raw_key(CVBR_KEY_ENTER);
+  const std::vector<e2e::Step> to_the_end_of_day{{shop::kStartMenu, nullptr, down}, {shop::kStartMenu, nullptr, down},
+                                                 {shop::kStartMenu, nullptr, down}, {shop::kStartMenu, nullptr, enter}};
+  enum class Then { at_once, sell_first, switch_off };
+  for (const Then next : {Then::at_once, Then::sell_first, Then::switch_off}) {
+    SCOPED_TRACE(static_cast<int>(next));
+    std::vector<std::int32_t> sold;
+    for (const char* cents : {"2100", "200"}) {
+      sell(cents);
+      sold.push_back(shop_int("transaction.id"));
+    }
+    const Slip day{2, "2300", "Shop - end of day"};
+    std::vector<Slip> slips;
+    std::int32_t later = 0;  // sales after the day
+    // One run of the browser from the shop's start page, as the terminal
+    // runs: the end of day that cannot finish, then at once what follows.
+    std::string head;
+    const std::size_t paper_before = paper.lines.size();
+    std::vector<e2e::Step> steps = then(to_the_end_of_day, {{eod_at("today"), nullptr, e2e::key('1')},
+                                                            {eod_at("told"),
+                                                             [&] { head = shop_text("shop.eod_head"); },
+                                                             e2e::key('1')}});
+    refuse_files_while_the_step_runs();
+    if (next == Then::at_once) {
+      steps = then(steps, to_the_end_of_day);
+      steps = then(steps, {{eod_at("today"), nullptr, e2e::key('1')},
+                           {eod_at("taken_plain"), [&] { slips.push_back(slip_shown()); }, e2e::key('1')},
+                           {shop::kStartMenu, nullptr, 0}});
+    } else if (next == Then::sell_first) {
+      later = 1;
+      steps = then(steps, {{shop::kStartMenu, nullptr, enter}});
+      steps = then(steps, then(amount_typed("300"), {{sale_at("card"), nullptr, 0, swipe("Good card")},
+                                                     {sale_at("approved"), nullptr, e2e::key('1')},
+                                                     {sale_at("check_signature"), nullptr, e2e::key('1')},
+                                                     {shop::kStartMenu, nullptr, 0}}));
+    } else {
+      steps.push_back({shop::kStartMenu, nullptr, 0});
+    }
+    run(shop::kStartUri, steps);
+    EXPECT_TRUE(files_work_again());
+    EXPECT_EQ(head, "Not finished");
+    if (next == Then::sell_first) sold.push_back(shop_int("transaction.id"));
+    if (next == Then::switch_off) power_cycle_terminal();
+    bool told = !slips.empty();
+    end_days_until_clean(slips, nullptr, [&](const std::string& screen) {
+      if (!told) {
+        told = is_taken_screen(screen) || screen == eod_at("untold");
+        return;
+      }
+      EXPECT_NE(screen, eod_at("earlier"));
+      EXPECT_NE(screen, eod_at("earlier_why"));
+      if (screen == eod_at("today")) {
+        EXPECT_LE(shop_int("transaction.recon.txncount"), later);
+      }
+    });
+    EXPECT_EQ(std::count(slips.begin(), slips.end(), day), 1) << slips.size();
+    EXPECT_EQ(shop_int("shopowed"), 0);
+    EXPECT_GT(paper.lines.size(), paper_before);
+    for (const std::int32_t id : sold) {
+      EXPECT_EQ(times_reconciled(id), 1u) << id << gateway_log();
+      // Told from the answer held, not sent again, while the terminal ran.
+      EXPECT_EQ(gateway_log().find("\nrepeat " + std::to_string(id) + "\n") == std::string::npos,
+                next != Then::switch_off)
+          << id;
+    }
+    EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
+    if (HasFailure()) break;
+  }
+}
+
+// A day awaiting the gateway whose document the disk lost (unread): the
+// power-on that finds it shows it from its records, and the end of day tells
+// it, with its count and amount, then prints its slip, at its start; its
+// step gives the day up, and its sales go one by one at the next. The end of
+// day is cut by the power at its changing file calls (each one from the
+// day's figures on the screen to the words after the step, a sample of
+// those before), then ends of day until the terminal holds nothing: until
+// the page has told the day it is told, with its figures, and never after;
+// its slip prints at most once; each of its sales reaches the gateway once.
+TEST_F(ShopEndOfDay, AnUnreadDayIsToldOnceWhereverThePowerGoes) {
+  gateway_.reset();
+  start_gateway("blank", {"--reconcile", "/vas/txn", "--refuse-post", "/vas/reconciliation", "1", "days"});
+  initialise_blank_terminal();
+  std::vector<std::int32_t> sold;
+  for (const char* cents : {"2100", "200"}) {
+    sell(cents);
+    sold.push_back(shop_int("transaction.id"));
+  }
+  // Refused by the gateway: awaiting it.
+  follow(kEodUri, [](const std::string& screen) { return screen == shop::kStartMenu ? 0 : e2e::key('1'); });
+  ASSERT_EQ(shop_int("transaction.recon.kept"), 1);
+  spoil_the_kept_document();
+  const e2e::fs::path disk = root_.string() + "-unread";
+  save_disk(disk);
+
+  // How often the day's figures were shown (and gone past: a key on every
+  // screen), each time as its records have it.
+  int told = 0;
+  const auto watch = [&](const std::string& screen) {
+    if (screen != eod_at("unread")) return;
+    ++told;
+    EXPECT_EQ(shop_int("transaction.recon.kept"), 0);  // awaiting the gateway no more
+    EXPECT_EQ(shop_int("transaction.recon.unread.txncount"), 2);
+    EXPECT_EQ(shop_text("shop.unread_text"), "23.00");
+  };
+  // The end of day, a key on each of its screens, its power cut at its
+  // `n`th changing file call (none for -1); the changing calls made when
+  // its figures show, when the current day's show (the step follows), when
+  // the words after the step show and once it ends, and the paper it
+  // printed after the figures (their slip) before its next screen.
+  struct Walk {
+    int figures = -1, today = -1, words = -1, all = 0;
+    std::vector<std::vector<std::uint8_t>> slip;
+  };
+  const auto end_of_day_cut = [&](int n) {
+    zuk::terminal::fileop_cut_clear();
+    if (n >= 0) zuk::terminal::fileop_cut_after(n);
+    Walk walk;
+    std::size_t paper_at = 0;
+    follow(kEodUri, [&](const std::string& screen) {
+      if (walk.figures >= 0 && walk.slip.empty())
+        walk.slip.assign(paper.lines.begin() + static_cast<std::ptrdiff_t>(paper_at), paper.lines.end());
+      watch(screen);
+      if (screen == eod_at("unread")) {
+        walk.figures = zuk::terminal::fileop_changes();
+        paper_at = paper.lines.size();
+      }
+      if (screen == eod_at("today")) walk.today = zuk::terminal::fileop_changes();
+      if (screen == eod_at("unread_told")) walk.words = zuk::terminal::fileop_changes();
+      return screen.starts_with(kEodUri) ? e2e::key('1') : 0;
+    });
+    walk.all = zuk::terminal::fileop_changes();
+    return walk;
+  };
+  const Walk whole = end_of_day_cut(-1);
+  ASSERT_GT(whole.figures, 0);
+  ASSERT_FALSE(whole.slip.empty());
+  // How many whole slips of the day the paper holds from its `from`th line
+  // on (whatever else printed between, such as the terminal's error traces).
+  const auto slips_printed = [&](std::size_t from) {
+    int n = 0;
+    for (auto at = paper.lines.begin() + static_cast<std::ptrdiff_t>(from);
+         (at = std::search(at, paper.lines.end(), whole.slip.begin(), whole.slip.end())) != paper.lines.end();
+         at += static_cast<std::ptrdiff_t>(whole.slip.size()))
+      ++n;
+    return n;
+  };
+  ASSERT_LT(whole.figures, whole.today);
+  ASSERT_LT(whole.today, whole.words);
+  // Every call that saves the day told (the page's variables, then the
+  // browser's, once the figures are gone past) and every call of the four
+  // saves between the step's answer and the words after it (its screens');
+  // every other call of the step, whose every write the engine's own tests
+  // cut; a few of the others, which save the browser's variables as each
+  // screen opens.
+  std::vector<int> points{0, whole.figures / 2};
+  for (int n = whole.figures; n < whole.figures + 8; ++n) points.push_back(n);
+  for (int n = whole.today; n <= whole.words; n += n < whole.words - 16 ? 2 : 1) points.push_back(n);
+  for (int n = whole.words + 4; n < whole.all; n += 12) points.push_back(n);
+  for (const int n : points) {
+    SCOPED_TRACE(testing::Message() << "cut after " << n);
+    restore_disk(disk);
+    told = 0;
+    const std::size_t log_from = gateway_log().size(), paper_from = paper.lines.size();
+    (void)end_of_day_cut(n);
+    EXPECT_TRUE(power_back_after_cut());
+    // Told once the page says so, and only then.
+    const bool told_before = shop_int("shop.unread_seen") == sold.back();
+    const int shown_before = told;
+    std::vector<Slip> slips;
+    end_days_until_clean(slips, nullptr, watch);
+    EXPECT_EQ(told - shown_before, told_before ? 0 : 1);
+    EXPECT_EQ(shop_int("shop.unread_seen"), sold.back());
+    EXPECT_LE(slips_printed(paper_from), 1);
+    for (const std::int32_t id : sold) EXPECT_EQ(times_named(id, log_from), 1u) << id << gateway_log();
+    if (HasFailure()) break;
+  }
+  e2e::fs::remove_all(disk);
 }
 
 }  // namespace
