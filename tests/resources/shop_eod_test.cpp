@@ -155,8 +155,10 @@ class ShopEndOfDay : public ShopTest {
   // the day's document for its post is on the disk (or the gateway has the
   // post): the wait for the answer always comes after, however soon the
   // gateway's log names the post, so that every cut from the answer's mark
-  // on is reached.
-  bool end_of_day_cut_after(int n, const std::function<void(const std::string&)>& met) {
+  // on is reached. With `calls`, uncut: the file each changing call from
+  // there on touches, as the file wrappers trace them, goes to `calls`.
+  bool end_of_day_cut_after(int n, const std::function<void(const std::string&)>& met,
+                            std::vector<std::string>* calls = nullptr) {
     const std::size_t posted = posts_to("/vas/reconciliation");
     const auto posting = [&] {
       if (posts_to("/vas/reconciliation") != posted) return true;
@@ -171,14 +173,77 @@ class ShopEndOfDay : public ShopTest {
     paper.during_select = [&] {
       if (armed || !posting()) return;
       armed = true;
-      zuk::terminal::fileop_cut_after(n);
+      if (calls == nullptr) {
+        zuk::terminal::fileop_cut_after(n);
+      } else {
+        zuk::terminal::fileop_cut_clear();
+        traced_calls().clear();
+        trace_calls(true);
+      }
     };
     follow(kEodUri, [&](const std::string& screen) {
       met(screen);
       return screen == eod_at("today") ? e2e::key('1') : 0;
     });
     paper.during_select = nullptr;
+    if (calls != nullptr) {
+      trace_calls(false);
+      calls->assign(static_cast<std::size_t>(zuk::terminal::fileop_changes()), std::string());
+      // A call is on the file its wrapper's trace named last before it (a
+      // write, untraced, on the one its opening named).
+      for (const auto& [at, file] : traced_calls())
+        for (std::size_t k = static_cast<std::size_t>(at); k < calls->size(); ++k) (*calls)[k] = file;
+    }
     return power_back_after_cut();
+  }
+  // The file wrappers' traces, each with the count of changing calls made
+  // before it, recorded between trace_calls(true) and trace_calls(false).
+  static std::vector<std::pair<int, std::string>>& traced_calls() {
+    static std::vector<std::pair<int, std::string>> lines;
+    return lines;
+  }
+  static void trace_calls(bool on) {
+    static void (*real)(const char*, std::size_t) = nullptr;
+    if (!on) {
+      if (real != nullptr) tracelog().stream = real;
+      real = nullptr;
+      return;
+    }
+    real = tracelog().stream;
+    tracelog().stream = [](const char* line, std::size_t size) {
+      real(line, size);
+      const std::string_view text(line, size);
+      const auto file = text.find(" file c:/");
+      if (text.find(" PFWRAP ") == std::string_view::npos || file == std::string_view::npos) return;
+      const std::string_view rest = text.substr(file + 6);
+      traced_calls().emplace_back(zuk::terminal::fileop_changes(), std::string(rest.substr(0, rest.find_first_of(" \n"))));
+    };
+  }
+  // Of the changing calls on `calls`, those whose cut may change what the
+  // page is shown, and one past the last: every one up to the last on the
+  // days' files (the answer read and acted on), and after it every one on
+  // the page's own saved variables; of a save of any other variables (the
+  // browser's as each screen opens, the transaction data), which repeat one
+  // pattern, its first and last call; none on other files.
+  static std::vector<int> telling_calls(const std::vector<std::string>& calls) {
+    const auto id = ServiceGetId(shop::kService);
+    const std::string own = std::string("c:/varlib/xn000") + (id ? *id : "");
+    const auto base = [](std::string file) {
+      for (const char* suffix : {"tmp", "bak"})
+        if (file.ends_with(suffix)) file.resize(file.size() - 3);
+      return file;
+    };
+    std::size_t acted = 0;
+    for (std::size_t k = 0; k < calls.size(); ++k)
+      if (calls[k].starts_with("c:/trans/")) acted = k;
+    std::vector<int> points;
+    for (std::size_t k = 0; k < calls.size(); ++k) {
+      const std::string file = base(calls[k]);
+      const bool edge = k == 0 || k + 1 == calls.size() || base(calls[k - 1]) != file || base(calls[k + 1]) != file;
+      if (k <= acted || file == own || (file.starts_with("c:/varlib/") && edge)) points.push_back(static_cast<int>(k));
+    }
+    points.push_back(static_cast<int>(calls.size()));
+    return points;
   }
   // The power back after a run that may have been cut: switched on again,
   // the crash notice of a run the cut kept from ending answered. Whether
@@ -679,26 +744,34 @@ TEST_F(ShopEndOfDay, ATakenDayReachesItsSlipWhateverBecomesOfTheFirst) {
   }
 }
 
-// The power cut at each changing file call once the gateway has the day's
+// The power cut at the changing file calls once the gateway has the day's
 // totals (the terminal reading its answer, setting the day apart, acting on
-// the answer, the slip), then the power back, a sale more or none, and
-// ends of day until the terminal holds nothing: every day the gateway took
-// reaches a slip with its count and amount, and the gateway's books count
-// each sale once, a day sent again only as it was.
+// the answer, the page's screens and slip: each call that may change what
+// the page is shown, as an uncut end of day makes them), then the power
+// back, a sale more or none, and ends of day until the terminal holds
+// nothing: every day the gateway took reaches a slip with its count and
+// amount, and the gateway's books count each sale once, a day sent again
+// only as it was.
 TEST_F(ShopEndOfDay, AnEndOfDayCutAfterItsAnswerIsNeitherLostNorCountedTwice) {
   gateway_.reset();
   start_gateway("blank", {"--reconcile", "/vas/txn", "--delay-post", "/vas/reconciliation", "100"});
   initialise_blank_terminal();
   std::vector<std::int32_t> sold;
   std::vector<Slip> slips;
-  for (int n = 0;; ++n) {
+  const auto slip_done = [&](const std::string& screen) {
+    if (is_taken_screen(screen)) slips.push_back(slip_shown());
+  };
+  sell("1234");
+  sold.push_back(shop_int("transaction.id"));
+  std::vector<std::string> calls;
+  ASSERT_FALSE(end_of_day_cut_after(0, slip_done, &calls));
+  end_days_until_clean(slips);
+  for (const int n : telling_calls(calls)) {
     SCOPED_TRACE(testing::Message() << "cut after " << n);
     sell("1234");
     sold.push_back(shop_int("transaction.id"));
     // A slip done before the cut counts.
-    const bool cut = end_of_day_cut_after(n, [&](const std::string& screen) {
-      if (is_taken_screen(screen)) slips.push_back(slip_shown());
-    });
+    const bool cut = end_of_day_cut_after(n, slip_done);
     // A sale first or not: the day's screens show the terminal's days.
     if (n % 2 == 0) {
       sell("500");
@@ -1303,7 +1376,8 @@ TEST_F(ShopEndOfDay, ASlipThatFailedIsToldAsThePrinterFailedAndCopiedWhenItMayHa
 }
 
 // A day disputed without sales of its own, its end of day cut by the power
-// at each changing file call once the gateway had the totals: its note,
+// at the changing file calls once the gateway had the totals (each that may
+// change what the page is shown, as an uncut end of day makes them): its note,
 // the only news of the sales the gateway holds, is told, before the cut or
 // at the next start, and never again once the merchant went past it. The
 // walk must reach cuts after the answer's mark is on the disk and before
@@ -1317,7 +1391,12 @@ TEST_F(ShopEndOfDay, ADisputedDayWithoutSalesIsToldHoweverItsAnswerCame) {
     return screen == eod_at("taken_noted") || screen == eod_at("untold_note");
   };
   int left_to_the_start = 0;  // cuts after the answer's mark, the day unshown
-  for (int n = 0;; ++n) {
+  leave_a_sale_open();
+  std::vector<std::string> calls;
+  ASSERT_FALSE(end_of_day_cut_after(0, [](const std::string&) {}, &calls));
+  std::vector<Slip> first_slips;
+  end_days_until_clean(first_slips);
+  for (const int n : telling_calls(calls)) {
     SCOPED_TRACE(testing::Message() << "cut after " << n);
     leave_a_sale_open();
     const std::int32_t taken_before = shop_int("transaction.recon.taken.endid");
