@@ -15,6 +15,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "browser/cvbr/engine/cvbr_keys.h"
@@ -25,6 +26,7 @@
 #include "browser/services/services.h"
 #include "browser/trans/trans_rec.h"
 #include "tests/resources/shop_fixture.h"
+#include "utils/tracelog/tracelog_state.h"
 #include "utils/common/byte_order.h"
 
 namespace {
@@ -36,6 +38,7 @@ using shop::kEodUri;
 class ShopEndOfDay : public ShopTest {
  protected:
   void TearDown() override {
+    (void)files_work_again();
     printer_fails(Printer::works);
     ShopTest::TearDown();
   }
@@ -145,26 +148,109 @@ class ShopEndOfDay : public ShopTest {
   }
 
   // An end of day whose power is cut at its `n`th changing file call once
-  // the gateway has the totals: it stops at the next screen that waits for
+  // its totals are on their way: it stops at the next screen that waits for
   // a key, wherever the cut left the browser (`met` sees each screen met),
   // and the terminal is switched on again, its crash notice answered. Whether
-  // the cut came.
-  bool end_of_day_cut_after(int n, const std::function<void(const std::string&)>& met) {
+  // the cut came. The count starts at the first wait on the network once
+  // the day's document for its post is on the disk (or the gateway has the
+  // post): the wait for the answer always comes after, however soon the
+  // gateway's log names the post, so that every cut from the answer's mark
+  // on is reached. With `calls`, uncut: the file each changing call from
+  // there on touches, as the file wrappers trace them, goes to `calls`.
+  bool end_of_day_cut_after(int n, const std::function<void(const std::string&)>& met,
+                            std::vector<std::string>* calls = nullptr) {
     const std::size_t posted = posts_to("/vas/reconciliation");
+    const auto posting = [&] {
+      if (posts_to("/vas/reconciliation") != posted) return true;
+      if (!e2e::fs::exists(root_ / "trans")) return false;
+      for (const auto& entry : e2e::fs::directory_iterator(root_ / "trans")) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("_") && name.ends_with(".eod")) return true;
+      }
+      return false;
+    };
     bool armed = false;
     paper.during_select = [&] {
-      if (armed || posts_to("/vas/reconciliation") == posted) return;
+      if (armed || !posting()) return;
       armed = true;
-      zuk::terminal::fileop_cut_after(n);
+      if (calls == nullptr) {
+        zuk::terminal::fileop_cut_after(n);
+      } else {
+        zuk::terminal::fileop_cut_clear();
+        traced_calls().clear();
+        trace_calls(true);
+      }
     };
     follow(kEodUri, [&](const std::string& screen) {
       met(screen);
       return screen == eod_at("today") ? e2e::key('1') : 0;
     });
     paper.during_select = nullptr;
+    if (calls != nullptr) {
+      trace_calls(false);
+      calls->assign(static_cast<std::size_t>(zuk::terminal::fileop_changes()), std::string());
+      // A call is on the file its wrapper's trace named last before it (a
+      // write, untraced, on the one its opening named).
+      for (const auto& [at, file] : traced_calls())
+        for (std::size_t k = static_cast<std::size_t>(at); k < calls->size(); ++k) (*calls)[k] = file;
+    }
+    return power_back_after_cut();
+  }
+  // The file wrappers' traces, each with the count of changing calls made
+  // before it, recorded between trace_calls(true) and trace_calls(false).
+  static std::vector<std::pair<int, std::string>>& traced_calls() {
+    static std::vector<std::pair<int, std::string>> lines;
+    return lines;
+  }
+  static void trace_calls(bool on) {
+    static void (*real)(const char*, std::size_t) = nullptr;
+    if (!on) {
+      if (real != nullptr) tracelog().stream = real;
+      real = nullptr;
+      return;
+    }
+    real = tracelog().stream;
+    tracelog().stream = [](const char* line, std::size_t size) {
+      real(line, size);
+      const std::string_view text(line, size);
+      const auto file = text.find(" file c:/");
+      if (text.find(" PFWRAP ") == std::string_view::npos || file == std::string_view::npos) return;
+      const std::string_view rest = text.substr(file + 6);
+      traced_calls().emplace_back(zuk::terminal::fileop_changes(), std::string(rest.substr(0, rest.find_first_of(" \n"))));
+    };
+  }
+  // Of the changing calls on `calls`, those whose cut may change what the
+  // page is shown, and one past the last: every one up to the last on the
+  // days' files (the answer read and acted on), and after it every one on
+  // the page's own saved variables; of a save of any other variables (the
+  // browser's as each screen opens, the transaction data), which repeat one
+  // pattern, its first and last call; none on other files.
+  static std::vector<int> telling_calls(const std::vector<std::string>& calls) {
+    const auto id = ServiceGetId(shop::kService);
+    const std::string own = std::string("c:/varlib/xn000") + (id ? *id : "");
+    const auto base = [](std::string file) {
+      for (const char* suffix : {"tmp", "bak"})
+        if (file.ends_with(suffix)) file.resize(file.size() - 3);
+      return file;
+    };
+    std::size_t acted = 0;
+    for (std::size_t k = 0; k < calls.size(); ++k)
+      if (calls[k].starts_with("c:/trans/")) acted = k;
+    std::vector<int> points;
+    for (std::size_t k = 0; k < calls.size(); ++k) {
+      const std::string file = base(calls[k]);
+      const bool edge = k == 0 || k + 1 == calls.size() || base(calls[k - 1]) != file || base(calls[k + 1]) != file;
+      if (k <= acted || file == own || (file.starts_with("c:/varlib/") && edge)) points.push_back(static_cast<int>(k));
+    }
+    points.push_back(static_cast<int>(calls.size()));
+    return points;
+  }
+  // The power back after a run that may have been cut: switched on again,
+  // the crash notice of a run the cut kept from ending answered. Whether
+  // the cut came.
+  bool power_back_after_cut() {
     const bool cut = zuk::terminal::fileop_cut_happened();
     zuk::terminal::fileop_cut_clear();
-    // A run the cut kept from ending is told by the crash notice first.
     const bool noticed = e2e::fs::exists(root_ / "isrunning");
     power_cycle_terminal();
     if (noticed)
@@ -173,11 +259,14 @@ class ShopEndOfDay : public ShopTest {
   }
 
   // Ends of day until the terminal holds nothing of any day: each slip done
-  // goes to `slips`; the screens met to `met`.
-  void end_days_until_clean(std::vector<Slip>& slips, std::vector<std::string>* met = nullptr) {
+  // goes to `slips`; the screens met to `met`, and to `seen` as they are
+  // met.
+  void end_days_until_clean(std::vector<Slip>& slips, std::vector<std::string>* met = nullptr,
+                            const std::function<void(const std::string&)>& seen = nullptr) {
     for (int round = 0; round < 6; ++round) {
       follow(kEodUri, [&](const std::string& screen) {
         if (met != nullptr) met->push_back(screen);
+        if (seen) seen(screen);
         // A day told at the start (answered after a cut) is owed its slip
         // there; any other at the screen that shows it taken.
         if (is_taken_screen(screen) || screen == eod_at("untold")) slips.push_back(slip_shown());
@@ -293,11 +382,127 @@ class ShopEndOfDay : public ShopTest {
     return faults;
   }
 
+  // The shop's page state, as the end of day leaves it: `owed` slips owed
+  // (the `i`th with i sales of EUR i*11.11), and a day taken that the page
+  // has not told (answered after a cut before its screen): 1 sale of EUR
+  // 17.05.
+  static void slips_owed_and_a_day_untold(std::int32_t owed) {
+    tml_scope* scope = shop_scope();
+    ASSERT_NE(scope, nullptr);
+    const auto number = [&](const std::string& name, std::int32_t value) {
+      ASSERT_GE(VarlibWrite(scope, name.c_str(), &value), 0) << name;
+    };
+    const auto words = [&](const std::string& name, const std::string& value) {
+      ASSERT_EQ(cvbr_var_set_text(scope, name.c_str(), value.c_str()), 0) << name;
+    };
+    for (std::int32_t i = 1; i <= 4; ++i) {
+      const std::string slot = "shop.owe" + std::to_string(i) + "_";
+      const bool used = i <= owed;
+      number(slot + "end", used ? i : 0);
+      number(slot + "count", used ? i : 0);
+      words(slot + "amount", used ? std::to_string(i * 11) + "." + std::to_string(i * 11) : "");
+      words(slot + "answer", used ? "ok" : "");
+      number(slot + "started", 0);
+      number(slot + "sent", 0);
+    }
+    number("shopowed", owed);
+    number("shop.slip_seen", 4);
+    number("transaction.recon.taken.endid", 5);
+    number("transaction.recon.taken.txncount", 1);
+    words("transaction.recon.taken.amount", "1705");
+    words("transaction.recon.taken.answer", "ok");
+    number("transaction.recon.stored.sent", 0);
+    number("transaction.recon.stored", 0);
+    number("transaction.recon.kept", 0);
+  }
+
+  // What the terminal writes of its disk (the program's files and the
+  // gateway's pages aside) copied to `to`; and laid back from it while the
+  // terminal is off.
+  static bool written_by_the_terminal(const e2e::fs::path& entry) {
+    const std::string name = entry.filename().string();
+    return name != "gateway" && name != "emb" && name != "font" && name != "images" && name != "common";
+  }
+  void save_disk(const e2e::fs::path& to) const {
+    e2e::fs::remove_all(to);
+    e2e::fs::create_directories(to);
+    for (const auto& entry : e2e::fs::directory_iterator(root_))
+      if (written_by_the_terminal(entry.path()))
+        e2e::fs::copy(entry.path(), to / entry.path().filename(), e2e::fs::copy_options::recursive);
+  }
+  void restore_disk(const e2e::fs::path& from) {
+    restart_as(model_);
+    for (const auto& entry : e2e::fs::directory_iterator(root_))
+      if (written_by_the_terminal(entry.path())) e2e::fs::remove_all(entry.path());
+    for (const auto& entry : e2e::fs::directory_iterator(from))
+      e2e::fs::copy(entry.path(), root_ / entry.path().filename(), e2e::fs::copy_options::recursive);
+    power_on_again();
+  }
+  // The document of the day awaiting the gateway made unreadable, as a
+  // disk that lost it leaves it: its records are all the terminal has of
+  // the day.
+  void spoil_the_kept_document() const {
+    for (const auto& entry : e2e::fs::directory_iterator(root_ / "trans")) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("-") && name.ends_with(".eod")) {
+        write_host(entry.path(), std::string("\x03\x01\x04\x00\x00", 5));
+        return;
+      }
+    }
+    ADD_FAILURE() << "no day awaiting the gateway";
+  }
+
+  // Every changing file call refused from the moment the gateway has the
+  // day's post until the step that sent it returns (told by its trace), as
+  // a disk that fails for one end of day; the files work again after.
+  // Whether the step met the refusal.
+  void refuse_files_while_the_step_runs() {
+    static void (*real)(const char*, std::size_t) = nullptr;
+    real = tracelog().stream;
+    refusal_met() = false;
+    tracelog().stream = [](const char* line, std::size_t size) {
+      real(line, size);
+      if (std::string_view(line, size).find("Transaction step failed") == std::string_view::npos) return;
+      refusal_met() = refusal_met() || zuk::terminal::fileop_cut_happened();
+      zuk::terminal::fileop_cut_clear();
+    };
+    const std::size_t posted = posts_to("/vas/reconciliation");
+    paper.during_select = [this, posted, armed = false]() mutable {
+      if (armed || posts_to("/vas/reconciliation") == posted) return;
+      armed = true;
+      zuk::terminal::fileop_cut_after(0);
+    };
+    restore_files_ = [] {
+      tracelog().stream = real;
+      zuk::terminal::fileop_cut_clear();
+    };
+  }
+  bool files_work_again() {
+    paper.during_select = nullptr;
+    if (restore_files_) restore_files_();
+    restore_files_ = nullptr;
+    return refusal_met();
+  }
+  static bool& refusal_met() {
+    static bool met = false;
+    return met;
+  }
+  std::function<void()> restore_files_;
+
   // How often the gateway's books name the sale `id` reconciled.
   std::size_t times_reconciled(std::int32_t id) const {
     const std::string log = gateway_log(), line = "\nreconciled " + std::to_string(id) + " ";
     std::size_t n = 0;
     for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+    return n;
+  }
+  // How often the gateway's log names the sale `id` reconciled or sent
+  // again (a repeat) from its `from`th byte on.
+  std::size_t times_named(std::int32_t id, std::size_t from) const {
+    const std::string log = gateway_log().substr(from);
+    std::size_t n = 0;
+    for (const std::string& line : {"\nreconciled " + std::to_string(id) + " ", "\nrepeat " + std::to_string(id) + "\n"})
+      for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
     return n;
   }
 };
@@ -539,26 +744,34 @@ TEST_F(ShopEndOfDay, ATakenDayReachesItsSlipWhateverBecomesOfTheFirst) {
   }
 }
 
-// The power cut at each changing file call once the gateway has the day's
+// The power cut at the changing file calls once the gateway has the day's
 // totals (the terminal reading its answer, setting the day apart, acting on
-// the answer, the slip), then the power back, a sale more or none, and
-// ends of day until the terminal holds nothing: every day the gateway took
-// reaches a slip with its count and amount, and the gateway's books count
-// each sale once, a day sent again only as it was.
+// the answer, the page's screens and slip: each call that may change what
+// the page is shown, as an uncut end of day makes them), then the power
+// back, a sale more or none, and ends of day until the terminal holds
+// nothing: every day the gateway took reaches a slip with its count and
+// amount, and the gateway's books count each sale once, a day sent again
+// only as it was.
 TEST_F(ShopEndOfDay, AnEndOfDayCutAfterItsAnswerIsNeitherLostNorCountedTwice) {
   gateway_.reset();
   start_gateway("blank", {"--reconcile", "/vas/txn", "--delay-post", "/vas/reconciliation", "100"});
   initialise_blank_terminal();
   std::vector<std::int32_t> sold;
   std::vector<Slip> slips;
-  for (int n = 0;; ++n) {
+  const auto slip_done = [&](const std::string& screen) {
+    if (is_taken_screen(screen)) slips.push_back(slip_shown());
+  };
+  sell("1234");
+  sold.push_back(shop_int("transaction.id"));
+  std::vector<std::string> calls;
+  ASSERT_FALSE(end_of_day_cut_after(0, slip_done, &calls));
+  end_days_until_clean(slips);
+  for (const int n : telling_calls(calls)) {
     SCOPED_TRACE(testing::Message() << "cut after " << n);
     sell("1234");
     sold.push_back(shop_int("transaction.id"));
     // A slip done before the cut counts.
-    const bool cut = end_of_day_cut_after(n, [&](const std::string& screen) {
-      if (is_taken_screen(screen)) slips.push_back(slip_shown());
-    });
+    const bool cut = end_of_day_cut_after(n, slip_done);
     // A sale first or not: the day's screens show the terminal's days.
     if (n % 2 == 0) {
       sell("500");
@@ -949,8 +1162,9 @@ TEST_F(ShopEndOfDay, AnEndOfDayWithoutSalesPrintsASlipOnlyForStoredSalesItDelive
 }
 
 // An earlier day sent again and disputed, whose stored sale the gateway
-// does not take, while today's sales wait behind it: both are said once it
-// is taken, and the next end of day sends the stored sale, then today.
+// does not take, while today's sales wait behind it: the stored sale not
+// taken and both what is left are said once it is taken, and the next end
+// of day sends the stored sale, then today.
 TEST_F(ShopEndOfDay, StoredSalesLeftAndTodaysSalesOpenAreBothSaid) {
   gateway_.reset();
   start_gateway("blank", {"--reconcile", "/vas/txn", "--delay-post", "/vas/reconciliation", "500", "--refuse-post",
@@ -980,7 +1194,8 @@ TEST_F(ShopEndOfDay, StoredSalesLeftAndTodaysSalesOpenAreBothSaid) {
     return screen == shop::kStartMenu ? 0 : e2e::key('1');
   });
   EXPECT_EQ(met, (std::vector<std::string>{eod_at("earlier"), eod_at("earlier_why"), eod_at("taken_noted"),
-                                           eod_at("left_send"), eod_at("left_do_shown"), shop::kStartMenu}));
+                                           eod_at("left_stored"), eod_at("left_send"), eod_at("left_do_shown"),
+                                           shop::kStartMenu}));
   EXPECT_EQ(shop_text("shop.taken_note"), "The gateway asked for each sale: some still wait.");
   EXPECT_EQ(shop_text("shop.left_send"), "Stored sales go at the next end of day.");
   EXPECT_EQ(shop_text("shop.left_do"), "Today's sales are still open: end the day again.");
@@ -1035,14 +1250,15 @@ TEST_F(ShopEndOfDay, TwoDaysSentWithoutPaperPrintBothSlipsOnceItIsBack) {
 // The paper out for six ends of day, a sale before each: every day goes,
 // each sale reconciled once, the day taken shown before its slip is told
 // as not printed. The first four days are owed their slips; with four
-// owed the fifth and sixth are shown and told as not kept. Each start says
-// the slips wait for paper and that the day can still be sent; once the
-// paper is back the four print, oldest first, then the day's own.
+// owed the fifth and sixth are shown with the note that their slip is not
+// kept, on the screen of their figures, which the merchant notes. Each
+// start says the slips wait for paper and that the day can still be sent;
+// once the paper is back the four print, oldest first, then the day's own.
 TEST_F(ShopEndOfDay, NoEndOfDayWaitsOnThePrinter) {
   start_gateway_with_books();
   const int stop = raw_key(CVBR_KEY_STOP);
   std::vector<std::int32_t> sold;
-  std::vector<std::string> unkept;
+  std::vector<std::string> unkept;  // the figures and words of each day shown without a slot
   for (int day = 1; day <= 6; ++day) {
     SCOPED_TRACE(day);
     zuk::sim::printer_set_paper(true);
@@ -1052,19 +1268,22 @@ TEST_F(ShopEndOfDay, NoEndOfDayWaitsOnThePrinter) {
     std::vector<std::string> met;
     follow(kEodUri, [&](const std::string& screen) {
       met.push_back(screen);
-      if (screen == eod_at("unkept")) unkept.push_back(shop_text("shop.paper_words"));
+      if (screen == eod_at("untold"))
+        unkept.push_back(shop_text("shop.taken_head") + " " + shop_text("shop.taken_count") + " / " +
+                         shop_text("shop.taken_line") + " / " + shop_text("shop.eod_words"));
       if (screen == shop::kStartMenu || met.size() > 20) return 0;
       return screen == eod_at("slip_failed") ? stop : e2e::key('1');
     });
-    std::vector<std::string> expected{eod_at("today"), eod_at("taken_plain"), eod_at("slip_failed")};
+    std::vector<std::string> expected{eod_at("today"), eod_at(day > 4 ? "untold" : "taken_plain"),
+                                      eod_at("slip_failed"), eod_at("left_do_shown"), shop::kStartMenu};
     if (day > 1) expected.insert(expected.begin(), eod_at("paper_out"));
-    if (day > 4) expected.push_back(eod_at("unkept"));
-    expected.insert(expected.end(), {eod_at("left_do_shown"), shop::kStartMenu});
     EXPECT_EQ(met, expected);
     EXPECT_EQ(totals(), Totals{});
     EXPECT_EQ(shop_int("shopowed"), std::min(day, 4));
   }
-  EXPECT_EQ(unkept, (std::vector<std::string>{"4 slips wait for paper.", "4 slips wait for paper."}));
+  EXPECT_EQ(unkept, (std::vector<std::string>{
+                        "Taken: 1 sale / EUR 5.00 / Slip not kept: 4 wait. Note it, then press a key.",
+                        "Taken: 1 sale / EUR 6.00 / Slip not kept: 4 wait. Note it, then press a key."}));
   for (const std::int32_t id : sold) EXPECT_EQ(times_reconciled(id), 1u) << id << gateway_log();
   EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
 
@@ -1074,6 +1293,49 @@ TEST_F(ShopEndOfDay, NoEndOfDayWaitsOnThePrinter) {
   end_of_day(nullptr, "today", [&] { EXPECT_EQ(slip_shown(), (Slip{1, "500", "Shop - end of day"})); });
   EXPECT_EQ(shop_int("shopowed"), 0);
   EXPECT_TRUE(e2e::same_as_approved(e2e::paper_picture(paper, paper_before), "shop_eod_five_slips"));
+}
+
+// A day taken and cut before its screen while four slips were owed is told
+// at the next end of day's start. With paper, the four print first and the
+// day is owed the slot they free: its slip follows theirs. Without paper,
+// the printer's failure is told, then the day with the note to write it
+// down, then the current day: no slip is kept for it.
+TEST_F(ShopEndOfDay, ADayToldAtTheStartIsOwedTheSlotTheSlipsOwedFree) {
+  initialise_blank_terminal();
+  run(shop::kStartUri, {{shop::kStartMenu, nullptr, 0}});  // the shop's pages cached
+  struct Case {
+    bool paper;
+    std::vector<std::string> met;  // the screens that wait for a key
+    const char* words;             // what the day's screen says of its slip
+    std::int32_t owed;             // slips owed after
+  };
+  const Case cases[] = {
+      {true, {eod_at("untold"), eod_at("today")}, "Its slip was not printed: a key prints it.", 0},
+      {false, {eod_at("paper_out"), eod_at("untold"), eod_at("today")},
+       "Slip not kept: 4 wait. Note it, then press a key.", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.paper ? "paper" : "no paper");
+    slips_owed_and_a_day_untold(4);
+    zuk::sim::printer_set_paper(c.paper);
+    const std::size_t paper_before = paper.lines.size();
+    std::vector<std::string> met;
+    std::string words;
+    follow(kEodUri, [&](const std::string& screen) {
+      met.push_back(screen);
+      if (screen == eod_at("untold")) words = shop_text("shop.eod_words");
+      return screen == eod_at("today") || met.size() > 8 ? 0 : e2e::key('1');
+    });
+    EXPECT_EQ(met, c.met);
+    EXPECT_EQ(words, c.words);
+    EXPECT_EQ(shop_int("shopowed"), c.owed);
+    EXPECT_EQ(shop_int("shop.slip_seen"), 5);
+    if (c.paper) {
+      EXPECT_TRUE(e2e::same_as_approved(e2e::paper_picture(paper, paper_before), "shop_eod_untold_after_four"));
+    } else {
+      EXPECT_EQ(paper.lines.size(), paper_before);
+    }
+  }
 }
 
 // A slip that failed is told as the printer failed ("no paper" only when
@@ -1114,9 +1376,13 @@ TEST_F(ShopEndOfDay, ASlipThatFailedIsToldAsThePrinterFailedAndCopiedWhenItMayHa
 }
 
 // A day disputed without sales of its own, its end of day cut by the power
-// at each changing file call once the gateway had the totals: its note,
+// at the changing file calls once the gateway had the totals (each that may
+// change what the page is shown, as an uncut end of day makes them): its note,
 // the only news of the sales the gateway holds, is told, before the cut or
-// at the next start, and never again once the merchant went past it.
+// at the next start, and never again once the merchant went past it. The
+// walk must reach cuts after the answer's mark is on the disk and before
+// the page showed the day: the power-on acts on the answer then, and only
+// the start's rule for a disputed day without sales tells it.
 TEST_F(ShopEndOfDay, ADisputedDayWithoutSalesIsToldHoweverItsAnswerCame) {
   gateway_.reset();
   start_gateway("blank", {"--reconcile", "/vas/txn", "--delay-post", "/vas/reconciliation", "100"});
@@ -1124,13 +1390,21 @@ TEST_F(ShopEndOfDay, ADisputedDayWithoutSalesIsToldHoweverItsAnswerCame) {
   const auto is_note = [](const std::string& screen) {
     return screen == eod_at("taken_noted") || screen == eod_at("untold_note");
   };
-  for (int n = 0;; ++n) {
+  int left_to_the_start = 0;  // cuts after the answer's mark, the day unshown
+  leave_a_sale_open();
+  std::vector<std::string> calls;
+  ASSERT_FALSE(end_of_day_cut_after(0, [](const std::string&) {}, &calls));
+  std::vector<Slip> first_slips;
+  end_days_until_clean(first_slips);
+  for (const int n : telling_calls(calls)) {
     SCOPED_TRACE(testing::Message() << "cut after " << n);
     leave_a_sale_open();
+    const std::int32_t taken_before = shop_int("transaction.recon.taken.endid");
     std::size_t told = 0;
     const bool cut = end_of_day_cut_after(n, [&](const std::string& screen) {
       if (is_note(screen) && shop_text("shop.taken_note") == "The gateway has some: settle them with it.") ++told;
     });
+    if (told == 0 && shop_int("transaction.recon.taken.endid") != taken_before) ++left_to_the_start;
     std::vector<Slip> slips;
     std::vector<std::string> met;
     end_days_until_clean(slips, &met);
@@ -1143,11 +1417,13 @@ TEST_F(ShopEndOfDay, ADisputedDayWithoutSalesIsToldHoweverItsAnswerCame) {
     EXPECT_EQ(std::count_if(met.begin(), met.end(), is_note), 0);
     if (HasFailure() || !cut) break;
   }
+  EXPECT_GT(left_to_the_start, 0) << "no cut left the answer to the power-on";
 }
 
 // Stored sales the gateway leaves without an answer it can read, end of
-// day after end of day: the end of day that sent them and still holds them
-// says so, with what to do if it lasts; the one that delivers them says on
+// day after end of day: each end of day that sent them and still holds them
+// says so, with what to do if it lasts, the one whose disputed day set
+// them apart and sent them first too; the one that delivers them says on
 // its slip how many went first. Each sale is reconciled once.
 TEST_F(ShopEndOfDay, StoredSalesNotTakenAreToldAndTheirDeliveryIsOnTheSlip) {
   gateway_.reset();
@@ -1172,7 +1448,7 @@ TEST_F(ShopEndOfDay, StoredSalesNotTakenAreToldAndTheirDeliveryIsOnTheSlip) {
   // Disputed: its stored sale went for the first time, unanswered.
   sale("2100");
   leave_a_sale_open();
-  EXPECT_FALSE(told_not_taken(screens()));
+  EXPECT_TRUE(told_not_taken(screens()));
   EXPECT_EQ(shop_int("transaction.recon.stored"), 1);
   // Sent again first, unanswered again: told.
   sale("500");
@@ -1256,6 +1532,46 @@ TEST_F(ShopEndOfDay, TheDaysAmountShowsRightUpToWhatTheTotalsHold) {
   EXPECT_TRUE(e2e::same_as_approved(e2e::paper_picture(paper, paper_before), "shop_eod_printout_full"));
 }
 
+// Every amount the end of day shows or prints as money, below zero too (a
+// day that paid back more than it took): the current day's, the day
+// awaiting the gateway's beside it, the day taken's (which its slip
+// prints) and the unread day's, each worked out on its own screen.
+TEST_F(ShopEndOfDay, EveryAmountShowsAsMoneyWhateverItsSign) {
+  initialise_blank_terminal();
+  run(shop::kStartUri, {{shop::kStartMenu, nullptr, 0}});  // the shop's pages cached
+  const std::pair<const char*, const char*> amounts[] = {
+      {"0", "0.00"},         {"5", "0.05"},         {"50", "0.50"},
+      {"100", "1.00"},       {"1234", "12.34"},     {"-5", "-0.05"},
+      {"-50", "-0.50"},      {"-100", "-1.00"},     {"-1234", "-12.34"},
+      {"4294967295", "42949672.95"}, {"-4294967295", "-42949672.95"}};
+  // Each screen that works an amount out, the screen it stops on and the
+  // amounts it leaves as money.
+  struct Screen {
+    const char* from;
+    const char* shown;
+    std::vector<const char*> texts;
+  };
+  const Screen screens[] = {{"today", "today", {"shop.amount_text"}},
+                            {"earlier", "earlier", {"shop.kept_text", "shop.amount_text"}},
+                            {"taken_text", "untold", {"shop.taken_text"}},
+                            {"unread", "unread", {"shop.unread_text"}}};
+  for (const auto& [cents, money] : amounts) {
+    SCOPED_TRACE(cents);
+    for (const char* name : {"transaction.recon.amount", "transaction.recon.kept.amount",
+                             "transaction.recon.taken.amount", "transaction.recon.unread.amount"})
+      ASSERT_EQ(cvbr_var_set_text(shop_scope(), name, cents), 0) << name;
+    const std::int32_t one_sale = 1;  // the day taken's line shows its amount
+    ASSERT_GE(VarlibWrite(shop_scope(), "transaction.recon.taken.txncount", &one_sale), 0);
+    for (const Screen& s : screens) {
+      SCOPED_TRACE(s.from);
+      for (const char* text : s.texts) ASSERT_EQ(cvbr_var_set_text(shop_scope(), text, ""), 0);
+      run(eod_at(s.from).c_str(), {{eod_at(s.shown), nullptr, 0}});
+      for (const char* text : s.texts) EXPECT_EQ(shop_text(text), money) << text;
+    }
+    EXPECT_EQ(shop_text("shop.taken_line"), std::string("EUR ") + money);
+  }
+}
+
 // The shop's words about the day and the sale show whole, with their key,
 // on the smallest display (5100's): each screen opened at its address, or
 // reached through the screens that word it, with the longest words and
@@ -1322,6 +1638,7 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
     std::function<void()> set;
     std::string shown;  // the screen that waits for the key, when not `uri`
     const char* picture;
+    bool no_paper = false;
   };
   const Case cases[] = {
       {eod_at("why"), failed(-32401, 0), eod_at("told"), "shop_eod_not_sent_5100"},
@@ -1338,13 +1655,15 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
       {eod_at("why"), failed(-34609, 0), eod_at("told"), "shop_eod_stored_full_5100"},
       {eod_at("why"), failed(-34609, 0), eod_at("told_more"), "shop_eod_stored_full_more_5100"},
       {eod_at("why"), failed(-34612, 0), eod_at("told"), "shop_eod_not_finished_5100"},
-      // The earlier day whose document cannot be read: its figures as the
-      // page kept them before the step, then its words.
+      // The earlier day whose document cannot be read, not yet told: its
+      // figures, then its words.
       {eod_at("why"), [&] {
-         failed(-34614, 1)();
-         number("shop.unread_count", 99999)();
-         words("shop.unread_amount", "4294967295")();
-       }, eod_at("why_unread"), "shop_eod_earlier_unread_5100"},
+         failed(-34614, 0)();
+         number("transaction.recon.unread.txncount", 99999)();
+         words("transaction.recon.unread.amount", "4294967295")();
+         number("transaction.recon.unread.endid", 2147483647)();
+         number("shop.unread_seen", 0)();
+       }, eod_at("unread"), "shop_eod_earlier_unread_5100"},
       {eod_at("unread_told"), nullptr, "", "shop_eod_unread_told_5100"},
       {eod_at("unread_unprinted"), nullptr, "", "shop_eod_unread_unprinted_5100"},
       {eod_at("today"), [&] {
@@ -1383,19 +1702,19 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
        }, eod_at("left_send"), "shop_eod_left_send_5100"},
       {eod_at("taken"), nullptr, eod_at("left_do_shown"), "shop_eod_left_do_5100"},
       // A day taken the page had not accounted for, told before its slip;
-      // disputed without sales of its own; with four slips owed, shown and
-      // its slip not kept.
+      // disputed without sales of its own; with four slips owed that
+      // cannot print (no paper), shown and its slip not kept.
       {eod_at("start"), untold("ok", 99999, 0, 0, 2147483647), eod_at("untold"), "shop_eod_untold_5100"},
       {eod_at("start"), untold("failed", 99999, 99999, 0, 2147483646), eod_at("untold_note"),
        "shop_eod_untold_note_5100"},
       {eod_at("start"), untold("failed", 0, 0, 0, 2147483645), eod_at("untold"), "shop_eod_untold_disputed_5100"},
-      {eod_at("start"), untold("ok", 99999, 0, 4, 2147483644), eod_at("untold"), "shop_eod_untold_unkept_5100"},
+      {eod_at("start"), untold("ok", 99999, 0, 4, 2147483644), eod_at("untold"), "shop_eod_untold_unkept_5100",
+       true},
       // Slips owed unprinted: before the day is sent, out of paper or for
       // a printer fault; once it is taken.
       {eod_at("unprinted"), owed(3, 0), eod_at("paper_out"), "shop_eod_paper_out_5100"},
       {eod_at("unprinted"), owed(4, 0, -32922), eod_at("paper_out"), "shop_eod_printer_fault_5100"},
       {eod_at("unprinted"), owed(4, 1), eod_at("slip_failed"), "shop_eod_slip_failed_5100"},
-      {eod_at("unkept"), words("shop.paper_words", "4 slips wait: printer fault."), "", "shop_eod_unkept_5100"},
       {eod_at("left_stored"), nullptr, "", "shop_eod_left_stored_5100"},
       {sale_at("no_connection"), nullptr, "", "shop_sale_no_connection_5100"},
       {sale_at("no_answer"), nullptr, "", "shop_sale_no_answer_5100"},
@@ -1407,6 +1726,7 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.picture);
+    zuk::sim::printer_set_paper(!c.no_paper);
     if (c.set) c.set();
     if (c.shown.empty()) {
       run(c.uri.c_str(), {{c.uri, [&] { EXPECT_TRUE(display_is(c.picture)); }, e2e::key('1')}});
@@ -1423,6 +1743,199 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
     });
     EXPECT_TRUE(pictured) << "stopped on " << text("cvbr.current_uri");
   }
+}
+
+
+// A day whose answer the files refuse to mark (every write refused from the
+// gateway's answer until the step returns): the end of day says it could
+// not finish, and the terminal holds the answer. The
+// merchant ends the day again at once or sells first (the terminal still
+// running), or switches off first (the answer lost with it, the day sent
+// again as it was): the day is told and owed its slip once, never shown as
+// awaiting the gateway or as today's once told, and each sale is
+// reconciled once.
+TEST_F(ShopEndOfDay, ADayWhoseAnswerCouldNotBeMarkedIsToldOnce) {
+  gateway_.reset();
+  start_gateway("blank", {"--reconcile", "/vas/txn", "--delay-post", "/vas/reconciliation", "100"});
+  initialise_blank_terminal();
+  const int down = raw_key(CVBR_KEY_DOWN), enter = raw_key(CVBR_KEY_ENTER);
+  const std::vector<e2e::Step> to_the_end_of_day{{shop::kStartMenu, nullptr, down}, {shop::kStartMenu, nullptr, down},
+                                                 {shop::kStartMenu, nullptr, down}, {shop::kStartMenu, nullptr, enter}};
+  enum class Then { at_once, sell_first, switch_off };
+  for (const Then next : {Then::at_once, Then::sell_first, Then::switch_off}) {
+    SCOPED_TRACE(static_cast<int>(next));
+    std::vector<std::int32_t> sold;
+    for (const char* cents : {"2100", "200"}) {
+      sell(cents);
+      sold.push_back(shop_int("transaction.id"));
+    }
+    const Slip day{2, "2300", "Shop - end of day"};
+    std::vector<Slip> slips;
+    std::int32_t later = 0;  // sales after the day
+    // One run of the browser from the shop's start page, as the terminal
+    // runs: the end of day that cannot finish, then at once what follows.
+    std::string head;
+    const std::size_t paper_before = paper.lines.size();
+    std::vector<e2e::Step> steps = then(to_the_end_of_day, {{eod_at("today"), nullptr, e2e::key('1')},
+                                                            {eod_at("told"),
+                                                             [&] { head = shop_text("shop.eod_head"); },
+                                                             e2e::key('1')}});
+    refuse_files_while_the_step_runs();
+    if (next == Then::at_once) {
+      steps = then(steps, to_the_end_of_day);
+      steps = then(steps, {{eod_at("today"), nullptr, e2e::key('1')},
+                           {eod_at("taken_plain"), [&] { slips.push_back(slip_shown()); }, e2e::key('1')},
+                           {shop::kStartMenu, nullptr, 0}});
+    } else if (next == Then::sell_first) {
+      later = 1;
+      steps = then(steps, {{shop::kStartMenu, nullptr, enter}});
+      steps = then(steps, then(amount_typed("300"), {{sale_at("card"), nullptr, 0, swipe("Good card")},
+                                                     {sale_at("approved"), nullptr, e2e::key('1')},
+                                                     {sale_at("check_signature"), nullptr, e2e::key('1')},
+                                                     {shop::kStartMenu, nullptr, 0}}));
+    } else {
+      steps.push_back({shop::kStartMenu, nullptr, 0});
+    }
+    run(shop::kStartUri, steps);
+    EXPECT_TRUE(files_work_again());
+    EXPECT_EQ(head, "Not finished");
+    if (next == Then::sell_first) sold.push_back(shop_int("transaction.id"));
+    if (next == Then::switch_off) power_cycle_terminal();
+    bool told = !slips.empty();
+    end_days_until_clean(slips, nullptr, [&](const std::string& screen) {
+      if (!told) {
+        told = is_taken_screen(screen) || screen == eod_at("untold");
+        return;
+      }
+      EXPECT_NE(screen, eod_at("earlier"));
+      EXPECT_NE(screen, eod_at("earlier_why"));
+      if (screen == eod_at("today")) {
+        EXPECT_LE(shop_int("transaction.recon.txncount"), later);
+      }
+    });
+    EXPECT_EQ(std::count(slips.begin(), slips.end(), day), 1) << slips.size();
+    EXPECT_EQ(shop_int("shopowed"), 0);
+    EXPECT_GT(paper.lines.size(), paper_before);
+    for (const std::int32_t id : sold) {
+      EXPECT_EQ(times_reconciled(id), 1u) << id << gateway_log();
+      // Told from the answer held, not sent again, while the terminal ran.
+      EXPECT_EQ(gateway_log().find("\nrepeat " + std::to_string(id) + "\n") == std::string::npos,
+                next != Then::switch_off)
+          << id;
+    }
+    EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
+    if (HasFailure()) break;
+  }
+}
+
+// A day awaiting the gateway whose document the disk lost (unread): the
+// power-on that finds it shows it from its records, and the end of day tells
+// it, with its count and amount, then prints its slip, at its start; its
+// step gives the day up, and its sales go one by one at the next. The end of
+// day is cut by the power at its changing file calls (each one from the
+// day's figures on the screen to the words after the step, a sample of
+// those before), then ends of day until the terminal holds nothing: until
+// the page has told the day it is told, with its figures, and never after;
+// its slip prints at most once; each of its sales reaches the gateway once.
+TEST_F(ShopEndOfDay, AnUnreadDayIsToldOnceWhereverThePowerGoes) {
+  gateway_.reset();
+  start_gateway("blank", {"--reconcile", "/vas/txn", "--refuse-post", "/vas/reconciliation", "1", "days"});
+  initialise_blank_terminal();
+  std::vector<std::int32_t> sold;
+  for (const char* cents : {"2100", "200"}) {
+    sell(cents);
+    sold.push_back(shop_int("transaction.id"));
+  }
+  // Refused by the gateway: awaiting it.
+  follow(kEodUri, [](const std::string& screen) { return screen == shop::kStartMenu ? 0 : e2e::key('1'); });
+  ASSERT_EQ(shop_int("transaction.recon.kept"), 1);
+  spoil_the_kept_document();
+  const e2e::fs::path disk = root_.string() + "-unread";
+  save_disk(disk);
+
+  // How often the day's figures were shown (and gone past: a key on every
+  // screen), each time as its records have it.
+  int told = 0;
+  const auto watch = [&](const std::string& screen) {
+    if (screen != eod_at("unread")) return;
+    ++told;
+    EXPECT_EQ(shop_int("transaction.recon.kept"), 0);  // awaiting the gateway no more
+    EXPECT_EQ(shop_int("transaction.recon.unread.txncount"), 2);
+    EXPECT_EQ(shop_text("shop.unread_text"), "23.00");
+  };
+  // The end of day, a key on each of its screens, its power cut at its
+  // `n`th changing file call (none for -1); the changing calls made when
+  // its figures show, when the current day's show (the step follows), when
+  // the words after the step show and once it ends, and the paper it
+  // printed after the figures (their slip) before its next screen.
+  struct Walk {
+    int figures = -1, today = -1, words = -1, all = 0;
+    std::vector<std::vector<std::uint8_t>> slip;
+  };
+  const auto end_of_day_cut = [&](int n) {
+    zuk::terminal::fileop_cut_clear();
+    if (n >= 0) zuk::terminal::fileop_cut_after(n);
+    Walk walk;
+    std::size_t paper_at = 0;
+    follow(kEodUri, [&](const std::string& screen) {
+      if (walk.figures >= 0 && walk.slip.empty())
+        walk.slip.assign(paper.lines.begin() + static_cast<std::ptrdiff_t>(paper_at), paper.lines.end());
+      watch(screen);
+      if (screen == eod_at("unread")) {
+        walk.figures = zuk::terminal::fileop_changes();
+        paper_at = paper.lines.size();
+      }
+      if (screen == eod_at("today")) walk.today = zuk::terminal::fileop_changes();
+      if (screen == eod_at("unread_told")) walk.words = zuk::terminal::fileop_changes();
+      return screen.starts_with(kEodUri) ? e2e::key('1') : 0;
+    });
+    walk.all = zuk::terminal::fileop_changes();
+    return walk;
+  };
+  const Walk whole = end_of_day_cut(-1);
+  ASSERT_GT(whole.figures, 0);
+  ASSERT_FALSE(whole.slip.empty());
+  // How many whole slips of the day the paper holds from its `from`th line
+  // on (whatever else printed between, such as the terminal's error traces).
+  const auto slips_printed = [&](std::size_t from) {
+    int n = 0;
+    for (auto at = paper.lines.begin() + static_cast<std::ptrdiff_t>(from);
+         (at = std::search(at, paper.lines.end(), whole.slip.begin(), whole.slip.end())) != paper.lines.end();
+         at += static_cast<std::ptrdiff_t>(whole.slip.size()))
+      ++n;
+    return n;
+  };
+  ASSERT_LT(whole.figures, whole.today);
+  ASSERT_LT(whole.today, whole.words);
+  // Every call that saves the day told (the page's variables, then the
+  // browser's, once the figures are gone past) and every call of the four
+  // saves between the step's answer and the words after it (its screens');
+  // every other call of the step, whose every write the engine's own tests
+  // cut; a few of the others, which save the browser's variables as each
+  // screen opens.
+  std::vector<int> points{0, whole.figures / 2};
+  for (int n = whole.figures; n < whole.figures + 8; ++n) points.push_back(n);
+  for (int n = whole.today; n <= whole.words; n += n < whole.words - 16 ? 2 : 1) points.push_back(n);
+  for (int n = whole.words + 4; n < whole.all; n += 12) points.push_back(n);
+  for (const int n : points) {
+    SCOPED_TRACE(testing::Message() << "cut after " << n);
+    restore_disk(disk);
+    told = 0;
+    const std::size_t log_from = gateway_log().size(), paper_from = paper.lines.size();
+    (void)end_of_day_cut(n);
+    EXPECT_TRUE(power_back_after_cut());
+    // Told once the page says so, and only then.
+    const bool told_before = shop_int("shop.unread_seen") == sold.back();
+    const int shown_before = told;
+    std::vector<Slip> slips;
+    end_days_until_clean(slips, nullptr, watch);
+    EXPECT_EQ(told - shown_before, told_before ? 0 : 1);
+    EXPECT_EQ(shop_int("shop.unread_seen"), sold.back());
+    EXPECT_LE(slips_printed(paper_from), 1);
+    for (const std::int32_t id : sold) EXPECT_EQ(times_named(id, log_from), 1u) << id << gateway_log();
+    if (HasFailure()) break;
+  }
+  e2e::fs::remove_all(disk);
 }
 
 }  // namespace
