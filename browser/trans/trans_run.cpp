@@ -117,10 +117,9 @@ int txn_new(tml_scope* scope, const txn_types& step) {
 }
 
 int TransInit() {
+  // An answer held in RAM stays: a run of the browser starts here too, not
+  // only a power-on, which loses it with the rest of the RAM.
   trans_glob().last_step = kNone;
-  // A power-on starts from the files: an answer held in RAM is gone with
-  // it, its day sent again as it was.
-  trans_glob().held.clear();
   if (const int rc = TransRecInit(); rc != 0) return rc;
   // Every service's end of day is finished and its totals agree with its
   // records from the power-on on.

@@ -463,11 +463,13 @@ TEST_F(TransDayBooksTest, AnAnswerReadIsTheDayToldWhateverWriteIsRefused) {
 // terminal cannot yet hold as answered. The files work again, and the
 // merchant ends the day again at once, sells first, or switches off first:
 // the day is told once, never posted again after it, and never shown as
-// awaiting the gateway or as today's once told.
+// awaiting the gateway or as today's once told. A new run of the browser
+// (not a power cut) keeps the answer: its start tells the day, which does
+// not go again.
 TEST_F(TransDayBooksTest, AnAnswerWhoseMarkIsRefusedIsToldOnceItIsMarked) {
-  enum class Then { ends_the_day, sells, switches_off };
+  enum class Then { ends_the_day, sells, runs_again, switches_off };
   for (const bool kept : {false, true}) {
-    for (const Then then : {Then::ends_the_day, Then::sells, Then::switches_off}) {
+    for (const Then then : {Then::ends_the_day, Then::sells, Then::runs_again, Then::switches_off}) {
       SCOPED_TRACE(testing::Message() << (kept ? "kept" : "fresh") << " day, then " << static_cast<int>(then));
       empty_storage();
       restart();
@@ -484,7 +486,13 @@ TEST_F(TransDayBooksTest, AnAnswerWhoseMarkIsRefusedIsToldOnceItIsMarked) {
       gateway().on_day = nullptr;
       fileop_cut_clear();
       EXPECT_EQ(told_before, read_int(scope, TRANS_SHOW_TAKEN_ENDID));
-      if (then == Then::ends_the_day) {
+      if (then == Then::runs_again) {
+        // Its start finishes the day, as a power-on finishes an answer
+        // marked: the page reads it before any end of day.
+        ASSERT_EQ(0, TransInit());
+        page_reads();
+        EXPECT_EQ(static_cast<int64_t>(sold.back()), read_int(scope, TRANS_SHOW_TAKEN_ENDID));
+      } else if (then == Then::ends_the_day) {
         EXPECT_EQ(0, end_of_day());
         EXPECT_EQ(static_cast<int64_t>(sold.back()), read_int(scope, TRANS_SHOW_TAKEN_ENDID));
         EXPECT_EQ(2, read_int(scope, TRANS_SHOW_TAKEN_COUNT));
