@@ -146,6 +146,20 @@ class ShopEndOfDay : public ShopTest {
     return {shop_int("transaction.recon.taken.txncount"), shop_text("transaction.recon.taken.amount"),
             shop_text("shop.slip_head")};
   }
+  // The slips the page owes now, oldest first: each prints once the paper
+  // allows, at the next start or after the next day taken. Their amounts
+  // as the day's ("1068"), not as money ("10.68").
+  std::vector<Slip> slips_owed() const {
+    std::vector<Slip> out;
+    for (std::int32_t i = 1; i <= shop_int("shopowed"); ++i) {
+      const std::string slot = "shop.owe" + std::to_string(i) + "_";
+      std::string cents = shop_text((slot + "amount").c_str());
+      std::erase(cents, '.');
+      cents.erase(0, std::min(cents.find_first_not_of('0'), cents.size() - 1));
+      out.push_back({shop_int((slot + "count").c_str()), cents, ""});
+    }
+    return out;
+  }
 
   // An end of day whose power is cut at its `n`th changing file call once
   // its totals are on their way: it stops at the next screen that waits for
@@ -758,26 +772,38 @@ TEST_F(ShopEndOfDay, AnEndOfDayCutAfterItsAnswerIsNeitherLostNorCountedTwice) {
   initialise_blank_terminal();
   std::vector<std::int32_t> sold;
   std::vector<Slip> slips;
+  // A day's slip counts once the page shows the day taken, or owes it (the
+  // slips owed print at the next start, which no screen shows).
   const auto slip_done = [&](const std::string& screen) {
     if (is_taken_screen(screen)) slips.push_back(slip_shown());
+    for (const Slip& owed : slips_owed()) slips.push_back(owed);
   };
   sell("1234");
   sold.push_back(shop_int("transaction.id"));
   std::vector<std::string> calls;
   ASSERT_FALSE(end_of_day_cut_after(0, slip_done, &calls));
-  end_days_until_clean(slips);
+  end_days_until_clean(slips, nullptr, slip_done);
   for (const int n : telling_calls(calls)) {
     SCOPED_TRACE(testing::Message() << "cut after " << n);
-    sell("1234");
+    // An amount of its own each round: a slip counts for its day only.
+    sell(std::to_string(1000 + n));
     sold.push_back(shop_int("transaction.id"));
-    // A slip done before the cut counts.
+    // A slip done before the cut counts: one the power-on finds owed (the
+    // next start prints it), or printed before the cut, behind a screen the
+    // cut stopped (the page saves the day accounted for with its slot owed,
+    // and frees the slot once the slip printed).
     const bool cut = end_of_day_cut_after(n, slip_done);
+    slip_done("");
+    if (const std::int32_t endid = shop_int("transaction.recon.taken.endid");
+        endid != 0 && endid == shop_int("shop.slip_seen") && shop_int("shopowed") == 0)
+      slips.push_back(slip_shown());
     // A sale first or not: the day's screens show the terminal's days.
     if (n % 2 == 0) {
-      sell("500");
+      sell(std::to_string(500 + n));
       sold.push_back(shop_int("transaction.id"));
     }
-    end_days_until_clean(slips);
+    end_days_until_clean(slips, nullptr, slip_done);
+    EXPECT_EQ(shop_int("shopowed"), 0);
     expect_each_day_slipped(slips);
     for (const std::int32_t id : sold) EXPECT_EQ(times_reconciled(id), 1u) << id;
     EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
