@@ -552,9 +552,9 @@ TEST_F(TransDayBooksTest, ARefusedCommitOfRefusedNoMoreIsMadeAgainBeforeThePost)
 
 // A kept day whose document cannot be read is shown as the day unread, with
 // the figures of its records and the id of its last sale, from the power-on
-// that finds it until another day is unread, wherever its records have
-// gone: a write refused at each changing call of the end of day that gives
-// it up, or the power cut there, then a power-on.
+// or the end of day that finds it until another day is unread, wherever its
+// records have gone: a write refused at each changing call of the end of
+// day that gives it up, or the power cut there, then a power-on.
 TEST_F(TransDayBooksTest, AnUnreadKeptDayStaysToldWhereverThePowerGoes) {
   for (const char* name : {TRANS_SHOW_UNREAD_COUNT, TRANS_SHOW_UNREAD_ENDID, TRANS_SHOW_KEPT})
     ASSERT_EQ(0, declare_int(scope, name, 0, 24, 1024)) << name;
@@ -565,7 +565,6 @@ TEST_F(TransDayBooksTest, AnUnreadKeptDayStaysToldWhereverThePowerGoes) {
   const std::vector<uint32_t> day{sale(250), sale(120)};
   gateway().lose_answers = {DayGateway::Lost::none};
   EXPECT_EQ(HTTP_ERR_RECEIVE, end_of_day());
-  put("-SRV1.eod", {0x03, 0x01, 0x04, 0x00, 0x00});
   save_files();
   const auto expect_told = [&day] {
     EXPECT_EQ(0, read_int(scope, TRANS_SHOW_KEPT));
@@ -573,13 +572,20 @@ TEST_F(TransDayBooksTest, AnUnreadKeptDayStaysToldWhereverThePowerGoes) {
     EXPECT_EQ("370", read_string(scope, TRANS_SHOW_UNREAD_AMOUNT));
     EXPECT_EQ(static_cast<int64_t>(day.back()), read_int(scope, TRANS_SHOW_UNREAD_ENDID));
   };
-  for (const bool cut : {false, true}) {
+  // Found unread by a power-on, or only by the end of day: its document
+  // damaged while the terminal ran.
+  for (const auto& [found_on, cut] : {std::pair{true, false}, {true, true}, {false, false}, {false, true}}) {
     for (int n = 0;; ++n) {
-      SCOPED_TRACE(testing::Message() << (cut ? "cut" : "refused") << " after " << n);
+      SCOPED_TRACE(testing::Message() << (cut ? "cut" : "refused") << " after " << n
+                                      << (found_on ? ", found at power-on" : ", found at the end of day"));
       restore_files();
+      put("-SRV1.eod", {0x03, 0x01, 0x04, 0x00, 0x00});
+      if (found_on) {
+        power_on();
+        expect_told();
+      }
       gateway() = DayGateway{};
       page() = Page{};
-      expect_told();
       if (cut)
         fileop_cut_after(n);
       else
