@@ -58,31 +58,42 @@ void new_screen() {
   if (const int rc = backlight_on(); rc < 0) TRACE(MAIN_APP, "backlight_on: %d", rc);
 }
 
+// A screen's own failure (its settings, their save, its templates, log
+// records or content) is the screen's: its error screen and cancel link hold
+// from here whether or not its set-up failed, so the error step never shows
+// the error screen of the screen before for it. A screen that could not be
+// read has neither: that failure is the link's that led to it, and the
+// error screen and cancel link of the screen before stay in force.
 void init_screen(bool pass_through) {
   set_state(CVBR_ST_SCR_REFRESH);
   TRACE(MAIN_APP, "--- %s in process ---", cvbr_context.uri);
-  if (screen_init(0, pass_through ? 1 : 0) != 0) return;
+  const bool failed = screen_init(0, pass_through ? 1 : 0) != 0;
   rnm_cx* rnm = cvbr_context.rnm;
+  if (rnm == nullptr) return;
   cvbr::error_link[0] = '\0';
   cvbr::cancel_link[0] = '\0';
-  if (rnm != nullptr && (cvbr_has_link(rnm->errorsc.uri) || !rnm->errorsc.variants.empty())) {
+  if (cvbr_has_link(rnm->errorsc.uri) || !rnm->errorsc.variants.empty()) {
     char target[CVBR_URI_MAX + 1] = {};
     if (process_nextsc(&rnm->errorsc, target) == 0) {
       char abs[CVBR_URI_MAX + 1] = {};
       if (url_follow_link(cvbr_context.uri, target, abs) == 0) cvbr_copy_uri(cvbr::error_link, abs);
     }
   }
-  if (rnm != nullptr && cvbr_has_link(rnm->cancel)) {
+  if (cvbr_has_link(rnm->cancel)) {
     auto text = VarlibValref(&rnm->cancel, rnm->pntScope != nullptr ? rnm->pntScope : system_scope);
     if (!text || text->size() == 0) {
       cvbr_exception_reason(CVBR_ERR_VARLIB, text ? 0 : text.error(), __LINE__);
     } else {
-      copy_link(cvbr::link, text->view());
+      char cancel[CVBR_URI_MAX + 1];
+      copy_link(cancel, text->view());
       char abs[CVBR_URI_MAX + 1] = {};
-      if (url_follow_link(cvbr_context.uri, cvbr::link, abs) == 0) cvbr_copy_uri(cvbr::cancel_link, abs);
+      if (url_follow_link(cvbr_context.uri, cancel, abs) == 0) cvbr_copy_uri(cvbr::cancel_link, abs);
     }
   }
-  cvbr::link[0] = '\0';
+  // A failed set-up keeps the link that led here: an error screen whose own
+  // failure would lead to itself then gives way to the built-in page
+  // (error_step) instead of being shown again and again.
+  if (!failed) cvbr::link[0] = '\0';
 }
 
 // The error step: nothing pending, or the page that shows the error; false

@@ -116,6 +116,51 @@ TEST_F(RunTest, FailingErrorScreenIsTriedOnceThenTheBuiltInPage) {
                                                    "emb://embedded.tml#oops", "emb://embedded.tml#error"}));
 }
 
+TEST_F(RunTest, AScreensOwnFailureGoesToItsOwnErrorScreen) {
+  // A setting the screen cannot make fails its own set-up: its error screen
+  // (or the built-in page when it has none) answers for it, never that of
+  // the screen before; an error screen failing in turn into itself gives
+  // way to the built-in page.
+  const auto fails_with = [](const char* error) {
+    return [error](rnm_cx* r) {
+      r->errorsc.uri = text_ref(error);
+      setvar undeclared;
+      undeclared.varname = "no.such.variable";
+      r->setvars.push_back(std::move(undeclared));
+    };
+  };
+  struct Case {
+    const char* b_error;
+    std::vector<std::string> opened_after_b;
+  };
+  const Case cases[] = {
+      {"#b_error", {"emb://embedded.tml#b_error"}},
+      {"", {"emb://embedded.tml#error"}},
+      {"#e", {"emb://embedded.tml#e", "emb://embedded.tml#error"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.b_error);
+    book.pages = {{"emb://embedded.tml",
+                   [](rnm_cx* r) {
+                     on_enter("#b")(r);
+                     r->errorsc.uri = text_ref("#a_error");
+                   }},
+                  {"emb://embedded.tml#b", fails_with(c.b_error)},
+                  {"emb://embedded.tml#e", fails_with("#e")},
+                  {"emb://embedded.tml#b_error", on_enter("exit")},
+                  {"emb://embedded.tml#a_error", on_enter("exit")},
+                  {"emb://embedded.tml#error", error_page}};
+    book.opened.clear();
+    keys_ = {kRawEnter, kRawEnter};
+    next_key_ = 0;
+    record_uris();
+    EXPECT_EQ(CvbrRun(CVBR_EMBEDDED_URI, nullptr, 0, nullptr, 0), 0);
+    std::vector<std::string> opened{"emb://embedded.tml", "emb://embedded.tml#b"};
+    opened.insert(opened.end(), c.opened_after_b.begin(), c.opened_after_b.end());
+    EXPECT_EQ(book.opened, opened);
+  }
+}
+
 TEST_F(RunTest, ErrorOnTheErrorPageEndsTheRun) {
   book.pages = {};  // nothing opens
   capture_posts();
