@@ -112,14 +112,15 @@ zuk::Result<std::vector<uint8_t>> read_rec(uint32_t fid) {
 // record is written over or left out of the document sent. No cut makes a
 // record before the used size unreadable: one that is (a fault of the
 // medium) is traced and kept, with the size and every record behind it,
-// whichever of its bytes are damaged. A size past the records, over bytes
-// that hold none (zeros only), settles on their end. A file shorter than
-// its header is an empty one.
+// whichever of its bytes are damaged, up to a size at the file's very end
+// (a file shorter than a new one grows with each append). A size past the
+// records, over bytes that hold none (zeros only), settles on their end. A
+// file shorter than its header is an empty one.
 uint32_t settled_used(std::span<const uint8_t> file, const std::string& path) {
   if (file.size() < TRANS_FILE_EMPTY) return TRANS_FILE_EMPTY;
   const uint32_t used = zuk::le::read32(file);
   uint32_t end = transrec_records_end(file);
-  if (end < used && used < std::min<std::size_t>(file.size(), TRANS_FILE_SIZE) &&
+  if (end < used && used <= std::min<std::size_t>(file.size(), TRANS_FILE_SIZE - 1) &&
       transrec_holds_records(file, end, used)) {
     TRACE(TRANS, "Record file %s: unreadable record at %lu, kept with the used size %lu", path.c_str(),
           static_cast<unsigned long>(end), static_cast<unsigned long>(used));
