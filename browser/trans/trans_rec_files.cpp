@@ -88,42 +88,63 @@ void put_empty_header(std::span<uint8_t, TRANS_FILE_EMPTY> head) {
   head[8] = TRANS_FILE_ROOT;
 }
 
-// The used size of the open file, checked against the records behind the
-// header. The size is written after its record, so a cut may leave it short
-// of the records (the record whole, the size not yet written) or torn (244
-// growing to 300 reads 44 when only its first byte reached the disk): such a
-// size is mended to the end of the last whole record and written again, so
-// that no stored record is written over or left out of the document sent.
-// No cut makes a record before the used size unreadable: one that is (a
-// fault of the medium) is traced and kept, with the size and every record
-// behind it, whichever of its bytes are damaged. A size past the records,
-// over bytes that hold none (zeros only), is mended to their end.
-zuk::Result<uint32_t> used_of_open_rec(uint32_t fid, const std::string& path) {
+// The bytes of an open record file, as far as a record file goes.
+zuk::Result<std::vector<uint8_t>> read_rec(uint32_t fid) {
   const int size = FileOpFileSeek(fid, 0, 3);
   if (size < 0) return zuk::Error{TRANS_ERR_READ};
-  if (static_cast<uint32_t>(size) < TRANS_FILE_EMPTY) {
-    TRACE(TRANS, "Record file %s: %d bytes, its header written anew", path.c_str(), size);
-    uint8_t head[TRANS_FILE_EMPTY];
-    put_empty_header(head);
-    if (const int rc = put_at_rec(fid, 0, head); rc < 0) return zuk::Error{rc};
-    return TRANS_FILE_EMPTY;
-  }
   std::vector<uint8_t> file;
   try {
     file.resize(std::min<std::size_t>(static_cast<std::size_t>(size), TRANS_FILE_SIZE));
   } catch (const std::bad_alloc&) {
     return zuk::Error{TRANS_ERR_MEMORY};
   }
-  if (read_block(fid, file.data(), static_cast<uint32_t>(file.size()), 0) < 0)
+  if (!file.empty() && read_block(fid, file.data(), static_cast<uint32_t>(file.size()), 0) < 0)
     return zuk::Error{TRANS_ERR_READ};
+  return file;
+}
+
+// The used size that opening the record file whose bytes are `file` settles
+// on, checked against the records behind the header; nothing is written.
+// The size is written after its record, so a cut may leave it short of the
+// records (the record whole, the size not yet written) or torn (244
+// growing to 300 reads 44 when only its first byte reached the disk): such
+// a size settles on the end of the last whole record, so that no stored
+// record is written over or left out of the document sent. No cut makes a
+// record before the used size unreadable: one that is (a fault of the
+// medium) is traced and kept, with the size and every record behind it,
+// whichever of its bytes are damaged, up to a size at the file's very end
+// (a file shorter than a new one grows with each append). A size past the
+// records, over bytes that hold none (zeros only), settles on their end. A
+// file shorter than its header is an empty one.
+uint32_t settled_used(std::span<const uint8_t> file, const std::string& path) {
+  if (file.size() < TRANS_FILE_EMPTY) return TRANS_FILE_EMPTY;
   const uint32_t used = zuk::le::read32(file);
   uint32_t end = transrec_records_end(file);
-  if (end < used && used < std::min<std::size_t>(file.size(), TRANS_FILE_SIZE) &&
+  if (end < used && used <= std::min<std::size_t>(file.size(), TRANS_FILE_SIZE - 1) &&
       transrec_holds_records(file, end, used)) {
     TRACE(TRANS, "Record file %s: unreadable record at %lu, kept with the used size %lu", path.c_str(),
           static_cast<unsigned long>(end), static_cast<unsigned long>(used));
     end = transrec_records_end(file, used);
   }
+  return end;
+}
+
+// The used size of the open file, as settled_used finds it, written again
+// when the disk says otherwise; a file shorter than its header gets the
+// header of an empty file.
+zuk::Result<uint32_t> used_of_open_rec(uint32_t fid, const std::string& path) {
+  const auto file = read_rec(fid);
+  if (!file) return zuk::Error{file.error()};
+  const uint32_t end = settled_used(*file, path);
+  if (file->size() < TRANS_FILE_EMPTY) {
+    TRACE(TRANS, "Record file %s: %lu bytes, its header written anew", path.c_str(),
+          static_cast<unsigned long>(file->size()));
+    uint8_t head[TRANS_FILE_EMPTY];
+    put_empty_header(head);
+    if (const int rc = put_at_rec(fid, 0, head); rc < 0) return zuk::Error{rc};
+    return end;
+  }
+  const uint32_t used = zuk::le::read32(*file);
   if (used == end) return used;
   TRACE(TRANS, "Record file %s: used size %lu mended to %lu", path.c_str(), static_cast<unsigned long>(used),
         static_cast<unsigned long>(end));
@@ -131,6 +152,17 @@ zuk::Result<uint32_t> used_of_open_rec(uint32_t fid, const std::string& path) {
   zuk::le::write32(head, 0, end);
   if (const int rc = put_at_rec(fid, 0, head); rc < 0) return zuk::Error{rc};
   return end;
+}
+
+// The used size the next opening of the record file will settle on, read
+// without writing anything.
+zuk::Result<uint32_t> used_at_next_open(const std::string& path) {
+  const uint32_t fid = FileOpFileOpen(path.c_str(), "r");
+  if (fid == 0) return zuk::Error{TRANS_ERR_OPEN};
+  const auto file = read_rec(fid);
+  FileOpFileClose(fid);
+  if (!file) return zuk::Error{file.error()};
+  return settled_used(*file, path);
 }
 
 // Opens the service's current file for appends, with its used size, unless
@@ -154,25 +186,31 @@ int keep_rec_open(trans_rec& rec, const std::string& path) {
 // A cut while the record is written leaves the used size as it was, and the
 // bytes behind it count for nothing; the size, four bytes at the start of
 // the file, is written after the record is on the disk. Nothing is copied.
-// On a failed write the file is closed and opened again, as the next append
-// would open it: a record that reached the disk whole is then held (its
-// size mended), and the append answers 0, so that the answer never denies a
-// record that the files keep.
+// On a failed write the answer follows what the disk holds: the next
+// opening of the file (the next append, an end of day, a power-on) mends
+// the used size over a record that reached the disk whole, and writes the
+// next record over one that did not. So the file is closed and read as
+// that opening will read it, writing nothing: the append answers 0 when
+// the used size it will settle on covers the record, and the failure when
+// not. A file that cannot even be read holds the record when its own write
+// succeeded (each write of the wrappers reaches the disk before it
+// returns): the first opening that reads it finds it whole.
 int append_in_place(trans_rec& rec, const std::string& path, std::span<const uint8_t> record, uint32_t* grown) {
   if (const int rc = keep_rec_open(rec, path); rc != 0) return rc;
   if (rec.kept_used > TRANS_ROTATE_ABOVE) return 1;  // a cut between an append and its rotation left a full file
   *grown = rec.kept_used + static_cast<uint32_t>(record.size());
   uint8_t head[4];
   zuk::le::write32(head, 0, *grown);
-  int rc = put_at_rec(rec.kept_fid, rec.kept_used, record);
-  if (rc == 0) rc = put_at_rec(rec.kept_fid, 0, head);
+  const int written = put_at_rec(rec.kept_fid, rec.kept_used, record);
+  const int rc = written == 0 ? put_at_rec(rec.kept_fid, 0, head) : written;
   if (rc == 0) {
     rec.kept_used = *grown;
     return 0;
   }
   trans_glob().close_kept();
-  if (keep_rec_open(rec, path) == 0 && rec.kept_used == *grown) {
-    TRACE(TRANS, "Record file %s: the record stored, its used size written again", path.c_str());
+  const auto next = used_at_next_open(path);
+  if (next ? *next >= *grown : written == 0) {
+    TRACE(TRANS, "Record file %s: the record stored, its used size left to the next opening", path.c_str());
     return 0;
   }
   return rc;

@@ -291,11 +291,12 @@ class TransDayTest : public TransPowerTest {
     return g;
   }
 
-  // One step of a transaction screen: its answer.
-  static int step(uint8_t type, txn_conf_types status = TXN_CONF_AUTHORIZED) {
+  // One step of a transaction screen: its answer. A new step starts a
+  // transaction of `kind` ("01" a sale, "20" a refund).
+  static int step(uint8_t type, txn_conf_types status = TXN_CONF_AUTHORIZED, const char* kind = "01") {
     TransScrProps p;
     p.type = type;
-    if (type == TRANS_STEP_NEW) VarlibValrefSet(&p.body.txnnew.type, VALREF_STRING, "01", 0);
+    if (type == TRANS_STEP_NEW) VarlibValrefSet(&p.body.txnnew.type, VALREF_STRING, kind, 0);
     if (type == TRANS_STEP_SUBMIT) {
       VarlibValrefSet(&p.body.txnsubmit.tgt, VALREF_STRING, DayGateway::kSales, 0);
       p.body.txnsubmit.postvars.names = {"transaction.amount"};
@@ -304,11 +305,12 @@ class TransDayTest : public TransPowerTest {
     char uri[URL_MAX_LENGTH + 1] = {};
     return TransRun(scope, &p, uri);
   }
-  // A sale of `amount` as its pages run it: new, submit, and unless
-  // `confirmed` is false (the page left on "Approved"), confirm. The id
-  // of the sale when every step answered 0, else 0.
-  static uint32_t sale(int32_t amount, bool confirmed = true) {
-    if (step(TRANS_STEP_NEW) != 0) return 0;
+  // A sale (or a transaction of `kind`) of `amount` as its pages run it:
+  // new, submit, and unless `confirmed` is false (the page left on
+  // "Approved"), confirm. The id of the sale when every step answered 0,
+  // else 0.
+  static uint32_t sale(int32_t amount, bool confirmed = true, const char* kind = "01") {
+    if (step(TRANS_STEP_NEW, TXN_CONF_AUTHORIZED, kind) != 0) return 0;
     const auto id = static_cast<uint32_t>(read_int(scope, "transaction.id"));
     set_int("transaction.amount", amount);
     if (step(TRANS_STEP_SUBMIT) != 0) return 0;

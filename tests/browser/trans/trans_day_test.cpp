@@ -338,6 +338,59 @@ TEST_F(TransDayBooksTest, AGatewayThatWillNotTakeWhatIsKeptHoldsNoSale) {
   }
 }
 
+// A confirm whose writes are all refused from each of its changing calls on
+// (the record, its used size, the totals' commits), of a sale and of a
+// refund; then the files work again: a sale, a power-on and ends of day. A
+// transaction the confirm answered stored is stored, counted and reconciled
+// once; one it answered failed is never stored, counted or sent, though the
+// gateway approved it.
+TEST_F(TransDayBooksTest, AConfirmAnswersWhatTheFilesWillHold) {
+  empty_storage();
+  ASSERT_EQ(0, VarlibCommit(scope));
+  save_files();
+  // The ids of the records the service's files hold, each file opened as
+  // the terminal opens it.
+  const auto stored_ids = [] {
+    std::multiset<uint32_t> ids;
+    for (const Bytes& r : stored()) ids.insert(transrec_read_sale(r).id.value_or(0));
+    return ids;
+  };
+  for (const char* kind : {"01", "20"}) {
+    for (int n = 0;; ++n) {
+      SCOPED_TRACE(testing::Message() << "type " << kind << ", refused from call " << n);
+      restore_files();
+      gateway() = DayGateway{};
+      page() = Page{};
+      std::vector<uint32_t> sold{sale(120)};
+      const uint32_t id = sale(300, false, kind);
+      ASSERT_NE(0u, id);
+      fileop_cut_after(n, 0);
+      const int rc = step(TRANS_STEP_CONFIRM);
+      const bool refused = fileop_cut_happened();
+      fileop_cut_clear();
+      if (rc == 0) sold.push_back(id);
+      if (const uint32_t next = sale(45); next != 0) sold.push_back(next);
+      const std::multiset<uint32_t> sold_ids(sold.begin(), sold.end());
+      EXPECT_EQ(sold_ids, stored_ids()) << rc;
+      EXPECT_EQ(static_cast<int64_t>(sold.size()), read_int(scope, "transaction.recon.txncount")) << rc;
+      power_on();
+      EXPECT_EQ(sold_ids, stored_ids()) << rc;
+      EXPECT_EQ(static_cast<int64_t>(sold.size()), read_int(scope, "transaction.recon.txncount")) << rc;
+      days_until_clean(sold);
+      expect_each_sale_once(sold);
+      if (rc != 0) {
+        EXPECT_EQ(0u, gateway().reconciled().count(id));
+        EXPECT_EQ(0u, gateway().sent_in.count(std::to_string(id)));
+      }
+      if (!refused) {
+        EXPECT_EQ(0, rc);
+        break;
+      }
+      if (HasFailure()) return;
+    }
+  }
+}
+
 // A rotation that fails after the record it follows was stored: the append
 // answers 0 (the sale is stored), and the next append rotates.
 TEST_F(TransDayBooksTest, ARotationRefusedAfterTheRecordIsStored) {

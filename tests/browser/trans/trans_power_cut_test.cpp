@@ -1,7 +1,8 @@
 // A power cut at every changing file call of an append (with its rotation)
 // and of a send walk, a write torn after half its bytes or after each byte of
 // the used size: after the restart each file reads whole and every record
-// not yet sent whose append answered 0 is stored exactly once. A confirm cut
+// not yet sent whose append answered 0 is stored exactly once; an append
+// answers 0 exactly when its record is kept. A confirm cut
 // at every byte of each of its writes leaves totals that equal the records.
 #include "tests/browser/trans/trans_day_fixture.h"
 
@@ -44,10 +45,7 @@ TEST_F(TransPowerCutTest, AnAppendThatRotates) {
       restart();
       std::vector<Bytes> all = stored();
       for (const Bytes& r : full) EXPECT_EQ(1, count(all, r));
-      if (rc == 0)
-        EXPECT_EQ(1, count(all, last));
-      else
-        EXPECT_GE(1, count(all, last));
+      EXPECT_EQ(rc == 0 ? 1 : 0, count(all, last)) << rc;
       // Work goes on after the restart.
       const Bytes next = record(8);
       EXPECT_EQ(0, transrec_addtrans("SRV1", next));
@@ -60,8 +58,9 @@ TEST_F(TransPowerCutTest, AnAppendThatRotates) {
 }
 
 // The record is written where it goes and the used size after it: a cut at
-// any write leaves the file as it was or with the whole record, and nothing
-// is copied (two changing calls, no scratch copy or backup).
+// any write leaves the file as it was or with the whole record, the answer
+// saying which, and nothing is copied (two changing calls, no scratch copy
+// or backup).
 TEST_F(TransPowerCutTest, AnAppendInPlace) {
   const std::vector<Bytes> before{record(1), record(2, 40)};
   const Bytes added = record(3, 250);
@@ -80,7 +79,7 @@ TEST_F(TransPowerCutTest, AnAppendInPlace) {
       const std::vector<Bytes> all = stored();
       const Bytes f = file("SRV1");
       std::vector<Bytes> expect = before;
-      if (rc == 0 || used(f) != used(record_file(before, false))) expect.push_back(added);
+      if (rc == 0) expect.push_back(added);
       EXPECT_EQ(expect, all);
       if (rc == 0) {
         EXPECT_EQ(expect.size(), before.size() + 1);
@@ -96,9 +95,10 @@ TEST_F(TransPowerCutTest, AnAppendInPlace) {
 }
 
 // The same on a file kept open by the append before: a cut at either write
-// leaves the file as it was or with the whole record, whether the power
-// comes back with RAM lost (a restart) or kept (the write failed alone);
-// after a failed write the next append finds the used size on the disk.
+// leaves the file as it was or with the whole record, the answer saying
+// which, whether the power comes back with RAM lost (a restart) or kept (the
+// write failed alone); after a failed write the next append finds the used
+// size on the disk.
 TEST_F(TransPowerCutTest, AnAppendOnAKeptFile) {
   const std::vector<Bytes> before{record(1), record(2, 40)};
   const Bytes first = record(3, 12);
@@ -126,8 +126,11 @@ TEST_F(TransPowerCutTest, AnAppendOnAKeptFile) {
         const std::vector<Bytes> all = stored();
         std::vector<Bytes> expect = before;
         expect.push_back(first);
-        if (rc == 0 || used(file("SRV1")) != kept) expect.push_back(added);
+        if (rc == 0) expect.push_back(added);
         EXPECT_EQ(expect, all);
+        if (rc != 0) {
+          EXPECT_EQ(kept, used(file("SRV1")));
+        }
         ASSERT_EQ(0, transrec_addtrans("SRV1", next));
         expect.push_back(next);
         restart();
@@ -145,11 +148,12 @@ TEST_F(TransPowerCutTest, AnAppendOnAKeptFile) {
 }
 
 // The used size torn as a cut leaves it, after its first one, two or three
-// bytes reached the disk (244 growing to 300 reads 44 after one): the next
-// opening finds the records behind it and mends it, whether the power came
-// back with RAM lost or the write failed alone, and whether the next append
-// or the send walk opens it. Every record stored before is sent, the new
-// one whole, and a later append lands behind it: nothing is written over.
+// bytes reached the disk (244 growing to 300 reads 44 after one): the
+// append answers 0, since the next opening finds the records behind it and
+// mends it, whether the power came back with RAM lost or the write failed
+// alone, and whether the next append or the send walk opens it. Every
+// record stored before is sent, the new one whole, and a later append lands
+// behind it: nothing is written over.
 TEST_F(TransPowerCutTest, ATornUsedSizeLosesNoRecord) {
   const std::vector<Bytes> before{record(1, 100), record(2, 105)};
   const Bytes added = record(3, 41);
@@ -166,14 +170,12 @@ TEST_F(TransPowerCutTest, ATornUsedSizeLosesNoRecord) {
         put("SRV1", record_file(before, false));
         restart();
         fileop_cut_after(1, tear);  // the record is written whole, then its size torn
-        // The size read again: short of the record, it cannot be mended
-        // while the power is cut; torn after two or three bytes it is
-        // whole (244 and 300 differ in their first two bytes only) and the
-        // record held.
-        EXPECT_EQ(tear == 1 ? TRANS_ERR_UPDATE : 0, transrec_addtrans("SRV1", added));
-        if (tear == 1) {
-          EXPECT_EQ(44u, used(file("SRV1")));
-        }
+        // Short of the record (torn after one byte), the size cannot be
+        // mended while the power is cut, but the next opening will; torn
+        // after two or three bytes it is whole (244 and 300 differ in their
+        // first two bytes only).
+        EXPECT_EQ(0, transrec_addtrans("SRV1", added));
+        EXPECT_EQ(tear == 1 ? 44u : 300u, used(file("SRV1")));
         if (restarted)
           restart();
         else

@@ -204,7 +204,9 @@ TEST_F(TransRecTest, AFileShorterThanItsHeaderIsMendedAndTakesRecords) {
 // before the used size at its first bytes or its END byte: it is kept with
 // everything behind it. The used size stays, the next record lands behind
 // the last one, and the file is sent as its bytes up to the used size, the
-// records behind the damaged one among them.
+// records behind the damaged one among them. The same in a file that ends
+// at its used size (shorter than a new one), which each append makes end
+// at its used size again.
 TEST_F(TransRecTest, ADamagedRecordLosesNoRecord) {
   peer().replies[TRANS_RECON_URI] = file_taken_reply();
   const std::vector<Bytes> recs{record(1, 40), record(2, 41), record(3, 42)};
@@ -212,25 +214,33 @@ TEST_F(TransRecTest, ADamagedRecordLosesNoRecord) {
   const Bytes sound = record_file(recs, false);
   const uint32_t second = TRANS_FILE_EMPTY + static_cast<uint32_t>(recs[0].size());
   const uint32_t third = second + static_cast<uint32_t>(recs[1].size());
-  for (const uint32_t at : {third - 1, second, third, third + 2, used(sound) - 1}) {
-    SCOPED_TRACE(at);
-    Bytes f = sound;
-    f[at] = 0x02;
-    put("SRV1", f);
-    ASSERT_EQ(0, TransRecInit());
-    ASSERT_EQ(0, transrec_addtrans("SRV1", next));
-    Bytes expect = f;
-    std::copy(next.begin(), next.end(), expect.begin() + used(f));
-    zuk::le::write32(expect, 0, used(f) + static_cast<uint32_t>(next.size()));
-    EXPECT_EQ(expect, file("SRV1"));
-    peer().requests.clear();
-    ASSERT_EQ(0, TransRecStartRec("SRV1"));
-    ASSERT_EQ(1u, peer().requests.size());
-    expect[used(expect)] = 0x01;
-    const Bytes doc = document(expect);
-    const Bytes& request = peer().requests[0];
-    EXPECT_NE(request.end(), std::search(request.begin(), request.end(), doc.begin(), doc.end()));
-    EXPECT_TRUE(names().empty());
+  for (const bool ends_at_used : {false, true}) {
+    for (const uint32_t at : {third - 1, second, third, third + 2, used(sound) - 1}) {
+      SCOPED_TRACE(testing::Message() << at << (ends_at_used ? ", the file ending at its used size" : ""));
+      Bytes f = sound;
+      f[at] = 0x02;
+      if (ends_at_used) f.resize(used(f));
+      put("SRV1", f);
+      ASSERT_EQ(0, TransRecInit());
+      ASSERT_EQ(0, transrec_addtrans("SRV1", next));
+      const uint32_t grown = used(f) + static_cast<uint32_t>(next.size());
+      Bytes expect = f;
+      expect.resize(std::max<std::size_t>(expect.size(), grown));
+      std::copy(next.begin(), next.end(), expect.begin() + used(f));
+      zuk::le::write32(expect, 0, grown);
+      EXPECT_EQ(expect, file("SRV1"));
+      // Opened again, the file keeps its used size.
+      EXPECT_EQ(grown, *transrec_used(transrec_path("SRV1")));
+      peer().requests.clear();
+      ASSERT_EQ(0, TransRecStartRec("SRV1"));
+      ASSERT_EQ(1u, peer().requests.size());
+      expect.resize(std::max<std::size_t>(expect.size(), grown + 1));
+      expect[grown] = 0x01;
+      const Bytes doc = document(expect);
+      const Bytes& request = peer().requests[0];
+      EXPECT_NE(request.end(), std::search(request.begin(), request.end(), doc.begin(), doc.end()));
+      EXPECT_TRUE(names().empty());
+    }
   }
 }
 
