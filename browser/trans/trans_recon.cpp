@@ -157,13 +157,17 @@ int set_day_apart(tml_scope* scope, const std::string& service, txn_day_mark fro
   // too: the page never reads a day answered as today's, whatever move is
   // refused, and no sale joins the day's files before they have moved.
   if (!clear_totals(scope)) return TRANS_ERR_VAR;
-  const auto refusal_before = txn_kept_refused_shown(scope);
-  if (from == txn_day_mark::posting) txn_show_kept_refused(scope, refused);
+  const bool posted = from == txn_day_mark::posting;
+  if (posted) txn_show_kept_refused(scope, refused);
   txn_show_waiting(scope, service);
   if (const int rc = commit(scope); rc < 0) {
-    // Shown as the disk has it: done again, from "no answer", by the next
-    // settle.
-    show_refusal_as_saved(scope, refusal_before);
+    // The next settle sets the day apart before anything else is written,
+    // and saves it as it is shown here: its totals emptied, the day
+    // awaiting the gateway or taken as its document says. Whether the
+    // gateway refused a day posted is known only in RAM and goes with the
+    // refused commit: it is shown as that settle saves it, not refused (the
+    // day may have been taken), not as this post had it.
+    if (posted) txn_show_kept_refused(scope, false);
     return rc;
   }
   if (const int rc = transrec_move_files(service.c_str(), trans_files::own, trans_files::kept); rc < 0) return rc;

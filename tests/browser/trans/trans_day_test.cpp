@@ -510,6 +510,44 @@ TEST_F(TransDayBooksTest, AnAnswerWhoseMarkIsRefusedIsToldOnceItIsMarked) {
   }
 }
 
+// A day the gateway refused (a 4xx) whose setting apart's commit is
+// refused: the next settle sets it apart before anything else, as a day
+// that may have been taken, and the page is shown it so at once, not
+// refused, as after a power-on.
+TEST_F(TransDayBooksTest, ADayWhoseSettingApartIsRefusedIsShownAsTheSettleSavesIt) {
+  int hit = 0;
+  for (int n = 0;; ++n) {
+    SCOPED_TRACE(testing::Message() << "refused after " << n);
+    empty_storage();
+    restart();
+    gateway() = DayGateway{};
+    page() = Page{};
+    std::vector<uint32_t> sold{sale(120)};
+    ++gateway().refuse_days;
+    gateway().on_day = [n] { zuk::terminal::fileop_fail_once_after(n); };
+    const int rc = end_of_day();
+    const bool refused = fileop_cut_happened();
+    fileop_cut_clear();
+    gateway().on_day = nullptr;
+    if (!refused) {
+      EXPECT_EQ(1, read_int(scope, TRANS_SHOW_KEPT_REFUSED));
+      break;
+    }
+    if (rc == TRANS_ERR_VAR && has_file("_SRV1.eod")) {
+      ++hit;
+      EXPECT_EQ(1, read_int(scope, TRANS_SHOW_KEPT));
+      EXPECT_EQ(0, read_int(scope, TRANS_SHOW_KEPT_REFUSED));
+      power_on();
+      EXPECT_EQ(1, read_int(scope, TRANS_SHOW_KEPT));
+      EXPECT_EQ(0, read_int(scope, TRANS_SHOW_KEPT_REFUSED));
+    }
+    days_until_clean(sold);
+    expect_each_sale_once(sold);
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(hit, 0);
+}
+
 // A day told refused goes again; the commit that says it is refused no
 // more is refused at each of its writes, and nothing is posted. The
 // merchant ends the day again at once: it is said again, then the day is
