@@ -75,6 +75,17 @@ bool show_unread(tml_scope* scope, const txn_day& day) {
   return changed;
 }
 
+// The files of a day answered "failed" that are not yet among those asked
+// for: its sales still go one by one. Still the service's own, some may
+// have moved apart already.
+int disputed_files(const std::string& service, std::optional<txn_day_mark> mark) {
+  const char* id = service.c_str();
+  if (mark == txn_day_mark::failed) return transrec_count_files(id, trans_files::kept);
+  if (mark == txn_day_mark::posted_failed)
+    return transrec_count_files(id, trans_files::own) + transrec_count_files(id, trans_files::kept);
+  return 0;
+}
+
 }  // namespace
 
 bool txn_show_taken(tml_scope* scope, const txn_day& day, bool ok) {
@@ -116,8 +127,10 @@ bool txn_show_waiting(tml_scope* scope, const std::string& service) {
   changed |= show_number(scope, TRANS_SHOW_KEPT_COUNT, day.txncount);
   changed |= show_amount(scope, TRANS_SHOW_KEPT_AMOUNT, amount_of(day));
   if (!kept) changed |= show_number(scope, TRANS_SHOW_KEPT_REFUSED, 0);
-  changed |= show_number(scope, TRANS_SHOW_STORED,
-                         static_cast<uint32_t>(transrec_count_files(service.c_str(), trans_files::asked)));
+  // Stored sales still to go: the files asked for not yet taken, and those
+  // of a day disputed that have not joined them yet.
+  const int stored = transrec_count_to_send(service.c_str()) + disputed_files(service, mark);
+  changed |= show_number(scope, TRANS_SHOW_STORED, static_cast<uint32_t>(stored));
   return changed;
 }
 
@@ -137,4 +150,8 @@ bool txn_show_kept_refused(tml_scope* scope, bool refused) {
 
 void txn_show_stored_sent(tml_scope* scope, uint32_t sales) {
   (void)show_number(scope, TRANS_SHOW_STORED_SENT, sales);
+}
+
+void txn_show_stored_untaken(tml_scope* scope, uint32_t files) {
+  (void)show_number(scope, TRANS_SHOW_STORED_UNTAKEN, files);
 }

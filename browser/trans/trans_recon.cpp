@@ -194,13 +194,20 @@ int finish_answer(tml_scope* scope, const std::string& service, txn_day_mark sai
 }
 
 // The files the gateway asked for, sent; those it did not take stay for the
-// next end of day. The sales delivered are added to `sent`, when given. 0;
-// -32401 when no connection could be had, -34568 when STOP ended the walk;
-// or a failure of the files.
-int send_asked(tml_scope* scope, const std::string& service, uint32_t* sent = nullptr) {
-  if (transrec_count_files(service.c_str(), trans_files::asked) == 0) return 0;
-  const int rc = transrec_send_asked(service.c_str(), sent);
-  if (sent != nullptr) txn_show_stored_sent(scope, *sent);
+// next end of day. What the walk did is added to what this end of day's
+// walks did, as the page is shown it: the files the gateway did not take,
+// and the sales delivered of the files of earlier days (`earlier`: sent
+// before the day; a "failed" sends the day's own after its answer, which
+// the page tells as the day disputed). 0; -32401 when no connection could
+// be had, -34568 when STOP ended the walk; or a failure of the files.
+int send_asked(tml_scope* scope, const std::string& service, trans_walk& walk, bool earlier) {
+  if (transrec_count_to_send(service.c_str()) == 0) return 0;
+  trans_walk done;
+  const int rc = transrec_send_asked(service.c_str(), &done);
+  if (earlier) walk.sales_sent += done.sales_sent;
+  walk.files_untaken += done.files_untaken;
+  txn_show_stored_sent(scope, walk.sales_sent);
+  txn_show_stored_untaken(scope, walk.files_untaken);
   txn_show_waiting(scope, service);
   if (const int committed = commit(scope); committed < 0 && rc == 0) return committed;
   return rc;
@@ -264,7 +271,7 @@ int mark_held(const std::string& service) {
 // (what a refused write leaves undone is done by the next step's settle,
 // before any later day is posted); else the mark's failure, the page told
 // nothing of the day.
-int act_on_held(tml_scope* scope, const std::string& service) {
+int act_on_held(tml_scope* scope, const std::string& service, trans_walk& walk) {
   const answer said = held_for(service)->said;
   if (const int rc = mark_held(service); rc < 0) {
     TRACE(TRANS, "End of day of %s answered, its answer not marked (%d): held", service.c_str(), rc);
@@ -273,24 +280,25 @@ int act_on_held(tml_scope* scope, const std::string& service) {
   if (const int rc = txn_settle_day(scope, service); rc < 0) {
     TRACE(TRANS, "End of day of %s answered, not yet acted on (%d): done before the next day goes",
           service.c_str(), rc);
-    // The page is told all the same: the day is read from its mark.
+    // The page is told all the same: the day is read from its mark, and
+    // its files not yet among those asked for are shown still to send.
     txn_show_waiting(scope, service);
     (void)commit(scope);
     return 0;
   }
   // The records the gateway asked for; those it does not take now wait for
   // the next end of day, as the page is shown. The day was answered.
-  if (said == answer::failed) (void)send_asked(scope, service);
+  if (said == answer::failed) (void)send_asked(scope, service, walk, false);
   return 0;
 }
 
 // The gateway's answer to the day posted, held until its mark is written.
 // Should the mark be refused, it is tried once more before the page is
 // shown the step's outcome, as the next step would try it first.
-int act_on_answer(tml_scope* scope, const std::string& service, bool kept, answer said) {
+int act_on_answer(tml_scope* scope, const std::string& service, bool kept, answer said, trans_walk& walk) {
   trans_glob().held.push_back({service, kept, said});
-  const int rc = act_on_held(scope, service);
-  return rc < 0 && held_for(service) != nullptr ? act_on_held(scope, service) : rc;
+  const int rc = act_on_held(scope, service, walk);
+  return rc < 0 && held_for(service) != nullptr ? act_on_held(scope, service, walk) : rc;
 }
 
 // Shows and saves whether the gateway refused the day awaiting it; a
@@ -307,6 +315,8 @@ bool save_kept_refused(tml_scope* scope, bool refused) {
 }  // namespace
 
 int txn_settle_day(tml_scope* scope, const std::string& service) {
+  // Stored files the gateway took and that could not be removed then.
+  (void)transrec_drop_taken(service.c_str());
   // An answer held is marked first: until it is, nothing of the day moves.
   if (const int rc = mark_held(service); rc < 0) return rc;
   // Each pass moves the mark on or removes it: a day posted goes apart, an
@@ -327,13 +337,15 @@ int txn_reconcil(tml_scope* scope) {
   const char* current = ServiceGetCurrent();
   if (current == nullptr) return TRANS_ERR_SERVICE;
   const std::string service = current;
-  // The stored sales of earlier days this end of day delivers first.
-  uint32_t delivered = 0;
+  // What this end of day's walks of the stored files do: the stored sales
+  // of earlier days delivered first, the files not taken.
+  trans_walk walk;
   txn_show_stored_sent(scope, 0);
+  txn_show_stored_untaken(scope, 0);
   // An answer the last step read and could not mark is told first, and
   // ends the step: the page reads that day taken, and the current day waits
   // for the next end of day.
-  if (held_for(service) != nullptr) return act_on_held(scope, service);
+  if (held_for(service) != nullptr) return act_on_held(scope, service, walk);
   // An answer is acted on before the stored sales go, so that a "failed"
   // sends its files with them; an answer whose files found no names goes
   // after them, which free names as the gateway takes them.
@@ -341,14 +353,14 @@ int txn_reconcil(tml_scope* scope) {
   if (const int rc = txn_settle_day(scope, service); rc < 0) {
     if (const auto mark = txn_day_marked(service); mark && txn_day_is_own(*mark)) return rc;
     walked = true;
-    if (const int sent = send_asked(scope, service, &delivered); sent < 0) return sent;
+    if (const int sent = send_asked(scope, service, walk, true); sent < 0) return sent;
     if (const int again = txn_settle_day(scope, service); again < 0) return again;
   }
   // Stored sales of an earlier day first. Those the gateway does not take,
   // or leaves unanswered, hold nothing back; no connection, or STOP, ends
   // the step before anything of the day was posted.
   if (!walked)
-    if (const int rc = send_asked(scope, service, &delivered); rc < 0) return rc;
+    if (const int rc = send_asked(scope, service, walk, true); rc < 0) return rc;
   const auto mark = txn_day_marked(service);
   const bool earlier = mark == txn_day_mark::kept || mark == txn_day_mark::given_up;
   std::vector<uint8_t> doc;
@@ -377,7 +389,7 @@ int txn_reconcil(tml_scope* scope) {
   const bool was_refused = !earlier || txn_kept_refused(scope);
   if (earlier && was_refused && !save_kept_refused(scope, false)) return TRANS_ERR_VAR;
   const auto [posted, said] = post_day(scope, doc);
-  if (said == answer::ok || said == answer::failed) return act_on_answer(scope, service, earlier, said);
+  if (said == answer::ok || said == answer::failed) return act_on_answer(scope, service, earlier, said, walk);
   const int failure = posted < 0 ? posted : TRANS_ERR_ELEMENT;
   // A post refused before it left, or not sent whole, cannot have been
   // read by the gateway (a frame that did not arrive whole is never read).

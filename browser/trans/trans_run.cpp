@@ -175,5 +175,7 @@ int TransExit() {
 }
 
 int TransFullDestroy() {
+  // The stored files held as taken go with every other file.
+  trans_glob().taken_files.clear();
   return transrec_destroy();
 }

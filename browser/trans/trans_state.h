@@ -51,6 +51,15 @@ struct trans_state {
     answer said = answer::ok;
   };
   std::vector<held_answer> held;
+  // Stored files the gateway took ("ok") whose removal was refused twice:
+  // counted as gone and never sent again while the terminal runs, removed
+  // by the next settle. A power cut forgets them: such a file goes again,
+  // and the gateway tells its records by their ids.
+  struct taken_file {
+    std::string service;
+    std::string path;
+  };
+  std::vector<taken_file> taken_files;
 
   // Closes the kept record file, if any, and forgets its size.
   void close_kept();

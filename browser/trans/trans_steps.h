@@ -116,8 +116,10 @@ std::optional<txn_day> txn_recon_doc_read(std::span<const uint8_t> doc);
 // What a page may show of the days, each written only to the variables
 // the page declares: the current day's amount, the day awaiting the
 // gateway (and whether the gateway refused it the last time it was sent),
-// the files of stored sales still to send and how many stored sales the
-// last end of day delivered, the last day the gateway answered (`taken`,
+// the files of stored sales still to send (a day answered "failed" whose
+// files are not yet among them counting its own), how many stored sales
+// the last end of day delivered and how many files it sent that the
+// gateway did not take, the last day the gateway answered (`taken`,
 // with its answer, kept until the next one is answered), and the last day
 // awaiting the gateway whose document could not be read back (`unread`,
 // from its records, with the id of its last sale, kept until another is
@@ -133,6 +135,7 @@ inline constexpr char TRANS_SHOW_KEPT_AMOUNT[] = "transaction.recon.kept.amount"
 inline constexpr char TRANS_SHOW_KEPT_REFUSED[] = "transaction.recon.kept.refused";
 inline constexpr char TRANS_SHOW_STORED[] = "transaction.recon.stored";
 inline constexpr char TRANS_SHOW_STORED_SENT[] = "transaction.recon.stored.sent";
+inline constexpr char TRANS_SHOW_STORED_UNTAKEN[] = "transaction.recon.stored.untaken";
 inline constexpr char TRANS_SHOW_TAKEN_COUNT[] = "transaction.recon.taken.txncount";
 inline constexpr char TRANS_SHOW_TAKEN_AMOUNT[] = "transaction.recon.taken.amount";
 inline constexpr char TRANS_SHOW_TAKEN_ENDID[] = "transaction.recon.taken.endid";
@@ -160,8 +163,10 @@ bool txn_kept_refused(tml_scope* scope);
 // What the page is shown of it, as it declared it (any value); nullopt when
 // it declared none.
 std::optional<uint32_t> txn_kept_refused_shown(tml_scope* scope);
-// How many stored sales this end of day delivered.
+// How many stored sales this end of day delivered, and how many files it
+// sent that the gateway did not take.
 void txn_show_stored_sent(tml_scope* scope, uint32_t sales);
+void txn_show_stored_untaken(tml_scope* scope, uint32_t files);
 
 // The transaction post of `vars` into `out`: its size, or -34608 without
 // variables, -34606 for a variable that cannot be read, -32306 when it

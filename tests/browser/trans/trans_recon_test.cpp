@@ -465,9 +465,10 @@ TEST_F(TransReconTest, OfflineTheFilesAskedForGoAsTheDayDoes) {
 // day: any other reply leaves it for the next end of day, and so does a post
 // left unanswered; neither holds back the files after it or the day, which
 // is posted. Only no connection, or STOP, ends the walk before the day. The
-// sales the files taken held are told.
+// sales the files taken held are told, and the files sent and not taken.
 TEST_F(TransReconTest, AStoredFileGoesOnlyOnceTheGatewayAnswersOk) {
   ASSERT_EQ(0, declare_int(scope, TRANS_SHOW_STORED_SENT, 0, 24, 1024));
+  ASSERT_EQ(0, declare_int(scope, TRANS_SHOW_STORED_UNTAKEN, 0, 24, 1024));
   struct Case {
     const char* what;
     std::function<std::optional<Bytes>()> first;  // how the first file is answered
@@ -528,6 +529,7 @@ TEST_F(TransReconTest, AStoredFileGoesOnlyOnceTheGatewayAnswersOk) {
     // The walk went on past the first file unless it was stopped.
     EXPECT_EQ(c.day_posted, !has_file("_SRV1"));
     EXPECT_EQ((c.first_stays ? 0 : 2) + (c.day_posted ? 1 : 0), read_int(scope, TRANS_SHOW_STORED_SENT));
+    EXPECT_EQ(c.first_stays && c.day_posted ? 1 : 0, read_int(scope, TRANS_SHOW_STORED_UNTAKEN));
   }
 }
 
