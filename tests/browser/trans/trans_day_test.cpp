@@ -511,6 +511,66 @@ TEST_F(TransDayBooksTest, AnAnswerWhoseMarkIsRefusedIsToldOnceItIsMarked) {
   }
 }
 
+// The gateway's answer read, its mark refused twice, the transaction data
+// still saved: the page is shown the day taken at once, with its answer,
+// neither as today's nor as awaiting the gateway, so that the next end of
+// day tells it at its start, and its key posts the current day. Whatever
+// comes next (that end of day, a sale, a new run of the browser, a power
+// cut), the day is told once and never posted again.
+TEST_F(TransDayBooksTest, AHeldAnswerIsShownTakenFirst) {
+  // The files refuse every write from the answer on, until the mark was
+  // refused twice.
+  static void (*real)(const char*, std::size_t) = nullptr;
+  real = tracelog().stream;
+  tracelog().stream = [](const char* line, std::size_t size) {
+    real(line, size);
+    if (std::string_view(line, size).find("its answer not marked") != std::string_view::npos) fileop_cut_clear();
+  };
+  enum class Then { ends_the_day, sells, runs_again, switches_off };
+  for (const bool kept : {false, true}) {
+    for (const Then then : {Then::ends_the_day, Then::sells, Then::runs_again, Then::switches_off}) {
+      SCOPED_TRACE(testing::Message() << (kept ? "kept" : "fresh") << " day, then " << static_cast<int>(then));
+      empty_storage();
+      restart();
+      gateway() = DayGateway{};
+      page() = Page{};
+      std::vector<uint32_t> sold{sale(120), sale(7)};
+      const uint32_t endid = sold.back();
+      if (kept) {
+        gateway().lose_answers = {DayGateway::Lost::status_504};
+        EXPECT_EQ(HTTP_ERR_UPDATE_CACHE, end_of_day());
+        sold.push_back(sale(30));
+      }
+      gateway().on_day = [] { fileop_cut_after(0); };
+      EXPECT_EQ(TRANS_ERR_UPDATE, end_of_day());
+      gateway().on_day = nullptr;
+      fileop_cut_clear();
+      EXPECT_TRUE(was_read(endid));
+      EXPECT_EQ("ok", read_string(scope, TRANS_SHOW_TAKEN_ANSWER));
+      EXPECT_EQ(0, read_int(scope, TRANS_SHOW_KEPT));
+      EXPECT_EQ(kept ? 1 : 0, read_int(scope, "transaction.recon.txncount"));
+      const std::size_t days_before = gateway().documents.size();
+      if (then == Then::ends_the_day) {
+        EXPECT_EQ(0, end_of_day());
+        ASSERT_EQ(days_before + 1, gateway().documents.size()) << "the current day was not posted";
+        EXPECT_NE(endid, DayGateway::id_after(gateway().documents.back(), TRANS_ATTR_ENDID));
+      } else if (then == Then::sells) {
+        if (const uint32_t id = sale(30); id != 0) sold.push_back(id);
+      } else if (then == Then::runs_again) {
+        ASSERT_EQ(0, TransInit());
+      } else {
+        power_on();
+      }
+      page_reads();
+      EXPECT_EQ(days_before + (then == Then::ends_the_day ? 1 : 0), gateway().documents.size());
+      days_until_clean(sold);
+      expect_each_sale_once(sold);
+      if (HasFailure()) break;
+    }
+  }
+  tracelog().stream = real;
+}
+
 // A day the gateway disputes ("failed") asks for its sales one by one: the
 // page is shown no stored sales left ("all went") only once every one of
 // them reached the gateway. A write refused at each changing call after the

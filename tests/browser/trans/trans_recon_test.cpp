@@ -552,11 +552,12 @@ TEST_F(TransReconTest, TheStoredSalesToldAreThoseOfEarlierDays) {
 // What the page is told of a day kept for the gateway: refused (a 4xx, the
 // gateway's own refusal: it did not take it), or sent with no answer the
 // terminal could read (a 5xx, a reply it cannot read, none: it may have
-// taken it); once it may have been taken, never refused again. Nothing of
-// it reaching the gateway changes nothing.
+// taken it); once it may have been taken, never refused again. Whether a
+// reply was read to its last post (a refusal, or a reply that is not the
+// answer) or none was. Nothing of it reaching the gateway changes nothing.
 TEST_F(TransReconTest, ADayRefusedIsToldFromADayUnanswered) {
-  ASSERT_EQ(0, declare_int(scope, TRANS_SHOW_KEPT, 0, 24, 1024));
-  ASSERT_EQ(0, declare_int(scope, TRANS_SHOW_KEPT_REFUSED, 0, 24, 1024));
+  for (const char* name : {TRANS_SHOW_KEPT, TRANS_SHOW_KEPT_REFUSED, TRANS_SHOW_KEPT_REPLIED})
+    ASSERT_EQ(0, declare_int(scope, name, 0, 24, 1024)) << name;
   ASSERT_EQ(0, transrec_addtrans("SRV1", record(5)));
   struct Round {
     const char* what;
@@ -564,19 +565,24 @@ TEST_F(TransReconTest, ADayRefusedIsToldFromADayUnanswered) {
     int rc;
     int kept;
     int refused;
+    int replied;
   };
   const Round rounds[] = {
-      {"404", [] { peer().replies[TRANS_RECON_URI] = reply_status(404); }, HTTP_ERR_UPDATE_CACHE, 1, 1},
+      {"404", [] { peer().replies[TRANS_RECON_URI] = reply_status(404); }, HTTP_ERR_UPDATE_CACHE, 1, 1, 1},
       // Nothing reached the gateway: what it said the last time stands.
-      {"no connection", [] { refuse_connect = static_cast<int>(peer().connects) + 1; }, HTTP_ERR_CONNECT, 1, 1},
-      {"400", [] { peer().replies[TRANS_RECON_URI] = reply_status(400); }, HTTP_ERR_UPDATE_CACHE, 1, 1},
-      {"no answer", [] { receive_fails = -1; }, HTTP_ERR_RECEIVE, 1, 0},
+      {"no connection", [] { refuse_connect = static_cast<int>(peer().connects) + 1; }, HTTP_ERR_CONNECT, 1, 1, 1},
+      {"400", [] { peer().replies[TRANS_RECON_URI] = reply_status(400); }, HTTP_ERR_UPDATE_CACHE, 1, 1, 1},
+      {"no answer", [] { receive_fails = -1; }, HTTP_ERR_RECEIVE, 1, 0, 0},
+      {"no connection after no answer", [] { refuse_connect = static_cast<int>(peer().connects) + 1; },
+       HTTP_ERR_CONNECT, 1, 0, 0},
       {"404 after no answer", [] { peer().replies[TRANS_RECON_URI] = reply_status(404); }, HTTP_ERR_UPDATE_CACHE,
-       1, 0},
-      {"an answer that cannot be read", [] { gateway_says("okay"); }, HTTP_ERR_UPDATE_CACHE, 1, 0},
+       1, 0, 1},
+      {"no answer again", [] { receive_fails = -1; }, HTTP_ERR_RECEIVE, 1, 0, 0},
+      {"500", [] { peer().replies[TRANS_RECON_URI] = reply_status(500); }, HTTP_ERR_UPDATE_CACHE, 1, 0, 1},
+      {"an answer that cannot be read", [] { gateway_says("okay"); }, HTTP_ERR_UPDATE_CACHE, 1, 0, 1},
       {"no connection again", [] { refuse_connect = static_cast<int>(peer().connects) + 1; }, HTTP_ERR_CONNECT, 1,
-       0},
-      {"ok", [] { gateway_says("ok"); }, 0, 0, 0},
+       0, 1},
+      {"ok", [] { gateway_says("ok"); }, 0, 0, 0, 0},
   };
   for (const Round& r : rounds) {
     SCOPED_TRACE(r.what);
@@ -586,6 +592,7 @@ TEST_F(TransReconTest, ADayRefusedIsToldFromADayUnanswered) {
     refuse_connect = 0;
     EXPECT_EQ(r.kept, read_int(scope, TRANS_SHOW_KEPT));
     EXPECT_EQ(r.refused, read_int(scope, TRANS_SHOW_KEPT_REFUSED));
+    EXPECT_EQ(r.replied, read_int(scope, TRANS_SHOW_KEPT_REPLIED));
   }
 }
 
