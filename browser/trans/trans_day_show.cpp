@@ -75,6 +75,25 @@ bool show_unread(tml_scope* scope, const txn_day& day) {
   return changed;
 }
 
+// The answer held for the service's day while its document still carries
+// the mark it was posted under.
+const trans_state::held_answer* held_on(const std::string& service, std::optional<txn_day_mark> mark) {
+  for (const auto& held : trans_glob().held)
+    if (held.service == service && mark == (held.kept ? txn_day_mark::kept : txn_day_mark::posting)) return &held;
+  return nullptr;
+}
+
+// The files of a day answered "failed" that are not yet among those asked
+// for: its sales still go one by one. Still the service's own, some may
+// have moved apart already.
+int disputed_files(const std::string& service, std::optional<txn_day_mark> mark) {
+  const char* id = service.c_str();
+  if (mark == txn_day_mark::failed) return transrec_count_files(id, trans_files::kept);
+  if (mark == txn_day_mark::posted_failed)
+    return transrec_count_files(id, trans_files::own) + transrec_count_files(id, trans_files::kept);
+  return 0;
+}
+
 }  // namespace
 
 bool txn_show_taken(tml_scope* scope, const txn_day& day, bool ok) {
@@ -85,6 +104,21 @@ bool txn_show_taken(tml_scope* scope, const txn_day& day, bool ok) {
   return changed;
 }
 
+txn_taken_view txn_taken_shown(tml_scope* scope) {
+  const auto text = [scope](const char* name) {
+    return declared(scope, name) == TML_VAR_STRING ? trans_read_text(scope, name) : std::nullopt;
+  };
+  return {txn_shown_number(scope, TRANS_SHOW_TAKEN_COUNT), text(TRANS_SHOW_TAKEN_AMOUNT),
+          txn_shown_number(scope, TRANS_SHOW_TAKEN_ENDID), text(TRANS_SHOW_TAKEN_ANSWER)};
+}
+
+void txn_show_taken_again(tml_scope* scope, const txn_taken_view& view) {
+  txn_show_number_again(scope, TRANS_SHOW_TAKEN_COUNT, view.count);
+  if (view.amount) (void)show_text(scope, TRANS_SHOW_TAKEN_AMOUNT, *view.amount);
+  txn_show_number_again(scope, TRANS_SHOW_TAKEN_ENDID, view.endid);
+  if (view.answer) (void)show_text(scope, TRANS_SHOW_TAKEN_ANSWER, *view.answer);
+}
+
 bool txn_show_amount(tml_scope* scope) {
   if (declared(scope, TRANS_SHOW_AMOUNT) != TML_VAR_STRING) return false;
   const auto storage = trans_read_opaque(scope, "reconcil.storage");
@@ -92,14 +126,18 @@ bool txn_show_amount(tml_scope* scope) {
 }
 
 bool txn_show_waiting(tml_scope* scope, const std::string& service) {
-  const auto mark = txn_day_marked(service);
+  const auto on_disk = txn_day_marked(service);
   std::optional<txn_day> doc_day;
-  if (mark && *mark != txn_day_mark::given_up)
-    if (const auto doc = txn_day_read(service, *mark); doc) doc_day = txn_recon_doc_read(*doc);
+  if (on_disk && *on_disk != txn_day_mark::given_up)
+    if (const auto doc = txn_day_read(service, *on_disk); doc) doc_day = txn_recon_doc_read(*doc);
+  // A day whose answer is held stands as its answer would mark it.
+  const trans_state::held_answer* held = held_on(service, on_disk);
+  const auto mark = held != nullptr ? std::optional(txn_answer_mark(held->kept, held->said)) : on_disk;
   bool changed = false;
   // An answer read is the day taken from then on, whatever write is still
   // to be done of it: the page reads it before any later day is posted.
-  if (mark && txn_day_is_answered(*mark) && doc_day)
+  // One held is shown taken only once that can be saved.
+  if (mark && txn_day_is_answered(*mark) && doc_day && (held == nullptr || held->shown))
     changed |= txn_show_taken(scope, *doc_day, *mark == txn_day_mark::ok || *mark == txn_day_mark::posted_ok);
   // A kept day whose document cannot be read is the day unread, no longer
   // one awaiting the gateway: its records go as stored sales. Its figures
@@ -115,9 +153,14 @@ bool txn_show_waiting(tml_scope* scope, const std::string& service) {
   if (kept) day = doc_day ? *doc_day : day_of_records(service);
   changed |= show_number(scope, TRANS_SHOW_KEPT_COUNT, day.txncount);
   changed |= show_amount(scope, TRANS_SHOW_KEPT_AMOUNT, amount_of(day));
-  if (!kept) changed |= show_number(scope, TRANS_SHOW_KEPT_REFUSED, 0);
-  changed |= show_number(scope, TRANS_SHOW_STORED,
-                         static_cast<uint32_t>(transrec_count_files(service.c_str(), trans_files::asked)));
+  if (!kept) {
+    changed |= show_number(scope, TRANS_SHOW_KEPT_REFUSED, 0);
+    changed |= show_number(scope, TRANS_SHOW_KEPT_REPLIED, 0);
+  }
+  // Stored sales still to go: the files asked for not yet taken, and those
+  // of a day disputed that have not joined them yet.
+  const int stored = transrec_count_to_send(service.c_str()) + disputed_files(service, mark);
+  changed |= show_number(scope, TRANS_SHOW_STORED, static_cast<uint32_t>(stored));
   return changed;
 }
 
@@ -126,15 +169,27 @@ bool txn_kept_refused(tml_scope* scope) {
          trans_read_uint(scope, TRANS_SHOW_KEPT_REFUSED) == 1u;
 }
 
-std::optional<uint32_t> txn_kept_refused_shown(tml_scope* scope) {
-  if (declared(scope, TRANS_SHOW_KEPT_REFUSED) != TML_VAR_INT) return std::nullopt;
-  return trans_read_uint(scope, TRANS_SHOW_KEPT_REFUSED);
+std::optional<uint32_t> txn_shown_number(tml_scope* scope, const char* name) {
+  if (declared(scope, name) != TML_VAR_INT) return std::nullopt;
+  return trans_read_uint(scope, name);
+}
+
+void txn_show_number_again(tml_scope* scope, const char* name, std::optional<uint32_t> before) {
+  if (before) (void)show_number(scope, name, *before);
 }
 
 bool txn_show_kept_refused(tml_scope* scope, bool refused) {
   return show_number(scope, TRANS_SHOW_KEPT_REFUSED, refused ? 1 : 0);
 }
 
+bool txn_show_kept_replied(tml_scope* scope, bool replied) {
+  return show_number(scope, TRANS_SHOW_KEPT_REPLIED, replied ? 1 : 0);
+}
+
 void txn_show_stored_sent(tml_scope* scope, uint32_t sales) {
   (void)show_number(scope, TRANS_SHOW_STORED_SENT, sales);
+}
+
+void txn_show_stored_untaken(tml_scope* scope, uint32_t files) {
+  (void)show_number(scope, TRANS_SHOW_STORED_UNTAKEN, files);
 }

@@ -60,14 +60,28 @@ int transrec_for_each_record_in(const char* servname, trans_files set,
                                 const std::function<void(std::span<const uint8_t>)>& take);
 // The services that have files of any set, or a day's document.
 std::vector<std::string> transrec_services_stored();
+// What a walk of the files asked for did: the sales of the files the
+// gateway took, and how many files it was sent and did not take (refused,
+// or left without an answer read).
+struct trans_walk {
+  uint32_t sales_sent = 0;
+  uint32_t files_untaken = 0;
+};
 // Sends the files asked for, rotated ones from the last down, then the
 // current one, each in its own post; a file goes once the gateway answered
-// it "ok", and its sales are added to `sales_sent`. A file the gateway does
-// not take (an error, a reply that is not that answer), leaves unanswered,
-// or that cannot be read back stays, and the walk goes on. 0; -32401 when
-// no connection could be made, -34568 when STOP ended a post (nothing more
-// goes); or the failure to remove a file sent.
-int transrec_send_asked(const char* servname, uint32_t* sales_sent = nullptr);
+// it "ok", and its sales are added to `walk`. A file the gateway does not
+// take (an error, a reply that is not that answer), leaves unanswered, or
+// that cannot be read back stays, and the walk goes on. A file taken whose
+// removal is refused twice is held as taken (trans_state::taken_files):
+// counted as gone, not sent again, removed by transrec_drop_taken. 0;
+// -32401 when no connection could be made, -34568 when STOP ended a post
+// (nothing more goes).
+int transrec_send_asked(const char* servname, trans_walk* walk = nullptr);
+// How many files asked for are still to send: those held as taken aside.
+int transrec_count_to_send(const char* servname);
+// Removes the service's files held as taken: 0, or the failure of a removal
+// (that file stays held).
+int transrec_drop_taken(const char* servname);
 // Whether one more record can be stored: the current file has room, or it
 // can still be rotated.
 bool transrec_can_store(const char* servname);

@@ -125,6 +125,11 @@ std::pair<int, bool> post_seeing_stop(const std::string& path, uint32_t& sales) 
   return {rc, stopped};
 }
 
+bool held_taken(const std::string& path) {
+  const auto& taken = trans_glob().taken_files;
+  return std::any_of(taken.begin(), taken.end(), [&path](const auto& t) { return t.path == path; });
+}
+
 }  // namespace
 
 int transrec_move_files(const char* servname, trans_files from, trans_files to) {
@@ -183,11 +188,14 @@ std::vector<std::string> transrec_services_stored() {
   return out;
 }
 
-int transrec_send_asked(const char* servname, uint32_t* sales_sent) {
+int transrec_send_asked(const char* servname, trans_walk* walk) {
   if (servname == nullptr) return TRANS_ERR_SERVICE;
+  trans_walk ignored;
+  trans_walk& did = walk != nullptr ? *walk : ignored;
   for (const int nn : numbers_of(trans_files::asked, servname)) {
     const std::string path = transrec_path(name_in(trans_files::asked, servname, nn));
     if (path.empty()) return TRANS_ERR_STORE_NAME;
+    if (held_taken(path)) continue;
     // A file goes only once the gateway took it. One it will not take, or
     // does not answer in time (it may be slow with a long file), or that
     // cannot be read back, stays for the next walk and holds back neither
@@ -199,12 +207,43 @@ int transrec_send_asked(const char* servname, uint32_t* sales_sent) {
     if (rc == HTTP_ERR_CONNECT) return rc;
     if (rc != 0) {
       TRACE(TRANS, "Stored sales %s not taken (%d): kept for the next end of day", path.c_str(), rc);
+      ++did.files_untaken;
       continue;
     }
-    if (rfile_remove(path.c_str()) < 0) return TRANS_ERR_UPDATE;
-    if (sales_sent != nullptr) *sales_sent += sales;
+    // Taken: its sales went, whatever its removal does. A removal refused
+    // twice leaves the file held as taken, neither sent nor counted again.
+    if (rfile_remove(path.c_str()) < 0 && rfile_remove(path.c_str()) < 0) {
+      TRACE(TRANS, "Stored sales %s taken, not removed: removed at the next settle", path.c_str());
+      trans_glob().taken_files.push_back({servname, path});
+    }
+    did.sales_sent += sales;
   }
   return 0;
+}
+
+int transrec_count_to_send(const char* servname) {
+  if (servname == nullptr) return 0;
+  int count = 0;
+  for (const int nn : numbers_of(trans_files::asked, servname))
+    if (!held_taken(transrec_path(name_in(trans_files::asked, servname, nn)))) ++count;
+  return count;
+}
+
+int transrec_drop_taken(const char* servname) {
+  if (servname == nullptr) return TRANS_ERR_SERVICE;
+  auto& taken = trans_glob().taken_files;
+  int rc = 0;
+  for (auto it = taken.begin(); it != taken.end();) {
+    if (it->service != servname) {
+      ++it;
+    } else if (rfile_remove(it->path.c_str()) < 0) {
+      rc = TRANS_ERR_UPDATE;
+      ++it;
+    } else {
+      it = taken.erase(it);
+    }
+  }
+  return rc;
 }
 
 bool transrec_fit_asked(const char* servname, trans_files from) {

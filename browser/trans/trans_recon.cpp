@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "browser/cfgm/cfgm_dictionary.h"
+#include "browser/http/cache_elem.h"
 #include "browser/http/http_client.h"
 #include "browser/http/http_parser.h"
 #include "browser/http/http_post.h"
@@ -137,33 +138,37 @@ txn_day_mark apart(txn_day_mark mark) {
   }
 }
 
-// Shows again what the page was shown, `before` a change whose commit was
-// refused, of whether the gateway refused the day awaiting it: the page
-// reads what the disk holds, whatever value it declared.
-void show_refusal_as_saved(tml_scope* scope, std::optional<uint32_t> before) {
-  if (before) (void)trans_write_uint(scope, TRANS_SHOW_KEPT_REFUSED, *before);
-}
-
 // The day posted (`from`: "posting", or an answer already marked) goes
 // apart: its files become the kept day's, its totals are emptied (the day
 // now lives in its document), and its document takes its mark apart. A cut
 // anywhere leaves the document's mark as it was, and this runs again from
 // where it stopped: no sale joins the current day before it has.
-// `refused`: the gateway refused the day (for "posting"; else no answer was
-// read, and it may have taken it).
-int set_day_apart(tml_scope* scope, const std::string& service, txn_day_mark from, bool refused = false) {
+// For "posting": `refused`, the gateway refused the day, and `replied`, a
+// reply was read to its post (else none was, and it may have taken it).
+int set_day_apart(tml_scope* scope, const std::string& service, txn_day_mark from, bool refused = false,
+                  bool replied = false) {
   // Emptied on the disk before the document says "kept": a kept day is
   // never also counted in the current one. Emptied before the files move,
   // too: the page never reads a day answered as today's, whatever move is
   // refused, and no sale joins the day's files before they have moved.
   if (!clear_totals(scope)) return TRANS_ERR_VAR;
-  const auto refusal_before = txn_kept_refused_shown(scope);
-  if (from == txn_day_mark::posting) txn_show_kept_refused(scope, refused);
+  const bool posted = from == txn_day_mark::posting;
+  if (posted) {
+    txn_show_kept_refused(scope, refused);
+    txn_show_kept_replied(scope, replied);
+  }
   txn_show_waiting(scope, service);
   if (const int rc = commit(scope); rc < 0) {
-    // Shown as the disk has it: done again, from "no answer", by the next
-    // settle.
-    show_refusal_as_saved(scope, refusal_before);
+    // The next settle sets the day apart before anything else is written,
+    // and saves it as it is shown here: its totals emptied, the day
+    // awaiting the gateway or taken as its document says. What the gateway
+    // said of a day posted is known only in RAM and goes with the refused
+    // commit: it is shown as that settle saves it, no reply read (the day
+    // may have been taken), not as this post had it.
+    if (posted) {
+      txn_show_kept_refused(scope, false);
+      txn_show_kept_replied(scope, false);
+    }
     return rc;
   }
   if (const int rc = transrec_move_files(service.c_str(), trans_files::own, trans_files::kept); rc < 0) return rc;
@@ -190,13 +195,20 @@ int finish_answer(tml_scope* scope, const std::string& service, txn_day_mark sai
 }
 
 // The files the gateway asked for, sent; those it did not take stay for the
-// next end of day. The sales delivered are added to `sent`, when given. 0;
-// -32401 when no connection could be had, -34568 when STOP ended the walk;
-// or a failure of the files.
-int send_asked(tml_scope* scope, const std::string& service, uint32_t* sent = nullptr) {
-  if (transrec_count_files(service.c_str(), trans_files::asked) == 0) return 0;
-  const int rc = transrec_send_asked(service.c_str(), sent);
-  if (sent != nullptr) txn_show_stored_sent(scope, *sent);
+// next end of day. What the walk did is added to what this end of day's
+// walks did, as the page is shown it: the files the gateway did not take,
+// and the sales delivered of the files of earlier days (`earlier`: sent
+// before the day; a "failed" sends the day's own after its answer, which
+// the page tells as the day disputed). 0; -32401 when no connection could
+// be had, -34568 when STOP ended the walk; or a failure of the files.
+int send_asked(tml_scope* scope, const std::string& service, trans_walk& walk, bool earlier) {
+  if (transrec_count_to_send(service.c_str()) == 0) return 0;
+  trans_walk done;
+  const int rc = transrec_send_asked(service.c_str(), &done);
+  if (earlier) walk.sales_sent += done.sales_sent;
+  walk.files_untaken += done.files_untaken;
+  txn_show_stored_sent(scope, walk.sales_sent);
+  txn_show_stored_untaken(scope, walk.files_untaken);
   txn_show_waiting(scope, service);
   if (const int committed = commit(scope); committed < 0 && rc == 0) return committed;
   return rc;
@@ -225,17 +237,15 @@ int give_up_kept_document(tml_scope* scope, const std::string& service, txn_day_
   return TRANS_ERR_KEPT_UNREAD;
 }
 
-// The mark a day's answer takes on its document.
-txn_day_mark answer_mark(const trans_state::held_answer& held) {
-  const bool ok = held.said == answer::ok;
-  if (held.kept) return ok ? txn_day_mark::ok : txn_day_mark::failed;
-  return ok ? txn_day_mark::posted_ok : txn_day_mark::posted_failed;
-}
-
-const trans_state::held_answer* held_for(const std::string& service) {
-  for (const auto& held : trans_glob().held)
+trans_state::held_answer* held_for(const std::string& service) {
+  for (auto& held : trans_glob().held)
     if (held.service == service) return &held;
   return nullptr;
+}
+
+// The mark a day whose answer is held still carries.
+txn_day_mark held_from(const trans_state::held_answer& held) {
+  return held.kept ? txn_day_mark::kept : txn_day_mark::posting;
 }
 
 // Writes the service's held answer on its day's document: 0 when none is
@@ -244,67 +254,114 @@ const trans_state::held_answer* held_for(const std::string& service) {
 int mark_held(const std::string& service) {
   const trans_state::held_answer* held = held_for(service);
   if (held == nullptr) return 0;
-  const txn_day_mark from = held->kept ? txn_day_mark::kept : txn_day_mark::posting;
+  const txn_day_mark from = held_from(*held);
   // Nothing else moves the document while its answer is held: one found
   // elsewhere has no mark to take.
   if (txn_day_marked(service) == from)
-    if (const int rc = txn_day_remark(service, from, answer_mark(*held)); rc < 0) return rc;
+    if (const int rc = txn_day_remark(service, from, txn_answer_mark(held->kept, held->said)); rc < 0) return rc;
   auto& all = trans_glob().held;
   all.erase(all.begin() + (held - all.data()));
   return 0;
 }
 
-// The day whose answer is held is told from its mark on: the mark is
-// written before anything else, then what the answer asks for is done as
-// the settle does it, and the page is shown the day taken. 0 once marked
-// (what a refused write leaves undone is done by the next step's settle,
-// before any later day is posted); else the mark's failure, the page told
-// nothing of the day.
-int act_on_held(tml_scope* scope, const std::string& service) {
-  const answer said = held_for(service)->said;
-  if (const int rc = mark_held(service); rc < 0) {
-    TRACE(TRANS, "End of day of %s answered, its answer not marked (%d): held", service.c_str(), rc);
-    return rc;
-  }
+// The day whose answer is held, shown as the page reads it until its mark
+// is written: no longer today's (its totals emptied, as setting it apart
+// saves them) nor awaiting the gateway, and the day taken with its answer
+// once that is saved, so that a power cut before the mark takes the answer
+// back from the disk (txn_take_back_shown) rather than telling the day
+// again.
+// Taken is shown only for a day with an end id, which names it; a refused
+// commit shows the day taken again as the disk has it.
+void show_held(tml_scope* scope, const std::string& service) {
+  trans_state::held_answer* held = held_for(service);
+  if (held == nullptr || held->shown) return;
+  if (!held->kept) (void)clear_totals(scope);
+  std::optional<txn_day> day;
+  if (const auto doc = txn_day_read(service, held_from(*held)); doc) day = txn_recon_doc_read(*doc);
+  const txn_taken_view before = txn_taken_shown(scope);
+  held->shown = day && day->endid != 0 && before.endid && before.answer;
+  txn_show_waiting(scope, service);
+  if (commit(scope) == 0 || !held->shown) return;
+  held->shown = false;
+  txn_show_taken_again(scope, before);
+}
+
+// The day whose answer was just marked is acted on as the settle does it,
+// and the page is shown the day taken; a "failed" sends the files it asked
+// for. 0: what a refused write leaves undone is done by the next step's
+// settle, before any later day is posted.
+int act_on_marked(tml_scope* scope, const std::string& service, answer said, trans_walk& walk) {
   if (const int rc = txn_settle_day(scope, service); rc < 0) {
     TRACE(TRANS, "End of day of %s answered, not yet acted on (%d): done before the next day goes",
           service.c_str(), rc);
-    // The page is told all the same: the day is read from its mark.
+    // The page is told all the same: the day is read from its mark, and
+    // its files not yet among those asked for are shown still to send.
     txn_show_waiting(scope, service);
     (void)commit(scope);
     return 0;
   }
   // The records the gateway asked for; those it does not take now wait for
   // the next end of day, as the page is shown. The day was answered.
-  if (said == answer::failed) (void)send_asked(scope, service);
+  if (said == answer::failed) (void)send_asked(scope, service, walk, false);
   return 0;
 }
 
 // The gateway's answer to the day posted, held until its mark is written.
-// Should the mark be refused, it is tried once more before the page is
-// shown the step's outcome, as the next step would try it first.
-int act_on_answer(tml_scope* scope, const std::string& service, bool kept, answer said) {
+// A mark refused is tried once more at once; refused again, the answer
+// stays held, the day shown as show_held can, and the step answers the
+// mark's failure.
+int act_on_answer(tml_scope* scope, const std::string& service, bool kept, answer said, trans_walk& walk) {
   trans_glob().held.push_back({service, kept, said});
-  const int rc = act_on_held(scope, service);
-  return rc < 0 && held_for(service) != nullptr ? act_on_held(scope, service) : rc;
+  int rc = mark_held(service);
+  if (rc < 0) rc = mark_held(service);
+  if (rc < 0) {
+    TRACE(TRANS, "End of day of %s answered, its answer not marked (%d): held", service.c_str(), rc);
+    show_held(scope, service);
+    return rc;
+  }
+  return act_on_marked(scope, service, said, walk);
 }
 
-// Shows and saves whether the gateway refused the day awaiting it; a
-// refused commit shows it again as the disk has it, which the next try
-// corrects before it posts the day. Whether it stands saved.
-bool save_kept_refused(tml_scope* scope, bool refused) {
-  const auto before = txn_kept_refused_shown(scope);
-  if (!txn_show_kept_refused(scope, refused)) return true;
-  if (commit(scope) == 0) return true;
-  show_refusal_as_saved(scope, before);
+// Shows and saves what the gateway said of the day awaiting it: whether it
+// refused it, and whether a reply was read; a refused commit shows them
+// again as the disk has them, which the next try corrects before it posts
+// the day. Whether they stand saved.
+bool save_kept_reply(tml_scope* scope, bool refused, bool replied) {
+  const auto refused_before = txn_shown_number(scope, TRANS_SHOW_KEPT_REFUSED);
+  const auto replied_before = txn_shown_number(scope, TRANS_SHOW_KEPT_REPLIED);
+  const bool changed = txn_show_kept_refused(scope, refused) | txn_show_kept_replied(scope, replied);
+  if (!changed || commit(scope) == 0) return true;
+  txn_show_number_again(scope, TRANS_SHOW_KEPT_REFUSED, refused_before);
+  txn_show_number_again(scope, TRANS_SHOW_KEPT_REPLIED, replied_before);
   return false;
 }
 
 }  // namespace
 
+void txn_take_back_shown(tml_scope* scope, const std::string& service) {
+  if (held_for(service) != nullptr) return;
+  const auto mark = txn_day_marked(service);
+  if (mark != txn_day_mark::posting && mark != txn_day_mark::kept) return;
+  const txn_taken_view shown = txn_taken_shown(scope);
+  if (!shown.endid || *shown.endid == 0 || (shown.answer != "ok" && shown.answer != "failed")) return;
+  const auto doc = txn_day_read(service, *mark);
+  const auto day = doc ? txn_recon_doc_read(*doc) : std::nullopt;
+  if (!day || day->endid != *shown.endid) return;
+  TRACE(TRANS, "End of day of %s answered %s, shown before its mark: taken back", service.c_str(),
+        shown.answer->c_str());
+  trans_glob().held.push_back(
+      {service, mark == txn_day_mark::kept, shown.answer == "ok" ? answer::ok : answer::failed, true});
+}
+
 int txn_settle_day(tml_scope* scope, const std::string& service) {
-  // An answer held is marked first: until it is, nothing of the day moves.
-  if (const int rc = mark_held(service); rc < 0) return rc;
+  // Stored files the gateway took and that could not be removed then.
+  (void)transrec_drop_taken(service.c_str());
+  // An answer held is marked first: until it is, nothing of the day moves,
+  // and the page is shown it as it can be.
+  if (const int rc = mark_held(service); rc < 0) {
+    show_held(scope, service);
+    return rc;
+  }
   // Each pass moves the mark on or removes it: a day posted goes apart, an
   // answer acted on goes; a day kept, or given up, waits for the end of
   // day. A day set apart here from "posting" was posted without an answer
@@ -323,13 +380,26 @@ int txn_reconcil(tml_scope* scope) {
   const char* current = ServiceGetCurrent();
   if (current == nullptr) return TRANS_ERR_SERVICE;
   const std::string service = current;
-  // The stored sales of earlier days this end of day delivers first.
-  uint32_t delivered = 0;
+  // What this end of day's walks of the stored files do: the stored sales
+  // of earlier days delivered first, the files not taken.
+  trans_walk walk;
   txn_show_stored_sent(scope, 0);
-  // An answer the last step read and could not mark is told first, and
-  // ends the step: the page reads that day taken, and the current day waits
-  // for the next end of day.
-  if (held_for(service) != nullptr) return act_on_held(scope, service);
+  txn_show_stored_untaken(scope, 0);
+  // An answer the last step read and could not mark is marked first. A day
+  // the page was not shown taken is told now, and ends the step: the
+  // current day waits for the next end of day. One it was shown (the page
+  // read it before this step) is done with, and the end of day goes on as
+  // after an answer a power-on acted on.
+  if (const trans_state::held_answer* held = held_for(service); held != nullptr) {
+    const bool shown = held->shown;
+    const answer said = held->said;
+    if (const int rc = mark_held(service); rc < 0) {
+      TRACE(TRANS, "End of day of %s answered, its answer still not marked (%d)", service.c_str(), rc);
+      show_held(scope, service);
+      return rc;
+    }
+    if (!shown) return act_on_marked(scope, service, said, walk);
+  }
   // An answer is acted on before the stored sales go, so that a "failed"
   // sends its files with them; an answer whose files found no names goes
   // after them, which free names as the gateway takes them.
@@ -337,14 +407,14 @@ int txn_reconcil(tml_scope* scope) {
   if (const int rc = txn_settle_day(scope, service); rc < 0) {
     if (const auto mark = txn_day_marked(service); mark && txn_day_is_own(*mark)) return rc;
     walked = true;
-    if (const int sent = send_asked(scope, service, &delivered); sent < 0) return sent;
+    if (const int sent = send_asked(scope, service, walk, true); sent < 0) return sent;
     if (const int again = txn_settle_day(scope, service); again < 0) return again;
   }
   // Stored sales of an earlier day first. Those the gateway does not take,
   // or leaves unanswered, hold nothing back; no connection, or STOP, ends
   // the step before anything of the day was posted.
   if (!walked)
-    if (const int rc = send_asked(scope, service, &delivered); rc < 0) return rc;
+    if (const int rc = send_asked(scope, service, walk, true); rc < 0) return rc;
   const auto mark = txn_day_marked(service);
   const bool earlier = mark == txn_day_mark::kept || mark == txn_day_mark::given_up;
   std::vector<uint8_t> doc;
@@ -368,20 +438,25 @@ int txn_reconcil(tml_scope* scope) {
     if (const int rc = txn_day_keep(service, doc); rc != 0) return rc;
   }
   // A day told refused is told so no more, on the disk, before it may reach
-  // the gateway again: no cut in the wait leaves it told refused. It is
-  // refused only while every post that may have reached the gateway was.
+  // the gateway again: no cut in the wait leaves it told refused, nor told
+  // a reply that this post has not had. It is refused only while every post
+  // that may have reached the gateway was.
   const bool was_refused = !earlier || txn_kept_refused(scope);
-  if (earlier && was_refused && !save_kept_refused(scope, false)) return TRANS_ERR_VAR;
+  const bool had_reply = txn_shown_number(scope, TRANS_SHOW_KEPT_REPLIED) == 1u;
+  if (earlier && was_refused && !save_kept_reply(scope, false, false)) return TRANS_ERR_VAR;
   const auto [posted, said] = post_day(scope, doc);
-  if (said == answer::ok || said == answer::failed) return act_on_answer(scope, service, earlier, said);
+  if (said == answer::ok || said == answer::failed) return act_on_answer(scope, service, earlier, said, walk);
   const int failure = posted < 0 ? posted : TRANS_ERR_ELEMENT;
   // A post refused before it left, or not sent whole, cannot have been
   // read by the gateway (a frame that did not arrive whole is never read).
   const bool never_left = said == answer::none && (posted == HTTP_ERR_CONNECT || posted == HTTP_ERR_SEND);
   const bool refused = was_refused && (never_left || said == answer::refused);
+  // A reply read that is not the answer: the gateway's refusal, an error
+  // status or a document the terminal cannot read.
+  const bool replied = never_left ? had_reply : posted >= 0 || posted == HTTP_ERR_UPDATE_CACHE;
   if (earlier) {
     // Nothing of it reaching the gateway, what it said the last time stands.
-    if (!never_left || was_refused) (void)save_kept_refused(scope, refused);
+    if (!never_left || was_refused) (void)save_kept_reply(scope, refused, replied);
     return failure;
   }
   // The day stays open, and later sales join it.
@@ -389,6 +464,6 @@ int txn_reconcil(tml_scope* scope) {
     if (const int rc = txn_day_forget(service, txn_day_mark::posting); rc < 0) return rc;
     return failure;
   }
-  if (const int rc = set_day_apart(scope, service, txn_day_mark::posting, refused); rc < 0) return rc;
+  if (const int rc = set_day_apart(scope, service, txn_day_mark::posting, refused, replied); rc < 0) return rc;
   return failure;
 }

@@ -45,6 +45,7 @@ bool order_allows(int step, int last) {
 // days is written and saved.
 void settle_and_mend(tml_scope* scope, const std::string& service) {
   if (trans_rec* rec = transrec_find(service.c_str()); rec != nullptr) rec->totals_checked = true;
+  txn_take_back_shown(scope, service);
   if (const int rc = txn_settle_day(scope, service); rc < 0) {
     // Its records stay where they are; the next step finishes it first.
     // The days are shown all the same: an answer read is the day taken.
@@ -175,5 +176,7 @@ int TransExit() {
 }
 
 int TransFullDestroy() {
+  // The stored files held as taken go with every other file.
+  trans_glob().taken_files.clear();
   return transrec_destroy();
 }

@@ -96,3 +96,9 @@ int txn_day_forget(const std::string& service, txn_day_mark mark) {
   if (path.empty()) return TRANS_ERR_STORE_NAME;
   return rfile_remove(path.c_str()) < 0 ? TRANS_ERR_UPDATE : 0;
 }
+
+txn_day_mark txn_answer_mark(bool kept, trans_state::answer said) {
+  const bool ok = said == trans_state::answer::ok;
+  if (kept) return ok ? txn_day_mark::ok : txn_day_mark::failed;
+  return ok ? txn_day_mark::posted_ok : txn_day_mark::posted_failed;
+}

@@ -41,16 +41,29 @@ struct trans_state {
   answer recon_answer = answer::none;
   // The answers ("ok" or "failed") to days whose documents refused their
   // mark, one a service at most: each held until its mark is written, which
-  // comes before anything else is written or shown of its service's days.
-  // Until then the page is told nothing of the day; a power cut loses the
-  // answer with the mark, and the day, posted as it was, is sent again as
-  // it was.
+  // comes before anything else is written of its service's days. Until
+  // then the day is neither today's nor awaiting the gateway on the page,
+  // and it is shown taken once that is saved with the transaction data
+  // (`shown`): a power-on that finds its document unmarked and the day
+  // taken saved with its end id takes that answer back. Not shown, a power
+  // cut loses the answer with the mark, and the day, posted as it was, is
+  // sent again as it was.
   struct held_answer {
     std::string service;
     bool kept = false;  // the day was set apart when it was posted
     answer said = answer::ok;
+    bool shown = false;
   };
   std::vector<held_answer> held;
+  // Stored files the gateway took ("ok") whose removal was refused twice:
+  // counted as gone and never sent again while the terminal runs, removed
+  // by the next settle. A power cut forgets them: such a file goes again,
+  // and the gateway tells its records by their ids.
+  struct taken_file {
+    std::string service;
+    std::string path;
+  };
+  std::vector<taken_file> taken_files;
 
   // Closes the kept record file, if any, and forgets its size.
   void close_kept();

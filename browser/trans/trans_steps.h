@@ -45,8 +45,10 @@ int txn_confirm(tml_scope* scope, txn_conf_types status);
 // A post that may have reached the gateway and was not answered sets the
 // day apart: later sales start a day of their own, and the day is only ever
 // sent again as it was. An answer whose mark the document refused (twice)
-// is held in RAM, the page told nothing of it: the next step marks it
-// before anything else, and the next end of day ends once it has told it.
+// is held in RAM: the day is shown neither as today's nor as awaiting the
+// gateway, and as taken once that is saved; the next step marks it before
+// anything else, and the next end of day then goes on to the current day
+// when the day was shown taken, else ends once it has told it.
 // 0 when the day sent was answered and its answer marked (what the
 // terminal could not yet do of that answer, a refused write, is done
 // before any later day is posted); else the mark's failure (-34611,
@@ -66,6 +68,12 @@ int txn_reconcil(tml_scope* scope);
 // current day (power-on, a new transaction, an end of day). 0 or a failure
 // of the files.
 int txn_settle_day(tml_scope* scope, const std::string& service);
+// At power-on, before the settle: a day whose answer was held and shown
+// taken (saved with the transaction data) when the power went, its
+// document still unmarked, has that answer again, as held: the day taken
+// saved with its end id and answer is the gateway's answer to it, so that
+// the day is neither sent nor told again.
+void txn_take_back_shown(tml_scope* scope, const std::string& service);
 // The answer a reply to a reconciliation or to a record file carries: its
 // status "ok" or "failed"; nullopt for any other structure or status.
 std::optional<trans_state::answer> txn_recon_answer(std::span<const uint8_t> reply);
@@ -99,6 +107,9 @@ int txn_day_keep(const std::string& service, std::span<const uint8_t> doc);
 zuk::Result<std::vector<uint8_t>> txn_day_read(const std::string& service, txn_day_mark mark);
 int txn_day_remark(const std::string& service, txn_day_mark from, txn_day_mark to);
 int txn_day_forget(const std::string& service, txn_day_mark mark);
+// The mark a day's answer takes on its document: `kept`, the day was set
+// apart when it was posted.
+txn_day_mark txn_answer_mark(bool kept, trans_state::answer said);
 
 // A reconciliation document as the pages see it: its range, its count, and
 // its amount (txn_signed_amount of each total, summed) when its totals are
@@ -115,9 +126,12 @@ std::optional<txn_day> txn_recon_doc_read(std::span<const uint8_t> doc);
 
 // What a page may show of the days, each written only to the variables
 // the page declares: the current day's amount, the day awaiting the
-// gateway (and whether the gateway refused it the last time it was sent),
-// the files of stored sales still to send and how many stored sales the
-// last end of day delivered, the last day the gateway answered (`taken`,
+// gateway (whether the gateway refused it the last time it was sent, and
+// whether a reply was read then), the files of stored sales still to send
+// (a day answered "failed" whose files are not yet among them counting
+// its own), how many stored sales the last end of day delivered and how
+// many files it sent that the gateway did not take, the last day the
+// gateway answered (`taken`,
 // with its answer, kept until the next one is answered), and the last day
 // awaiting the gateway whose document could not be read back (`unread`,
 // from its records, with the id of its last sale, kept until another is
@@ -131,8 +145,10 @@ inline constexpr char TRANS_SHOW_KEPT[] = "transaction.recon.kept";
 inline constexpr char TRANS_SHOW_KEPT_COUNT[] = "transaction.recon.kept.txncount";
 inline constexpr char TRANS_SHOW_KEPT_AMOUNT[] = "transaction.recon.kept.amount";
 inline constexpr char TRANS_SHOW_KEPT_REFUSED[] = "transaction.recon.kept.refused";
+inline constexpr char TRANS_SHOW_KEPT_REPLIED[] = "transaction.recon.kept.replied";
 inline constexpr char TRANS_SHOW_STORED[] = "transaction.recon.stored";
 inline constexpr char TRANS_SHOW_STORED_SENT[] = "transaction.recon.stored.sent";
+inline constexpr char TRANS_SHOW_STORED_UNTAKEN[] = "transaction.recon.stored.untaken";
 inline constexpr char TRANS_SHOW_TAKEN_COUNT[] = "transaction.recon.taken.txncount";
 inline constexpr char TRANS_SHOW_TAKEN_AMOUNT[] = "transaction.recon.taken.amount";
 inline constexpr char TRANS_SHOW_TAKEN_ENDID[] = "transaction.recon.taken.endid";
@@ -145,23 +161,44 @@ bool txn_show_amount(tml_scope* scope);
 // From the files: the day awaiting the gateway, the stored sales still to
 // send, a day whose answer is read and not yet acted on as the day taken,
 // and a kept day whose document cannot be read as the day unread; whether
-// any changed.
+// any changed. A day whose answer is held (trans_state::held) is neither
+// today's nor awaiting the gateway: it is the day taken once that was
+// saved (`shown`), else not shown.
 bool txn_show_waiting(tml_scope* scope, const std::string& service);
 // The day the gateway answered, with its answer; whether any changed.
 bool txn_show_taken(tml_scope* scope, const txn_day& day, bool ok);
+// What the page is shown of the day taken, each as it declared it (nullopt
+// when it declared none), to show again as it was.
+struct txn_taken_view {
+  std::optional<uint32_t> count;
+  std::optional<std::string> amount;
+  std::optional<uint32_t> endid;
+  std::optional<std::string> answer;
+};
+txn_taken_view txn_taken_shown(tml_scope* scope);
+void txn_show_taken_again(tml_scope* scope, const txn_taken_view& view);
 // Whether the gateway refused the day awaiting it: 1 only while every post
 // of its document that may have reached the gateway was answered with a
 // refusal of its own (a 4xx status); 0 once one may have been taken (no
 // answer read: a 5xx, a reply that cannot be read, a lost answer, a cut
 // wait). Whether it changed.
 bool txn_show_kept_refused(tml_scope* scope, bool refused);
+// Whether a reply was read to the last post of the day awaiting the
+// gateway that may have reached it: 1 for the gateway's refusal (a 4xx) or
+// a reply that is not its answer (a 5xx, a document the terminal cannot
+// read), 0 when none was (no answer, a wait cut short). Whether it changed.
+bool txn_show_kept_replied(tml_scope* scope, bool replied);
 // Whether the page is shown that the gateway refused the day awaiting it.
 bool txn_kept_refused(tml_scope* scope);
-// What the page is shown of it, as it declared it (any value); nullopt when
+// A number the page is shown, as it declared it (any value); nullopt when
 // it declared none.
-std::optional<uint32_t> txn_kept_refused_shown(tml_scope* scope);
-// How many stored sales this end of day delivered.
+std::optional<uint32_t> txn_shown_number(tml_scope* scope, const char* name);
+// Shows a number again as it was before a change whose commit was refused.
+void txn_show_number_again(tml_scope* scope, const char* name, std::optional<uint32_t> before);
+// How many stored sales this end of day delivered, and how many files it
+// sent that the gateway did not take.
 void txn_show_stored_sent(tml_scope* scope, uint32_t sales);
+void txn_show_stored_untaken(tml_scope* scope, uint32_t files);
 
 // The transaction post of `vars` into `out`: its size, or -34608 without
 // variables, -34606 for a variable that cannot be read, -32306 when it

@@ -199,9 +199,12 @@ class TransPowerTest : public TransTest {
     std::filesystem::remove_all(trans_dir());
     std::filesystem::create_directory(trans_dir());
   }
-  // The power comes back: the list is read again from the files.
+  // The power comes back: the list is read again from the files, and what
+  // the RAM held of them (the stored files taken and not yet removed) is
+  // gone.
   static void restart() {
     zuk::terminal::fileop_cut_clear();
+    trans_glob().taken_files.clear();
     ASSERT_EQ(0, TransRecInit());
   }
   // The power comes back on the files as they are: the store and the

@@ -5,6 +5,7 @@
 #include "tests/browser/trans/trans_day_fixture.h"
 #include "utils/common/errors.h"
 #include "utils/common/pw_error_codes.h"
+#include "utils/tracelog/tracelog_state.h"
 
 namespace {
 
@@ -561,6 +562,212 @@ TEST_F(TransDayBooksTest, AnAnswerWhoseMarkIsRefusedIsToldOnceItIsMarked) {
       if (HasFailure()) return;
     }
   }
+}
+
+// The gateway's answer read, its mark refused twice, the transaction data
+// still saved: the page is shown the day taken at once, with its answer,
+// neither as today's nor as awaiting the gateway, so that the next end of
+// day tells it at its start, and its key posts the current day. Whatever
+// comes next (that end of day, a sale, a new run of the browser, a power
+// cut), the day is told once and never posted again.
+TEST_F(TransDayBooksTest, AHeldAnswerIsShownTakenFirst) {
+  // The files refuse every write from the answer on, until the mark was
+  // refused twice.
+  static void (*real)(const char*, std::size_t) = nullptr;
+  real = tracelog().stream;
+  tracelog().stream = [](const char* line, std::size_t size) {
+    real(line, size);
+    if (std::string_view(line, size).find("its answer not marked") != std::string_view::npos) fileop_cut_clear();
+  };
+  enum class Then { ends_the_day, sells, runs_again, switches_off };
+  for (const bool kept : {false, true}) {
+    for (const Then then : {Then::ends_the_day, Then::sells, Then::runs_again, Then::switches_off}) {
+      SCOPED_TRACE(testing::Message() << (kept ? "kept" : "fresh") << " day, then " << static_cast<int>(then));
+      empty_storage();
+      restart();
+      gateway() = DayGateway{};
+      page() = Page{};
+      std::vector<uint32_t> sold{sale(120), sale(7)};
+      const uint32_t endid = sold.back();
+      if (kept) {
+        gateway().lose_answers = {DayGateway::Lost::status_504};
+        EXPECT_EQ(HTTP_ERR_UPDATE_CACHE, end_of_day());
+        sold.push_back(sale(30));
+      }
+      gateway().on_day = [] { fileop_cut_after(0); };
+      EXPECT_EQ(TRANS_ERR_UPDATE, end_of_day());
+      gateway().on_day = nullptr;
+      fileop_cut_clear();
+      EXPECT_TRUE(was_read(endid));
+      EXPECT_EQ("ok", read_string(scope, TRANS_SHOW_TAKEN_ANSWER));
+      EXPECT_EQ(0, read_int(scope, TRANS_SHOW_KEPT));
+      EXPECT_EQ(kept ? 1 : 0, read_int(scope, "transaction.recon.txncount"));
+      const std::size_t days_before = gateway().documents.size();
+      if (then == Then::ends_the_day) {
+        EXPECT_EQ(0, end_of_day());
+        ASSERT_EQ(days_before + 1, gateway().documents.size()) << "the current day was not posted";
+        EXPECT_NE(endid, DayGateway::id_after(gateway().documents.back(), TRANS_ATTR_ENDID));
+      } else if (then == Then::sells) {
+        if (const uint32_t id = sale(30); id != 0) sold.push_back(id);
+      } else if (then == Then::runs_again) {
+        ASSERT_EQ(0, TransInit());
+      } else {
+        power_on();
+      }
+      page_reads();
+      EXPECT_EQ(days_before + (then == Then::ends_the_day ? 1 : 0), gateway().documents.size());
+      days_until_clean(sold);
+      expect_each_sale_once(sold);
+      if (HasFailure()) break;
+    }
+  }
+  tracelog().stream = real;
+}
+
+// A day the gateway disputes ("failed") asks for its sales one by one: the
+// page is shown no stored sales left ("all went") only once every one of
+// them reached the gateway. A write refused at each changing call after the
+// answer, for a fresh day and a kept one: wherever the day's files stop
+// (not yet set apart, or not yet among those asked for), they are shown
+// still to send, and the next end of day sends them first.
+TEST_F(TransDayBooksTest, ADisputedDayIsAllGoneOnlyOnceItsSalesWent) {
+  ASSERT_EQ(0, declare_int(scope, TRANS_SHOW_STORED, 0, 24, 1024));
+  ASSERT_EQ(0, declare_int(scope, TRANS_SHOW_STORED_SENT, 0, 24, 1024));
+  for (const bool kept : {false, true}) {
+    int held_back = 0;
+    for (int n = 0;; ++n) {
+      SCOPED_TRACE(testing::Message() << (kept ? "kept" : "fresh") << " day, refused after " << n);
+      empty_storage();
+      restart();
+      gateway() = DayGateway{};
+      page() = Page{};
+      std::vector<uint32_t> sold{sale(120), sale(7)};
+      if (kept) {
+        ++gateway().refuse_days;
+        EXPECT_EQ(HTTP_ERR_UPDATE_CACHE, end_of_day());
+      }
+      gateway().answer_failed = true;
+      gateway().on_day = [n] { zuk::terminal::fileop_fail_once_after(n); };
+      EXPECT_EQ(0, end_of_day());
+      const bool refused = fileop_cut_happened();
+      fileop_cut_clear();
+      gateway().on_day = nullptr;
+      gateway().answer_failed = false;
+      EXPECT_EQ("failed", read_string(scope, TRANS_SHOW_TAKEN_ANSWER));
+      const auto went = gateway().reconciled();
+      const bool all_went = std::all_of(sold.begin(), sold.end(), [&went](uint32_t id) { return went.count(id) == 1; });
+      EXPECT_EQ(all_went, read_int(scope, TRANS_SHOW_STORED) == 0);
+      if (!refused) {
+        EXPECT_TRUE(all_went);
+        break;
+      }
+      if (!all_went) {
+        ++held_back;
+        EXPECT_EQ(0, end_of_day());
+        EXPECT_EQ(2, read_int(scope, TRANS_SHOW_STORED_SENT));
+      }
+      days_until_clean(sold);
+      expect_each_sale_once(sold);
+      if (HasFailure()) return;
+    }
+    EXPECT_GT(held_back, 0);
+  }
+}
+
+// The gateway takes a stored file ("ok") and its removal is refused. Once,
+// it is removed at once. Twice, the file is held as taken: not shown still
+// to send nor as not taken, and the next end of day neither sends it again
+// nor counts its sales again, and removes it. A power cut before then
+// forgets it: it goes again, and the gateway tells its records apart.
+TEST_F(TransDayBooksTest, AStoredFileTakenIsNeverSentOrCountedAgain) {
+  for (const char* name : {TRANS_SHOW_STORED, TRANS_SHOW_STORED_SENT, TRANS_SHOW_STORED_UNTAKEN})
+    ASSERT_EQ(0, declare_int(scope, name, 0, 24, 1024)) << name;
+  struct Case {
+    const char* what;
+    int refusals;  // of the file's removal
+    bool switches_off;
+  } cases[] = {
+      {"refused once", 1, false},
+      {"refused twice", 2, false},
+      {"refused twice, then a power cut", 2, true},
+  };
+  // Each removal of the file asked for refused while refusals are left.
+  static int refusals = 0;
+  static void (*real)(const char*, std::size_t) = nullptr;
+  real = tracelog().stream;
+  tracelog().stream = [](const char* line, std::size_t size) {
+    real(line, size);
+    if (refusals > 0 && std::string_view(line, size).find("Removing file c:/trans/_SRV1\n") != std::string_view::npos) {
+      --refusals;
+      zuk::terminal::fileop_fail_once_after(0);
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    empty_storage();
+    restart();
+    gateway() = DayGateway{};
+    page() = Page{};
+    std::vector<uint32_t> sold{sale(120), sale(7)};
+    gateway().answer_failed = true;
+    refusals = c.refusals;
+    EXPECT_EQ(0, end_of_day());
+    EXPECT_EQ(0, refusals);
+    fileop_cut_clear();
+    gateway().answer_failed = false;
+    for (const uint32_t id : sold) EXPECT_EQ(1u, gateway().reconciled().count(id)) << id;
+    EXPECT_EQ(0, read_int(scope, TRANS_SHOW_STORED));
+    EXPECT_EQ(0, read_int(scope, TRANS_SHOW_STORED_UNTAKEN));
+    EXPECT_EQ(c.refusals == 2, has_file("_SRV1"));
+    if (c.switches_off) power_on();
+    const std::string log = gateway().log;
+    EXPECT_EQ(0, end_of_day());
+    EXPECT_EQ(c.switches_off, gateway().log.find("repeat", log.size()) != std::string::npos);
+    EXPECT_EQ(c.switches_off ? 2 : 0, read_int(scope, TRANS_SHOW_STORED_SENT));
+    EXPECT_FALSE(has_file("_SRV1"));
+    expect_each_sale_once(sold);
+    if (HasFailure()) break;
+  }
+  refusals = 0;
+  tracelog().stream = real;
+}
+
+// A day the gateway refused (a 4xx) whose setting apart's commit is
+// refused: the next settle sets it apart before anything else, as a day
+// that may have been taken, and the page is shown it so at once, not
+// refused, as after a power-on.
+TEST_F(TransDayBooksTest, ADayWhoseSettingApartIsRefusedIsShownAsTheSettleSavesIt) {
+  int hit = 0;
+  for (int n = 0;; ++n) {
+    SCOPED_TRACE(testing::Message() << "refused after " << n);
+    empty_storage();
+    restart();
+    gateway() = DayGateway{};
+    page() = Page{};
+    std::vector<uint32_t> sold{sale(120)};
+    ++gateway().refuse_days;
+    gateway().on_day = [n] { zuk::terminal::fileop_fail_once_after(n); };
+    const int rc = end_of_day();
+    const bool refused = fileop_cut_happened();
+    fileop_cut_clear();
+    gateway().on_day = nullptr;
+    if (!refused) {
+      EXPECT_EQ(1, read_int(scope, TRANS_SHOW_KEPT_REFUSED));
+      break;
+    }
+    if (rc == TRANS_ERR_VAR && has_file("_SRV1.eod")) {
+      ++hit;
+      EXPECT_EQ(1, read_int(scope, TRANS_SHOW_KEPT));
+      EXPECT_EQ(0, read_int(scope, TRANS_SHOW_KEPT_REFUSED));
+      power_on();
+      EXPECT_EQ(1, read_int(scope, TRANS_SHOW_KEPT));
+      EXPECT_EQ(0, read_int(scope, TRANS_SHOW_KEPT_REFUSED));
+    }
+    days_until_clean(sold);
+    expect_each_sale_once(sold);
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(hit, 0);
 }
 
 // A day told refused goes again; the commit that says it is refused no

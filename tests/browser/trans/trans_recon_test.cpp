@@ -465,9 +465,10 @@ TEST_F(TransReconTest, OfflineTheFilesAskedForGoAsTheDayDoes) {
 // day: any other reply leaves it for the next end of day, and so does a post
 // left unanswered; neither holds back the files after it or the day, which
 // is posted. Only no connection, or STOP, ends the walk before the day. The
-// sales the files taken held are told.
+// sales the files taken held are told, and the files sent and not taken.
 TEST_F(TransReconTest, AStoredFileGoesOnlyOnceTheGatewayAnswersOk) {
   ASSERT_EQ(0, declare_int(scope, TRANS_SHOW_STORED_SENT, 0, 24, 1024));
+  ASSERT_EQ(0, declare_int(scope, TRANS_SHOW_STORED_UNTAKEN, 0, 24, 1024));
   struct Case {
     const char* what;
     std::function<std::optional<Bytes>()> first;  // how the first file is answered
@@ -528,6 +529,7 @@ TEST_F(TransReconTest, AStoredFileGoesOnlyOnceTheGatewayAnswersOk) {
     // The walk went on past the first file unless it was stopped.
     EXPECT_EQ(c.day_posted, !has_file("_SRV1"));
     EXPECT_EQ((c.first_stays ? 0 : 2) + (c.day_posted ? 1 : 0), read_int(scope, TRANS_SHOW_STORED_SENT));
+    EXPECT_EQ(c.first_stays && c.day_posted ? 1 : 0, read_int(scope, TRANS_SHOW_STORED_UNTAKEN));
   }
 }
 
@@ -550,11 +552,12 @@ TEST_F(TransReconTest, TheStoredSalesToldAreThoseOfEarlierDays) {
 // What the page is told of a day kept for the gateway: refused (a 4xx, the
 // gateway's own refusal: it did not take it), or sent with no answer the
 // terminal could read (a 5xx, a reply it cannot read, none: it may have
-// taken it); once it may have been taken, never refused again. Nothing of
-// it reaching the gateway changes nothing.
+// taken it); once it may have been taken, never refused again. Whether a
+// reply was read to its last post (a refusal, or a reply that is not the
+// answer) or none was. Nothing of it reaching the gateway changes nothing.
 TEST_F(TransReconTest, ADayRefusedIsToldFromADayUnanswered) {
-  ASSERT_EQ(0, declare_int(scope, TRANS_SHOW_KEPT, 0, 24, 1024));
-  ASSERT_EQ(0, declare_int(scope, TRANS_SHOW_KEPT_REFUSED, 0, 24, 1024));
+  for (const char* name : {TRANS_SHOW_KEPT, TRANS_SHOW_KEPT_REFUSED, TRANS_SHOW_KEPT_REPLIED})
+    ASSERT_EQ(0, declare_int(scope, name, 0, 24, 1024)) << name;
   ASSERT_EQ(0, transrec_addtrans("SRV1", record(5)));
   struct Round {
     const char* what;
@@ -562,19 +565,24 @@ TEST_F(TransReconTest, ADayRefusedIsToldFromADayUnanswered) {
     int rc;
     int kept;
     int refused;
+    int replied;
   };
   const Round rounds[] = {
-      {"404", [] { peer().replies[TRANS_RECON_URI] = reply_status(404); }, HTTP_ERR_UPDATE_CACHE, 1, 1},
+      {"404", [] { peer().replies[TRANS_RECON_URI] = reply_status(404); }, HTTP_ERR_UPDATE_CACHE, 1, 1, 1},
       // Nothing reached the gateway: what it said the last time stands.
-      {"no connection", [] { refuse_connect = static_cast<int>(peer().connects) + 1; }, HTTP_ERR_CONNECT, 1, 1},
-      {"400", [] { peer().replies[TRANS_RECON_URI] = reply_status(400); }, HTTP_ERR_UPDATE_CACHE, 1, 1},
-      {"no answer", [] { receive_fails = -1; }, HTTP_ERR_RECEIVE, 1, 0},
+      {"no connection", [] { refuse_connect = static_cast<int>(peer().connects) + 1; }, HTTP_ERR_CONNECT, 1, 1, 1},
+      {"400", [] { peer().replies[TRANS_RECON_URI] = reply_status(400); }, HTTP_ERR_UPDATE_CACHE, 1, 1, 1},
+      {"no answer", [] { receive_fails = -1; }, HTTP_ERR_RECEIVE, 1, 0, 0},
+      {"no connection after no answer", [] { refuse_connect = static_cast<int>(peer().connects) + 1; },
+       HTTP_ERR_CONNECT, 1, 0, 0},
       {"404 after no answer", [] { peer().replies[TRANS_RECON_URI] = reply_status(404); }, HTTP_ERR_UPDATE_CACHE,
-       1, 0},
-      {"an answer that cannot be read", [] { gateway_says("okay"); }, HTTP_ERR_UPDATE_CACHE, 1, 0},
+       1, 0, 1},
+      {"no answer again", [] { receive_fails = -1; }, HTTP_ERR_RECEIVE, 1, 0, 0},
+      {"500", [] { peer().replies[TRANS_RECON_URI] = reply_status(500); }, HTTP_ERR_UPDATE_CACHE, 1, 0, 1},
+      {"an answer that cannot be read", [] { gateway_says("okay"); }, HTTP_ERR_UPDATE_CACHE, 1, 0, 1},
       {"no connection again", [] { refuse_connect = static_cast<int>(peer().connects) + 1; }, HTTP_ERR_CONNECT, 1,
-       0},
-      {"ok", [] { gateway_says("ok"); }, 0, 0, 0},
+       0, 1},
+      {"ok", [] { gateway_says("ok"); }, 0, 0, 0, 0},
   };
   for (const Round& r : rounds) {
     SCOPED_TRACE(r.what);
@@ -584,6 +592,7 @@ TEST_F(TransReconTest, ADayRefusedIsToldFromADayUnanswered) {
     refuse_connect = 0;
     EXPECT_EQ(r.kept, read_int(scope, TRANS_SHOW_KEPT));
     EXPECT_EQ(r.refused, read_int(scope, TRANS_SHOW_KEPT_REFUSED));
+    EXPECT_EQ(r.replied, read_int(scope, TRANS_SHOW_KEPT_REPLIED));
   }
 }
 

@@ -789,6 +789,8 @@ unsigned expect_as_modelled(const Run& run, const Files& files, const Posts& pos
   std::size_t still_asked = 0;
   for (std::size_t u = 0; u < units.size(); ++u) {
     if (files.place[u] == Place::asked) ++still_asked;
+    // The files of a day disputed that found no names are still to send.
+    if (short_of_names && is_day_unit(u) && files.place[u] == Place::kept) ++still_asked;
     if (units[u].set != trans_files::asked) continue;
     // Taken by the walk before the day.
     for (std::size_t i = 0; i < count && (!day_at || i < *day_at); ++i)
