@@ -1,5 +1,5 @@
 // Fuzz entry point of the reconcile step over the gateway's whole replies,
-// from four starts, with a write of the files refused where the input says.
+// from four starts, with writes of the files refused where the input says.
 //
 // The first byte of the input chooses the start (its value modulo 4; the
 // empty input starts from the fresh day):
@@ -28,12 +28,18 @@
 //   64 (bit 6)  after a refused write, the terminal is switched off and on
 //               first (the store and the files read again, what the end
 //               of day left undone finished);
-//   128 (bit 7) a write is refused: the second byte says after how many
-//               changing file calls of the step (0 to 255) the one refused
-//               comes; none is when the step makes fewer.
+//   128 (bit 7) writes are refused as the next three bytes say. The first:
+//               its bit 0 refuses every changing file call from the one
+//               chosen on, until that end of day is over (else that call
+//               alone); its bit 1 runs the browser again after it, before
+//               the rest (its start, the memory kept). The next two (big
+//               endian) say after how many changing file calls of the ends
+//               of day the refusal comes: counted over the first, and over
+//               the second when the first makes fewer; none comes when
+//               both do.
 // The rest of the input is the replies in the order of the posts they
 // answer: the files asked for first, then the day, then the files the walk
-// sends after "failed", then those of the end of day run again. Replies are
+// sends after "failed", then those of each end of day run again. Replies are
 // separated by the four bytes 0A 2D 2D 0A ("\n--\n"); each is served whole,
 // in a frame of its own, as the binary HTTP reply the gateway sends
 // (status, header fields, content). An empty reply: the gateway takes the
@@ -78,29 +84,39 @@
 // amount; each amount is the model's: a type's first two characters decide
 // its total, and "02", "20" and "21" are taken off.
 //
-// Whatever write is refused: every record file of the start is in exactly
-// one file, whole, or was taken by the gateway; nothing moves back; the only
-// other files are one day's document under one of its marks (and the scratch
-// copy a refused rename left, which the next write starts over); a day whose
-// answer was read is told to the page with it and the step answers 0 (the
-// mark is tried twice, so one refused write never holds the answer); the
-// page is never told the kept day refused unless every post of it was
-// refused by a 4xx; the day unread stays told; the current amount is its
-// totals'. A step that fails before the day was posted answers a failure of
-// the files (or what the replies made of the walk), with nothing of the day
-// moved or lost and the totals as they were, unless the day was being given
-// up; a day whose post never left may stay marked as being posted when
-// removing that mark was the write refused (the next step sets it apart, to
-// go again as it was). Where the input says, the terminal is then switched
-// off and on: the store read again shows a kept day it can read refused
-// exactly when the page was shown it before (a refused commit of that flag
-// is shown as the disk has it), the day unread stays told, and a day not yet
-// gone keeps its totals, which the power-on makes again from its records.
-// Then, the files working, a sale may start, and the end of day runs again
-// over the replies left: what the first left half done is finished (no mark
-// but a kept day's, or the answer's of a day short of names), a day answered
-// is never posted again and stays told until another is, and the checks
-// above hold over both steps.
+// Whatever writes are refused: every record file of the start is in
+// exactly one file, whole, or was taken by the gateway; nothing moves back;
+// the only other files are one day's document under one of its marks (and
+// the scratch copy a refused rename left, which the next write starts
+// over); a day whose answer was read is told to the page with it, and the
+// step answers 0 (the mark is tried twice, so one refused write never holds
+// the answer) or, the mark refused twice, the files' failure, the answer
+// held in memory; a day answered, its answer marked or held, is no longer
+// today's (none of its sales in the current totals, their count or amount)
+// nor shown awaiting the gateway; the page is never told the kept day
+// refused unless every post of it was refused by a 4xx; the day unread
+// stays told; the current amount is its totals'. A step that fails before
+// the day was posted answers a failure of the files (or what the replies
+// made of the walk), with nothing of the day moved or lost and the totals
+// as they were, unless the day was being given up; a day whose post never
+// left may stay marked as being posted when removing that mark was the
+// write refused (the next step sets it apart, to go again as it was).
+// Where the input says, the browser is then run again: its start finishes
+// what the step left, an answer held among it, and the day answered stays
+// told. Where the input says, the terminal is then switched off and on: the
+// store read again shows a kept day it can read refused exactly when the
+// page was shown it before (a refused commit of that flag is shown as the
+// disk has it), the day unread stays told, a day not yet gone keeps its
+// totals, which the power-on makes again from its records, and an answer
+// held is lost with the memory (its day, still as it was posted, goes again
+// and is told then). Then, the files working, a sale may start, and the end
+// of day runs again over the replies left: what the first left half done is
+// finished (no mark but a kept day's, or the answer's of a day short of
+// names), a day answered is never posted again (unless its answer held was
+// lost) and stays told until another is, and the checks above hold over
+// both steps. A refusal the first end of day did not reach is armed over
+// the second, checked as any step is; the one after a refused write runs
+// with every write working.
 //
 // After the steps a sale starts, on the terminal alone, unless the own
 // names are still full of the day not yet gone.
@@ -161,9 +177,12 @@ constexpr uint8_t kOwnFull = 1u << 4;
 constexpr uint8_t kSaleBetween = 1u << 5;
 constexpr uint8_t kPowerCycle = 1u << 6;
 constexpr uint8_t kRefuseWrite = 1u << 7;
+// The bits of the refusal's first byte.
+constexpr uint8_t kRefuseOnward = 1u << 0;
+constexpr uint8_t kRunAgain = 1u << 1;
 
 // What a step made of its start; one input may show several.
-enum Outcome : unsigned {
+enum Outcome : uint64_t {
   answered_ok = 1u << 0,            // the day answered "ok", its files dropped
   all_sent = 1u << 1,               // "failed", and every file asked for taken
   walk_stopped = 1u << 2,           // "failed", and no connection ended the walk of its files
@@ -192,12 +211,18 @@ enum Outcome : unsigned {
   sale_between = 1u << 25,          // a sale started between the two
   was_told_refused = 1u << 26,      // the kept day told refused before the step
   powered_on = 1u << 27,            // the terminal switched off and on after the refused write
+  refused_onward = 1u << 28,        // every write refused from one on, to the end of that end of day
+  refused_later = 1u << 29,         // the refusal came in the end of day after a whole one
+  past_first_256 = 1u << 30,        // ... at a changing call past the first 256 of its end of day
+  run_again = 1u << 31,             // the browser run again after the refused write
+  held_answer = 1ull << 32,         // the answer's mark refused twice: the answer held
 };
+using Outcomes = uint64_t;
 
 // The marks each start's seeds must reach: every outcome of a mark at once.
 struct Mark {
   Start start;
-  unsigned outcome;
+  Outcomes outcome;
   zuk_fuzz::Reach reach;
 };
 Mark marks[] = {
@@ -286,6 +311,28 @@ Mark marks[] = {
      zuk_fuzz::Reach{"money paid out: a day not posted, its totals made again from its records at power-on"}},
     {Start::fresh, second_finished | sale_between,
      zuk_fuzz::Reach{"fresh day: a sale finished what the refused write left, then the end of day again"}},
+    // Every write refused from one on, to the end of that end of day.
+    {Start::fresh, refused_onward | refused_answered,
+     zuk_fuzz::Reach{"fresh day: every write refused after the answer's mark, the day told, no longer today's"}},
+    {Start::kept, refused_onward | refused_answered | powered_on,
+     zuk_fuzz::Reach{"kept day: every write refused after the answer's mark, then a power-on finishes it"}},
+    {Start::kept, refused_onward | refused_before_day | was_told_refused,
+     zuk_fuzz::Reach{"kept day told refused: every write refused before its post, nothing of it moved"}},
+    {Start::asked, refused_onward | refused_before_day,
+     zuk_fuzz::Reach{"files apart: every write refused from one in the walk, nothing of the day moved"}},
+    {Start::fresh, refused_onward | refused_answered | sale_between,
+     zuk_fuzz::Reach{"fresh day: every write refused after the answer's mark, then a sale finishes it"}},
+    // The refusal in a later end of day, or deep in the first.
+    {Start::fresh, refused_later, zuk_fuzz::Reach{"fresh day: a write refused in the end of day after a whole one"}},
+    {Start::kept, refused_later | refused_onward,
+     zuk_fuzz::Reach{"kept day: every write refused from one in the end of day after a whole one"}},
+    {Start::fresh, own_full | past_first_256,
+     zuk_fuzz::Reach{"own names full: a write refused past the first 256 calls of the end of day"}},
+    {Start::asked, own_full | past_first_256 | refused_onward,
+     zuk_fuzz::Reach{"own names full, files apart: every write refused from one past the first 256 calls"}},
+    // The browser run again, the memory kept.
+    {Start::fresh, run_again | second_finished,
+     zuk_fuzz::Reach{"fresh day: the browser run again finished what the refused write left"}},
 };
 
 Bytes head_of(const Bytes& bytes) {
@@ -438,6 +485,12 @@ struct Run {
   std::vector<KnownDay> known;
   bool from_records = false;  // the kept document cannot be read: the day unread
   Figures unread;             // ... from its records
+  // The post whose answer is the day told, and the one told before it.
+  std::optional<std::size_t> told;
+  std::optional<std::size_t> told_before;
+  // Posts whose answer was held, its mark refused twice, and lost by a
+  // power cut: the day goes again as it was posted, and is told then.
+  std::vector<std::size_t> lost;
 };
 
 Files files_now(const Day& day) {
@@ -534,8 +587,39 @@ void expect_unread_shown(const Run& run) {
            "a day shown unread whose document can be read");
 }
 
+// Whether the answer to post i stands: read, and not lost with the memory
+// that held it.
+bool answer_stands(const Run& run, const Posts& posts, std::size_t i) {
+  return posts.day[i] && is_answer(posts.said[i]) && std::find(run.lost.begin(), run.lost.end(), i) == run.lost.end();
+}
+
+// A day whose answer stands, marked or held, is no longer today's: none of
+// its sales is in the current totals (their count and amount, as the page
+// is shown them), and it is not shown awaiting the gateway.
+void expect_answered_gone(const Run& run, const Posts& posts, const Files& files) {
+  bool today = false;
+  std::vector<const Bytes*> documents;
+  for (std::size_t i = 0; i < posts.bodies.size(); ++i) {
+    if (!answer_stands(run, posts, i)) continue;
+    const KnownDay& k = run.known[*posts.day[i]];
+    documents.push_back(&k.document);
+    for (const std::size_t u : k.units) today = today || run.day.units()[u].set == trans_files::own;
+  }
+  if (today) {
+    const Totals totals = read_totals();
+    expect(totals.storage.empty() && totals.count == 0 && shown_text(TRANS_SHOW_AMOUNT) == "0",
+           "a day answered is still counted as today's");
+  }
+  if (shown(TRANS_SHOW_KEPT) != 1) return;
+  const Bytes* awaiting = nullptr;
+  for (const auto& [name, bytes] : files.marks)
+    if (name == kKeptMark || name == "_SVC1.eod") awaiting = &bytes;
+  expect(awaiting != nullptr, "a day shown awaiting the gateway that none is");
+  for (const Bytes* doc : documents) expect(*doc != *awaiting, "a day answered is shown awaiting the gateway");
+}
+
 // What holds after any step, whatever write it had refused: `from` is the
-// step's first post. The day answered in the step, if any.
+// step's first post. The post answered in the step, if any.
 std::optional<std::size_t> expect_whatever_refused(const Run& run, const Files& files, const Posts& posts,
                                                    std::size_t from, bool day_waits, int rc) {
   const Day& day = run.day;
@@ -556,33 +640,37 @@ std::optional<std::size_t> expect_whatever_refused(const Run& run, const Files& 
     for (const KnownDay& k : run.known) known = known || bytes == k.document;
     expect(known, "a day's document is not the day's as it was");
   }
-  // A day posted once a step; once answered, never again; the current day
-  // not while the start's day waits (`day_waits`: kept, its document read).
-  std::optional<std::size_t> answered;
+  // A day posted once a step; once answered, never again (but when the
+  // answer held was lost: the day goes again as it was posted), which two
+  // days of no sales, one document, do not show; the current day not while
+  // the start's day waits (`day_waits`: kept, its document read).
+  std::optional<std::size_t> answered;  // the post
   std::vector<bool> answered_before(run.known.size(), false);
   std::size_t day_posts = 0;
   for (std::size_t i = 0; i < posts.bodies.size(); ++i) {
     if (!posts.day[i]) continue;
     const std::size_t k = *posts.day[i];
-    if (day.document != day.current) expect(!answered_before[k], "a day posted again after its answer");
+    if (day.document != day.current && !run.known[k].units.empty())
+      expect(!answered_before[k], "a day posted again after its answer");
     if (i >= from) {
       ++day_posts;
       expect(k == 0 || !day_waits || answered_before[0], "the current day posted while a day was kept");
-      if (is_answer(posts.said[i])) answered = k;
+      if (is_answer(posts.said[i])) answered = i;
     }
-    if (is_answer(posts.said[i])) answered_before[k] = true;
+    if (answer_stands(run, posts, i)) answered_before[k] = true;
   }
   expect(day_posts <= 1, "two days posted in one step");
-  // A day answered is told, and the step answers 0 for it.
+  // A day answered is told, and the step answers 0 for it; or, its mark
+  // refused twice, the answer is held, and the step answers the files'
+  // failure: the day is told all the same.
   if (answered) {
-    const auto& figures = run.known[*answered].figures;
+    const auto& figures = run.known[*posts.day[*answered]].figures;
     expect(figures.has_value(), "a day answered whose document cannot be read");
-    expect(rc == 0, "the step does not answer 0 for the day answered");
-    std::optional<std::size_t> post;
-    for (std::size_t i = from; i < posts.bodies.size(); ++i)
-      if (posts.day[i] == answered && is_answer(posts.said[i])) post = i;
-    expect_taken_shown(*figures, posts.said[*post] == Said::ok);
+    expect(rc == 0 || (!trans_glob().held.empty() && is_files_failure(rc)),
+           "the step does not answer 0 for the day answered");
+    expect_taken_shown(*figures, posts.said[*answered] == Said::ok);
   }
+  expect_answered_gone(run, posts, files);
   // Told refused only while every post of the day kept that may have
   // reached the gateway was refused by a 4xx (a kept day of the start told
   // refused before).
@@ -635,7 +723,7 @@ void expect_sale_starts(const Run& run) {
 
 // The step with every write working, against the model of the day: what
 // it made of the day.
-unsigned expect_as_modelled(const Run& run, const Files& files, const Posts& posts, int rc) {
+Outcomes expect_as_modelled(const Run& run, const Files& files, const Posts& posts, int rc) {
   const Day& day = run.day;
   const auto& units = day.units();
   const Script& s = script();
@@ -824,7 +912,7 @@ unsigned expect_as_modelled(const Run& run, const Files& files, const Posts& pos
              "a day shown answered that was not");
   }
 
-  unsigned out = 0;
+  Outcomes out = 0;
   if (walk_ended) out |= early_stopped;
   if (goes && said == Said::no_connection) out |= day_unconnected;
   if (given_up) out |= unreadable;
@@ -853,13 +941,13 @@ unsigned expect_as_modelled(const Run& run, const Files& files, const Posts& pos
 // The step with a write refused: a step that failed before the day was
 // posted moved nothing of it and lost nothing (unless it was giving up an
 // unreadable kept day); what became of the day.
-unsigned expect_refused(const Run& run, const Files& files, const Posts& posts, int rc,
+Outcomes expect_refused(const Run& run, const Files& files, const Posts& posts, int rc,
                         std::optional<std::size_t> answered) {
   const Day& day = run.day;
   std::optional<Said> said;
   for (std::size_t i = 0; i < posts.bodies.size(); ++i)
     if (posts.day[i] == std::size_t{0}) said = posts.said[i];
-  unsigned out = write_refused;
+  Outcomes out = write_refused;
   if (said && *said == Said::refused) out |= day_refused;
   if (answered) return out | refused_answered;
   if (said) {
@@ -892,10 +980,67 @@ bool half_done(const Files& files) {
   return false;
 }
 
-// The end of day again, the files working, over the replies left: what the
-// first left is finished, a day answered is never posted again and stays
-// told until another is.
-void expect_finished(Run& run, std::optional<std::size_t> answered_first) {
+// The refusal an input asks for: after how many changing file calls of its
+// ends of day it comes, whether every call after it is refused too, until
+// that end of day is over, and whether the browser is then run again.
+struct Refusal {
+  int at = 0;
+  bool onward = false;
+  bool run_again = false;
+};
+
+// The refusal armed around each end of day; one that has not come in an end
+// of day goes on counting in the next.
+class Refusing {
+ public:
+  explicit Refusing(std::optional<Refusal> r) {
+    if (!r) return;
+    left_ = r->at;
+    onward_ = r->onward;
+  }
+  bool pending() const { return left_.has_value(); }
+  void arm() const {
+    if (!left_) return;
+    // A cut write that keeps none of its bytes is a refused one.
+    if (onward_)
+      zuk::terminal::fileop_cut_after(*left_, 0);
+    else
+      zuk::terminal::fileop_fail_once_after(*left_);
+  }
+  // After an end of day, every call working again: whether the refusal came
+  // in it, at a call past the first 256 of it in `deep`.
+  bool disarm(bool& deep) {
+    const bool came = left_ && zuk::terminal::fileop_cut_happened();
+    deep = came && *left_ >= 256;
+    if (came)
+      left_.reset();
+    else if (left_)
+      *left_ -= zuk::terminal::fileop_changes();
+    zuk::terminal::fileop_cut_clear();
+    return came;
+  }
+  Outcomes kind() const { return onward_ ? Outcomes{refused_onward} : 0; }
+
+ private:
+  std::optional<int> left_;
+  bool onward_ = false;
+};
+
+// What stands between two steps: the day told still shown with its answer,
+// the days answered no longer today's nor awaiting, the day unread told.
+void expect_told_still(const Run& run) {
+  const Posts posts = posts_now(run);
+  if (run.told) expect_taken_shown(*run.known[*posts.day[*run.told]].figures, posts.said[*run.told] == Said::ok);
+  expect_answered_gone(run, posts, files_now(run.day));
+  expect_unread_shown(run);
+}
+
+// An end of day after the first, over the replies left, with the refusal
+// armed when it has not come yet: what holds after any step; with every
+// write working, what an earlier one left half done is finished; a day
+// answered is never posted again and stays told until another is. Whether
+// the refusal came in it.
+bool end_of_day_again(Run& run, Refusing& refusing, bool& deep) {
   const Day& day = run.day;
   const Files before = files_now(day);
   // The start's day waits while it is kept, or being posted, and readable.
@@ -918,29 +1063,43 @@ void expect_finished(Run& run, std::optional<std::size_t> answered_first) {
   }
   const std::size_t from = peer().requests.size();
   const int refused_before = script().refused;
+  refusing.arm();
   const int rc = txn_reconcil(service_scope());
+  const bool refused = refusing.disarm(deep);
   expect(script().refused - refused_before <= 1, "a connection tried again after one was refused");
   const Files files = files_now(day);
   const Posts posts = posts_now(run);
   const auto answered = expect_whatever_refused(run, files, posts, from, waits, rc);
-  for (const auto& [name, bytes] : files.marks)
-    expect(name == kKeptMark || (name == "-SVC1.efa" && day.own_full) ||
-               (name == "-SVC1.egu" && rc == HTTP_ERR_CONNECT),
-           "the end of day again left a day half done");
-  if (answered_first && !answered) {
-    std::optional<Said> said;
-    for (std::size_t i = 0; i < from; ++i)
-      if (posts.day[i] == answered_first && is_answer(posts.said[i])) said = posts.said[i];
-    expect_taken_shown(*run.known[*answered_first].figures, said == Said::ok);
+  if (!refused)
+    for (const auto& [name, bytes] : files.marks)
+      expect(name == kKeptMark || (name == "-SVC1.efa" && day.own_full) ||
+                 (name == "-SVC1.egu" && rc == HTTP_ERR_CONNECT),
+             "the end of day again left a day half done");
+  if (answered) {
+    run.told_before = run.told;
+    run.told = answered;
+  } else if (run.told) {
+    expect_taken_shown(*run.known[*posts.day[*run.told]].figures, posts.said[*run.told] == Said::ok);
   }
+  return refused;
+}
+
+// The browser run again after the refused write, the memory kept: its
+// start finishes what the end of day left, an answer held among it.
+void expect_run_again(const Run& run) {
+  expect(TransInit() == 0, "the transactions do not start again");
+  expect(trans_glob().held.empty(), "an answer still held once the browser started again");
+  expect_told_still(run);
 }
 
 // The terminal switched off and on after the refused write: whether the
 // gateway refused a kept day is shown as the disk holds it, the day
 // unread stays told, and a day not yet gone keeps its totals, which the
 // power-on makes again from its records (a type's first two characters
-// and a currency's first three choosing the total).
-void expect_power_on(const Run& run) {
+// and a currency's first three choosing the total). An answer held is lost
+// with the memory: its day goes again as it was posted, and the day told
+// is the one told before it.
+void expect_power_on(Run& run) {
   const Day& day = run.day;
   const Files files = files_now(day);
   const bool told_refused = shown(TRANS_SHOW_KEPT_REFUSED) == 1;
@@ -952,26 +1111,54 @@ void expect_power_on(const Run& run) {
   for (std::size_t u = 0; u < day.units().size(); ++u)
     if (day.units()[u].set == trans_files::own) own_day = own_day && files.place[u] == Place::own;
   for (const auto& [name, bytes] : files.marks) own_day = own_day && name[0] != '_';
+  if (!trans_glob().held.empty()) {
+    run.lost.push_back(*run.told);
+    run.told = run.told_before;
+  }
   power_on();
   if (kept_read)
     expect((shown(TRANS_SHOW_KEPT_REFUSED) == 1) == told_refused,
            "whether the gateway refused the kept day is not shown as the disk has it");
   expect(TransInit() == 0, "the transactions do not start again");
-  expect_unread_shown(run);
   const Totals totals = read_totals();
   if (own_day)
     expect(totals.storage == day.totals.storage && totals.count == day.totals.count,
            "the totals of a day not gone are not its records' at power-on");
   expect(shown_text(TRANS_SHOW_AMOUNT) == recon_fuzz::amount_text(recon_fuzz::amount_of(totals.storage)),
          "the current day's amount is not its totals'");
+  expect_told_still(run);
 }
 
-// Runs the step from `day` over `replies`, the write after `refuse_after`
-// changing calls refused, and checks what it left; what it made of the day.
-unsigned reconcile(const Day& day, std::vector<Bytes> replies, std::optional<int> refuse_after = std::nullopt,
+// What follows the end of day that had the refused write, before the next
+// one: the browser run again, the power cycled, a sale started, as the
+// input says; what became of the day.
+Outcomes after_refused(Run& run, bool again, bool power_cycle, bool sale_first) {
+  Outcomes out = 0;
+  if (!trans_glob().held.empty()) out |= held_answer;
+  if (half_done(files_now(run.day))) out |= second_finished;
+  if (again) {
+    expect_run_again(run);
+    out |= run_again;
+  }
+  if (power_cycle) {
+    expect_power_on(run);
+    out |= powered_on;
+  }
+  if (sale_first) {
+    expect_sale_starts(run);
+    expect_told_still(run);
+    out |= sale_between;
+  }
+  return out;
+}
+
+// Runs the step from `day` over `replies`, with the refusal armed, and
+// checks what it left; then the end of day again while the refusal has not
+// come, or once it has, the files working. What it made of the day.
+Outcomes reconcile(const Day& day, std::vector<Bytes> replies, std::optional<Refusal> refusal = std::nullopt,
                    bool sale_first = false, bool power_cycle = false) {
   restore(day);
-  Run run{day, {}, false, {}};
+  Run run{day, {}, false, {}, {}, {}, {}};
   std::vector<std::size_t> day_units, own_units;
   for (std::size_t u = 0; u < day.units().size(); ++u) {
     if (day.units()[u].set == (day.kept ? trans_files::kept : trans_files::own)) day_units.push_back(u);
@@ -996,32 +1183,33 @@ unsigned reconcile(const Day& day, std::vector<Bytes> replies, std::optional<int
     return script().replies[script().connection];
   };
   script() = Script{std::move(replies), 0, 0};
-  if (refuse_after) zuk::terminal::fileop_fail_once_after(*refuse_after);
+  Refusing refusing(refusal);
+  refusing.arm();
   const int rc = txn_reconcil(service_scope());
-  const bool refused = zuk::terminal::fileop_cut_happened();
-  zuk::terminal::fileop_cut_clear();
+  bool deep = false;
+  bool refused = refusing.disarm(deep);
   const Files files = files_now(day);
   const Posts posts = posts_now(run);
-  const auto answered =
-      expect_whatever_refused(run, files, posts, 0, day.kept && !run.from_records, rc);
-  unsigned out = refused ? expect_refused(run, files, posts, rc, answered) : expect_as_modelled(run, files, posts, rc);
+  const auto answered = expect_whatever_refused(run, files, posts, 0, day.kept && !run.from_records, rc);
+  run.told = answered;
+  Outcomes out = refused ? expect_refused(run, files, posts, rc, answered) : expect_as_modelled(run, files, posts, rc);
   if (run.from_records) out |= shown_from_records;
   if (day.paying_out) out |= paying_out;
   if (day.own_full) out |= own_full;
   if (day.told_refused) out |= was_told_refused;
-  if (refused) {
-    if (half_done(files)) out |= second_finished;
-    if (power_cycle) {
-      expect_power_on(run);
-      out |= powered_on;
+  // The refusal reaches the first two ends of day; each one it comes in is
+  // followed by one with every write working.
+  for (int step = 2; refused || (step == 2 && refusing.pending()); ++step) {
+    if (refused) {
+      out |= refusing.kind() | (deep ? Outcomes{past_first_256} : 0) |
+             after_refused(run, refusal->run_again, power_cycle, sale_first);
+      if (step > 2) out |= refused_later;
     }
-    if (sale_first) {
-      expect_sale_starts(run);
-      out |= sale_between;
-    }
-    expect_finished(run, answered);
+    refused = end_of_day_again(run, refusing, deep);
+    if (refused) out |= write_refused;
   }
   expect_sale_starts(run);
+  expect_told_still(run);
   return out;
 }
 
@@ -1109,14 +1297,16 @@ void ready() {
     expect(reconcile(fresh, {answer("failed"), ok, ok}) == all_sent, "\"failed\" is not acted on");
     expect(reconcile(kept, {ok}) == answered_ok, "a kept day's \"ok\" is not acted on");
     expect(reconcile(asked, {ok, ok, ok}) == answered_ok, "the files asked for do not go first");
-    const unsigned left = left_unread | left_unanswered | refused_kept;
+    const Outcomes left = left_unread | left_unanswered | refused_kept;
     expect(reconcile(asked, {no_content, {}, ok}) == (answered_ok | left),
            "a file the gateway did not take holds the day back");
     expect(reconcile(read, {answer("ok")}) == answered_ok, "a kept document written by the terminal is not read");
     Day unreadable_day = read;
     unreadable_day.document = {0x03, 0x01, 0x04, 0x00, 0x00};
     expect(reconcile(unreadable_day, {}) == (unreadable | shown_from_records), "an unreadable kept document is read");
-    expect((reconcile(fresh, {ok}, 0) & refused_before_day) != 0, "a write refused is not refused");
+    expect((reconcile(fresh, {ok}, Refusal{}) & refused_before_day) != 0, "a write refused is not refused");
+    const Outcomes onward = refused_onward | refused_before_day;
+    expect((reconcile(fresh, {ok}, Refusal{0, true}) & onward) == onward, "writes refused on are not refused");
     return true;
   }();
   (void)done;
@@ -1128,8 +1318,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ready();
   const uint8_t flags = size == 0 ? 0 : data[0];
   std::size_t at = size == 0 ? 0 : 1;
-  std::optional<int> refuse_after;
-  if ((flags & kRefuseWrite) != 0 && at < size) refuse_after = data[at++];
+  std::optional<Refusal> refusal;
+  if ((flags & kRefuseWrite) != 0) {
+    if (size - at >= 3) {
+      const uint8_t mode = data[at];
+      refusal = Refusal{zuk::be::read16({data + at + 1, 2}), (mode & kRefuseOnward) != 0, (mode & kRunAgain) != 0};
+    }
+    at = std::min(size, at + 3);
+  }
   const auto start = static_cast<Start>(flags % kStarts);
   std::vector<Bytes> replies = split(data + at, size - at);
   Day day = day_for(flags);
@@ -1138,7 +1334,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     day.document = replies.empty() ? Bytes{} : std::move(replies.front());
     if (!replies.empty()) replies.erase(replies.begin());
   }
-  const unsigned outcomes = reconcile(day, std::move(replies), refuse_after, (flags & kSaleBetween) != 0,
+  const Outcomes outcomes = reconcile(day, std::move(replies), refusal, (flags & kSaleBetween) != 0,
                                       (flags & kPowerCycle) != 0);
   for (Mark& m : marks)
     if (m.start == start && (outcomes & m.outcome) == m.outcome) m.reach.hit();
