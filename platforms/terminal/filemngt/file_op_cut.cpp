@@ -7,7 +7,8 @@ namespace {
 
 struct CutState {
   int remaining = -1;  // changing calls left before the cut; -1: none planned
-  bool once = false;   // only the call at the cut point fails
+  int failing = 0;     // calls that fail from the cut point on, then pass; 0: a cut, every call fails
+  int failed = 0;      // ... of which have failed
   bool cut = false;
   int changes = 0;
   int paused = 0;  // CutPause depth; kept across plans
@@ -20,30 +21,34 @@ CutState& cut_state() {
   return state;
 }
 
-void plan(int count, bool once, int kept = kTearHalf) {
+void plan(int count, int failing, int kept = kTearHalf) {
   const int paused = cut_state().paused;
   cut_state() = CutState{};
   cut_state().paused = paused;
   cut_state().remaining = count;
-  cut_state().once = once;
+  cut_state().failing = failing;
   cut_state().kept = kept;
 }
 
 // Power back, as fileop_cut_clear; a CutPause still alive keeps its depth.
-const StateReset reset_file_cut{"fileop_cut", [] { plan(-1, false); }};
+const StateReset reset_file_cut{"fileop_cut", [] { plan(-1, 0); }};
 
 }  // namespace
 
 void fileop_cut_after(int count, int kept) {
-  plan(count < 0 ? 0 : count, false, kept);
+  plan(count < 0 ? 0 : count, 0, kept);
+}
+
+void fileop_fail_after(int count, int calls) {
+  plan(count < 0 ? 0 : count, calls < 1 ? 1 : calls);
 }
 
 void fileop_fail_once_after(int count) {
-  plan(count < 0 ? 0 : count, true);
+  fileop_fail_after(count, 1);
 }
 
 void fileop_cut_clear() {
-  plan(-1, false);
+  plan(-1, 0);
 }
 
 int fileop_changes() {
@@ -62,14 +67,21 @@ CutVerdict fileop_cut_check() {
   CutState& st = cut_state();
   if (st.paused > 0) return CutVerdict::pass;
   ++st.changes;
-  if (st.cut) return st.once ? CutVerdict::pass : CutVerdict::refuse;
+  if (st.cut) {
+    if (st.failing == 0 || st.failed < st.failing) {
+      ++st.failed;
+      return CutVerdict::refuse;
+    }
+    return CutVerdict::pass;
+  }
   if (st.remaining < 0) return CutVerdict::pass;
   if (st.remaining > 0) {
     --st.remaining;
     return CutVerdict::pass;
   }
   st.cut = true;
-  return st.once ? CutVerdict::refuse : CutVerdict::tear;
+  st.failed = 1;
+  return st.failing > 0 ? CutVerdict::refuse : CutVerdict::tear;
 }
 
 uint32_t fileop_torn_length(uint32_t length) {

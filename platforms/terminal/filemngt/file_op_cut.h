@@ -7,8 +7,8 @@
 // puts only its first `kept` bytes on disk, half of them unless given, any
 // other call does nothing) and fails with -34500, and so does every changing
 // call after it, without touching the disk, until fileop_cut_clear(). Reads
-// keep working. After fileop_fail_once_after(n) only that one call fails,
-// doing nothing.
+// keep working. After fileop_fail_after(n, k) only the k calls from that
+// one on fail, doing nothing; fileop_fail_once_after(n) is k = 1.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,7 @@ namespace zuk::terminal {
 inline constexpr int kTearHalf = -1;
 
 void fileop_cut_after(int count, int kept = kTearHalf);
+void fileop_fail_after(int count, int calls);
 void fileop_fail_once_after(int count);
 // Power back: every call works again; the count of changing calls restarts.
 void fileop_cut_clear();

@@ -156,6 +156,22 @@ TEST_F(FileOp, ACutTearsTheWriteAndRefusesEveryChangeAfterIt) {
   EXPECT_EQ(0, FileOpFileRemove("c:/f"));
 }
 
+// Refused calls do nothing, and only as many as asked fail.
+TEST_F(FileOp, RefusedCallsFailAsManyAsAskedThenWork) {
+  for (const int calls : {1, 2}) {
+    const uint32_t fid = FileOpFileOpen("c:/f", "w");
+    ASSERT_NE(0u, fid);
+    zuk::terminal::fileop_fail_after(1, calls);
+    EXPECT_EQ(0, FileOpFileWrite(fid, "ab", 2));
+    EXPECT_EQ(FILEOP_ERR_FAILED, FileOpFileWrite(fid, "cd", 2)) << calls;
+    EXPECT_EQ(calls == 1 ? 0 : FILEOP_ERR_FAILED, FileOpFileWrite(fid, "ef", 2)) << calls;
+    EXPECT_EQ(0, FileOpFileWrite(fid, "gh", 2)) << calls;
+    FileOpFileClose(fid);
+    EXPECT_EQ(calls == 1 ? "abefgh" : "abgh", read_host(host("f")));
+    fileop_cut_clear();
+  }
+}
+
 // The cut write may put any number of its bytes on disk: none, some, all.
 TEST_F(FileOp, ACutCanTearAWriteAfterAnyNumberOfBytes) {
   const struct {

@@ -31,8 +31,10 @@
 //   128 (bit 7) writes are refused as the next three bytes say. The first:
 //               its bit 0 refuses every changing file call from the one
 //               chosen on, until that end of day is over (else that call
-//               alone); its bit 1 runs the browser again after it, before
-//               the rest (its start, the memory kept). The next two (big
+//               alone, or with its bit 2 that call and the next: an
+//               answer's mark and the try again at once); its bit 1 runs
+//               the browser again after it, before the rest (its start,
+//               the memory kept). The next two (big
 //               endian) say after how many changing file calls of the ends
 //               of day the refusal comes: counted over the first, and over
 //               the second when the first makes fewer; none comes when
@@ -91,7 +93,8 @@
 // over); a day whose answer was read is told to the page with it, and the
 // step answers 0 (the mark is tried twice, so one refused write never holds
 // the answer) or, the mark refused twice, the files' failure, the answer
-// held in memory; a day answered, its answer marked or held, is no longer
+// held in memory (the day told only once that can be saved, else once a
+// later step or start writes its mark); a day answered, its answer marked or held, is no longer
 // today's (none of its sales in the current totals, their count or amount)
 // nor shown awaiting the gateway; the page is never told the kept day
 // refused unless every post of it was refused by a 4xx; the day unread
@@ -108,8 +111,8 @@
 // page was shown it before (a refused commit of that flag is shown as the
 // disk has it), the day unread stays told, a day not yet gone keeps its
 // totals, which the power-on makes again from its records, and an answer
-// held is lost with the memory (its day, still as it was posted, goes again
-// and is told then). Then, the files working, a sale may start, and the end
+// held is lost with the memory unless the day was shown taken (its day,
+// still as it was posted, goes again and is told then). Then, the files working, a sale may start, and the end
 // of day runs again over the replies left: what the first left half done is
 // finished (no mark but a kept day's, or the answer's of a day short of
 // names), a day answered is never posted again (unless its answer held was
@@ -180,6 +183,7 @@ constexpr uint8_t kRefuseWrite = 1u << 7;
 // The bits of the refusal's first byte.
 constexpr uint8_t kRefuseOnward = 1u << 0;
 constexpr uint8_t kRunAgain = 1u << 1;
+constexpr uint8_t kRefuseTwice = 1u << 2;
 
 // What a step made of its start; one input may show several.
 enum Outcome : uint64_t {
@@ -216,6 +220,7 @@ enum Outcome : uint64_t {
   past_first_256 = 1u << 30,        // ... at a changing call past the first 256 of its end of day
   run_again = 1u << 31,             // the browser run again after the refused write
   held_answer = 1ull << 32,         // the answer's mark refused twice: the answer held
+  held_shown = 1ull << 33,          // ... and the day shown taken, that saved
 };
 using Outcomes = uint64_t;
 
@@ -333,6 +338,24 @@ Mark marks[] = {
     // The browser run again, the memory kept.
     {Start::fresh, run_again | second_finished,
      zuk_fuzz::Reach{"fresh day: the browser run again finished what the refused write left"}},
+    // The answer's mark refused twice: the answer held, the day no longer
+    // today's nor awaiting, told once that can be saved.
+    {Start::fresh, held_answer,
+     zuk_fuzz::Reach{"fresh day: the answer held, the day no longer today's, told once marked"}},
+    {Start::kept, held_answer,
+     zuk_fuzz::Reach{"kept day: the answer held, the day no longer awaiting the gateway, told once marked"}},
+    {Start::kept, held_answer | run_again,
+     zuk_fuzz::Reach{"kept day: the answer held, marked by the browser run again, the day told once"}},
+    {Start::fresh, held_answer | powered_on,
+     zuk_fuzz::Reach{"fresh day: the answer held, lost at a power cut, the day sent again as it was"}},
+    {Start::fresh, held_answer | sale_between,
+     zuk_fuzz::Reach{"fresh day: the answer held, marked by a sale first"}},
+    {Start::kept, held_answer | refused_later,
+     zuk_fuzz::Reach{"kept day: the answer held in the end of day after a whole one"}},
+    {Start::fresh, held_shown,
+     zuk_fuzz::Reach{"fresh day: the answer held, the day shown taken at once"}},
+    {Start::kept, held_shown | powered_on,
+     zuk_fuzz::Reach{"kept day: the answer held and shown taken, taken back at a power-on, told once"}},
 };
 
 Bytes head_of(const Bytes& bytes) {
@@ -485,13 +508,41 @@ struct Run {
   std::vector<KnownDay> known;
   bool from_records = false;  // the kept document cannot be read: the day unread
   Figures unread;             // ... from its records
-  // The post whose answer is the day told, and the one told before it.
+  // The post whose answer is the day told.
   std::optional<std::size_t> told;
-  std::optional<std::size_t> told_before;
-  // Posts whose answer was held, its mark refused twice, and lost by a
-  // power cut: the day goes again as it was posted, and is told then.
+  // The post whose answer is held, its mark refused twice, and not yet
+  // shown taken, since that could not be saved: told once a step or start
+  // writes its mark.
+  std::optional<std::size_t> pending;
+  // Posts whose answer was held, not shown, and lost by a power cut: the
+  // day goes again as it was posted, and is told then.
   std::vector<std::size_t> lost;
 };
+
+// Whether an answer is held that the page could not be shown taken: the
+// day is shown only once that is saved, so that a power cut, which loses
+// the answer and sends the day again, never has it told twice.
+bool held_unshown() {
+  return !trans_glob().held.empty() && !trans_glob().held.front().shown;
+}
+
+// The answer to post `answered`, read by a step: the day told, or, held
+// and not shown, told once its mark is written.
+void on_answer(Run& run, std::size_t answered) {
+  if (held_unshown())
+    run.pending = answered;
+  else
+    run.told = answered;
+}
+
+// An answer pending whose mark a step or start has written is the day told
+// from then on.
+void tell_pending(Run& run) {
+  if (run.pending && trans_glob().held.empty()) {
+    run.told = run.pending;
+    run.pending.reset();
+  }
+}
 
 Files files_now(const Day& day) {
   const auto& units = day.units();
@@ -662,13 +713,14 @@ std::optional<std::size_t> expect_whatever_refused(const Run& run, const Files& 
   expect(day_posts <= 1, "two days posted in one step");
   // A day answered is told, and the step answers 0 for it; or, its mark
   // refused twice, the answer is held, and the step answers the files'
-  // failure: the day is told all the same.
+  // failure: the day is told all the same once that can be saved, and is
+  // no longer today's nor awaiting the gateway either way.
   if (answered) {
     const auto& figures = run.known[*posts.day[*answered]].figures;
     expect(figures.has_value(), "a day answered whose document cannot be read");
     expect(rc == 0 || (!trans_glob().held.empty() && is_files_failure(rc)),
            "the step does not answer 0 for the day answered");
-    expect_taken_shown(*figures, posts.said[*answered] == Said::ok);
+    if (!held_unshown()) expect_taken_shown(*figures, posts.said[*answered] == Said::ok);
   }
   expect_answered_gone(run, posts, files);
   // Told refused only while every post of the day kept that may have
@@ -982,11 +1034,13 @@ bool half_done(const Files& files) {
 
 // The refusal an input asks for: after how many changing file calls of its
 // ends of day it comes, whether every call after it is refused too, until
-// that end of day is over, and whether the browser is then run again.
+// that end of day is over (else `calls` in a row), and whether the browser
+// is then run again.
 struct Refusal {
   int at = 0;
   bool onward = false;
   bool run_again = false;
+  int calls = 1;
 };
 
 // The refusal armed around each end of day; one that has not come in an end
@@ -997,6 +1051,7 @@ class Refusing {
     if (!r) return;
     left_ = r->at;
     onward_ = r->onward;
+    calls_ = r->calls;
   }
   bool pending() const { return left_.has_value(); }
   void arm() const {
@@ -1005,7 +1060,7 @@ class Refusing {
     if (onward_)
       zuk::terminal::fileop_cut_after(*left_, 0);
     else
-      zuk::terminal::fileop_fail_once_after(*left_);
+      zuk::terminal::fileop_fail_after(*left_, calls_);
   }
   // After an end of day, every call working again: whether the refusal came
   // in it, at a call past the first 256 of it in `deep`.
@@ -1024,6 +1079,7 @@ class Refusing {
  private:
   std::optional<int> left_;
   bool onward_ = false;
+  int calls_ = 1;
 };
 
 // What stands between two steps: the day told still shown with its answer,
@@ -1070,14 +1126,14 @@ bool end_of_day_again(Run& run, Refusing& refusing, bool& deep) {
   const Files files = files_now(day);
   const Posts posts = posts_now(run);
   const auto answered = expect_whatever_refused(run, files, posts, from, waits, rc);
+  tell_pending(run);
   if (!refused)
     for (const auto& [name, bytes] : files.marks)
       expect(name == kKeptMark || (name == "-SVC1.efa" && day.own_full) ||
                  (name == "-SVC1.egu" && rc == HTTP_ERR_CONNECT),
              "the end of day again left a day half done");
   if (answered) {
-    run.told_before = run.told;
-    run.told = answered;
+    on_answer(run, *answered);
   } else if (run.told) {
     expect_taken_shown(*run.known[*posts.day[*run.told]].figures, posts.said[*run.told] == Said::ok);
   }
@@ -1086,9 +1142,10 @@ bool end_of_day_again(Run& run, Refusing& refusing, bool& deep) {
 
 // The browser run again after the refused write, the memory kept: its
 // start finishes what the end of day left, an answer held among it.
-void expect_run_again(const Run& run) {
+void expect_run_again(Run& run) {
   expect(TransInit() == 0, "the transactions do not start again");
   expect(trans_glob().held.empty(), "an answer still held once the browser started again");
+  tell_pending(run);
   expect_told_still(run);
 }
 
@@ -1111,9 +1168,10 @@ void expect_power_on(Run& run) {
   for (std::size_t u = 0; u < day.units().size(); ++u)
     if (day.units()[u].set == trans_files::own) own_day = own_day && files.place[u] == Place::own;
   for (const auto& [name, bytes] : files.marks) own_day = own_day && name[0] != '_';
-  if (!trans_glob().held.empty()) {
-    run.lost.push_back(*run.told);
-    run.told = run.told_before;
+  // One shown taken was saved so: the power-on takes it back.
+  if (held_unshown()) {
+    run.lost.push_back(*run.pending);
+    run.pending.reset();
   }
   power_on();
   if (kept_read)
@@ -1134,7 +1192,7 @@ void expect_power_on(Run& run) {
 // input says; what became of the day.
 Outcomes after_refused(Run& run, bool again, bool power_cycle, bool sale_first) {
   Outcomes out = 0;
-  if (!trans_glob().held.empty()) out |= held_answer;
+  if (!trans_glob().held.empty()) out |= trans_glob().held.front().shown ? held_answer | held_shown : held_answer;
   if (half_done(files_now(run.day))) out |= second_finished;
   if (again) {
     expect_run_again(run);
@@ -1146,6 +1204,7 @@ Outcomes after_refused(Run& run, bool again, bool power_cycle, bool sale_first) 
   }
   if (sale_first) {
     expect_sale_starts(run);
+    tell_pending(run);
     expect_told_still(run);
     out |= sale_between;
   }
@@ -1191,7 +1250,7 @@ Outcomes reconcile(const Day& day, std::vector<Bytes> replies, std::optional<Ref
   const Files files = files_now(day);
   const Posts posts = posts_now(run);
   const auto answered = expect_whatever_refused(run, files, posts, 0, day.kept && !run.from_records, rc);
-  run.told = answered;
+  if (answered) on_answer(run, *answered);
   Outcomes out = refused ? expect_refused(run, files, posts, rc, answered) : expect_as_modelled(run, files, posts, rc);
   if (run.from_records) out |= shown_from_records;
   if (day.paying_out) out |= paying_out;
@@ -1209,6 +1268,8 @@ Outcomes reconcile(const Day& day, std::vector<Bytes> replies, std::optional<Ref
     if (refused) out |= write_refused;
   }
   expect_sale_starts(run);
+  tell_pending(run);
+  expect(!run.pending, "an answer held still untold once every write worked");
   expect_told_still(run);
   return out;
 }
@@ -1322,7 +1383,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((flags & kRefuseWrite) != 0) {
     if (size - at >= 3) {
       const uint8_t mode = data[at];
-      refusal = Refusal{zuk::be::read16({data + at + 1, 2}), (mode & kRefuseOnward) != 0, (mode & kRunAgain) != 0};
+      refusal = Refusal{zuk::be::read16({data + at + 1, 2}), (mode & kRefuseOnward) != 0, (mode & kRunAgain) != 0,
+                        (mode & kRefuseTwice) != 0 ? 2 : 1};
     }
     at = std::min(size, at + 3);
   }
