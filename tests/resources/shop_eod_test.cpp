@@ -466,25 +466,32 @@ class ShopEndOfDay : public ShopTest {
     ADD_FAILURE() << "no day awaiting the gateway";
   }
 
-  // Every changing file call refused from the moment the gateway has the
-  // day's post until the step that sent it returns (told by its trace), as
-  // a disk that fails for one end of day; the files work again after.
-  // Whether the step met the refusal.
+  // Every changing file call refused from the answer's mark on (the first
+  // call of the rename of the day's document "_<id>.eod" to ".eok" or
+  // ".efa", told by the file wrappers' trace) until the step that read the
+  // answer returns (told by its trace), as a disk that fails for one end of
+  // day; the files work again after. Armed at a call, not at a moment, so
+  // that however soon the answer comes it is met. Whether the step met the
+  // refusal.
   void refuse_files_while_the_step_runs() {
     static void (*real)(const char*, std::size_t) = nullptr;
+    static bool armed = false;
     real = tracelog().stream;
     refusal_met() = false;
+    armed = false;
     tracelog().stream = [](const char* line, std::size_t size) {
       real(line, size);
-      if (std::string_view(line, size).find("Transaction step failed") == std::string_view::npos) return;
+      const std::string_view text(line, size);
+      if (!armed && text.find(" Renaming file c:/trans/_") != std::string_view::npos &&
+          text.find(".eod") != std::string_view::npos &&
+          (text.find(".eok") != std::string_view::npos || text.find(".efa") != std::string_view::npos)) {
+        armed = true;
+        zuk::terminal::fileop_cut_after(0);
+        return;
+      }
+      if (text.find("Transaction step failed") == std::string_view::npos) return;
       refusal_met() = refusal_met() || zuk::terminal::fileop_cut_happened();
       zuk::terminal::fileop_cut_clear();
-    };
-    const std::size_t posted = posts_to("/vas/reconciliation");
-    paper.during_select = [this, posted, armed = false]() mutable {
-      if (armed || posts_to("/vas/reconciliation") == posted) return;
-      armed = true;
-      zuk::terminal::fileop_cut_after(0);
     };
     restore_files_ = [] {
       tracelog().stream = real;
@@ -1773,8 +1780,9 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
 
 
 // A day whose answer the files refuse to mark (every write refused from the
-// gateway's answer until the step returns): the end of day says it could
-// not finish, and the terminal holds the answer. The
+// answer's mark until the step returns, however soon the gateway answers):
+// the end of day says it could not finish, and the terminal holds the
+// answer. The
 // merchant ends the day again at once or sells first (the terminal still
 // running), or switches off first (the answer lost with it, the day sent
 // again as it was): the day is told and owed its slip once, never shown as
@@ -1782,7 +1790,7 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
 // reconciled once.
 TEST_F(ShopEndOfDay, ADayWhoseAnswerCouldNotBeMarkedIsToldOnce) {
   gateway_.reset();
-  start_gateway("blank", {"--reconcile", "/vas/txn", "--delay-post", "/vas/reconciliation", "100"});
+  start_gateway("blank", {"--reconcile", "/vas/txn"});
   initialise_blank_terminal();
   const int down = raw_key(CVBR_KEY_DOWN), enter = raw_key(CVBR_KEY_ENTER);
   const std::vector<e2e::Step> to_the_end_of_day{{shop::kStartMenu, nullptr, down}, {shop::kStartMenu, nullptr, down},
