@@ -110,11 +110,14 @@ class ShopEndOfDay : public ShopTest {
     initialise_blank_terminal();
   }
   // A blank terminal initialised by a gateway that refuses the first day
-  // it is sent (by its status) and holds each answer half a second.
-  void start_gateway_refusing_a_day() {
+  // it is sent (by its status) and holds each answer half a second; with
+  // `then_500`, it answers the second with status 500.
+  void start_gateway_refusing_a_day(bool then_500 = false) {
     gateway_.reset();
-    start_gateway("blank", {"--reconcile", "/vas/txn", "--delay-post", "/vas/reconciliation", "500",
-                            "--refuse-post", "/vas/reconciliation", "1", "days"});
+    std::vector<std::string> args{"--reconcile", "/vas/txn", "--delay-post", "/vas/reconciliation", "500",
+                                  "--refuse-post", "/vas/reconciliation", "1", "days"};
+    if (then_500) args.insert(args.end(), {"--refuse-post", "/vas/reconciliation", "1", "500", "days"});
+    start_gateway("blank", args);
     initialise_blank_terminal();
   }
   // An end of day that leaves its day awaiting the gateway: refused by it,
@@ -964,11 +967,12 @@ TEST_F(ShopEndOfDay, AGatewayThatRefusesTheDayForAWhileStopsNoSale) {
 }
 
 // A day awaiting the gateway is told as the gateway left it: refused (an
-// error status), or sent without an answer read, when it may have been
-// taken; never as "not taken" then. Both days' figures follow, and the key
-// sends it again.
+// error status), or not confirmed, when it may have been taken: sent with
+// no answer read, or with one the terminal read that booked nothing sure (a
+// 500); never as "not taken" then, nor as unanswered when an answer came.
+// Both days' figures follow, and the key sends it again.
 TEST_F(ShopEndOfDay, ADayAwaitingTheGatewayIsToldAsTheGatewayLeftIt) {
-  start_gateway_refusing_a_day();
+  start_gateway_refusing_a_day(true);
   sell("2100");
   const std::int32_t sold = shop_int("transaction.id");
   const int stop = raw_key(CVBR_KEY_STOP);
@@ -976,7 +980,7 @@ TEST_F(ShopEndOfDay, ADayAwaitingTheGatewayIsToldAsTheGatewayLeftIt) {
   // the gateway or STOP leaves it; the next one tells it.
   struct Case {
     const char* what;
-    bool stop;  // STOP while the gateway holds the answer, else refused
+    bool stop;  // STOP while the gateway holds the answer, else its status
     std::int32_t refused;
     const char* head;
     const char* words;
@@ -985,8 +989,10 @@ TEST_F(ShopEndOfDay, ADayAwaitingTheGatewayIsToldAsTheGatewayLeftIt) {
   const Case cases[] = {
       {"refused", false, 1, "Earlier day refused", "The gateway refused it. It goes again as it was, before today's.",
        "21.00 5.00"},
-      {"sent again, no answer read", true, 0, "Earlier day: no answer",
-       "No answer read: it may have reached the gateway. It goes again as it was.", "21.00 10.00"},
+      {"sent again, status 500", false, 0, "Earlier day not confirmed",
+       "Not confirmed: it may have reached the gateway. It goes again as it was.", "21.00 10.00"},
+      {"sent again, no answer read", true, 0, "Earlier day not confirmed",
+       "Not confirmed: it may have reached the gateway. It goes again as it was.", "21.00 15.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1010,7 +1016,7 @@ TEST_F(ShopEndOfDay, ADayAwaitingTheGatewayIsToldAsTheGatewayLeftIt) {
   }
   // Taken at last, then today's.
   end_of_day(nullptr, "earlier", [&] { EXPECT_EQ(slip_shown(), (Slip{1, "2100", "Shop - end of day"})); });
-  end_of_day(nullptr, "today", [&] { EXPECT_EQ(slip_shown(), (Slip{2, "1000", "Shop - end of day"})); });
+  end_of_day(nullptr, "today", [&] { EXPECT_EQ(slip_shown(), (Slip{3, "1500", "Shop - end of day"})); });
   EXPECT_EQ(times_reconciled(sold), 1u) << gateway_log();
   EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
 }
