@@ -1935,6 +1935,9 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
       {sale_at("day_full"), nullptr, "", "shop_sale_day_full_5100"},
       {sale_at("receipt_failed"), nullptr, "", "shop_sale_receipt_failed_5100"},
       {sale_at("sign_by_hand"), nullptr, "", "shop_sale_sign_by_hand_5100"},
+      {sale_at("not_posted"), nullptr, "", "shop_sale_not_posted_5100"},
+      {sale_at("not_finished"), nullptr, "", "shop_sale_not_finished_5100"},
+      {std::string(shop::kStartUri) + "#not_finished", nullptr, "", "shop_start_not_finished_5100"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.picture);

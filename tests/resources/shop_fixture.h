@@ -56,6 +56,7 @@ inline const std::string kStartMenu = std::string(kStartUri) + "#menu";
 
 class ShopTest : public e2e::EndToEnd {
  protected:
+  static constexpr int kActed = -1;
   void SetUp() override {
     EndToEnd::SetUp();
     lay_out_shop();
@@ -210,7 +211,7 @@ class ShopTest : public e2e::EndToEnd {
 
   // Runs the browser from `uri`, whatever screens come: each one that waits
   // for a key is answered with the key `decide` gives for it, 0 ending the
-  // run.
+  // run, kActed none (decide acted on it otherwise: a card swiped).
   void follow(const char* uri, const std::function<int(const std::string& screen)>& decide) {
     int idle = 0;
     std::string seen;
@@ -230,7 +231,7 @@ class ShopTest : public e2e::EndToEnd {
       seen.clear();
       const int key = decide(now);
       if (key == 0) throw e2e::RunStopped{};
-      sim_key_pressed(0, key);
+      if (key != kActed) sim_key_pressed(0, key);
     };
     try {
       (void)CvbrRun(uri, nullptr, 0, nullptr, 0);
