@@ -55,6 +55,7 @@ struct Step {
 class PaperWindows : public BeepWindows {
  public:
   void print_line(unsigned char* line) override {
+    if (on_print) on_print();
     lines.emplace_back(line, line + 48);
     printed_at = std::chrono::steady_clock::now();
   }
@@ -63,6 +64,8 @@ class PaperWindows : public BeepWindows {
     return BeepWindows::select(n, readfds, writefds, exceptfds, timeout);
   }
   std::function<void()> during_select;
+  // Sees each line as it is printed (before it is kept).
+  std::function<void()> on_print;
   // Lines with any dot printed.
   std::size_t inked_lines() const {
     return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [](const auto& line) {

@@ -39,6 +39,7 @@ class ShopEndOfDay : public ShopTest {
  protected:
   void TearDown() override {
     (void)files_work_again();
+    paper.on_print = nullptr;
     printer_fails(Printer::works);
     ShopTest::TearDown();
   }
@@ -110,11 +111,14 @@ class ShopEndOfDay : public ShopTest {
     initialise_blank_terminal();
   }
   // A blank terminal initialised by a gateway that refuses the first day
-  // it is sent (by its status) and holds each answer half a second.
-  void start_gateway_refusing_a_day() {
+  // it is sent (by its status) and holds each answer half a second; with
+  // `then_500`, it answers the second with status 500.
+  void start_gateway_refusing_a_day(bool then_500 = false) {
     gateway_.reset();
-    start_gateway("blank", {"--reconcile", "/vas/txn", "--delay-post", "/vas/reconciliation", "500",
-                            "--refuse-post", "/vas/reconciliation", "1", "days"});
+    std::vector<std::string> args{"--reconcile", "/vas/txn", "--delay-post", "/vas/reconciliation", "500",
+                                  "--refuse-post", "/vas/reconciliation", "1", "days"};
+    if (then_500) args.insert(args.end(), {"--refuse-post", "/vas/reconciliation", "1", "500", "days"});
+    start_gateway("blank", args);
     initialise_blank_terminal();
   }
   // An end of day that leaves its day awaiting the gateway: refused by it,
@@ -293,11 +297,11 @@ class ShopEndOfDay : public ShopTest {
     }
     ADD_FAILURE() << "the days are not all taken";
   }
-  // Every day the gateway's books took with sales, by its range: its count
-  // and amount.
-  std::map<std::string, std::pair<std::int32_t, std::string>> days_taken() const {
+  // Every day the gateway's books took with sales (from the `from`th byte
+  // of its log on), by its range: its count and amount.
+  std::map<std::string, std::pair<std::int32_t, std::string>> days_taken(std::size_t from = 0) const {
     std::map<std::string, std::pair<std::int32_t, std::string>> out;
-    std::istringstream log(gateway_log());
+    std::istringstream log(gateway_log().substr(from));
     for (std::string line; std::getline(log, line);) {
       std::istringstream words(line);
       std::string what, range, answer;
@@ -430,28 +434,6 @@ class ShopEndOfDay : public ShopTest {
     number("transaction.recon.kept", 0);
   }
 
-  // What the terminal writes of its disk (the program's files and the
-  // gateway's pages aside) copied to `to`; and laid back from it while the
-  // terminal is off.
-  static bool written_by_the_terminal(const e2e::fs::path& entry) {
-    const std::string name = entry.filename().string();
-    return name != "gateway" && name != "emb" && name != "font" && name != "images" && name != "common";
-  }
-  void save_disk(const e2e::fs::path& to) const {
-    e2e::fs::remove_all(to);
-    e2e::fs::create_directories(to);
-    for (const auto& entry : e2e::fs::directory_iterator(root_))
-      if (written_by_the_terminal(entry.path()))
-        e2e::fs::copy(entry.path(), to / entry.path().filename(), e2e::fs::copy_options::recursive);
-  }
-  void restore_disk(const e2e::fs::path& from) {
-    restart_as(model_);
-    for (const auto& entry : e2e::fs::directory_iterator(root_))
-      if (written_by_the_terminal(entry.path())) e2e::fs::remove_all(entry.path());
-    for (const auto& entry : e2e::fs::directory_iterator(from))
-      e2e::fs::copy(entry.path(), root_ / entry.path().filename(), e2e::fs::copy_options::recursive);
-    power_on_again();
-  }
   // The document of the day awaiting the gateway made unreadable, as a
   // disk that lost it leaves it: its records are all the terminal has of
   // the day.
@@ -466,25 +448,32 @@ class ShopEndOfDay : public ShopTest {
     ADD_FAILURE() << "no day awaiting the gateway";
   }
 
-  // Every changing file call refused from the moment the gateway has the
-  // day's post until the step that sent it returns (told by its trace), as
-  // a disk that fails for one end of day; the files work again after.
-  // Whether the step met the refusal.
+  // Every changing file call refused from the answer's mark on (the first
+  // call of the rename of the day's document "_<id>.eod" to ".eok" or
+  // ".efa", told by the file wrappers' trace) until the step that read the
+  // answer returns (told by its trace), as a disk that fails for one end of
+  // day; the files work again after. Armed at a call, not at a moment, so
+  // that however soon the answer comes it is met. Whether the step met the
+  // refusal.
   void refuse_files_while_the_step_runs() {
     static void (*real)(const char*, std::size_t) = nullptr;
+    static bool armed = false;
     real = tracelog().stream;
     refusal_met() = false;
+    armed = false;
     tracelog().stream = [](const char* line, std::size_t size) {
       real(line, size);
-      if (std::string_view(line, size).find("Transaction step failed") == std::string_view::npos) return;
+      const std::string_view text(line, size);
+      if (!armed && text.find(" Renaming file c:/trans/_") != std::string_view::npos &&
+          text.find(".eod") != std::string_view::npos &&
+          (text.find(".eok") != std::string_view::npos || text.find(".efa") != std::string_view::npos)) {
+        armed = true;
+        zuk::terminal::fileop_cut_after(0);
+        return;
+      }
+      if (text.find("Transaction step failed") == std::string_view::npos) return;
       refusal_met() = refusal_met() || zuk::terminal::fileop_cut_happened();
       zuk::terminal::fileop_cut_clear();
-    };
-    const std::size_t posted = posts_to("/vas/reconciliation");
-    paper.during_select = [this, posted, armed = false]() mutable {
-      if (armed || posts_to("/vas/reconciliation") == posted) return;
-      armed = true;
-      zuk::terminal::fileop_cut_after(0);
     };
     restore_files_ = [] {
       tracelog().stream = real;
@@ -502,6 +491,184 @@ class ShopEndOfDay : public ShopTest {
     return met;
   }
   std::function<void()> restore_files_;
+
+  // A slip of the end of day as its print began: its slot's count and
+  // amount, its heading, and the count of slips owed then.
+  struct Printed {
+    std::int32_t count = 0, owed = 0;
+    std::string amount, head;
+  };
+  // Each slip of the end of day goes to `printed` as its print begins; a
+  // run that prints more than `most` is stopped there, as a loop.
+  void record_slips(std::vector<Printed>& printed, std::size_t most = 12) {
+    watch_traces();
+    paper.on_print = [&printed, most, last = -1]() mutable {
+      if (screens_entered() == last || !text("cvbr.current_uri").starts_with(eod_at("slip"))) return;
+      last = screens_entered();
+      printed.push_back({shop_int("shop.owe1_count"), shop_int("shopowed"), shop_text("shop.owe1_amount"),
+                         shop_text("shop.slip_head")});
+      if (printed.size() > most) throw e2e::RunStopped{};
+    };
+  }
+  // The end of day from the shop's start page (the fourth line of its
+  // menu), a key on each screen but STOP where a slip failed without paper,
+  // until the start page again: the screens that waited for a key go to
+  // `met`, and to `seen` as they are met, at most `most` of them; none once
+  // the power is cut.
+  void end_of_day_from_the_menu(std::vector<std::string>& met,
+                                const std::function<void(const std::string&)>& seen = nullptr,
+                                std::size_t most = 30) {
+    const int down = raw_key(CVBR_KEY_DOWN), enter = raw_key(CVBR_KEY_ENTER), stop = raw_key(CVBR_KEY_STOP);
+    int keys = 0;
+    follow(shop::kStartUri, [&](const std::string& screen) {
+      if (page_saves().cut_met()) return 0;  // the power is gone
+      met.push_back(screen);
+      if (seen) seen(screen);
+      if (met.size() > most) return 0;
+      if (screen == shop::kStartMenu) return keys == 4 ? 0 : ++keys == 4 ? enter : down;
+      return screen == eod_at("slip_failed") && !zuk::sim::printer_has_paper() ? stop : e2e::key('1');
+    });
+  }
+
+  // One save of the shop's own variables refused in an end of day, at each
+  // of its saves in turn, the paper loaded or out: a day sent earlier
+  // without paper is owed its slip (printed at the start, with paper) and a
+  // sale waits to be sent. The refused values stay in memory, and the next
+  // save keeps them; with `cut`, the power is cut at that next save
+  // instead, which loses them. Then, the paper loaded and the files
+  // working, a sale and ends of day until the terminal holds nothing. Every
+  // screen is the shop's (never the browser's error page), the slips owed
+  // never fewer than none, no run loops, no slip prints an empty slot,
+  // "printer fault" is never said and "paper" only without it; each sale
+  // is reconciled once, each day shown taken at most once and printed once
+  // but for copies, a copy only of a slip whose print began before (none
+  // without the cut); uncut, each day is shown taken once.
+  void refuse_each_save_of_an_end_of_day(bool paper_loaded, bool cut) {
+    start_gateway_with_books();
+    struct Day {
+      const char* cents;
+      const char* money;
+      std::int32_t id = 0;
+    };
+    Day days[] = {{"1234", "12.34"}, {"700", "7.00"}, {"500", "5.00"}};
+    sell(days[0].cents);
+    days[0].id = shop_int("transaction.id");
+    zuk::sim::printer_set_paper(false);
+    std::vector<std::string> met;
+    end_of_day_from_the_menu(met);
+    ASSERT_EQ(shop_int("shopowed"), 1);
+    zuk::sim::printer_set_paper(true);
+    sell(days[1].cents);
+    days[1].id = shop_int("transaction.id");
+    const e2e::fs::path disk = root_.string() + "-saves";
+    save_disk(disk);
+    // The first save after a power-on (the transactions' variables, shown
+    // anew) comes at the start page's first screen, a save of that page:
+    // each walk here begins on its menu.
+    const auto on_the_menu = [&] {
+      restore_disk(disk);
+      run(shop::kStartUri, {{shop::kStartMenu, nullptr, 0}});
+      zuk::sim::printer_set_paper(paper_loaded);
+    };
+    on_the_menu();
+    count_page_saves();
+    met.clear();
+    end_of_day_from_the_menu(met);
+    const std::vector<std::string> saves = page_saves().screens;
+    (void)page_saves_done();
+    if (paper_loaded) {
+      // The slip owed (as the end of day starts), then the day's.
+      EXPECT_EQ(std::count(saves.begin(), saves.end(), eod_at("printed")), 2)
+          << ::testing::PrintToString(saves);
+    } else {
+      EXPECT_EQ(std::count(saves.begin(), saves.end(), eod_at("owe")), 1) << ::testing::PrintToString(saves);
+    }
+    // An amount in cents as the slips print it.
+    const auto money = [](std::string cents) {
+      cents.insert(0, 3 - std::min<std::size_t>(cents.size(), 3), '0');
+      return cents.insert(cents.size() - 2, ".");
+    };
+    for (int k = 1; k <= static_cast<int>(saves.size()); ++k) {
+      SCOPED_TRACE(testing::Message() << "save " << k << " refused, at " << saves[k - 1]);
+      on_the_menu();
+      const std::size_t log_from = gateway_log().size();
+      std::vector<Printed> printed;
+      record_slips(printed);
+      std::vector<Slip> told;
+      std::set<std::string> faults;
+      bool with_paper = paper_loaded;
+      const auto judge = [&](const std::string& screen) {
+        if (!screen.starts_with("Shop:///vas/shop/")) faults.insert("shown: " + screen);
+        if (shop_int("shopowed") < 0) faults.insert("slips owed below none at " + screen);
+        if (is_taken_screen(screen) || screen == eod_at("untold")) told.push_back(slip_shown());
+        if (screen == eod_at("slip_failed") || screen == eod_at("paper_out") ||
+            screen == eod_at("left_do_shown")) {
+          const std::string words = shop_text("shop.paper_words") + " " + shop_text("shop.left_do");
+          const bool fault = words.find("printer fault") != std::string::npos;
+          if (fault || (with_paper && words.find("paper") != std::string::npos))
+            faults.insert(screen + ": " + words);
+        }
+      };
+      count_page_saves(k, cut ? k + 1 : 0);
+      met.clear();
+      end_of_day_from_the_menu(met, judge);
+      const bool cut_met = page_saves().cut_met();
+      EXPECT_TRUE(page_saves_done());
+      if (cut_met) {
+        (void)power_back_after_cut();
+        watch_traces();
+      } else {
+        EXPECT_EQ(met.back(), shop::kStartMenu) << ::testing::PrintToString(met);
+      }
+      EXPECT_LE(met.size(), 30u) << ::testing::PrintToString(met);
+      // Then with paper: the next day goes, and the slips owed print.
+      with_paper = true;
+      zuk::sim::printer_set_paper(true);
+      sell(days[2].cents);
+      days[2].id = shop_int("transaction.id");
+      std::vector<Slip> slips;
+      end_days_until_clean(slips, nullptr, judge);
+      paper.on_print = nullptr;
+      EXPECT_EQ(faults, std::set<std::string>{});
+      // The days the gateway took here, and the one taken before the walk,
+      // owed its slip (shown taken then).
+      std::vector<Slip> taken{{1, days[0].cents, "before"}};
+      for (const auto& [range, day] : days_taken(log_from)) taken.push_back({day.first, day.second, range});
+      EXPECT_GE(taken.size(), 2u);
+      for (const Slip& day : taken) {
+        SCOPED_TRACE("day of " + day.amount + " (" + day.head + ")");
+        const auto times_shown = std::count_if(told.begin(), told.end(), [&](const Slip& t) {
+          return t.count == day.count && t.amount == day.amount;
+        });
+        const bool before = day.head == "before";
+        if (cut) {
+          EXPECT_LE(times_shown, before ? 0 : 1);
+        } else {
+          EXPECT_EQ(times_shown, before ? 0 : 1);
+        }
+        std::size_t originals = 0;
+        bool began = false;
+        for (const Printed& p : printed) {
+          if (p.amount != money(day.amount) || p.count != day.count) continue;
+          if (p.head == "End of day - COPY") {
+            EXPECT_TRUE(cut && began) << "printed as a copy first";
+          } else {
+            ++originals;
+          }
+          began = true;
+        }
+        EXPECT_EQ(originals, 1u);
+      }
+      for (const Printed& p : printed) {
+        EXPECT_GE(p.owed, 1) << p.amount;
+        EXPECT_GE(p.count, 1) << p.amount;
+      }
+      for (const Day& day : days)
+        EXPECT_EQ(times_named(day.id, log_from), &day == days ? 0u : 1u) << day.id << gateway_log();
+      if (HasFailure()) break;
+    }
+    e2e::fs::remove_all(disk);
+  }
 
   // How often the gateway's books name the sale `id` reconciled.
   std::size_t times_reconciled(std::int32_t id) const {
@@ -957,11 +1124,12 @@ TEST_F(ShopEndOfDay, AGatewayThatRefusesTheDayForAWhileStopsNoSale) {
 }
 
 // A day awaiting the gateway is told as the gateway left it: refused (an
-// error status), or sent without an answer read, when it may have been
-// taken; never as "not taken" then. Both days' figures follow, and the key
-// sends it again.
+// error status), or not confirmed, when it may have been taken: sent with
+// no answer read, or with one the terminal read that booked nothing sure (a
+// 500); never as "not taken" then, nor as unanswered when an answer came.
+// Both days' figures follow, and the key sends it again.
 TEST_F(ShopEndOfDay, ADayAwaitingTheGatewayIsToldAsTheGatewayLeftIt) {
-  start_gateway_refusing_a_day();
+  start_gateway_refusing_a_day(true);
   sell("2100");
   const std::int32_t sold = shop_int("transaction.id");
   const int stop = raw_key(CVBR_KEY_STOP);
@@ -969,7 +1137,7 @@ TEST_F(ShopEndOfDay, ADayAwaitingTheGatewayIsToldAsTheGatewayLeftIt) {
   // the gateway or STOP leaves it; the next one tells it.
   struct Case {
     const char* what;
-    bool stop;  // STOP while the gateway holds the answer, else refused
+    bool stop;  // STOP while the gateway holds the answer, else its status
     std::int32_t refused;
     const char* head;
     const char* words;
@@ -978,8 +1146,10 @@ TEST_F(ShopEndOfDay, ADayAwaitingTheGatewayIsToldAsTheGatewayLeftIt) {
   const Case cases[] = {
       {"refused", false, 1, "Earlier day refused", "The gateway refused it. It goes again as it was, before today's.",
        "21.00 5.00"},
-      {"sent again, no answer read", true, 0, "Earlier day: no answer",
-       "No answer read: it may have reached the gateway. It goes again as it was.", "21.00 10.00"},
+      {"sent again, status 500", false, 0, "Earlier day not confirmed",
+       "Not confirmed: it may have reached the gateway. It goes again as it was.", "21.00 10.00"},
+      {"sent again, no answer read", true, 0, "Earlier day not confirmed",
+       "Not confirmed: it may have reached the gateway. It goes again as it was.", "21.00 15.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1003,7 +1173,7 @@ TEST_F(ShopEndOfDay, ADayAwaitingTheGatewayIsToldAsTheGatewayLeftIt) {
   }
   // Taken at last, then today's.
   end_of_day(nullptr, "earlier", [&] { EXPECT_EQ(slip_shown(), (Slip{1, "2100", "Shop - end of day"})); });
-  end_of_day(nullptr, "today", [&] { EXPECT_EQ(slip_shown(), (Slip{2, "1000", "Shop - end of day"})); });
+  end_of_day(nullptr, "today", [&] { EXPECT_EQ(slip_shown(), (Slip{3, "1500", "Shop - end of day"})); });
   EXPECT_EQ(times_reconciled(sold), 1u) << gateway_log();
   EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
 }
@@ -1649,14 +1819,23 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
       number("shop.slip_seen", 0)();
     };
   };
+  // A screen's failure as the error step writes it: `high` the engine's
+  // code (-32612 the print's, -32610 the save of the screen's settings),
+  // `low` its reason.
+  const auto failure = [](std::int32_t high, std::int32_t low) {
+    ASSERT_EQ(cvbr_var_set_text(system_scope, "err.code.high", std::to_string(high).c_str()), 0);
+    ASSERT_EQ(cvbr_var_set_text(system_scope, "err.code.low", std::to_string(low).c_str()), 0);
+  };
   // Slips owed and none printed: `owed` of them, the words computed as
   // a print that failed computes them, the printer's failure `low` (out of
-  // paper unless given).
-  const auto owed = [&](std::int32_t n, std::int32_t after, std::int32_t low = -34663) {
+  // paper unless given), or, with `high` -32610, the slip's screen's own
+  // before it printed.
+  const auto owed = [&](std::int32_t n, std::int32_t after, std::int32_t low = -34663,
+                        std::int32_t high = -32612) {
     return [=] {
       number("shopowed", n)();
       number("shop.eod_after", after)();
-      ASSERT_EQ(cvbr_var_set_text(system_scope, "err.code.low", std::to_string(low).c_str()), 0);
+      failure(high, low);
     };
   };
   struct Case {
@@ -1691,7 +1870,8 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
          number("shop.unread_seen", 0)();
        }, eod_at("unread"), "shop_eod_earlier_unread_5100"},
       {eod_at("unread_told"), nullptr, "", "shop_eod_unread_told_5100"},
-      {eod_at("unread_unprinted"), nullptr, "", "shop_eod_unread_unprinted_5100"},
+      {eod_at("unread_unprinted"), [&] { failure(-32612, -34663); }, "", "shop_eod_unread_unprinted_5100"},
+      {eod_at("unread_unprinted"), [&] { failure(-32610, -33102); }, "", "shop_eod_unread_not_finished_5100"},
       {eod_at("today"), [&] {
          number("transaction.recon.txncount", 99999)();
          words("transaction.recon.amount", "4294967295")();
@@ -1741,6 +1921,12 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
       {eod_at("unprinted"), owed(3, 0), eod_at("paper_out"), "shop_eod_paper_out_5100"},
       {eod_at("unprinted"), owed(4, 0, -32922), eod_at("paper_out"), "shop_eod_printer_fault_5100"},
       {eod_at("unprinted"), owed(4, 1), eod_at("slip_failed"), "shop_eod_slip_failed_5100"},
+      // A slip's screen that failed before it printed (its save refused):
+      // no printer's words. And any other screen's own failure.
+      {eod_at("unprinted"), owed(1, 0, -33102, -32610), eod_at("paper_out"),
+       "shop_eod_slip_not_finished_5100"},
+      {eod_at("unprinted"), owed(1, 1, -33102, -32610), eod_at("slip_failed"), "shop_eod_slip_unsaved_5100"},
+      {eod_at("not_finished"), nullptr, "", "shop_eod_screen_not_finished_5100"},
       {eod_at("left_stored"), nullptr, "", "shop_eod_left_stored_5100"},
       {sale_at("no_connection"), nullptr, "", "shop_sale_no_connection_5100"},
       {sale_at("no_answer"), nullptr, "", "shop_sale_no_answer_5100"},
@@ -1749,6 +1935,9 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
       {sale_at("day_full"), nullptr, "", "shop_sale_day_full_5100"},
       {sale_at("receipt_failed"), nullptr, "", "shop_sale_receipt_failed_5100"},
       {sale_at("sign_by_hand"), nullptr, "", "shop_sale_sign_by_hand_5100"},
+      {sale_at("not_posted"), nullptr, "", "shop_sale_not_posted_5100"},
+      {sale_at("not_finished"), nullptr, "", "shop_sale_not_finished_5100"},
+      {std::string(shop::kStartUri) + "#not_finished", nullptr, "", "shop_start_not_finished_5100"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.picture);
@@ -1773,8 +1962,9 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
 
 
 // A day whose answer the files refuse to mark (every write refused from the
-// gateway's answer until the step returns): the end of day says it could
-// not finish, and the terminal holds the answer. The
+// answer's mark until the step returns, however soon the gateway answers):
+// the end of day says it could not finish, and the terminal holds the
+// answer. The
 // merchant ends the day again at once or sells first (the terminal still
 // running), or switches off first (the answer lost with it, the day sent
 // again as it was): the day is told and owed its slip once, never shown as
@@ -1782,7 +1972,7 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
 // reconciled once.
 TEST_F(ShopEndOfDay, ADayWhoseAnswerCouldNotBeMarkedIsToldOnce) {
   gateway_.reset();
-  start_gateway("blank", {"--reconcile", "/vas/txn", "--delay-post", "/vas/reconciliation", "100"});
+  start_gateway("blank", {"--reconcile", "/vas/txn"});
   initialise_blank_terminal();
   const int down = raw_key(CVBR_KEY_DOWN), enter = raw_key(CVBR_KEY_ENTER);
   const std::vector<e2e::Step> to_the_end_of_day{{shop::kStartMenu, nullptr, down}, {shop::kStartMenu, nullptr, down},
@@ -1962,6 +2152,21 @@ TEST_F(ShopEndOfDay, AnUnreadDayIsToldOnceWhereverThePowerGoes) {
     if (HasFailure()) break;
   }
   e2e::fs::remove_all(disk);
+}
+
+// One refused save of the end of day's own variables, at each of its saves,
+// with paper and without, the next save kept or cut by the power (see
+// refuse_each_save_of_an_end_of_day).
+TEST_F(ShopEndOfDay, ARefusedSaveOfThePageWithPaperNeitherStopsNorFalsifiesTheDay) {
+  refuse_each_save_of_an_end_of_day(true, false);
+}
+
+TEST_F(ShopEndOfDay, ARefusedSaveOfThePageWithoutPaperNeitherStopsNorFalsifiesTheDay) {
+  refuse_each_save_of_an_end_of_day(false, false);
+}
+
+TEST_F(ShopEndOfDay, ARefusedSaveOfThePageThenACutNeitherStopsNorFalsifiesTheDay) {
+  refuse_each_save_of_an_end_of_day(true, true);
 }
 
 }  // namespace

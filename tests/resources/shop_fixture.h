@@ -14,6 +14,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "browser/cvbr/engine/cvbr_focus.h"
@@ -28,12 +29,14 @@
 #include "platforms/simulator/simulation/mag_reader.h"
 #include "platforms/simulator/simulation/smc_reader.h"
 #include "platforms/terminal/async/model_keypad.h"
+#include "platforms/terminal/filemngt/file_op_cut.h"
 #include "tests/browser/rnm/golden_screen.h"
 #include "tests/network/media/gateway/gateway_process.h"
 #include "tests/resources/e2e_fixture.h"
 #include "tests/resources/shop_pages.h"
 #include "tml_cases.h"
 #include "utils/common/byte_order.h"
+#include "utils/tracelog/tracelog_state.h"
 #include "varlib/varlib.h"
 
 namespace shop {
@@ -53,6 +56,7 @@ inline const std::string kStartMenu = std::string(kStartUri) + "#menu";
 
 class ShopTest : public e2e::EndToEnd {
  protected:
+  static constexpr int kActed = -1;
   void SetUp() override {
     EndToEnd::SetUp();
     lay_out_shop();
@@ -61,6 +65,7 @@ class ShopTest : public e2e::EndToEnd {
   }
 
   void TearDown() override {
+    (void)page_saves_done();
     EndToEnd::TearDown();
     gateway_.reset();
   }
@@ -142,6 +147,28 @@ class ShopTest : public e2e::EndToEnd {
     e2e::configure_network();
   }
 
+  // What the terminal writes of its disk (the program's files and the
+  // gateway's pages aside) copied to `to`; and laid back from it while the
+  // terminal is off.
+  static bool written_by_the_terminal(const e2e::fs::path& entry) {
+    const std::string name = entry.filename().string();
+    return name != "gateway" && name != "emb" && name != "font" && name != "images" && name != "common";
+  }
+  void save_disk(const e2e::fs::path& to) const {
+    e2e::fs::remove_all(to);
+    e2e::fs::create_directories(to);
+    for (const auto& entry : e2e::fs::directory_iterator(root_))
+      if (written_by_the_terminal(entry.path()))
+        e2e::fs::copy(entry.path(), to / entry.path().filename(), e2e::fs::copy_options::recursive);
+  }
+  void restore_disk(const e2e::fs::path& from) {
+    restart_as(model_);
+    for (const auto& entry : e2e::fs::directory_iterator(root_))
+      if (written_by_the_terminal(entry.path())) e2e::fs::remove_all(entry.path());
+    for (const auto& entry : e2e::fs::directory_iterator(from))
+      e2e::fs::copy(entry.path(), root_ / entry.path().filename(), e2e::fs::copy_options::recursive);
+    power_on_again();
+  }
   // The raw code of the running model's key for the browser's key
   // `browser_key` (CVBR_KEY_ENTER, CVBR_KEY_STOP, ...).
   int raw_key(int browser_key) const {
@@ -184,7 +211,7 @@ class ShopTest : public e2e::EndToEnd {
 
   // Runs the browser from `uri`, whatever screens come: each one that waits
   // for a key is answered with the key `decide` gives for it, 0 ending the
-  // run.
+  // run, kActed none (decide acted on it otherwise: a card swiped).
   void follow(const char* uri, const std::function<int(const std::string& screen)>& decide) {
     int idle = 0;
     std::string seen;
@@ -204,7 +231,7 @@ class ShopTest : public e2e::EndToEnd {
       seen.clear();
       const int key = decide(now);
       if (key == 0) throw e2e::RunStopped{};
-      sim_key_pressed(0, key);
+      if (key != kActed) sim_key_pressed(0, key);
     };
     try {
       (void)CvbrRun(uri, nullptr, 0, nullptr, 0);
@@ -299,6 +326,69 @@ class ShopTest : public e2e::EndToEnd {
     const auto y = static_cast<std::int16_t>(box->y + box->h + 10);
     sim_touch_scr_event(0, x, y, 1);
     sim_touch_scr_event(0, x, y, 0);
+  }
+
+  // The saves of the shop's own saved variables (its persistent file, as
+  // each screen's settings are committed), counted from
+  // count_page_saves() on: the save numbered `refused` (1 the first, 0
+  // none) is refused at its first call, the open of its scratch copy, as a
+  // disk refuses one write, every other call working; from the save
+  // numbered `cut` on (0 never) the power is cut (fileop_cut_after). The
+  // screen each save came on goes to `screens`.
+  struct PageSaves {
+    std::string scratch;  // "Opening file c:/varlib/xn<id>tmp"
+    int refused = 0;
+    int cut = 0;
+    std::vector<std::string> screens;
+    bool cut_met() const { return cut > 0 && static_cast<int>(screens.size()) >= cut; }
+  };
+  static PageSaves& page_saves() {
+    static PageSaves saves;
+    return saves;
+  }
+  static void count_page_saves(int refused = 0, int cut = 0) {
+    const auto id = ServiceGetId(kService);
+    ASSERT_TRUE(static_cast<bool>(id));
+    page_saves() = PageSaves{std::string("Opening file c:/varlib/xn000") + *id + "tmp", refused, cut, {}};
+    watch_traces();
+  }
+  // Saves no longer counted (nor cut); whether the one to refuse was met.
+  static bool page_saves_done() {
+    PageSaves& saves = page_saves();
+    const bool met = saves.refused > 0 && static_cast<int>(saves.screens.size()) >= saves.refused;
+    saves.scratch.clear();
+    zuk::terminal::fileop_cut_clear();
+    return met;
+  }
+  // How many screens were set up since the traces were first watched.
+  static int& screens_entered() {
+    static int n = 0;
+    return n;
+  }
+  // The trace lines watched from here on (again after a power-on, which
+  // sets the trace up anew): the saves above and the screens set up. A
+  // stream that wraps this one and is wrapped by it in turn sees each line
+  // once.
+  static void watch_traces() {
+    static void (*real)(const char*, std::size_t) = nullptr;
+    static void (*const hook)(const char*, std::size_t) = [](const char* line, std::size_t size) {
+      static bool inside = false;
+      if (inside) return;
+      inside = true;
+      real(line, size);
+      inside = false;
+      PageSaves& saves = page_saves();
+      const std::string_view text(line, size);
+      if (text.find(" in process ---") != std::string_view::npos) ++screens_entered();
+      if (saves.scratch.empty() || text.find(saves.scratch) == std::string_view::npos) return;
+      saves.screens.emplace_back(cvbr_context.uri);
+      const int n = static_cast<int>(saves.screens.size());
+      if (n == saves.refused) zuk::terminal::fileop_fail_once_after(0);
+      if (n == saves.cut) zuk::terminal::fileop_cut_after(0);
+    };
+    if (tracelog().stream == hook) return;
+    real = tracelog().stream;
+    tracelog().stream = hook;
   }
 
   // What the gateway received: its log, frames and posts in order.

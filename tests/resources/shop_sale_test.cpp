@@ -2,10 +2,13 @@
 // gateway initialises and configures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "browser/cvbr/engine/cvbr_keys.h"
 #include "browser/services/manager/service_manager.h"
 #include "platforms/simulator/simulation/mag_reader.h"
 #include "tests/resources/shop_fixture.h"
@@ -224,6 +227,127 @@ TEST_F(ShopTest, AFewCentsPrintAsMoney) {
   EXPECT_EQ(shop_text("shop.amount_text"), "0.05");
   EXPECT_EQ(totals(), (Totals{1, 5}));
   EXPECT_TRUE(e2e::same_as_approved(e2e::paper_picture(paper, paper_before), "shop_cents_receipt"));
+}
+
+class RefusedSave : public ShopTest {
+ protected:
+  // A sale from the shop's start page as a merchant makes it: Sale (the
+  // menu's first line), the amount `cents`, the good card swiped, a key on
+  // every screen after, until the start page again. Each screen that waits
+  // goes to `met`, at most 30.
+  void sale_from_the_menu(const std::string& cents, std::vector<std::string>& met) {
+    std::size_t typed = 0;
+    bool opened = false;
+    follow(shop::kStartUri, [&](const std::string& screen) {
+      met.push_back(screen);
+      if (met.size() > 30) return 0;
+      if (screen == shop::kStartMenu) return std::exchange(opened, true) ? 0 : raw_key(CVBR_KEY_ENTER);
+      if (screen == shop::kSaleUri)
+        return typed < cents.size() ? e2e::key(cents[typed++]) : raw_key(CVBR_KEY_ENTER);
+      if (screen == sale_at("card")) {
+        mag_card_swipe("Good card");
+        return kActed;
+      }
+      return e2e::key('1');
+    });
+  }
+  // The shop's start page after a power-on, a key on each of its screens
+  // until its menu: each screen that waits goes to `met`.
+  void start_page(std::vector<std::string>& met) {
+    follow(shop::kStartUri, [&](const std::string& screen) {
+      met.push_back(screen);
+      return screen == shop::kStartMenu || met.size() > 10 ? 0 : e2e::key('1');
+    });
+  }
+  // Whether a screen is the shop's words (never the browser's error page).
+  static bool the_shops(const std::string& screen) { return screen.starts_with("Shop:///vas/shop/"); }
+};
+
+// One save of the shop's variables refused in a sale, at each of its saves
+// in turn (the screens' settings after the transaction starts, the sale
+// noted before its post, its note cleared once counted). The sale goes on
+// in the shop's words: before the post it ends "Not finished", nothing
+// posted, and the start page names no sale; once posted it is confirmed,
+// counted and its receipt printed, and the start page names nothing either,
+// after a power-on too. The next sale goes through.
+TEST_F(RefusedSave, OfTheSaleIsToldAndLosesNoSale) {
+  initialise_blank_terminal();
+  sell("1234");
+  const e2e::fs::path disk = root_.string() + "-saves";
+  save_disk(disk);
+  const auto on_the_menu = [&] { restore_disk(disk); };
+  on_the_menu();
+  count_page_saves();
+  std::vector<std::string> met;
+  sale_from_the_menu("700", met);
+  const std::vector<std::string> saves = page_saves().screens;
+  (void)page_saves_done();
+  ASSERT_EQ(std::count(saves.begin(), saves.end(), sale_at("post")), 1) << ::testing::PrintToString(saves);
+  for (int k = 1; k <= static_cast<int>(saves.size()); ++k) {
+    SCOPED_TRACE(testing::Message() << "save " << k << " refused, at " << saves[k - 1]);
+    on_the_menu();
+    const std::size_t posted = posts_to("/vas/txn"), paper_before = paper.lines.size();
+    count_page_saves(k);
+    met.clear();
+    sale_from_the_menu("700", met);
+    EXPECT_TRUE(page_saves_done());
+    const bool sent = posts_to("/vas/txn") > posted;
+    for (const std::string& screen : met) EXPECT_TRUE(the_shops(screen)) << screen;
+    EXPECT_EQ(met.back(), shop::kStartMenu) << ::testing::PrintToString(met);
+    EXPECT_EQ(std::count(met.begin(), met.end(), sale_at("not_posted")), sent ? 0 : 1)
+        << ::testing::PrintToString(met);
+    EXPECT_EQ(totals(), (Totals{sent ? 2u : 1u, sent ? 1934u : 1234u}));
+    EXPECT_EQ(paper.lines.size() > paper_before, sent);  // its receipt
+    EXPECT_EQ(shop_int("shop.pending_id"), 0);
+    // Nothing left to name, after a power-on too; the next sale goes.
+    power_cycle_terminal();
+    met.clear();
+    start_page(met);
+    EXPECT_EQ(met, std::vector<std::string>{shop::kStartMenu});
+    sell("500");
+    EXPECT_EQ(totals(), (Totals{sent ? 3u : 2u, sent ? 2434u : 1734u}));
+    if (HasFailure()) break;
+  }
+  e2e::fs::remove_all(disk);
+}
+
+// One save of the shop's variables refused on its start page while it
+// names a sale the gateway approved and the terminal never confirmed (cut
+// off on "Approved"): the merchant's key acknowledges it all the same, in
+// the shop's words, and it is not named again, after a power-on either.
+TEST_F(RefusedSave, OfTheStartPageAcknowledgesTheSaleNamed) {
+  initialise_blank_terminal();
+  run(shop::kSaleUri, then(amount_typed("700"), {{sale_at("card"), nullptr, 0, swipe("Good card")},
+                                                 {sale_at("approved"), nullptr, 0}}));
+  const e2e::fs::path disk = root_.string() + "-saves";
+  save_disk(disk);
+  const auto on_the_start = [&] { restore_disk(disk); };
+  const std::string notice = std::string(shop::kStartUri) + "#interrupted";
+  on_the_start();
+  count_page_saves();
+  std::vector<std::string> met;
+  start_page(met);
+  ASSERT_EQ(met, (std::vector<std::string>{notice, shop::kStartMenu}));
+  const std::vector<std::string> saves = page_saves().screens;
+  (void)page_saves_done();
+  ASSERT_FALSE(saves.empty());
+  for (int k = 1; k <= static_cast<int>(saves.size()); ++k) {
+    SCOPED_TRACE(testing::Message() << "save " << k << " refused, at " << saves[k - 1]);
+    on_the_start();
+    count_page_saves(k);
+    met.clear();
+    start_page(met);
+    EXPECT_TRUE(page_saves_done());
+    for (const std::string& screen : met) EXPECT_TRUE(the_shops(screen)) << screen;
+    EXPECT_EQ(met.front(), notice);
+    EXPECT_EQ(met.back(), shop::kStartMenu) << ::testing::PrintToString(met);
+    power_cycle_terminal();
+    met.clear();
+    start_page(met);
+    EXPECT_EQ(met, std::vector<std::string>{shop::kStartMenu});
+    EXPECT_EQ(totals(), Totals{});
+  }
+  e2e::fs::remove_all(disk);
 }
 
 }  // namespace
