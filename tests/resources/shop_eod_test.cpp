@@ -1124,9 +1124,9 @@ TEST_F(ShopEndOfDay, AGatewayThatRefusesTheDayForAWhileStopsNoSale) {
 }
 
 // A day awaiting the gateway is told as the gateway left it: refused (an
-// error status), or not confirmed, when it may have been taken: sent with
-// no answer read, or with one the terminal read that booked nothing sure (a
-// 500); never as "not taken" then, nor as unanswered when an answer came.
+// error status), or, when it may have been taken, sent with no answer read
+// or with one the terminal read that booked nothing sure (a 500); never as
+// "not taken" then, nor as unanswered when an answer came.
 // Both days' figures follow, and the key sends it again.
 TEST_F(ShopEndOfDay, ADayAwaitingTheGatewayIsToldAsTheGatewayLeftIt) {
   start_gateway_refusing_a_day(true);
@@ -1146,10 +1146,10 @@ TEST_F(ShopEndOfDay, ADayAwaitingTheGatewayIsToldAsTheGatewayLeftIt) {
   const Case cases[] = {
       {"refused", false, 1, "Earlier day refused", "The gateway refused it. It goes again as it was, before today's.",
        "21.00 5.00"},
-      {"sent again, status 500", false, 0, "Earlier day not confirmed",
-       "Not confirmed: it may have reached the gateway. It goes again as it was.", "21.00 10.00"},
-      {"sent again, no answer read", true, 0, "Earlier day not confirmed",
-       "Not confirmed: it may have reached the gateway. It goes again as it was.", "21.00 15.00"},
+      {"sent again, status 500", false, 0, "Earlier day: answer unread",
+       "Answer unread: it may have reached the gateway. It goes again as it was.", "21.00 10.00"},
+      {"sent again, no answer read", true, 0, "Earlier day: no answer",
+       "No answer read: it may have reached the gateway. It goes again as it was.", "21.00 15.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1885,6 +1885,10 @@ TEST_F(ShopEndOfDay, TheShopsWordsShowWholeOnTheSmallestDisplay) {
          words("transaction.recon.amount", "4294967295")();
        }, "", "shop_eod_earlier_5100"},
       {eod_at("earlier_why"), [&] { number("transaction.recon.kept.refused", 0)(); }, "", "shop_eod_earlier_why_5100"},
+      {eod_at("earlier_why"), [&] {
+         number("transaction.recon.kept.refused", 0)();
+         number("transaction.recon.kept.replied", 1)();
+       }, "", "shop_eod_earlier_why_unread_5100"},
       {eod_at("earlier_why"), [&] { number("transaction.recon.kept.refused", 1)(); }, "",
        "shop_eod_earlier_why_refused_5100"},
       // The day taken, through the screens that word it (its slip printed
