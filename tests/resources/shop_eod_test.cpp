@@ -449,12 +449,12 @@ class ShopEndOfDay : public ShopTest {
   }
 
   // Every changing file call refused from the answer's mark on (the first
-  // call of the rename of the day's document "_<id>.eod" to ".eok" or
-  // ".efa", told by the file wrappers' trace) until the step that read the
-  // answer returns (told by its trace), as a disk that fails for one end of
-  // day; the files work again after. Armed at a call, not at a moment, so
-  // that however soon the answer comes it is met. Whether the step met the
-  // refusal.
+  // call of the rename of the day's document, "_<id>.eod" or, for a day
+  // awaiting the gateway, "-<id>.eod", to ".eok" or ".efa", told by the
+  // file wrappers' trace) until the step that read the answer returns (told
+  // by its trace), as a disk that fails for one end of day; the files work
+  // again after. Armed at a call, not at a moment, so that however soon the
+  // answer comes it is met. Whether the step met the refusal.
   void refuse_files_while_the_step_runs() {
     static void (*real)(const char*, std::size_t) = nullptr;
     static bool armed = false;
@@ -464,8 +464,8 @@ class ShopEndOfDay : public ShopTest {
     tracelog().stream = [](const char* line, std::size_t size) {
       real(line, size);
       const std::string_view text(line, size);
-      if (!armed && text.find(" Renaming file c:/trans/_") != std::string_view::npos &&
-          text.find(".eod") != std::string_view::npos &&
+      if (!armed && text.find(" Renaming file c:/trans/") != std::string_view::npos &&
+          text.find(".eod into ") != std::string_view::npos &&
           (text.find(".eok") != std::string_view::npos || text.find(".efa") != std::string_view::npos)) {
         armed = true;
         zuk::terminal::fileop_cut_after(0);
@@ -474,6 +474,35 @@ class ShopEndOfDay : public ShopTest {
       if (text.find("Transaction step failed") == std::string_view::npos) return;
       refusal_met() = refusal_met() || zuk::terminal::fileop_cut_happened();
       zuk::terminal::fileop_cut_clear();
+    };
+    restore_files_ = [] {
+      tracelog().stream = real;
+      zuk::terminal::fileop_cut_clear();
+    };
+  }
+  // The changing file call that the file wrappers trace as `call` (the
+  // line ends there: "Renaming file c:/trans/0001 into c:/trans/-0001")
+  // refused the first time it comes, and the `calls` - 1 calls right after
+  // it too, as a disk that refuses for a moment; every call works after.
+  // Armed at the call, not at a moment. Whether it came: files_work_again().
+  // Set after record_slips, whose trace watch then stays.
+  void refuse_the_call(const std::string& call, int calls = 1) {
+    static void (*real)(const char*, std::size_t) = nullptr;
+    static std::string wanted;
+    static int refused = 1;
+    real = tracelog().stream;
+    wanted = call;
+    refused = calls;
+    refusal_met() = false;
+    tracelog().stream = [](const char* line, std::size_t size) {
+      real(line, size);
+      const std::string_view text(line, size);
+      const auto at = text.find(wanted);
+      if (refusal_met() || at == std::string_view::npos) return;
+      const std::string_view after = text.substr(at + wanted.size());
+      if (!after.empty() && after.find_first_not_of("\r\n") == 0) return;  // a longer name
+      refusal_met() = true;
+      zuk::terminal::fileop_fail_after(0, refused);
     };
     restore_files_ = [] {
       tracelog().stream = real;
@@ -493,10 +522,13 @@ class ShopEndOfDay : public ShopTest {
   std::function<void()> restore_files_;
 
   // A slip of the end of day as its print began: its slot's count and
-  // amount, its heading, and the count of slips owed then.
+  // amount, its heading, the count of slips owed then, its answer ("ok";
+  // disputed, "sent" all its sales went, "left" some still to send,
+  // "theirs") and the stored sales it says went first.
   struct Printed {
     std::int32_t count = 0, owed = 0;
-    std::string amount, head;
+    std::string amount, head, answer;
+    std::int32_t sent = 0;
   };
   // Each slip of the end of day goes to `printed` as its print begins; a
   // run that prints more than `most` is stopped there, as a loop.
@@ -506,18 +538,18 @@ class ShopEndOfDay : public ShopTest {
       if (screens_entered() == last || !text("cvbr.current_uri").starts_with(eod_at("slip"))) return;
       last = screens_entered();
       printed.push_back({shop_int("shop.owe1_count"), shop_int("shopowed"), shop_text("shop.owe1_amount"),
-                         shop_text("shop.slip_head")});
+                         shop_text("shop.slip_head"), shop_text("shop.owe1_answer"), shop_int("shop.owe1_sent")});
       if (printed.size() > most) throw e2e::RunStopped{};
     };
   }
   // The end of day from the shop's start page (the fourth line of its
   // menu), a key on each screen but STOP where a slip failed without paper,
-  // until the start page again: the screens that waited for a key go to
-  // `met`, and to `seen` as they are met, at most `most` of them; none once
-  // the power is cut.
+  // until the start page again, `times` times in one run of the browser:
+  // the screens that waited for a key go to `met`, and to `seen` as they
+  // are met, at most `most` of them; none once the power is cut.
   void end_of_day_from_the_menu(std::vector<std::string>& met,
                                 const std::function<void(const std::string&)>& seen = nullptr,
-                                std::size_t most = 30) {
+                                std::size_t most = 30, int times = 1) {
     const int down = raw_key(CVBR_KEY_DOWN), enter = raw_key(CVBR_KEY_ENTER), stop = raw_key(CVBR_KEY_STOP);
     int keys = 0;
     follow(shop::kStartUri, [&](const std::string& screen) {
@@ -525,7 +557,7 @@ class ShopEndOfDay : public ShopTest {
       met.push_back(screen);
       if (seen) seen(screen);
       if (met.size() > most) return 0;
-      if (screen == shop::kStartMenu) return keys == 4 ? 0 : ++keys == 4 ? enter : down;
+      if (screen == shop::kStartMenu) return keys == 4 * times ? 0 : ++keys % 4 == 0 ? enter : down;
       return screen == eod_at("slip_failed") && !zuk::sim::printer_has_paper() ? stop : e2e::key('1');
     });
   }
@@ -668,6 +700,21 @@ class ShopEndOfDay : public ShopTest {
       if (HasFailure()) break;
     }
     e2e::fs::remove_all(disk);
+  }
+
+  // An end of day from its page, a key on each screen until the shop's
+  // start page: the screens that waited for it, in order (at most 20); what
+  // the day's screen said of stored sales in `more`, the note of the day
+  // taken in `note`.
+  std::vector<std::string> end_of_day_told(std::string& more, std::string& note) {
+    std::vector<std::string> met;
+    follow(kEodUri, [&](const std::string& screen) {
+      met.push_back(screen);
+      if (screen == eod_at("today")) more = shop_text("shop.eod_more");
+      if (is_taken_screen(screen)) note = shop_text("shop.taken_note");
+      return screen == shop::kStartMenu || met.size() > 20 ? 0 : e2e::key('1');
+    });
+    return met;
   }
 
   // How often the gateway's books name the sale `id` reconciled.
@@ -1660,6 +1707,111 @@ TEST_F(ShopEndOfDay, StoredSalesNotTakenAreToldAndTheirDeliveryIsOnTheSlip) {
   EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
 }
 
+// A day the gateway disputes (a sale it approved was never confirmed here)
+// whose record file could not join those it asked for yet: the rename that
+// sets the day's file apart, or the one that moves it among those asked
+// for, refused once. Its sale did not go: the screen and the slip say that
+// some still wait, never that all went. The next end of day sends it first
+// and says so, on its screen and its slip; each sale is reconciled once.
+TEST_F(ShopEndOfDay, ADisputedDayWhoseFileCouldNotGoYetIsNeverToldAllWent) {
+  start_gateway_with_books();
+  struct Case {
+    const char* what;
+    const char* from;  // the refused rename's prefixes of the file's name
+    const char* to;
+    bool sale_between;  // a sale before the next end of day, which finishes the day first
+  };
+  const Case cases[] = {{"set apart", "", "-", false}, {"moved among those asked for", "-", "_", true}};
+  const auto not_taken = [](const std::vector<std::string>& met) {
+    return std::count(met.begin(), met.end(), eod_at("left_stored"));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    leave_a_sale_open();
+    sell("2100");
+    std::vector<std::int32_t> sold{shop_int("transaction.id")};
+    const auto files = record_files();
+    ASSERT_EQ(files.size(), 1u);
+    const std::string name = files[0].filename().string();
+    std::vector<Printed> printed;
+    record_slips(printed);
+    refuse_the_call(std::string("Renaming file c:/trans/") + c.from + name + " into c:/trans/" + c.to + name);
+    std::string more, note;
+    std::vector<std::string> met = end_of_day_told(more, note);
+    EXPECT_TRUE(files_work_again());
+    EXPECT_EQ(note, "The gateway asked for each sale: some still wait.");
+    EXPECT_EQ(not_taken(met), 0) << ::testing::PrintToString(met);  // it never went
+    EXPECT_EQ(shop_int("transaction.recon.stored"), 1);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].answer, "left");  // "Some are still to send."
+
+    if (c.sale_between) {
+      sell("500");
+      sold.push_back(shop_int("transaction.id"));
+    }
+    printed.clear();
+    met = end_of_day_told(more, note);
+    paper.on_print = nullptr;
+    EXPECT_EQ(more, "Stored sales go first.");
+    EXPECT_EQ(note, "1 stored sale went first.");
+    EXPECT_EQ(not_taken(met), 0) << ::testing::PrintToString(met);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].sent, 1);
+    EXPECT_EQ(shop_int("transaction.recon.stored"), 0);
+    EXPECT_TRUE(record_files().empty());
+    for (const std::int32_t id : sold) EXPECT_EQ(times_reconciled(id), 1u) << id << gateway_log();
+    EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
+    if (HasFailure()) break;
+  }
+}
+
+// A disputed day whose record file the gateway takes ("ok") and whose
+// removal the disk refuses, once, or twice in a row (the removal tried
+// again at once refused too): the file went, and the day is told so ("all
+// went", never "Stored sales not taken"); it is not sent again, and the
+// next end of day and its slip say no stored sale went first. Each sale is
+// reconciled once.
+TEST_F(ShopEndOfDay, AStoredFileTakenWhoseRemovalIsRefusedIsToldTakenAndNotSentAgain) {
+  start_gateway_with_books();
+  for (const int refused : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << refused << " removals refused");
+    leave_a_sale_open();
+    sell("2100");
+    std::vector<std::int32_t> sold{shop_int("transaction.id")};
+    const auto files = record_files();
+    ASSERT_EQ(files.size(), 1u);
+    const std::size_t posted = posts_to("/vas/reconciliation");
+    std::vector<Printed> printed;
+    record_slips(printed);
+    refuse_the_call("Removing file c:/trans/_" + files[0].filename().string(), refused);
+    std::string more, note;
+    std::vector<std::string> met = end_of_day_told(more, note);
+    EXPECT_TRUE(files_work_again());
+    EXPECT_EQ(std::count(met.begin(), met.end(), eod_at("left_stored")), 0) << ::testing::PrintToString(met);
+    EXPECT_EQ(note, "The gateway asked for each sale: all went.");
+    EXPECT_EQ(posts_to("/vas/reconciliation"), posted + 2);  // the day, then its file
+    EXPECT_EQ(shop_int("transaction.recon.stored"), 0);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].answer, "sent");  // "All its sales went."
+
+    sell("500");
+    sold.push_back(shop_int("transaction.id"));
+    printed.clear();
+    met = end_of_day_told(more, note);
+    paper.on_print = nullptr;
+    EXPECT_EQ(more, "");
+    EXPECT_EQ(note, "");
+    EXPECT_EQ(std::count(met.begin(), met.end(), eod_at("left_stored")), 0) << ::testing::PrintToString(met);
+    EXPECT_EQ(posts_to("/vas/reconciliation"), posted + 3);  // the day alone
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].sent, 0);
+    EXPECT_TRUE(record_files().empty());
+    for (const std::int32_t id : sold) EXPECT_EQ(times_reconciled(id), 1u) << id << gateway_log();
+    EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
+    if (HasFailure()) break;
+  }
+}
+
 // Without a printer (6780) the day taken is shown, not owed a slip: no
 // slot is used, and the day counts as told, so that no later end of day
 // tells it again.
@@ -2043,6 +2195,72 @@ TEST_F(ShopEndOfDay, ADayWhoseAnswerCouldNotBeMarkedIsToldOnce) {
                 next != Then::switch_off)
           << id;
     }
+    EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
+    if (HasFailure()) break;
+  }
+}
+
+// A day whose answer the files would not let the terminal mark (every write
+// refused from the mark's first call until the step returns): a day posted
+// fresh, and an earlier day sent again (the gateway refused it once) with a
+// sale of today's behind it. The end of day says "Not finished"; the
+// merchant ends the day again at once, the files working again, then until
+// the terminal holds nothing. No screen shows the day held as today's (the
+// day's screen counting its sales) or as awaiting the gateway ("Earlier"):
+// it is shown taken once, with its figures, and its slip prints once; each
+// sale is reconciled once.
+TEST_F(ShopEndOfDay, ADayWhoseAnswerIsHeldIsShownNeitherAsTodaysNorAsAwaiting) {
+  gateway_.reset();
+  start_gateway("blank", {"--reconcile", "/vas/txn", "--refuse-post", "/vas/reconciliation", "1", "days"});
+  initialise_blank_terminal();
+  for (const bool kept : {true, false}) {
+    SCOPED_TRACE(kept ? "an earlier day" : "today's day");
+    std::vector<std::int32_t> sold;
+    for (const char* cents : {"2100", "200"}) {
+      sell(cents);
+      sold.push_back(shop_int("transaction.id"));
+    }
+    std::int32_t later = 0;  // today's sales behind the day
+    if (kept) {
+      follow(kEodUri, [](const std::string& screen) { return screen == shop::kStartMenu ? 0 : e2e::key('1'); });
+      ASSERT_EQ(shop_int("transaction.recon.kept"), 1);
+      sell("500");
+      sold.push_back(shop_int("transaction.id"));
+      later = 1;
+    }
+    std::vector<Printed> printed;
+    record_slips(printed);
+    refuse_files_while_the_step_runs();
+    bool refused = false;
+    std::vector<Slip> told;
+    const auto judge = [&](const std::string& screen) {
+      if (!refused) {
+        refused = screen == eod_at("told");
+        if (refused) {
+          EXPECT_EQ(shop_text("shop.eod_head"), "Not finished");
+        }
+        return;
+      }
+      EXPECT_NE(screen, eod_at("earlier"));
+      EXPECT_NE(screen, eod_at("earlier_why"));
+      if (screen == eod_at("today")) {
+        EXPECT_LE(shop_int("transaction.recon.txncount"), later);
+      }
+      if (is_taken_screen(screen) || screen == eod_at("untold")) told.push_back(slip_shown());
+    };
+    std::vector<std::string> met;
+    end_of_day_from_the_menu(met, judge, 40, 2);
+    EXPECT_TRUE(files_work_again());
+    EXPECT_TRUE(refused) << ::testing::PrintToString(met);
+    std::vector<Slip> slips;
+    end_days_until_clean(slips, nullptr, judge);
+    paper.on_print = nullptr;
+    EXPECT_EQ(std::count_if(told.begin(), told.end(), [](const Slip& s) { return s.count == 2 && s.amount == "2300"; }),
+              1);
+    EXPECT_EQ(std::count_if(printed.begin(), printed.end(),
+                            [](const Printed& p) { return p.count == 2 && p.amount == "23.00"; }),
+              1);
+    for (const std::int32_t id : sold) EXPECT_EQ(times_reconciled(id), 1u) << id << gateway_log();
     EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
     if (HasFailure()) break;
   }
