@@ -4,10 +4,12 @@
 // signature drawn on its display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browser/cvbr/engine/cvbr_ctx.h"
@@ -318,6 +320,120 @@ TEST_F(ChipSale, OnAModelWithoutPrinterTheReceiptIsShown) {
   run(shop::kSaleUri, then(amount_typed("1234"), steps));
   EXPECT_TRUE(paper.lines.empty());
   EXPECT_EQ(totals(), (Totals{1, 1234}));
+}
+
+// A chip sale from the shop's start page as a merchant makes it: Sale (the
+// menu's first line), the amount `cents`, `card` inserted, its PIN 1234
+// where it asks for one, a signature and Done where it asks for one, a key
+// on every other screen, the card taken out when it is asked back, until
+// the start page again. Each screen that waits goes to `met`, at most 30.
+class ChipRefusedSave : public shop::ChipTest {
+ protected:
+  void chip_sale_from_the_menu(const char* card, const std::string& cents, std::vector<std::string>& met) {
+    std::size_t typed = 0, pin = 0;
+    bool opened = false;
+    const std::string digits = "1234";
+    follow(shop::kStartUri, [&](const std::string& screen) {
+      met.push_back(screen);
+      if (met.size() > 30) return 0;
+      if (screen == shop::kStartMenu) return std::exchange(opened, true) ? 0 : raw_key(CVBR_KEY_ENTER);
+      if (screen == shop::kSaleUri)
+        return typed < cents.size() ? e2e::key(cents[typed++]) : raw_key(CVBR_KEY_ENTER);
+      if (screen == sale_at("card")) {
+        icc_insert(card);
+        return kActed;
+      }
+      if (screen == chip_at("pin")) return pin < digits.size() ? e2e::key(digits[pin++]) : HMI_KEY_ENTER;
+      if (screen == chip_at("sign")) {
+        sign_in_the_box();
+        tap_done();
+        return kActed;
+      }
+      if (screen == chip_at("remove") || screen == chip_at("remove_again")) {
+        remove_card();
+        return kActed;
+      }
+      return e2e::key('1');
+    });
+  }
+  // The shop's start page after a power-on, a key on each of its screens
+  // until its menu: each screen that waits goes to `met`.
+  void start_page(std::vector<std::string>& met) {
+    follow(shop::kStartUri, [&](const std::string& screen) {
+      met.push_back(screen);
+      return screen == shop::kStartMenu || met.size() > 10 ? 0 : e2e::key('1');
+    });
+  }
+};
+
+// One save refused in a chip sale, at each save made on the chip page's
+// screens in turn (of the shop's saved variables, and of the terminal's,
+// which each screen change commits with them), for a PIN card and for a
+// signature card. The sale goes on in the shop's words, never the browser's
+// error page nor a card's failure: before the post it ends "Not finished",
+// nothing posted, paid or counted, the card's payment cancelled; from the
+// completion on the card completes it, and it is counted and its receipt
+// printed. Either way the card is asked back, and the start page names no
+// sale, after a power-on too.
+TEST_F(ChipRefusedSave, OfTheChipPageIsToldAndLosesNoSale) {
+  initialise_blank_terminal();
+  run(shop::kStartUri, {{shop::kStartMenu, nullptr, 0}});  // the shop's pages cached
+  const e2e::fs::path disk = root_.string() + "-saves";
+  save_disk(disk);
+  const auto on_the_menu = [&] {
+    restore_disk(disk);
+    ASSERT_EQ(init_icc_reader(), 0);
+  };
+  const auto ends_a_sale = [](const std::string& screen) {
+    return screen == chip_at("ended") || screen == sale_at("refused") || screen == sale_at("not_completed") ||
+           screen == sale_at("no_answer");
+  };
+  for (const char* card : {"Shop PIN card", "Shop signature card"}) {
+    SCOPED_TRACE(card);
+    on_the_menu();
+    count_page_saves(0, 0, true);
+    std::vector<std::string> met;
+    chip_sale_from_the_menu(card, "700", met);
+    const std::vector<std::string> saves = page_saves().screens;
+    (void)page_saves_done();
+    ASSERT_EQ(met.back(), shop::kStartMenu) << ::testing::PrintToString(met);
+    ASSERT_EQ(totals(), (Totals{1, 700}));
+    int walked = 0;
+    for (int k = 1; k <= static_cast<int>(saves.size()); ++k) {
+      if (!saves[k - 1].starts_with(kChipUri)) continue;  // the sale page's
+      ++walked;
+      SCOPED_TRACE(testing::Message() << "save " << k << " refused, at " << saves[k - 1]);
+      on_the_menu();
+      const std::size_t posted = posts_to("/vas/txn"), paper_before = paper.lines.size();
+      count_page_saves(k, 0, true);
+      met.clear();
+      chip_sale_from_the_menu(card, "700", met);
+      EXPECT_TRUE(page_saves_done());
+      const bool sent = posts_to("/vas/txn") > posted;
+      for (const std::string& screen : met) {
+        EXPECT_TRUE(screen.starts_with("Shop:///vas/shop/")) << screen;
+        EXPECT_FALSE(ends_a_sale(screen)) << screen;
+      }
+      EXPECT_EQ(met.back(), shop::kStartMenu) << ::testing::PrintToString(met);
+      EXPECT_EQ(std::count(met.begin(), met.end(), sale_at("not_posted")), sent ? 0 : 1)
+          << ::testing::PrintToString(met);
+      EXPECT_EQ(std::count(met.begin(), met.end(), chip_at("remove")) +
+                    std::count(met.begin(), met.end(), chip_at("remove_again")),
+                1)
+          << ::testing::PrintToString(met);
+      EXPECT_EQ(totals(), sent ? (Totals{1, 700}) : Totals{});
+      EXPECT_EQ(paper.lines.size() > paper_before, sent);  // its receipt
+      EXPECT_EQ(shop_int("shop.pending_id"), 0);
+      power_cycle_as(model_);
+      met.clear();
+      start_page(met);
+      EXPECT_EQ(met, std::vector<std::string>{shop::kStartMenu});
+      if (HasFailure()) break;
+    }
+    EXPECT_GT(walked, 5);
+    if (HasFailure()) break;
+  }
+  e2e::fs::remove_all(disk);
 }
 
 }  // namespace

@@ -334,9 +334,12 @@ class ShopTest : public e2e::EndToEnd {
   // none) is refused at its first call, the open of its scratch copy, as a
   // disk refuses one write, every other call working; from the save
   // numbered `cut` on (0 never) the power is cut (fileop_cut_after). The
-  // screen each save came on goes to `screens`.
+  // screen each save came on goes to `screens`. With `terminals_too`, the
+  // saves of the terminal's own saved variables count too, which each
+  // screen change commits after the page's: refused, the screen fails alike.
   struct PageSaves {
-    std::string scratch;  // "Opening file c:/varlib/xn<id>tmp"
+    std::string scratch;    // "Opening file c:/varlib/xn<id>tmp"
+    std::string terminals;  // the terminal's own, or none
     int refused = 0;
     int cut = 0;
     std::vector<std::string> screens;
@@ -346,10 +349,11 @@ class ShopTest : public e2e::EndToEnd {
     static PageSaves saves;
     return saves;
   }
-  static void count_page_saves(int refused = 0, int cut = 0) {
+  static void count_page_saves(int refused = 0, int cut = 0, bool terminals_too = false) {
     const auto id = ServiceGetId(kService);
     ASSERT_TRUE(static_cast<bool>(id));
-    page_saves() = PageSaves{std::string("Opening file c:/varlib/xn000") + *id + "tmp", refused, cut, {}};
+    page_saves() = PageSaves{std::string("Opening file c:/varlib/xn000") + *id + "tmp",
+                             terminals_too ? "Opening file c:/varlib/xn0000000tmp" : "", refused, cut, {}};
     watch_traces();
   }
   // Saves no longer counted (nor cut); whether the one to refuse was met.
@@ -380,7 +384,10 @@ class ShopTest : public e2e::EndToEnd {
       PageSaves& saves = page_saves();
       const std::string_view text(line, size);
       if (text.find(" in process ---") != std::string_view::npos) ++screens_entered();
-      if (saves.scratch.empty() || text.find(saves.scratch) == std::string_view::npos) return;
+      const auto names = [&text](const std::string& file) {
+        return !file.empty() && text.find(file) != std::string_view::npos;
+      };
+      if (saves.scratch.empty() || !(names(saves.scratch) || names(saves.terminals))) return;
       saves.screens.emplace_back(cvbr_context.uri);
       const int n = static_cast<int>(saves.screens.size());
       if (n == saves.refused) zuk::terminal::fileop_fail_once_after(0);
