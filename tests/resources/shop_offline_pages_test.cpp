@@ -103,4 +103,25 @@ TEST_F(OfflinePages, APageTheTerminalDoesNotHoldIsToldOnTheStartPage) {
   EXPECT_EQ(text("err.code.high"), "-32627");
 }
 
+// A page of the shop fetched as it is chosen (the terminal no longer held
+// it), the gateway up, whose variables the terminal could not save as it
+// took the page in (that save refused once): the start page says "Not
+// finished" in the shop's words, not that the page is not on the terminal,
+// and a key leads back to its menu, where the page opens.
+TEST_F(OfflinePages, APageWhoseVariablesCouldNotBeSavedIsToldNotFinished) {
+  run(shop::kStartUri, {{kStartMenu, nullptr, 0}});
+  const auto shop_id = ServiceGetId(shop::kService);
+  ASSERT_TRUE(shop_id);
+  cache_elem* eod = cache_find_by_uri(kEodUri, *shop_id);
+  ASSERT_NE(eod, nullptr);
+  cache_remove(eod, HTTP_ERR_NOT_CACHED);
+  count_page_saves(1);
+  run(shop::kStartUri, then(then(menu_entry(3), {{page_at("start", "not_finished"), nullptr, e2e::key('1')}}),
+                            then(menu_entry(3), {{std::string(kEodUri) + "#today", nullptr, raw_key(CVBR_KEY_STOP)},
+                                                 {kStartMenu, nullptr, 0}})));
+  const std::vector<std::string> saves = page_saves().screens;
+  EXPECT_TRUE(page_saves_done());
+  EXPECT_EQ(saves.front(), kEodUri);  // as the page was taken in
+}
+
 }  // namespace
