@@ -356,14 +356,6 @@ class ChipRefusedSave : public shop::ChipTest {
       return e2e::key('1');
     });
   }
-  // The shop's start page after a power-on, a key on each of its screens
-  // until its menu: each screen that waits goes to `met`.
-  void start_page(std::vector<std::string>& met) {
-    follow(shop::kStartUri, [&](const std::string& screen) {
-      met.push_back(screen);
-      return screen == shop::kStartMenu || met.size() > 10 ? 0 : e2e::key('1');
-    });
-  }
 };
 
 // One save refused in a chip sale, at each save made on the chip page's
@@ -411,7 +403,7 @@ TEST_F(ChipRefusedSave, OfTheChipPageIsToldAndLosesNoSale) {
       EXPECT_TRUE(page_saves_done());
       const bool sent = posts_to("/vas/txn") > posted;
       for (const std::string& screen : met) {
-        EXPECT_TRUE(screen.starts_with("Shop:///vas/shop/")) << screen;
+        EXPECT_TRUE(the_shops(screen)) << screen;
         EXPECT_FALSE(ends_a_sale(screen)) << screen;
       }
       EXPECT_EQ(met.back(), shop::kStartMenu) << ::testing::PrintToString(met);

@@ -630,7 +630,7 @@ class ShopEndOfDay : public ShopTest {
       std::set<std::string> faults;
       bool with_paper = paper_loaded;
       const auto judge = [&](const std::string& screen) {
-        if (!screen.starts_with("Shop:///vas/shop/")) faults.insert("shown: " + screen);
+        if (!the_shops(screen)) faults.insert("shown: " + screen);
         if (shop_int("shopowed") < 0) faults.insert("slips owed below none at " + screen);
         if (is_taken_screen(screen) || screen == eod_at("untold")) told.push_back(slip_shown());
         if (screen == eod_at("slip_failed") || screen == eod_at("paper_out") ||

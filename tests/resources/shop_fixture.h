@@ -240,6 +240,16 @@ class ShopTest : public e2e::EndToEnd {
     }
     pump.during_wait = nullptr;
   }
+  // The shop's start page after a power-on, a key on each of its screens
+  // until its menu: each screen that waits goes to `met`.
+  void start_page(std::vector<std::string>& met) {
+    follow(kStartUri, [&](const std::string& screen) {
+      met.push_back(screen);
+      return screen == kStartMenu || met.size() > 10 ? 0 : e2e::key('1');
+    });
+  }
+  // Whether a screen is the shop's words (never the browser's error page).
+  static bool the_shops(const std::string& screen) { return screen.starts_with("Shop:///vas/shop/"); }
   // The shop's totals of sales in euro, as the transactions keep them in
   // "reconcil.storage": {count, amount in cents}, {0, 0} when none.
   struct Totals {

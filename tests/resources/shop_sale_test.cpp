@@ -251,16 +251,6 @@ class RefusedSave : public ShopTest {
       return e2e::key('1');
     });
   }
-  // The shop's start page after a power-on, a key on each of its screens
-  // until its menu: each screen that waits goes to `met`.
-  void start_page(std::vector<std::string>& met) {
-    follow(shop::kStartUri, [&](const std::string& screen) {
-      met.push_back(screen);
-      return screen == shop::kStartMenu || met.size() > 10 ? 0 : e2e::key('1');
-    });
-  }
-  // Whether a screen is the shop's words (never the browser's error page).
-  static bool the_shops(const std::string& screen) { return screen.starts_with("Shop:///vas/shop/"); }
 };
 
 // One save of the shop's variables refused in a sale, at each of its saves
