@@ -147,6 +147,29 @@ class TransDayBooksTest : public TransDayTest {
       if (end_of_day() == 0 && names().empty()) return;
     }
   }
+  // A new round on empty files, before a gateway with no books and a page
+  // that has read nothing.
+  static void new_round() {
+    empty_storage();
+    restart();
+    gateway() = DayGateway{};
+    page() = Page{};
+  }
+  // What an end of day answered, and whether a file call was refused in it.
+  struct Ended {
+    int rc;
+    bool refused;
+  };
+  // An end of day whose file calls are refused as `refuse` plans, once the
+  // gateway has the day; every call works again after it.
+  static Ended end_of_day_refusing(std::function<void()> refuse) {
+    gateway().on_day = std::move(refuse);
+    const int rc = end_of_day();
+    const bool refused = fileop_cut_happened();
+    fileop_cut_clear();
+    gateway().on_day = nullptr;
+    return {rc, refused};
+  }
 };
 
 // The day cut by the power at every changing file call, each write torn
@@ -422,10 +445,7 @@ TEST_F(TransDayBooksTest, ARotationRefusedAfterTheRecordIsStored) {
 TEST_F(TransDayBooksTest, ADayTheGatewayMayHaveTakenIsNeverToldRefused) {
   for (const auto lost : {DayGateway::Lost::status_504, DayGateway::Lost::html, DayGateway::Lost::none}) {
     SCOPED_TRACE(testing::Message() << "answer lost as " << static_cast<int>(lost));
-    empty_storage();
-    restart();
-    gateway() = DayGateway{};
-    page() = Page{};
+    new_round();
     std::vector<uint32_t> sold{sale(120), sale(7)};
     gateway().lose_answers = {lost};
     EXPECT_NE(0, end_of_day());
@@ -449,11 +469,8 @@ TEST_F(TransDayBooksTest, ADayTheGatewayMayHaveTakenIsNeverToldRefused) {
 TEST_F(TransDayBooksTest, ADayToldRefusedThatGoesAgainIsToldSoNoMore) {
   for (const uint8_t status : {uint8_t{0x40}, uint8_t{0x44}, uint8_t{0x5F}}) {
     SCOPED_TRACE(testing::Message() << "refused with status byte " << int{status});
-    empty_storage();
-    restart();
-    gateway() = DayGateway{};
+    new_round();
     gateway().refusal_status = status;
-    page() = Page{};
     std::vector<uint32_t> sold{sale(120)};
     ++gateway().refuse_days;
     EXPECT_EQ(HTTP_ERR_UPDATE_CACHE, end_of_day());
@@ -486,11 +503,8 @@ TEST_F(TransDayBooksTest, AnAnswerReadIsTheDayToldWhateverWriteIsRefused) {
   for (const bool failed : {false, true}) {
     for (int n = 0;; ++n) {
       SCOPED_TRACE(testing::Message() << (failed ? "failed" : "ok") << ", refused after " << n);
-      empty_storage();
-      restart();
-      gateway() = DayGateway{};
+      new_round();
       gateway().answer_failed = failed;
-      page() = Page{};
       std::vector<uint32_t> sold{sale(120), sale(7)};
       gateway().on_day = [n] { zuk::terminal::fileop_fail_once_after(n); };
       EXPECT_EQ(0, step(TRANS_STEP_RECONCILE));
@@ -525,20 +539,14 @@ TEST_F(TransDayBooksTest, AnAnswerWhoseMarkIsRefusedIsToldOnceItIsMarked) {
   for (const bool kept : {false, true}) {
     for (const Then then : {Then::ends_the_day, Then::sells, Then::runs_again, Then::switches_off}) {
       SCOPED_TRACE(testing::Message() << (kept ? "kept" : "fresh") << " day, then " << static_cast<int>(then));
-      empty_storage();
-      restart();
-      gateway() = DayGateway{};
-      page() = Page{};
+      new_round();
       std::vector<uint32_t> sold{sale(120), sale(7)};
       if (kept) {
         gateway().lose_answers = {DayGateway::Lost::status_504};
         EXPECT_EQ(HTTP_ERR_UPDATE_CACHE, end_of_day());
       }
       const int64_t told_before = read_int(scope, TRANS_SHOW_TAKEN_ENDID);
-      gateway().on_day = [] { fileop_cut_after(0); };
-      EXPECT_EQ(TRANS_ERR_UPDATE, end_of_day());
-      gateway().on_day = nullptr;
-      fileop_cut_clear();
+      EXPECT_EQ(TRANS_ERR_UPDATE, end_of_day_refusing([] { fileop_cut_after(0); }).rc);
       EXPECT_EQ(told_before, read_int(scope, TRANS_SHOW_TAKEN_ENDID));
       if (then == Then::runs_again) {
         // Its start finishes the day, as a power-on finishes an answer
@@ -583,10 +591,7 @@ TEST_F(TransDayBooksTest, AHeldAnswerIsShownTakenFirst) {
   for (const bool kept : {false, true}) {
     for (const Then then : {Then::ends_the_day, Then::sells, Then::runs_again, Then::switches_off}) {
       SCOPED_TRACE(testing::Message() << (kept ? "kept" : "fresh") << " day, then " << static_cast<int>(then));
-      empty_storage();
-      restart();
-      gateway() = DayGateway{};
-      page() = Page{};
+      new_round();
       std::vector<uint32_t> sold{sale(120), sale(7)};
       const uint32_t endid = sold.back();
       if (kept) {
@@ -594,10 +599,7 @@ TEST_F(TransDayBooksTest, AHeldAnswerIsShownTakenFirst) {
         EXPECT_EQ(HTTP_ERR_UPDATE_CACHE, end_of_day());
         sold.push_back(sale(30));
       }
-      gateway().on_day = [] { fileop_cut_after(0); };
-      EXPECT_EQ(TRANS_ERR_UPDATE, end_of_day());
-      gateway().on_day = nullptr;
-      fileop_cut_clear();
+      EXPECT_EQ(TRANS_ERR_UPDATE, end_of_day_refusing([] { fileop_cut_after(0); }).rc);
       EXPECT_TRUE(was_read(endid));
       EXPECT_EQ("ok", read_string(scope, TRANS_SHOW_TAKEN_ANSWER));
       EXPECT_EQ(0, read_int(scope, TRANS_SHOW_KEPT));
@@ -637,21 +639,15 @@ TEST_F(TransDayBooksTest, ADisputedDayIsAllGoneOnlyOnceItsSalesWent) {
     int held_back = 0;
     for (int n = 0;; ++n) {
       SCOPED_TRACE(testing::Message() << (kept ? "kept" : "fresh") << " day, refused after " << n);
-      empty_storage();
-      restart();
-      gateway() = DayGateway{};
-      page() = Page{};
+      new_round();
       std::vector<uint32_t> sold{sale(120), sale(7)};
       if (kept) {
         ++gateway().refuse_days;
         EXPECT_EQ(HTTP_ERR_UPDATE_CACHE, end_of_day());
       }
       gateway().answer_failed = true;
-      gateway().on_day = [n] { zuk::terminal::fileop_fail_once_after(n); };
-      EXPECT_EQ(0, end_of_day());
-      const bool refused = fileop_cut_happened();
-      fileop_cut_clear();
-      gateway().on_day = nullptr;
+      const auto [rc, refused] = end_of_day_refusing([n] { zuk::terminal::fileop_fail_once_after(n); });
+      EXPECT_EQ(0, rc);
       gateway().answer_failed = false;
       EXPECT_EQ("failed", read_string(scope, TRANS_SHOW_TAKEN_ANSWER));
       const auto went = gateway().reconciled();
@@ -704,10 +700,7 @@ TEST_F(TransDayBooksTest, AStoredFileTakenIsNeverSentOrCountedAgain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    empty_storage();
-    restart();
-    gateway() = DayGateway{};
-    page() = Page{};
+    new_round();
     std::vector<uint32_t> sold{sale(120), sale(7)};
     gateway().answer_failed = true;
     refusals = c.refusals;
@@ -740,17 +733,10 @@ TEST_F(TransDayBooksTest, ADayWhoseSettingApartIsRefusedIsShownAsTheSettleSavesI
   int hit = 0;
   for (int n = 0;; ++n) {
     SCOPED_TRACE(testing::Message() << "refused after " << n);
-    empty_storage();
-    restart();
-    gateway() = DayGateway{};
-    page() = Page{};
+    new_round();
     std::vector<uint32_t> sold{sale(120)};
     ++gateway().refuse_days;
-    gateway().on_day = [n] { zuk::terminal::fileop_fail_once_after(n); };
-    const int rc = end_of_day();
-    const bool refused = fileop_cut_happened();
-    fileop_cut_clear();
-    gateway().on_day = nullptr;
+    const auto [rc, refused] = end_of_day_refusing([n] { zuk::terminal::fileop_fail_once_after(n); });
     if (!refused) {
       EXPECT_EQ(1, read_int(scope, TRANS_SHOW_KEPT_REFUSED));
       break;
@@ -776,10 +762,7 @@ TEST_F(TransDayBooksTest, ADayWhoseSettingApartIsRefusedIsShownAsTheSettleSavesI
 // posted, booked, and its answer lost; the power goes. The day is not told
 // refused, nor after a later refusal: the gateway holds its sales.
 TEST_F(TransDayBooksTest, ARefusedCommitOfRefusedNoMoreIsMadeAgainBeforeThePost) {
-  empty_storage();
-  restart();
-  gateway() = DayGateway{};
-  page() = Page{};
+  new_round();
   const std::vector<uint32_t> day{sale(120)};
   ++gateway().refuse_days;
   EXPECT_EQ(HTTP_ERR_UPDATE_CACHE, end_of_day());
