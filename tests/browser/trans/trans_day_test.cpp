@@ -600,6 +600,8 @@ TEST_F(TransDayBooksTest, AHeldAnswerIsShownTakenFirst) {
         sold.push_back(sale(30));
       }
       EXPECT_EQ(TRANS_ERR_UPDATE, end_of_day_refusing([] { fileop_cut_after(0); }).rc);
+      const auto& held = trans_glob().held;
+      EXPECT_TRUE(held.size() == 1 && held.front().shown) << "no answer held and shown taken";
       EXPECT_TRUE(was_read(endid));
       EXPECT_EQ("ok", read_string(scope, TRANS_SHOW_TAKEN_ANSWER));
       EXPECT_EQ(0, read_int(scope, TRANS_SHOW_KEPT));
