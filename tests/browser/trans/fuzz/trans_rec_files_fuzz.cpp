@@ -218,13 +218,19 @@ void zeros_behind_used(const std::string& path) {
          "a record file cannot be written");
 }
 
+// Whether `rc` is what the record files answer: 0, or a failure of the
+// files (none to open or read, a write refused, no memory, no record file
+// name to be had).
+bool files_answer(int rc) {
+  return rc == 0 || rc == TRANS_ERR_OPEN || rc == TRANS_ERR_READ || rc == TRANS_ERR_UPDATE ||
+         rc == TRANS_ERR_MEMORY || rc == TRANS_ERR_STORE_NAME;
+}
+
 // Sends the service's files: the result of the send.
 int send_stored() {
   expect(VarlibWrite(system_scope, "cvbr.post_id", &kNoPost) >= 0, "the post id cannot be reset");
   const int rc = TransRecStartRec("SVC1");
-  if (rc != 0 && rc != TRANS_ERR_OPEN && rc != TRANS_ERR_READ && rc != TRANS_ERR_UPDATE && rc != TRANS_ERR_MEMORY &&
-      rc != TRANS_ERR_STORE_NAME)
-    std::abort();
+  expect(files_answer(rc), "the send answers what no failure of the files gives");
   // Saved as the terminal saves it: the unique id refuses reads once too
   // many went unsaved.
   expect(VarlibCommit(system_scope) == 0, "the system scope cannot be saved");
@@ -289,9 +295,7 @@ void confirm_refused(const char* name, std::span<const std::uint8_t> content, bo
   const int rc = confirm_sale(refund);
   const bool refused = zuk::terminal::fileop_cut_happened();
   zuk::terminal::fileop_cut_clear();
-  if (rc != 0 && rc != TRANS_ERR_OPEN && rc != TRANS_ERR_READ && rc != TRANS_ERR_UPDATE && rc != TRANS_ERR_MEMORY &&
-      rc != TRANS_ERR_STORE_NAME)
-    std::abort();
+  expect(files_answer(rc), "the confirm answers what no failure of the files gives");
   rec = transrec_find("SVC1");
   if (refused) (rc == 0 ? refused_stored : refused_failed).hit();
   if (refused && rec != nullptr && rec->id_cur_file != rotated_before) refused_rotating.hit();
