@@ -161,6 +161,48 @@ TEST_F(RunTest, AScreensOwnFailureGoesToItsOwnErrorScreen) {
   }
 }
 
+TEST_F(RunTest, AScreensOwnFailureCancelledTakesItsOwnCancelLink) {
+  // The user cancels while a screen that fails its own set-up opens: its
+  // own cancel link answers, or without one its error screen; the cancel
+  // link of the screen before is no longer in force.
+  struct Case {
+    const char* b_cancel;
+    const char* taken;
+  };
+  const Case cases[] = {
+      {"#b_cancel", "emb://embedded.tml#b_cancel"},
+      {"", "emb://embedded.tml#b_error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.b_cancel);
+    book.pages = {{"emb://embedded.tml",
+                   [](rnm_cx* r) {
+                     on_enter("#b")(r);
+                     r->cancel = text_ref("#a_cancel");
+                   }},
+                  {"emb://embedded.tml#b",
+                   [&c](rnm_cx* r) {
+                     r->cancel = text_ref(c.b_cancel);
+                     r->errorsc.uri = text_ref("#b_error");
+                     setvar undeclared;
+                     undeclared.varname = "no.such.variable";
+                     r->setvars.push_back(std::move(undeclared));
+                   }},
+                  {"emb://embedded.tml#a_cancel", on_enter("exit")},
+                  {"emb://embedded.tml#b_cancel", on_enter("exit")},
+                  {"emb://embedded.tml#b_error", on_enter("exit")}};
+    book.on_open = [](const std::string& uri) {
+      if (uri == "emb://embedded.tml#b") cvbr_context.canceled_by_user = 1;
+    };
+    book.opened.clear();
+    keys_ = {kRawEnter, kRawEnter};
+    next_key_ = 0;
+    record_uris();
+    EXPECT_EQ(CvbrRun(CVBR_EMBEDDED_URI, nullptr, 0, nullptr, 0), 0);
+    EXPECT_EQ(book.opened, (std::vector<std::string>{"emb://embedded.tml", "emb://embedded.tml#b", c.taken}));
+  }
+}
+
 TEST_F(RunTest, ErrorOnTheErrorPageEndsTheRun) {
   book.pages = {};  // nothing opens
   capture_posts();
