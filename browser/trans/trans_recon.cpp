@@ -329,8 +329,9 @@ int act_on_answer(tml_scope* scope, const std::string& service, bool kept, answe
 bool save_kept_reply(tml_scope* scope, bool refused, bool replied) {
   const auto refused_before = txn_shown_number(scope, TRANS_SHOW_KEPT_REFUSED);
   const auto replied_before = txn_shown_number(scope, TRANS_SHOW_KEPT_REPLIED);
-  const bool changed = txn_show_kept_refused(scope, refused) | txn_show_kept_replied(scope, replied);
-  if (!changed || commit(scope) == 0) return true;
+  const bool refused_changed = txn_show_kept_refused(scope, refused);
+  const bool replied_changed = txn_show_kept_replied(scope, replied);
+  if (!(refused_changed || replied_changed) || commit(scope) == 0) return true;
   txn_show_number_again(scope, TRANS_SHOW_KEPT_REFUSED, refused_before);
   txn_show_number_again(scope, TRANS_SHOW_KEPT_REPLIED, replied_before);
   return false;
