@@ -255,30 +255,35 @@ class RefusedSave : public ShopTest {
 
 // One save of the shop's variables refused in a sale, at each of its saves
 // in turn (the screens' settings after the transaction starts, the sale
-// noted before its post, its note cleared once counted). The sale goes on
-// in the shop's words: before the post it ends "Not finished", nothing
-// posted, and the start page names no sale; once posted it is confirmed,
-// counted and its receipt printed, and the start page names nothing either,
-// after a power-on too. The next sale goes through.
+// noted before its post, its note cleared once counted); then one save of
+// the terminal's own variables, which each screen change saves with the
+// page's, at each screen from the approval on. The sale goes on in the
+// shop's words: before the post it ends "Not finished", nothing posted,
+// and the start page names no sale; once posted it is confirmed, counted
+// and its receipt printed, and the start page names nothing either, after
+// a power-on too. The next sale goes through.
 TEST_F(RefusedSave, OfTheSaleIsToldAndLosesNoSale) {
   initialise_blank_terminal();
   sell("1234");
   const e2e::fs::path disk = root_.string() + "-saves";
   save_disk(disk);
   const auto on_the_menu = [&] { restore_disk(disk); };
-  on_the_menu();
-  count_page_saves();
-  std::vector<std::string> met;
-  sale_from_the_menu("700", met);
-  const std::vector<std::string> saves = page_saves().screens;
-  (void)page_saves_done();
-  ASSERT_EQ(std::count(saves.begin(), saves.end(), sale_at("post")), 1) << ::testing::PrintToString(saves);
-  for (int k = 1; k <= static_cast<int>(saves.size()); ++k) {
-    SCOPED_TRACE(testing::Message() << "save " << k << " refused, at " << saves[k - 1]);
+  // The saves of one sale, the terminal's too or not.
+  const auto saves_of_a_sale = [&](bool terminals_too) {
+    on_the_menu();
+    count_page_saves(0, 0, terminals_too);
+    std::vector<std::string> met;
+    sale_from_the_menu("700", met);
+    const std::vector<std::string> saves = page_saves().screens;
+    (void)page_saves_done();
+    return saves;
+  };
+  // The save numbered `k` refused in a sale: judged as above.
+  const auto refused_at = [&](int k, bool terminals_too) {
     on_the_menu();
     const std::size_t posted = posts_to("/vas/txn"), paper_before = paper.lines.size();
-    count_page_saves(k);
-    met.clear();
+    count_page_saves(k, 0, terminals_too);
+    std::vector<std::string> met;
     sale_from_the_menu("700", met);
     EXPECT_TRUE(page_saves_done());
     const bool sent = posts_to("/vas/txn") > posted;
@@ -296,6 +301,21 @@ TEST_F(RefusedSave, OfTheSaleIsToldAndLosesNoSale) {
     EXPECT_EQ(met, std::vector<std::string>{shop::kStartMenu});
     sell("500");
     EXPECT_EQ(totals(), (Totals{sent ? 3u : 2u, sent ? 2434u : 1734u}));
+    return sent;
+  };
+  std::vector<std::string> saves = saves_of_a_sale(false);
+  ASSERT_EQ(std::count(saves.begin(), saves.end(), sale_at("post")), 1) << ::testing::PrintToString(saves);
+  for (int k = 1; k <= static_cast<int>(saves.size()); ++k) {
+    SCOPED_TRACE(testing::Message() << "save " << k << " refused, at " << saves[k - 1]);
+    (void)refused_at(k, false);
+    if (HasFailure()) break;
+  }
+  saves = saves_of_a_sale(true);
+  const auto approved = std::find(saves.begin(), saves.end(), sale_at("approved"));
+  ASSERT_NE(approved, saves.end()) << ::testing::PrintToString(saves);
+  for (int k = static_cast<int>(approved - saves.begin()) + 1; k <= static_cast<int>(saves.size()); ++k) {
+    SCOPED_TRACE(testing::Message() << "save " << k << " refused, the terminal's too, at " << saves[k - 1]);
+    EXPECT_TRUE(refused_at(k, true));
     if (HasFailure()) break;
   }
   e2e::fs::remove_all(disk);
