@@ -574,7 +574,10 @@ class ShopEndOfDay : public ShopTest {
   // "printer fault" is never said and "paper" only without it; each sale
   // is reconciled once, each day shown taken at most once and printed once
   // but for copies, a copy only of a slip whose print began before (none
-  // without the cut); uncut, each day is shown taken once.
+  // without the cut); uncut, each day is shown taken once. Uncut, the same
+  // follows one save of the terminal's own variables refused (each screen
+  // change saves them with the page's), at each screen from the answer on
+  // that saves none of the page's.
   void refuse_each_save_of_an_end_of_day(bool paper_loaded, bool cut) {
     start_gateway_with_books();
     struct Day {
@@ -602,12 +605,17 @@ class ShopEndOfDay : public ShopTest {
       run(shop::kStartUri, {{shop::kStartMenu, nullptr, 0}});
       zuk::sim::printer_set_paper(paper_loaded);
     };
-    on_the_menu();
-    count_page_saves();
-    met.clear();
-    end_of_day_from_the_menu(met);
-    const std::vector<std::string> saves = page_saves().screens;
-    (void)page_saves_done();
+    // The saves of one end of day, the terminal's too or not.
+    const auto saves_of_an_end_of_day = [&](bool terminals_too) {
+      on_the_menu();
+      count_page_saves(0, 0, terminals_too);
+      met.clear();
+      end_of_day_from_the_menu(met);
+      const std::vector<std::string> saves = page_saves().screens;
+      (void)page_saves_done();
+      return saves;
+    };
+    const std::vector<std::string> saves = saves_of_an_end_of_day(false);
     if (paper_loaded) {
       // The slip owed (as the end of day starts), then the day's.
       EXPECT_EQ(std::count(saves.begin(), saves.end(), eod_at("printed")), 2)
@@ -620,8 +628,26 @@ class ShopEndOfDay : public ShopTest {
       cents.insert(0, 3 - std::min<std::size_t>(cents.size(), 3), '0');
       return cents.insert(cents.size() - 2, ".");
     };
-    for (int k = 1; k <= static_cast<int>(saves.size()); ++k) {
-      SCOPED_TRACE(testing::Message() << "save " << k << " refused, at " << saves[k - 1]);
+    // Each save to refuse: its number, whether the terminal's count, where.
+    struct Refused {
+      int k;
+      bool terminals_too;
+      std::string screen;
+    };
+    std::vector<Refused> walk;
+    for (int k = 1; k <= static_cast<int>(saves.size()); ++k) walk.push_back({k, false, saves[k - 1]});
+    if (!cut) {
+      const std::vector<std::string> all = saves_of_an_end_of_day(true);
+      const auto answered = std::find(all.begin(), all.end(), eod_at("answered"));
+      EXPECT_NE(answered, all.end()) << ::testing::PrintToString(all);
+      // A screen whose page's save is refused above fails alike.
+      for (auto at = answered; at != all.end(); ++at)
+        if (std::find(saves.begin(), saves.end(), *at) == saves.end())
+          walk.push_back({static_cast<int>(at - all.begin()) + 1, true, *at});
+    }
+    for (const auto& [k, terminals_too, where] : walk) {
+      SCOPED_TRACE(testing::Message() << "save " << k << (terminals_too ? " (the terminal's too)" : "")
+                                      << " refused, at " << where);
       on_the_menu();
       const std::size_t log_from = gateway_log().size();
       std::vector<Printed> printed;
@@ -641,7 +667,7 @@ class ShopEndOfDay : public ShopTest {
             faults.insert(screen + ": " + words);
         }
       };
-      count_page_saves(k, cut ? k + 1 : 0);
+      count_page_saves(k, cut ? k + 1 : 0, terminals_too);
       met.clear();
       end_of_day_from_the_menu(met, judge);
       const bool cut_met = page_saves().cut_met();
