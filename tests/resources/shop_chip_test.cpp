@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -330,19 +331,9 @@ TEST_F(ChipSale, OnAModelWithoutPrinterTheReceiptIsShown) {
 class ChipRefusedSave : public shop::ChipTest {
  protected:
   void chip_sale_from_the_menu(const char* card, const std::string& cents, std::vector<std::string>& met) {
-    std::size_t typed = 0, pin = 0;
-    bool opened = false;
+    std::size_t pin = 0;
     const std::string digits = "1234";
-    follow(shop::kStartUri, [&](const std::string& screen) {
-      met.push_back(screen);
-      if (met.size() > 30) return 0;
-      if (screen == shop::kStartMenu) return std::exchange(opened, true) ? 0 : raw_key(CVBR_KEY_ENTER);
-      if (screen == shop::kSaleUri)
-        return typed < cents.size() ? e2e::key(cents[typed++]) : raw_key(CVBR_KEY_ENTER);
-      if (screen == sale_at("card")) {
-        icc_insert(card);
-        return kActed;
-      }
+    sale_from_the_menu(cents, met, insert(card), [&](const std::string& screen) -> std::optional<int> {
       if (screen == chip_at("pin")) return pin < digits.size() ? e2e::key(digits[pin++]) : HMI_KEY_ENTER;
       if (screen == chip_at("sign")) {
         sign_in_the_box();
@@ -353,9 +344,10 @@ class ChipRefusedSave : public shop::ChipTest {
         remove_card();
         return kActed;
       }
-      return e2e::key('1');
+      return std::nullopt;
     });
   }
+
 };
 
 // One save refused in a chip sale, at each save made on the chip page's

@@ -743,6 +743,29 @@ class ShopEndOfDay : public ShopTest {
     return met;
   }
 
+  // The next end of day, a key on each screen: its day's screen says `more`
+  // of stored sales and the day taken the note `note`; no stored sales are
+  // told not taken, its one slip says that `sent` stored sales went first,
+  // no stored sales nor record files are left, and each sale of `sold` is
+  // reconciled once, none twice.
+  void the_next_end_of_day_tells(const std::string& more, const std::string& note, std::int32_t sent,
+                                 const std::vector<std::int32_t>& sold) {
+    std::vector<Printed> printed;
+    record_slips(printed);
+    std::string more_said, note_said;
+    const std::vector<std::string> met = end_of_day_told(more_said, note_said);
+    paper.on_print = nullptr;
+    EXPECT_EQ(more_said, more);
+    EXPECT_EQ(note_said, note);
+    EXPECT_EQ(std::count(met.begin(), met.end(), eod_at("left_stored")), 0) << ::testing::PrintToString(met);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].sent, sent);
+    EXPECT_EQ(shop_int("transaction.recon.stored"), 0);
+    EXPECT_TRUE(record_files().empty());
+    for (const std::int32_t id : sold) EXPECT_EQ(times_reconciled(id), 1u) << id << gateway_log();
+    EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
+  }
+
   // How often the gateway's books name the sale `id` reconciled.
   std::size_t times_reconciled(std::int32_t id) const {
     const std::string log = gateway_log(), line = "\nreconciled " + std::to_string(id) + " ";
@@ -1775,18 +1798,8 @@ TEST_F(ShopEndOfDay, ADisputedDayWhoseFileCouldNotGoYetIsNeverToldAllWent) {
       sell("500");
       sold.push_back(shop_int("transaction.id"));
     }
-    printed.clear();
-    met = end_of_day_told(more, note);
     paper.on_print = nullptr;
-    EXPECT_EQ(more, "Stored sales go first.");
-    EXPECT_EQ(note, "1 stored sale went first.");
-    EXPECT_EQ(not_taken(met), 0) << ::testing::PrintToString(met);
-    ASSERT_EQ(printed.size(), 1u);
-    EXPECT_EQ(printed[0].sent, 1);
-    EXPECT_EQ(shop_int("transaction.recon.stored"), 0);
-    EXPECT_TRUE(record_files().empty());
-    for (const std::int32_t id : sold) EXPECT_EQ(times_reconciled(id), 1u) << id << gateway_log();
-    EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
+    the_next_end_of_day_tells("Stored sales go first.", "1 stored sale went first.", 1, sold);
     if (HasFailure()) break;
   }
 }
@@ -1822,18 +1835,9 @@ TEST_F(ShopEndOfDay, AStoredFileTakenWhoseRemovalIsRefusedIsToldTakenAndNotSentA
 
     sell("500");
     sold.push_back(shop_int("transaction.id"));
-    printed.clear();
-    met = end_of_day_told(more, note);
     paper.on_print = nullptr;
-    EXPECT_EQ(more, "");
-    EXPECT_EQ(note, "");
-    EXPECT_EQ(std::count(met.begin(), met.end(), eod_at("left_stored")), 0) << ::testing::PrintToString(met);
+    the_next_end_of_day_tells("", "", 0, sold);
     EXPECT_EQ(posts_to("/vas/reconciliation"), posted + 3);  // the day alone
-    ASSERT_EQ(printed.size(), 1u);
-    EXPECT_EQ(printed[0].sent, 0);
-    EXPECT_TRUE(record_files().empty());
-    for (const std::int32_t id : sold) EXPECT_EQ(times_reconciled(id), 1u) << id << gateway_log();
-    EXPECT_EQ(counted_twice(), std::vector<std::string>{}) << gateway_log();
     if (HasFailure()) break;
   }
 }

@@ -12,9 +12,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "browser/cvbr/engine/cvbr_focus.h"
@@ -246,6 +248,31 @@ class ShopTest : public e2e::EndToEnd {
     follow(kStartUri, [&](const std::string& screen) {
       met.push_back(screen);
       return screen == kStartMenu || met.size() > 10 ? 0 : e2e::key('1');
+    });
+  }
+  // A sale from the shop's start page as a merchant makes it: Sale (the
+  // menu's first line), the amount `cents`, `card` on the card's screen (a
+  // card swiped or inserted), then on every screen after the key `answer`
+  // gives for it (kActed: it acted otherwise), a key where it gives none,
+  // until the start page again. Each screen that waits goes to `met`, at
+  // most 30.
+  void sale_from_the_menu(const std::string& cents, std::vector<std::string>& met,
+                          const std::function<void()>& card,
+                          const std::function<std::optional<int>(const std::string&)>& answer = nullptr) {
+    std::size_t typed = 0;
+    bool opened = false;
+    follow(kStartUri, [&](const std::string& screen) {
+      met.push_back(screen);
+      if (met.size() > 30) return 0;
+      if (screen == kStartMenu) return std::exchange(opened, true) ? 0 : raw_key(CVBR_KEY_ENTER);
+      if (screen == kSaleUri) return typed < cents.size() ? e2e::key(cents[typed++]) : raw_key(CVBR_KEY_ENTER);
+      if (screen == sale_at("card")) {
+        card();
+        return kActed;
+      }
+      if (answer)
+        if (const std::optional<int> key = answer(screen)) return *key;
+      return e2e::key('1');
     });
   }
   // Whether a screen is the shop's words (never the browser's error page).

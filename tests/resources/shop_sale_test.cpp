@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "browser/cvbr/engine/cvbr_keys.h"
@@ -229,27 +228,11 @@ TEST_F(ShopTest, AFewCentsPrintAsMoney) {
   EXPECT_TRUE(e2e::same_as_approved(e2e::paper_picture(paper, paper_before), "shop_cents_receipt"));
 }
 
+// A sale from the shop's start page with the good card swiped.
 class RefusedSave : public ShopTest {
  protected:
-  // A sale from the shop's start page as a merchant makes it: Sale (the
-  // menu's first line), the amount `cents`, the good card swiped, a key on
-  // every screen after, until the start page again. Each screen that waits
-  // goes to `met`, at most 30.
   void sale_from_the_menu(const std::string& cents, std::vector<std::string>& met) {
-    std::size_t typed = 0;
-    bool opened = false;
-    follow(shop::kStartUri, [&](const std::string& screen) {
-      met.push_back(screen);
-      if (met.size() > 30) return 0;
-      if (screen == shop::kStartMenu) return std::exchange(opened, true) ? 0 : raw_key(CVBR_KEY_ENTER);
-      if (screen == shop::kSaleUri)
-        return typed < cents.size() ? e2e::key(cents[typed++]) : raw_key(CVBR_KEY_ENTER);
-      if (screen == sale_at("card")) {
-        mag_card_swipe("Good card");
-        return kActed;
-      }
-      return e2e::key('1');
-    });
+    ShopTest::sale_from_the_menu(cents, met, swipe("Good card"));
   }
 };
 
