@@ -240,7 +240,7 @@ class RefusedSave : public ShopTest {
 // in turn (the screens' settings after the transaction starts, the sale
 // noted before its post, its note cleared once counted); then one save of
 // the terminal's own variables, which each screen change saves with the
-// page's, at each screen from the approval on. The sale goes on in the
+// page's, at each screen. The sale goes on in the
 // shop's words: before the post it ends "Not finished", nothing posted,
 // and the start page names no sale; once posted it is confirmed, counted
 // and its receipt printed, and the start page names nothing either, after
@@ -294,11 +294,13 @@ TEST_F(RefusedSave, OfTheSaleIsToldAndLosesNoSale) {
     if (HasFailure()) break;
   }
   saves = saves_of_a_sale(true);
-  const auto approved = std::find(saves.begin(), saves.end(), sale_at("approved"));
-  ASSERT_NE(approved, saves.end()) << ::testing::PrintToString(saves);
-  for (int k = static_cast<int>(approved - saves.begin()) + 1; k <= static_cast<int>(saves.size()); ++k) {
+  ASSERT_EQ(std::count(saves.begin(), saves.end(), sale_at("approved")), 1) << ::testing::PrintToString(saves);
+  bool approved = false;
+  for (int k = 1; k <= static_cast<int>(saves.size()); ++k) {
     SCOPED_TRACE(testing::Message() << "save " << k << " refused, the terminal's too, at " << saves[k - 1]);
-    EXPECT_TRUE(refused_at(k, true));
+    approved = approved || saves[k - 1] == sale_at("approved");
+    const bool sent = refused_at(k, true);
+    EXPECT_TRUE(sent || !approved);  // a sale approved is confirmed
     if (HasFailure()) break;
   }
   e2e::fs::remove_all(disk);
@@ -306,8 +308,9 @@ TEST_F(RefusedSave, OfTheSaleIsToldAndLosesNoSale) {
 
 // One save of the shop's variables refused on its start page while it
 // names a sale the gateway approved and the terminal never confirmed (cut
-// off on "Approved"): the merchant's key acknowledges it all the same, in
-// the shop's words, and it is not named again, after a power-on either.
+// off on "Approved"), or one of the terminal's own variables: the
+// merchant's key acknowledges it all the same, in the shop's words, and it
+// is not named again, after a power-on either.
 TEST_F(RefusedSave, OfTheStartPageAcknowledgesTheSaleNamed) {
   initialise_blank_terminal();
   run(shop::kSaleUri, then(amount_typed("700"), {{sale_at("card"), nullptr, 0, swipe("Good card")},
@@ -316,29 +319,39 @@ TEST_F(RefusedSave, OfTheStartPageAcknowledgesTheSaleNamed) {
   save_disk(disk);
   const auto on_the_start = [&] { restore_disk(disk); };
   const std::string notice = std::string(shop::kStartUri) + "#interrupted";
-  on_the_start();
-  count_page_saves();
-  std::vector<std::string> met;
-  start_page(met);
-  ASSERT_EQ(met, (std::vector<std::string>{notice, shop::kStartMenu}));
-  const std::vector<std::string> saves = page_saves().screens;
-  (void)page_saves_done();
-  ASSERT_FALSE(saves.empty());
-  for (int k = 1; k <= static_cast<int>(saves.size()); ++k) {
-    SCOPED_TRACE(testing::Message() << "save " << k << " refused, at " << saves[k - 1]);
+  // The page's saves alone, then the terminal's too.
+  for (const bool terminals_too : {false, true}) {
     on_the_start();
-    count_page_saves(k);
-    met.clear();
+    count_page_saves(0, 0, terminals_too);
+    std::vector<std::string> met;
     start_page(met);
-    EXPECT_TRUE(page_saves_done());
-    for (const std::string& screen : met) EXPECT_TRUE(the_shops(screen)) << screen;
-    EXPECT_EQ(met.front(), notice);
-    EXPECT_EQ(met.back(), shop::kStartMenu) << ::testing::PrintToString(met);
-    power_cycle_terminal();
-    met.clear();
-    start_page(met);
-    EXPECT_EQ(met, std::vector<std::string>{shop::kStartMenu});
-    EXPECT_EQ(totals(), Totals{});
+    ASSERT_EQ(met, (std::vector<std::string>{notice, shop::kStartMenu}));
+    const std::vector<std::string> saves = page_saves().screens;
+    (void)page_saves_done();
+    ASSERT_FALSE(saves.empty());
+    for (int k = 1; k <= static_cast<int>(saves.size()); ++k) {
+      // The terminal's save as the page loads, before any of its screens
+      // runs, is no screen's: the terminal's own error page tells it.
+      if (saves[k - 1].find('#') == std::string::npos) continue;
+      SCOPED_TRACE(testing::Message() << "save " << k << (terminals_too ? " (the terminal's too)" : "")
+                                      << " refused, at " << saves[k - 1]);
+      on_the_start();
+      count_page_saves(k, 0, terminals_too);
+      met.clear();
+      start_page(met);
+      EXPECT_TRUE(page_saves_done());
+      for (const std::string& screen : met) EXPECT_TRUE(the_shops(screen)) << screen;
+      // A screen before the notice that failed says so first.
+      EXPECT_EQ(std::count(met.begin(), met.end(), notice), 1) << ::testing::PrintToString(met);
+      EXPECT_TRUE(met.front() == notice || met.front() == std::string(shop::kStartUri) + "#not_finished")
+          << met.front();
+      EXPECT_EQ(met.back(), shop::kStartMenu) << ::testing::PrintToString(met);
+      power_cycle_terminal();
+      met.clear();
+      start_page(met);
+      EXPECT_EQ(met, std::vector<std::string>{shop::kStartMenu});
+      EXPECT_EQ(totals(), Totals{});
+    }
   }
   e2e::fs::remove_all(disk);
 }
