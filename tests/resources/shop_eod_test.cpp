@@ -576,8 +576,8 @@ class ShopEndOfDay : public ShopTest {
   // but for copies, a copy only of a slip whose print began before (none
   // without the cut); uncut, each day is shown taken once. Uncut, the same
   // follows one save of the terminal's own variables refused (each screen
-  // change saves them with the page's), at each screen from the answer on
-  // that saves none of the page's.
+  // change saves them with the page's), at each screen that saves none of
+  // the page's.
   void refuse_each_save_of_an_end_of_day(bool paper_loaded, bool cut) {
     start_gateway_with_books();
     struct Day {
@@ -638,10 +638,9 @@ class ShopEndOfDay : public ShopTest {
     for (int k = 1; k <= static_cast<int>(saves.size()); ++k) walk.push_back({k, false, saves[k - 1]});
     if (!cut) {
       const std::vector<std::string> all = saves_of_an_end_of_day(true);
-      const auto answered = std::find(all.begin(), all.end(), eod_at("answered"));
-      EXPECT_NE(answered, all.end()) << ::testing::PrintToString(all);
+      EXPECT_NE(std::find(all.begin(), all.end(), eod_at("answered")), all.end()) << ::testing::PrintToString(all);
       // A screen whose page's save is refused above fails alike.
-      for (auto at = answered; at != all.end(); ++at)
+      for (auto at = all.begin(); at != all.end(); ++at)
         if (std::find(saves.begin(), saves.end(), *at) == saves.end())
           walk.push_back({static_cast<int>(at - all.begin()) + 1, true, *at});
     }
